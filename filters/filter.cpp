@@ -1,0 +1,49 @@
+#include "filter.h"
+
+#include "platform/core/messagebox.h"
+
+#include <cstring>
+
+std::size_t BlockSize(const MeasureInfo* info)
+{
+    if (!info || info->samples <= 0 || info->traces <= 0)
+        return 0;
+    return static_cast<std::size_t>(info->samples) * static_cast<std::size_t>(info->traces);
+}
+
+bool CFilter::Edit(platform::WindowHandle parent)
+{
+    platform::MessageBox("Editing of this filter is not yet implemented", "Not implemented", platform::MB_OK, parent);
+    return false;
+}
+
+bool CFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
+{
+    const std::size_t n = BlockSize(info);
+    if (n > 0)
+        std::memcpy(dst, src, n * sizeof(float));
+    return true;
+}
+
+bool CFilter::PrepareInfo(FilterInfo* info, int count)
+{
+    info->name = GetName();
+    info->enabled = &m_bEnabled;
+    delete[] info->params;
+    info->params = nullptr;
+    info->count = 0;
+    info->params = new FilterParam[count > 0 ? count : 0]();
+    info->count = count;
+    return true;
+}
+
+void InitFilterParam(FilterParam* entry, CFilter* owner, const char* label, int kind, void* value,
+                     FilterGetter getter, FilterSetter setter)
+{
+    entry->owner = owner;
+    entry->label = label;
+    entry->kind = kind;
+    entry->value = value;
+    entry->getter = getter;
+    entry->setter = setter;
+}

@@ -1,0 +1,345 @@
+#include "filtermanager.h"
+
+#include "filterfactory.h"
+#include "filtermanagerdlg.h"
+#include "platform/core/atomicfile.h"
+#include "platform/core/linereader.h"
+#include "platform/core/textnumbers.h"
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <new>
+#include <sstream>
+
+int g_is32bit = 0;
+float* g_previewIn = nullptr;
+float* g_previewOut = nullptr;
+const MeasureInfo* g_previewInfo = nullptr;
+
+namespace {
+
+// Float results back to samples: clamp to the sample range, truncate toward zero.
+// A NaN (from a filter dividing 0 by 0) becomes 0.
+inline short ToSample(float v, short*)
+{
+    if (v != v)
+        return 0;
+    if (v < -32768.0f)
+        return -32768;
+    if (v > 32767.0f)
+        return 32767;
+    return static_cast<short>(v);
+}
+
+inline int ToSample(float v, int*)
+{
+    if (v != v)
+        return 0;
+    if (v < -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    if (v >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+template <typename Sample>
+void ToFloats(const Sample* src, float* dst, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = static_cast<float>(src[i]);
+}
+
+template <typename Sample>
+void FromFloats(const float* src, Sample* dst, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = ToSample(src[i], dst);
+}
+
+// A block's size as a count of values, or false when the sizes cannot describe a block.
+bool CheckedBlockSize(const MeasureInfo* info, std::size_t& n)
+{
+    if (!info || info->samples < 0)
+        return false;
+    n = BlockSize(info);
+    return true;
+}
+
+std::unique_ptr<float[]> AllocateFloats(std::size_t n, bool zeroed)
+{
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(float))
+        return nullptr;
+    float* p = zeroed ? new (std::nothrow) float[n]() : new (std::nothrow) float[n];
+    return std::unique_ptr<float[]>(p);
+}
+
+// "FILTER:" and a decimal number, blanks allowed before it, anything allowed after it.
+bool ParseFilterHeader(const std::string& line, int& type)
+{
+    static constexpr char kHeader[] = "FILTER:";
+    if (line.compare(0, sizeof kHeader - 1, kHeader) != 0)
+        return false;
+    return platform::ParseInt(std::string_view(line).substr(sizeof kHeader - 1), type) > 0;
+}
+
+// Clears the preview globals however the edit ends.
+struct PreviewScope {
+    std::unique_ptr<float[]> in;
+    std::unique_ptr<float[]> out;
+    ~PreviewScope()
+    {
+        g_previewIn = nullptr;
+        g_previewOut = nullptr;
+        g_previewInfo = nullptr;
+    }
+};
+
+}  // namespace
+
+CFilterManager::~CFilterManager()
+{
+    Clear();
+}
+
+bool CFilterManager::Assign(const CFilterManager& other)
+{
+    if (&other == this)
+        return true;
+    std::vector<CFilter*> copies;
+    copies.reserve(other.m_filters.size());
+    for (const CFilter* filter : other.m_filters) {
+        CFilterFactory* factory = FindFactoryByClassName(RuntimeClassName(*filter));
+        if (!factory)
+            continue;  // as in Save: a class without a factory cannot be copied
+        CFilter* copy = factory->Clone(filter);
+        if (!copy) {
+            for (CFilter* made : copies)
+                delete made;
+            return false;
+        }
+        copies.push_back(copy);
+    }
+    Clear();
+    m_filters.swap(copies);
+    m_fileName = other.m_fileName;
+    return true;
+}
+
+void CFilterManager::Clear()
+{
+    for (CFilter* filter : m_filters)
+        delete filter;
+    m_filters.clear();
+}
+
+bool CFilterManager::Load(const char* path)
+{
+    if (!path)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    CFilterManager loaded;
+    std::string line;
+    for (;;) {
+        const platform::LineStatus status = platform::ReadLine(in, line, kFilterLineMax);
+        if (status == platform::LineStatus::End)
+            break;
+        int type = 0;
+        // Over-long lines, stray lines and unknown filter types are passed over.
+        if (status == platform::LineStatus::TooLong || !ParseFilterHeader(line, type))
+            continue;
+        CFilterFactory* factory = FindFactoryByType(type);
+        if (!factory)
+            continue;
+        std::unique_ptr<CFilter> filter(factory->Create());
+        if (!filter || !filter->Load(in))
+            return false;
+        loaded.m_filters.push_back(filter.release());
+    }
+    m_filters.swap(loaded.m_filters);
+    m_fileName = path;
+    return true;
+}
+
+bool CFilterManager::Serialize(std::string& text) const
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    for (CFilter* filter : m_filters) {
+        const CFilterFactory* factory = FindFactoryByClassName(RuntimeClassName(*filter));
+        if (!factory)
+            continue;  // a class the registry does not know cannot be read back
+        out << "FILTER:" << std::to_string(factory->GetType()) << "\r\n";
+        if (!filter->Save(out))
+            return false;
+    }
+    text = out.str();
+    return true;
+}
+
+bool CFilterManager::Save(const char* path)
+{
+    const std::string target = path ? std::string(path) : m_fileName;
+    if (target.empty())
+        return false;
+    std::string text;
+    if (!Serialize(text) || !platform::WriteFileAtomically(target, text))
+        return false;
+    m_fileName = target;
+    return true;
+}
+
+int CFilterManager::Add(CFilter* filter)
+{
+    m_filters.push_back(filter);
+    return GetSize() - 1;
+}
+
+bool CFilterManager::RemoveAt(int index)
+{
+    if (!IsValidIndex(index))
+        return false;
+    delete m_filters[static_cast<std::size_t>(index)];
+    m_filters.erase(m_filters.begin() + index);
+    return true;
+}
+
+bool CFilterManager::IsValidIndex(int index) const
+{
+    return index >= 0 && index < GetSize();
+}
+
+CFilter* CFilterManager::GetAt(int index) const
+{
+    return IsValidIndex(index) ? m_filters[static_cast<std::size_t>(index)] : nullptr;
+}
+
+template <typename Sample>
+bool CFilterManager::ApplyBlock(const Sample* src, Sample* dst, const MeasureInfo* info)
+{
+    g_is32bit = sizeof(Sample) == sizeof(int) ? 1 : 0;
+    if (info && info->traces <= 0)
+        return true;
+    std::size_t n = 0;
+    if (!CheckedBlockSize(info, n) || !src || !dst)
+        return false;
+    if (n == 0)
+        return true;
+    if (m_filters.empty()) {
+        std::memcpy(dst, src, n * sizeof(Sample));
+        return true;
+    }
+    // The first buffer is overwritten whole; the second is zeroed so that a filter
+    // that leaves part of its output unwritten still gives the same result every time.
+    std::unique_ptr<float[]> a = AllocateFloats(n, false);
+    std::unique_ptr<float[]> b = AllocateFloats(n, true);
+    if (!a || !b)
+        return false;
+    ToFloats(src, a.get(), n);
+    for (CFilter* filter : m_filters) {
+        if (filter->m_bEnabled && filter->Apply(a.get(), b.get(), info))
+            a.swap(b);
+    }
+    FromFloats(a.get(), dst, n);
+    return true;
+}
+
+bool CFilterManager::Apply(const short* src, short* dst, const MeasureInfo* info)
+{
+    return ApplyBlock(src, dst, info);
+}
+
+bool CFilterManager::Apply32(const int* src, int* dst, const MeasureInfo* info)
+{
+    return ApplyBlock(src, dst, info);
+}
+
+bool CFilterManager::EditList(platform::WindowHandle parent, void* data, bool data32, const MeasureInfo* info)
+{
+    CFilterManager working;
+    if (!working.Assign(*this))
+        return false;
+    if (!RunFilterManagerDialog(parent, working, data, data32, info))
+        return false;
+    m_filters.swap(working.m_filters);
+    m_fileName = working.m_fileName;
+    return true;
+}
+
+bool CFilterManager::Edit(platform::WindowHandle parent, short* data, const MeasureInfo* info)
+{
+    return EditList(parent, data, false, info);
+}
+
+bool CFilterManager::Edit32(platform::WindowHandle parent, int* data, const MeasureInfo* info)
+{
+    return EditList(parent, data, true, info);
+}
+
+template <typename Sample>
+bool CFilterManager::EditFilterBlock(int index, platform::WindowHandle parent, const Sample* data,
+                                     const MeasureInfo* info)
+{
+    g_is32bit = sizeof(Sample) == sizeof(int) ? 1 : 0;
+    if (info && info->traces < 1)
+        return true;
+    if (!IsValidIndex(index))
+        return false;
+    std::size_t n = 0;
+    if (!CheckedBlockSize(info, n) || !data)
+        return false;
+    PreviewScope scope;
+    scope.in = AllocateFloats(n, true);
+    scope.out = AllocateFloats(n, true);
+    if (!scope.in || !scope.out)
+        return false;
+    ToFloats(data, scope.in.get(), n);
+    for (int i = 0; i < index; ++i) {
+        CFilter* filter = m_filters[static_cast<std::size_t>(i)];
+        if (filter->m_bEnabled && filter->Apply(scope.in.get(), scope.out.get(), info))
+            scope.in.swap(scope.out);
+    }
+    g_previewIn = scope.in.get();
+    g_previewOut = scope.out.get();
+    g_previewInfo = info;
+    return m_filters[static_cast<std::size_t>(index)]->Edit(parent);
+}
+
+bool CFilterManager::EditFilter(int index, platform::WindowHandle parent, short* data, const MeasureInfo* info)
+{
+    return EditFilterBlock<short>(index, parent, data, info);
+}
+
+bool CFilterManager::EditFilter32(int index, platform::WindowHandle parent, int* data, const MeasureInfo* info)
+{
+    return EditFilterBlock<int>(index, parent, data, info);
+}
+
+CFilterFactory* CFilterManager::FindFactoryByType(int type)
+{
+    for (CFilterFactory* factory : FilterFactories())
+        if (factory->GetType() == type)
+            return factory;
+    return nullptr;
+}
+
+CFilterFactory* CFilterManager::FindFactoryByClassName(const char* className)
+{
+    if (!className)
+        return nullptr;
+    for (CFilterFactory* factory : FilterFactories())
+        if (std::strcmp(factory->GetClassName(), className) == 0)
+            return factory;
+    return nullptr;
+}
+
+CFilter* CFilterManager::CloneFilter(const CFilter* filter)
+{
+    if (!filter)
+        return nullptr;
+    CFilterFactory* factory = FindFactoryByClassName(RuntimeClassName(*filter));
+    return factory ? factory->Clone(filter) : nullptr;
+}

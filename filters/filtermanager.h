@@ -1,0 +1,73 @@
+#pragma once
+
+#include "filter.h"
+
+#include <string>
+#include <vector>
+
+class CFilterFactory;
+
+// An ordered chain of filters: applied to blocks of traces, edited in the Filter
+// Manager, stored as a filter definition file (.fdf, and a project's "filters.dat").
+class CFilterManager {
+public:
+    CFilterManager() = default;
+    CFilterManager(const CFilterManager&) = delete;
+    CFilterManager& operator=(const CFilterManager&) = delete;
+    ~CFilterManager();
+
+    // Deep copy through the factories, remembered path included. False when a copy
+    // could not be made; this list is then unchanged.
+    bool Assign(const CFilterManager& other);
+    void Clear();
+    bool Load(const char* path);
+    // Writes to `path`, or to the remembered path when it is null.
+    bool Save(const char* path);
+    int Add(CFilter* filter);
+    bool RemoveAt(int index);
+    bool IsValidIndex(int index) const;
+    CFilter* GetAt(int index) const;
+    int GetSize() const { return static_cast<int>(m_filters.size()); }
+
+    // Run the enabled filters over a block; false only for a block that cannot be
+    // processed (negative or absurd sizes, no memory), with dst untouched.
+    bool Apply(const short* src, short* dst, const MeasureInfo* info);
+    bool Apply32(const int* src, int* dst, const MeasureInfo* info);
+
+    // The Filter Manager dialog over the data; true on OK, when the list takes the edit.
+    bool Edit(platform::WindowHandle parent, short* data, const MeasureInfo* info);
+    bool Edit32(platform::WindowHandle parent, int* data, const MeasureInfo* info);
+    // One filter's settings dialog, previewing the data as the filters before it leave it.
+    bool EditFilter(int index, platform::WindowHandle parent, short* data, const MeasureInfo* info);
+    bool EditFilter32(int index, platform::WindowHandle parent, int* data, const MeasureInfo* info);
+
+    // The definition file text of the list, as Save writes it.
+    bool Serialize(std::string& text) const;
+
+    static CFilterFactory* FindFactoryByType(int type);
+    static CFilterFactory* FindFactoryByClassName(const char* className);
+    static CFilter* CloneFilter(const CFilter* filter);
+
+    const std::string& GetFileName() const { return m_fileName; }
+
+private:
+    template <typename Sample>
+    bool ApplyBlock(const Sample* src, Sample* dst, const MeasureInfo* info);
+    template <typename Sample>
+    bool EditFilterBlock(int index, platform::WindowHandle parent, const Sample* data, const MeasureInfo* info);
+    bool EditList(platform::WindowHandle parent, void* data, bool data32, const MeasureInfo* info);
+
+    std::vector<CFilter*> m_filters;
+    std::string m_fileName;  // the file last loaded or saved; empty when none
+};
+
+// Library-wide state read by filters and preview controls while a list is applied or
+// edited. g_is32bit chooses the full scale (1 for 32-bit data); the preview buffers
+// are set only while one filter's settings dialog is open.
+extern int g_is32bit;
+extern float* g_previewIn;
+extern float* g_previewOut;
+extern const MeasureInfo* g_previewInfo;
+
+// Longest line of a definition file that is looked at for a "FILTER:" header.
+inline constexpr std::size_t kFilterLineMax = 79;

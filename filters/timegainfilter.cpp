@@ -1,0 +1,1 @@
+#include "timegainfilter.h"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the program need on Debian 12 (run as root).
+set -euo pipefail
+
+packages=(
+    qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+    cmake ninja-build g++ binutils locales
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A decimal-comma locale for the tests that prove numbers in files ignore the locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: could not build the de_DE.UTF-8 locale"
+fi

@@ -1,0 +1,64 @@
+#pragma once
+
+// Helpers for filter tests: blocks of traces, deterministic test data, and running one
+// filter the way a filter list does.
+
+#include "filter.h"
+#include "filtermanager.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace filtertesting {
+
+inline MeasureInfo MakeInfo(int samples, int traces, double samplingFrequency = 1000.0)
+{
+    MeasureInfo info;
+    info.samples = samples;
+    info.traces = traces;
+    info.samplingFrequency = samplingFrequency;
+    return info;
+}
+
+// Deterministic values in [-amplitude, amplitude], as floats that 16- or 32-bit samples
+// convert to exactly (whole numbers).
+inline std::vector<float> MakeBlock(int samples, int traces, double amplitude, std::uint32_t seed = 1)
+{
+    std::vector<float> block(static_cast<std::size_t>(samples) * static_cast<std::size_t>(traces));
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (float& v : block) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);  // [0, 1)
+        v = static_cast<float>(static_cast<std::int64_t>((unit * 2.0 - 1.0) * amplitude));
+    }
+    return block;
+}
+
+// Runs filter.Apply as a list does, with the given full-scale flag; returns the block
+// the list would hold afterwards (dst on true, src on false).
+inline std::vector<float> RunFilter(CFilter& filter, const std::vector<float>& src, const MeasureInfo& info,
+                                    bool is32bit)
+{
+    g_is32bit = is32bit ? 1 : 0;
+    std::vector<float> dst(src.size(), 0.0f);
+    const bool inDst = filter.Apply(src.data(), dst.data(), &info);
+    return inDst ? dst : src;
+}
+
+// Bit-for-bit equality of two float blocks (NaN equal to NaN of the same bits).
+inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        std::uint32_t x, y;
+        static_assert(sizeof x == sizeof(float));
+        __builtin_memcpy(&x, &a[i], sizeof x);
+        __builtin_memcpy(&y, &b[i], sizeof y);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace filtertesting

@@ -1,0 +1,1 @@
+// Tests of the filter come with the filter.

@@ -1,0 +1,124 @@
+// The main() of every test program: headless Qt, settings and runtime files in a
+// temporary folder, and a responder that records and answers every message box.
+
+#include "testsupport.h"
+
+#include "platform/core/messagebox.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:detect_leaks=1";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+namespace testsupport {
+namespace {
+
+std::vector<RecordedBox> g_boxes;
+std::deque<int> g_answers;
+std::string g_root;
+
+int Respond(const platform::MessageBoxRequest& request)
+{
+    g_boxes.push_back({request.text, request.caption, request.flags});
+    if (g_answers.empty())
+        return platform::DefaultAnswer(request.flags);
+    const int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+const std::vector<RecordedBox>& Boxes()
+{
+    return g_boxes;
+}
+
+void ResetBoxes()
+{
+    g_boxes.clear();
+    g_answers.clear();
+}
+
+void QueueAnswer(int answer)
+{
+    g_answers.push_back(answer);
+}
+
+std::string ScratchDir()
+{
+    static std::atomic<int> counter{0};
+    const std::string dir = g_root + "/t" + std::to_string(++counter);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string WriteFile(const std::string& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace testsupport
+
+namespace {
+
+// Clears the recorded boxes before every test.
+class BoxReset : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { testsupport::ResetBoxes(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvis-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return 2;
+    testsupport::g_root = pattern;
+    const std::string runtime = pattern + "/runtime";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(pattern + "/settings"));
+
+    platform::SetMessageBoxResponder(&testsupport::Respond);
+
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new BoxReset);
+    const int result = RUN_ALL_TESTS();
+
+    platform::SetMessageBoxResponder({});
+    std::error_code ignored;
+    std::filesystem::remove_all(testsupport::g_root, ignored);
+    return result;
+}

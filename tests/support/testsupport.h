@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Shared by every test program: the message boxes shown so far, and scratch folders.
+namespace testsupport {
+
+struct RecordedBox {
+    std::string text;
+    std::string caption;
+    unsigned flags = 0;
+};
+
+// Every box shown since the last ResetBoxes, in order.
+const std::vector<RecordedBox>& Boxes();
+void ResetBoxes();
+// The next box gets this answer; without a queued answer a box gets its first button.
+void QueueAnswer(int answer);
+
+// A new empty folder for one test; all of them go when the test program ends.
+std::string ScratchDir();
+// Writes bytes exactly as given (no line-end translation) and returns the path.
+std::string WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+
+}  // namespace testsupport

@@ -1,5 +1,7 @@
 #include "filterfactory.h"
 
+// Filter classes, in registry order.
+
 #include <memory>
 
 void CFilterFactory::Init(int type, const char* className, const char* displayName)
@@ -16,7 +18,18 @@ class FilterFactoryRegistry {
 public:
     FilterFactoryRegistry()
     {
-        // Each filter class takes its fixed place here; the order is the one users see.
+        // Each filter class has its fixed place; the order is the one users see.
+        // Add<CDCFilter>();
+        // Add<CTimeGainFilter>();
+        // Add<CDelMeanFilter>();
+        // Add<CMeanFilter>();
+        // Add<CMedianFilter>();
+        // Add<CCustomGainFilter>();
+        // Add<CAGCFilter>();
+        // Add<CThresholdFilter>();
+        // Add<CFIRFilter>();
+        // Add<CTriangularFIRFilter>();
+        // Add<CHFIRFilter>();
     }
     ~FilterFactoryRegistry()
     {

@@ -69,10 +69,13 @@ bool CheckedBlockSize(const MeasureInfo* info, std::size_t& n)
 
 std::unique_ptr<float[]> AllocateFloats(std::size_t n, bool zeroed)
 {
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(float))
+    if (n > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(float))
         return nullptr;
-    float* p = zeroed ? new (std::nothrow) float[n]() : new (std::nothrow) float[n];
-    return std::unique_ptr<float[]>(p);
+    try {
+        return std::unique_ptr<float[]>(zeroed ? new float[n]() : new float[n]);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 // "FILTER:" and a decimal number, blanks allowed before it, anything allowed after it.

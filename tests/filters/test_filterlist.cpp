@@ -1,1 +1,379 @@
-// placeholder
+#include "filterfactory.h"
+#include "filtermanager.h"
+#include "filtertesting.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+// Test filters: the list's protocol does not depend on what a filter computes.
+class SetFilter : public CFilter {
+public:
+    explicit SetFilter(float value) : m_value(value) {}
+    const char* GetName() const override { return "set"; }
+    int GetType() const override { return 100; }
+    bool Load(std::istream&) override { return true; }
+    bool Save(std::ostream&) override { return true; }
+    bool GetInfo(FilterInfo* info) override { return PrepareInfo(info, 0); }
+    bool Apply(const float*, float* dst, const MeasureInfo* info) override
+    {
+        std::fill(dst, dst + BlockSize(info), m_value);
+        return true;
+    }
+    float m_value;
+};
+
+class AffineFilter : public SetFilter {
+public:
+    AffineFilter(float scale, float offset) : SetFilter(0), m_scale(scale), m_offset(offset) {}
+    bool Apply(const float* src, float* dst, const MeasureInfo* info) override
+    {
+        for (std::size_t i = 0; i < BlockSize(info); ++i)
+            dst[i] = src[i] * m_scale + m_offset;
+        return true;
+    }
+    float m_scale;
+    float m_offset;
+};
+
+// Scribbles over dst but says the result stays in src.
+class InPlaceFilter : public SetFilter {
+public:
+    InPlaceFilter() : SetFilter(1e30f) {}
+    bool Apply(const float* src, float* dst, const MeasureInfo* info) override
+    {
+        SetFilter::Apply(src, dst, info);
+        return false;
+    }
+};
+
+MeasureInfo Info(int samples, int traces)
+{
+    return filtertesting::MakeInfo(samples, traces);
+}
+
+TEST(FilterListApply, ResultsAreClampedAndTruncatedTowardZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct Case16 {
+        float result;
+        short stored;
+    } cases16[] = {{40000.0f, 32767}, {-40000.0f, -32768}, {2.9f, 2}, {-2.9f, -2}, {32767.9f, 32767},
+                   {-32768.9f, -32768}, {nan, 0}, {INFINITY, 32767}, {-0.5f, 0}};
+    for (const Case16& c : cases16) {
+        CFilterManager list;
+        list.Add(new SetFilter(c.result));
+        const std::vector<short> src(6, 1);
+        std::vector<short> dst(6, 7);
+        const MeasureInfo info = Info(3, 2);
+        ASSERT_TRUE(list.Apply(src.data(), dst.data(), &info));
+        EXPECT_EQ(std::vector<short>(6, c.stored), dst) << c.result;
+        EXPECT_EQ(0, g_is32bit);
+    }
+
+    const struct Case32 {
+        float result;
+        int stored;
+    } cases32[] = {{3.0e9f, INT_MAX}, {-3.0e9f, INT_MIN}, {2147483648.0f, INT_MAX}, {-2147483648.0f, INT_MIN},
+                   {2147483520.0f, 2147483520}, {-2.9f, -2}, {nan, 0}, {-INFINITY, INT_MIN}};
+    for (const Case32& c : cases32) {
+        CFilterManager list;
+        list.Add(new SetFilter(c.result));
+        const std::vector<int> src(6, 1);
+        std::vector<int> dst(6, 7);
+        const MeasureInfo info = Info(2, 3);
+        ASSERT_TRUE(list.Apply32(src.data(), dst.data(), &info));
+        EXPECT_EQ(std::vector<int>(6, c.stored), dst) << c.result;
+        EXPECT_EQ(1, g_is32bit);
+    }
+}
+
+TEST(FilterListApply, EmptyListCopiesExactlyDisabledFiltersRoundTripThroughFloat)
+{
+    const std::vector<int> src32 = {16777217, -16777217, INT_MAX, INT_MIN, 5, 0};
+    std::vector<int> dst32(6, 0);
+    const MeasureInfo info = Info(3, 2);
+
+    CFilterManager empty;
+    ASSERT_TRUE(empty.Apply32(src32.data(), dst32.data(), &info));
+    EXPECT_EQ(src32, dst32);
+
+    CFilterManager disabled;
+    disabled.Add(new SetFilter(0.0f));
+    disabled.GetAt(0)->m_bEnabled = 0;
+    ASSERT_TRUE(disabled.Apply32(src32.data(), dst32.data(), &info));
+    EXPECT_EQ((std::vector<int>{16777216, -16777216, INT_MAX, INT_MIN, 5, 0}), dst32);
+
+    const std::vector<short> src16 = {32767, -32768, 0, 1, -1, 12345};
+    std::vector<short> dst16(6, 0);
+    ASSERT_TRUE(disabled.Apply(src16.data(), dst16.data(), &info));
+    EXPECT_EQ(src16, dst16);
+}
+
+TEST(FilterListApply, ChainRunsInOrderAndSwapsOnlyOnTrue)
+{
+    CFilterManager list;
+    list.Add(new AffineFilter(1.0f, 1.0f));  // +1
+    list.Add(new InPlaceFilter);             // result stays where it is
+    list.Add(new AffineFilter(2.0f, 0.0f));  // *2
+    list.Add(new AffineFilter(100.0f, 0.0f));
+    list.GetAt(3)->m_bEnabled = 0;
+    const std::vector<short> src = {0, 1, 2, -3};
+    std::vector<short> dst(4, 0);
+    const MeasureInfo info = Info(2, 2);
+    ASSERT_TRUE(list.Apply(src.data(), dst.data(), &info));
+    EXPECT_EQ((std::vector<short>{2, 4, 6, -4}), dst);
+}
+
+TEST(FilterListApply, BlocksWithoutTracesOrWithBadSizes)
+{
+    CFilterManager list;
+    list.Add(new SetFilter(5.0f));
+    const std::vector<short> src(4, 1);
+    std::vector<short> dst(4, 9);
+
+    struct Case {
+        int samples;
+        int traces;
+        bool ok;
+    } cases[] = {{4, 0, true}, {4, -3, true}, {0, 5, true}, {-1, 1, false}, {INT_MIN, 2, false},
+                 // Far more than can be allocated: refused, not a crash.
+                 {INT_MAX, INT_MAX, false}};
+    for (const Case& c : cases) {
+        const MeasureInfo info = Info(c.samples, c.traces);
+        EXPECT_EQ(c.ok, list.Apply(src.data(), dst.data(), &info)) << c.samples << " x " << c.traces;
+        EXPECT_EQ(std::vector<short>(4, 9), dst) << "dst untouched";
+    }
+    const MeasureInfo info = Info(2, 2);
+    EXPECT_FALSE(list.Apply(nullptr, dst.data(), &info));
+    EXPECT_FALSE(list.Apply(src.data(), nullptr, &info));
+    EXPECT_FALSE(list.Apply(src.data(), dst.data(), nullptr));
+}
+
+TEST(FilterList, AddRemoveAndIndexes)
+{
+    CFilterManager list;
+    EXPECT_EQ(0, list.Add(new SetFilter(1)));
+    EXPECT_EQ(1, list.Add(new SetFilter(2)));
+    EXPECT_TRUE(list.IsValidIndex(1));
+    EXPECT_FALSE(list.IsValidIndex(2));
+    EXPECT_FALSE(list.IsValidIndex(-1));
+    EXPECT_EQ(nullptr, list.GetAt(-1));
+    EXPECT_FALSE(list.RemoveAt(2));
+    EXPECT_TRUE(list.RemoveAt(0));
+    ASSERT_EQ(1, list.GetSize());
+    EXPECT_EQ(2.0f, static_cast<SetFilter*>(list.GetAt(0))->m_value);
+}
+
+// The definition file tests use the registered DC adjustment (type 1: START, END) and
+// time gain (type 2: START, LINEAR, EXPONENT) filters, read back through GetInfo.
+std::vector<double> Values(CFilter* filter)
+{
+    FilterInfo info;
+    filter->GetInfo(&info);
+    std::vector<double> values;
+    for (int i = 0; i < info.count; ++i) {
+        const FilterParam& p = info.params[i];
+        if (p.kind == FILTER_PARAM_FLOAT)
+            values.push_back(p.value ? *static_cast<float*>(p.value)
+                                     : reinterpret_cast<FilterFloatGetter>(p.getter)(filter));
+        else if (p.kind == FILTER_PARAM_CHOICE)
+            values.push_back(*static_cast<FilterChoiceSet*>(p.value)->selected);
+        else
+            values.push_back(p.value ? *static_cast<int*>(p.value) : reinterpret_cast<FilterIntGetter>(p.getter)(filter));
+    }
+    delete[] info.params;
+    return values;
+}
+
+struct Loaded {
+    bool ok;
+    std::vector<int> types;
+    std::vector<std::vector<double>> values;
+};
+
+Loaded LoadText(CFilterManager& list, const std::string& text)
+{
+    const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/list.fdf", text);
+    Loaded result{list.Load(path.c_str()), {}, {}};
+    for (int i = 0; i < list.GetSize(); ++i) {
+        result.types.push_back(list.GetAt(i)->GetType());
+        result.values.push_back(Values(list.GetAt(i)));
+    }
+    return result;
+}
+
+class DefinitionFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!CFilterManager::FindFactoryByType(1) || !CFilterManager::FindFactoryByType(2))
+            GTEST_FAIL() << "the DC adjustment and time gain filters must be registered";
+    }
+    // A list holding one DC adjustment filter (start 1, end 2) from an earlier load.
+    void LoadFormer(CFilterManager& list)
+    {
+        ASSERT_TRUE(LoadText(list, "FILTER:1\r\nSTART:1\r\nEND:2\r\n").ok);
+        former = list.GetFileName();
+    }
+    std::string former;
+};
+
+TEST_F(DefinitionFile, SavesDefaultsInTheDocumentedLayout)
+{
+    CFilterManager list;
+    list.Add(CFilterManager::FindFactoryByType(1)->Create());
+    list.Add(CFilterManager::FindFactoryByType(2)->Create());
+    const std::string path = testsupport::ScratchDir() + "/chain.fdf";
+    ASSERT_TRUE(list.Save(path.c_str()));
+    EXPECT_EQ("FILTER:1\r\nSTART:0\r\nEND:0\r\nFILTER:2\r\nSTART:0\r\nLINEAR:1\r\nEXPONENT:1\r\n",
+              testsupport::ReadFile(path));
+    EXPECT_EQ(path, list.GetFileName());
+
+    // Loading it back gives the same bytes again, all filters enabled.
+    list.GetAt(0)->m_bEnabled = 0;
+    CFilterManager again;
+    ASSERT_TRUE(again.Load(path.c_str()));
+    ASSERT_EQ(2, again.GetSize());
+    EXPECT_EQ(1, again.GetAt(0)->m_bEnabled);
+    const std::string copy = testsupport::ScratchDir() + "/copy.fdf";
+    ASSERT_TRUE(again.Save(copy.c_str()));
+    EXPECT_EQ(testsupport::ReadFile(path), testsupport::ReadFile(copy));
+}
+
+TEST_F(DefinitionFile, LoadSkipsStrayLinesUnknownTypesAndLongLines)
+{
+    const struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> types;
+        std::vector<std::vector<double>> values;
+    } cases[] = {
+        {"unknown type", "FILTER:6\r\nSTART:10\r\nFILTER:1\r\nSTART:3\r\nEND:9\r\n", {1}, {{3, 9}}},
+        {"LF only", "FILTER:1\nSTART:3\nEND:9\n", {1}, {{3, 9}}},
+        {"blanks and trailing text", "FILTER: 2 time gain\r\nSTART:4\r\nLINEAR:2.5\r\nEXPONENT:0.5\r\n",
+         {2}, {{4, 2.5, 0.5}}},
+        {"stray lines", "# comment\r\n\r\nFILTER:1\r\nnoise\r\nSTART:3\r\nEND:9\r\ntrailer\r\n", {1}, {{3, 9}}},
+        {"long lines", std::string(300, 'x') + "\r\nFILTER:1" + std::string(100, ' ') + "\r\nFILTER:1\r\nSTART:" +
+                           std::string(400, '7') + "\r\nSTART:5\r\nEND:6\r\n",
+         {1}, {{5, 6}}},
+        {"no filter line", "nothing here\r\n", {}, {}},
+        {"empty file", "", {}, {}},
+        {"huge type", "FILTER:99999999999\r\nFILTER:-1\r\n", {}, {}},
+    };
+    for (const Case& c : cases) {
+        CFilterManager list;
+        LoadFormer(list);
+        const Loaded loaded = LoadText(list, c.text);
+        EXPECT_TRUE(loaded.ok) << c.name;
+        EXPECT_EQ(c.types, loaded.types) << c.name;
+        EXPECT_EQ(c.values, loaded.values) << c.name;
+        EXPECT_NE(former, list.GetFileName()) << c.name << ": the loaded path is remembered";
+    }
+}
+
+TEST_F(DefinitionFile, MissingKeyFailsAndKeepsTheList)
+{
+    const char* texts[] = {
+        "FILTER:1\r\nSTART:3\r\n",
+        // The keys of the next filter never stand in for a missing one.
+        "FILTER:1\r\nSTART:3\r\nFILTER:1\r\nSTART:4\r\nEND:8\r\n",
+        "FILTER:2\r\nSTART:3\r\nLINEAR:1\r\nFILTER:1\r\nEXPONENT:2\r\n",
+    };
+    for (const char* text : texts) {
+        CFilterManager list;
+        LoadFormer(list);
+        const Loaded loaded = LoadText(list, text);
+        EXPECT_FALSE(loaded.ok) << text;
+        EXPECT_EQ(std::vector<int>{1}, loaded.types) << text;
+        EXPECT_EQ((std::vector<std::vector<double>>{{1, 2}}), loaded.values) << text;
+        EXPECT_EQ(former, list.GetFileName()) << text;
+    }
+    CFilterManager list;
+    LoadFormer(list);
+    EXPECT_FALSE(list.Load((testsupport::ScratchDir() + "/missing.fdf").c_str()));
+    EXPECT_FALSE(list.Load(nullptr));
+    EXPECT_EQ(1, list.GetSize());
+}
+
+TEST_F(DefinitionFile, SaveFailureKeepsTheOldFileAndThePath)
+{
+    CFilterManager list;
+    LoadFormer(list);
+    const std::string oldText = testsupport::ReadFile(former);
+
+    const std::string folder = testsupport::ScratchDir();
+    EXPECT_FALSE(list.Save((folder + "/no/such/folder/list.fdf").c_str()));
+    EXPECT_FALSE(list.Save(folder.c_str()));  // a folder is never replaced
+    EXPECT_EQ(former, list.GetFileName());
+    EXPECT_EQ(oldText, testsupport::ReadFile(former));
+
+    // Null means the remembered path; a list that never had one cannot save.
+    list.Clear();
+    ASSERT_TRUE(list.Save(nullptr));
+    EXPECT_EQ("", testsupport::ReadFile(former));
+    CFilterManager fresh;
+    EXPECT_FALSE(fresh.Save(nullptr));
+}
+
+TEST_F(DefinitionFile, AssignMakesAnIndependentDeepCopy)
+{
+    CFilterManager list;
+    LoadFormer(list);
+    list.Add(new SetFilter(3.0f));  // a class without a factory is not copied
+    list.GetAt(0)->m_bEnabled = 0;
+    CFilterManager copy;
+    ASSERT_TRUE(copy.Assign(list));
+    ASSERT_EQ(1, copy.GetSize());
+    EXPECT_NE(list.GetAt(0), copy.GetAt(0));
+    EXPECT_EQ(0, copy.GetAt(0)->m_bEnabled);
+    EXPECT_EQ(list.GetFileName(), copy.GetFileName());
+    EXPECT_EQ(Values(list.GetAt(0)), Values(copy.GetAt(0)));
+
+    ASSERT_TRUE(copy.Assign(copy));
+    EXPECT_EQ(1, copy.GetSize());
+    list.Clear();
+    EXPECT_EQ((std::vector<double>{1, 2}), Values(copy.GetAt(0)));
+}
+
+TEST(FilterRegistry, LooksUpByTypeAndExactClass)
+{
+    EXPECT_EQ(nullptr, CFilterManager::FindFactoryByType(6));
+    EXPECT_EQ(nullptr, CFilterManager::FindFactoryByType(0));
+    EXPECT_EQ(nullptr, CFilterManager::FindFactoryByClassName("CDCFilter"));  // run-time names, not source names
+    EXPECT_EQ(nullptr, CFilterManager::FindFactoryByClassName(nullptr));
+    for (CFilterFactory* factory : FilterFactories()) {
+        std::unique_ptr<CFilter> made(factory->Create());
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(1, made->m_bEnabled);
+        EXPECT_EQ(factory->GetType(), made->GetType());
+        EXPECT_STREQ(factory->GetDisplayName(), made->GetName());
+        EXPECT_EQ(factory, CFilterManager::FindFactoryByType(factory->GetType()));
+        EXPECT_EQ(factory, CFilterManager::FindFactoryByClassName(RuntimeClassName(*made)));
+        made->m_bEnabled = 0;
+        std::unique_ptr<CFilter> copy(CFilterManager::CloneFilter(made.get()));
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(0, copy->m_bEnabled);
+        EXPECT_EQ(factory, CFilterManager::FindFactoryByClassName(RuntimeClassName(*copy)));
+    }
+}
+
+TEST(FilterRegistry, ElevenClassesInTheOrderUsersSee)
+{
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "DC adjustment"}, {2, "Time gain"}, {8, "Delete mean trace"}, {4, "Average"},
+        {5, "Median"},        {3, "Custom gain"}, {10, "AGC"},            {12, "Threshold"},
+        {11, "FIR"},          {14, "Triangular FIR"}, {13, "HFIR"}};
+    std::vector<std::pair<int, std::string>> actual;
+    for (CFilterFactory* factory : FilterFactories())
+        actual.emplace_back(factory->GetType(), factory->GetDisplayName());
+    EXPECT_EQ(expected, actual);
+}
+
+}  // namespace

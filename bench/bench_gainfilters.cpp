@@ -1,0 +1,1 @@
+// Benchmarks of the gain filters come with the filters.

@@ -1,0 +1,1 @@
+// Benchmarks of the spatial filters come with the filters.

@@ -36,6 +36,10 @@ bool CDCFilter::Save(std::ostream& out)
 
 void CDCFilter::GetWindow(int samples, int& lo, int& hi) const
 {
+    if (samples <= 0) {
+        lo = hi = 0;
+        return;
+    }
     if (m_nEnd == 0) {
         hi = samples - 1;
         lo = std::min(samples - 2, static_cast<int>(0.8 * samples));

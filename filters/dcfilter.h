@@ -13,8 +13,8 @@ public:
     bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
     bool GetInfo(FilterInfo* info) override;
 
-    // The samples [lo, hi) that Apply averages for traces of `samples` samples (> 0):
-    // never empty and always inside the trace, whatever start and end hold.
+    // The samples [lo, hi) that Apply averages for traces of `samples` samples: never
+    // empty and always inside the trace, whatever start and end hold (0, 0 for no samples).
     void GetWindow(int samples, int& lo, int& hi) const;
 
     int m_nStart = 0;  // first sample of the window

@@ -1,1 +1,24 @@
 #pragma once
+
+#include "filter.h"
+
+// Removes what the traces have in common: the mean of a range of traces (by default
+// the whole block), sample by sample, is subtracted from every trace.
+class CDelMeanFilter : public CFilter {
+public:
+    CDelMeanFilter() = default;
+    CDelMeanFilter(const CDelMeanFilter&) = default;
+    CDelMeanFilter& operator=(const CDelMeanFilter&) = default;
+    ~CDelMeanFilter() override = default;
+
+    const char* GetName() const override;
+    int GetType() const override;
+    bool Load(std::istream& in) override;
+    bool Save(std::ostream& out) override;
+    bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
+    bool GetInfo(FilterInfo* info) override;
+
+    int m_nFirst = 0;          // first averaged trace, while m_bEntireDataSet is 0
+    int m_nLast = 0;           // last averaged trace, inclusive
+    int m_bEntireDataSet = 1;  // 1: average every trace of the block
+};

@@ -1,6 +1,17 @@
 #include "filterfactory.h"
 
 // Filter classes, in registry order.
+#include "dcfilter.h"
+#include "timegainfilter.h"
+#include "delmeanfilter.h"
+#include "meanfilter.h"
+#include "medianfilter.h"
+#include "customgainfilter.h"
+#include "agcfilter.h"
+#include "thresholdfilter.h"
+#include "firfilter.h"
+#include "triangularfirfilter.h"
+#include "hfirfilter.h"
 
 #include <memory>
 
@@ -19,17 +30,17 @@ public:
     FilterFactoryRegistry()
     {
         // Each filter class has its fixed place; the order is the one users see.
-        // Add<CDCFilter>();
-        // Add<CTimeGainFilter>();
-        // Add<CDelMeanFilter>();
-        // Add<CMeanFilter>();
-        // Add<CMedianFilter>();
-        // Add<CCustomGainFilter>();
-        // Add<CAGCFilter>();
-        // Add<CThresholdFilter>();
-        // Add<CFIRFilter>();
-        // Add<CTriangularFIRFilter>();
-        // Add<CHFIRFilter>();
+        Add<CDCFilter>();
+        Add<CTimeGainFilter>();
+        Add<CDelMeanFilter>();
+        Add<CMeanFilter>();
+        Add<CMedianFilter>();
+        Add<CCustomGainFilter>();
+        Add<CAGCFilter>();
+        Add<CThresholdFilter>();
+        Add<CFIRFilter>();
+        Add<CTriangularFIRFilter>();
+        Add<CHFIRFilter>();
     }
     ~FilterFactoryRegistry()
     {

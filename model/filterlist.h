@@ -1,0 +1,49 @@
+#pragma once
+
+#include "filterinfo.h"
+#include "filters/tracefx.h"
+#include "platform/core/windowhandle.h"
+
+#include <memory>
+#include <vector>
+
+// The program's hold on one filter list of the filter library, through the library's
+// exports only, with a description of each of its filters. Results are the exports'
+// own (false for a failure and for Cancel); no message is shown here.
+class CFilterList {
+public:
+    CFilterList();
+    CFilterList(const CFilterList&) = delete;
+    // Takes a copy of the other list. When no copy can be made the list keeps its own
+    // filters; assigning a list to itself changes nothing.
+    CFilterList& operator=(const CFilterList& other);
+    virtual ~CFilterList();
+
+    bool Apply(const short* src, short* dst, const MeasureInfo* info);
+    bool Apply32(const int* src, int* dst, const MeasureInfo* info);
+    // The Filter Manager over the data, which it only previews; true when confirmed
+    // (the descriptions are then rebuilt).
+    bool Edit(platform::WindowHandle parent, const short* data, const MeasureInfo* info);
+    bool Edit32(platform::WindowHandle parent, const int* data, const MeasureInfo* info);
+    // One filter's settings dialog over the data; the descriptions stay as they are.
+    bool EditFilter(int index, platform::WindowHandle parent, const short* data, const MeasureInfo* info);
+    bool EditFilter32(int index, platform::WindowHandle parent, const int* data, const MeasureInfo* info);
+
+    // The description of filter `index`, or null outside 0 .. GetSize() - 1.
+    CFilterInfo* GetAt(int index) const;
+    // Reads a filter definition file; the descriptions are rebuilt after a success.
+    bool Load(const char* path);
+    // Writes the list; null writes to the file last loaded or saved.
+    bool Save(const char* path);
+    int GetSize() const;
+    bool RemoveFilter(int index);
+    // Rebuilds the descriptions from the library's list.
+    void Refresh();
+
+private:
+    FilterListHandle m_hList = nullptr;
+    std::vector<std::unique_ptr<CFilterInfo>> m_infos;
+};
+
+// The processing filters of the open project.
+extern CFilterList g_filterList;

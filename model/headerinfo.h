@@ -1,0 +1,107 @@
+#pragma once
+
+#include "filters/tracefx.h"
+
+#include <string>
+#include <vector>
+
+// The ".rad" header of one profile: samples per trace, traces, sampling, intervals,
+// antennas, positions and free texts, with the values derived from them. Texts are
+// the file's bytes, unchanged.
+class KHeaderInfo {
+public:
+    // Bounds on the counts a header may give; beyond them no sample file of the
+    // profile could be mapped (or a derived value would not fit its type).
+    static constexpr int kMaxSamples = 65536;
+
+    KHeaderInfo();
+    KHeaderInfo(const KHeaderInfo&) = default;
+    KHeaderInfo& operator=(const KHeaderInfo&) = default;
+    virtual ~KHeaderInfo();
+
+    void Reset();
+
+    // Reads basePath + ".rad" (the name matched as Windows would). False, with every
+    // value reset and ErrorString() saying why, when the file cannot be opened, has
+    // no "SAMPLES:" line, gives a key no number, or gives counts out of range.
+    bool Read(const std::string& basePath);
+    // Rewrites the file at m_pathName. The lines this class does not interpret are
+    // kept after the ones it writes. The old file is replaced only once the new one
+    // is complete; false when that fails.
+    bool Write();
+    // Copies the file at m_pathName into `folder` under its own name, replacing a
+    // file there; false when the copy fails or would copy the file onto itself.
+    bool CopyToFolder(const std::string& folder);
+
+    std::string GetPathName() const;
+    int GetSamples() const;
+    double GetTraceInterval() const;
+    double GetSamplingFrequency() const;
+    double GetSignalPosition() const;
+    int GetStackExponent() const;
+    double GetStackingTime() const;
+    double GetTimeWindow() const;
+    double GetAntennaFrequency() const;
+    void GetMeasureInfo(MeasureInfo& info) const;
+
+    // Why the last Read, Write or CopyToFolder failed, and the line of the file it
+    // concerns (1 for the first line, 0 when no line is to blame).
+    const std::string& ErrorString() const { return m_errorString; }
+    int ErrorLine() const { return m_errorLine; }
+
+    int m_lastTrace;
+    double m_gpsHeight;
+    int m_distanceFlag;
+    int m_timeFlag;
+    int m_programFlag;
+    int m_externalFlag;
+    std::string m_extension;
+    int m_samples;
+    int m_frequencySteps;
+    int m_rawSignalPosition;
+    double m_timeInterval;
+    double m_distanceInterval;
+    std::string m_operator;
+    std::string m_customer;
+    std::string m_site;
+    std::string m_antennas;
+    double m_antennaSeparation;
+    std::string m_comment;
+    std::string m_units;
+    std::string m_depthUnits;
+    std::string m_lengthUnits;
+    std::string m_material;
+    int m_stacks;
+    double m_startPosition;
+    double m_stopPosition;
+    double m_systemCalibration;
+    int m_shortFlag;
+    int m_intermediateFlag;
+    int m_longFlag;
+    int m_fixedMovesUp;
+    int m_fixedMovesDown;
+    double m_fixedPosition;
+    double m_fixedIncrement;
+    double m_wheelCalibration;
+    int m_positiveDirection;
+    std::string m_pathName;
+
+private:
+    struct KeptValue {
+        bool present = false;
+        std::string text;
+    };
+
+    bool Fail(const std::string& what, int line);
+
+    // Values written with a fixed text unless the file had its own, which is kept.
+    KeptValue m_antennaOrientation;
+    KeptValue m_preprocessing;
+    KeptValue m_high;
+    KeptValue m_low;
+    // Lines of keys this class does not know, in file order.
+    std::vector<std::string> m_otherLines;
+
+    std::string m_errorString;
+    int m_errorLine = 0;
+};

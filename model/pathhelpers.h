@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+// Taking paths apart, testing and creating files and folders. Stored paths come from
+// Windows: '\' and '/' both separate folders, a leading "C:" is a drive, and names
+// match without regard to case. Results use '/'.
+
+// Splits the full path (a relative path is taken from the current folder; "." and
+// ".." are resolved by name) into drive ("C:" or empty), folder (drive and folders,
+// ending in '/'), title (name without extension) and extension (from the last '.',
+// with it). Any output may be null. An empty path gives empty parts.
+void SplitPath(const std::string& path, std::string* drive, std::string* folder, std::string* title,
+               std::string* extension);
+
+std::string GetDriveOfPath(const std::string& path);
+std::string GetFolderOfPath(const std::string& path);
+std::string GetTitleOfPath(const std::string& path);
+std::string GetExtensionOfPath(const std::string& path);
+std::string GetNameExtOfPath(const std::string& path);
+
+// True when the path names an existing entry that is not a folder.
+bool IsExistingFile(const std::string& path);
+// True only when the path names an existing folder.
+bool IsExistingFolder(const std::string& folder);
+
+// chain false: creates the one folder `path`; true when it exists afterwards.
+// chain true: `path` is a file path; creates each folder on the way to it, never its
+// last name; false when the path is too short to hold a folder or a folder cannot be
+// made. A folder that exists under another case is used as it is.
+bool CreateFolder(const std::string& path, bool chain);
+
+// One more than the highest number in the names folder + prefix + number + extension
+// that exist (prefix and extension compared literally, case aside; the text after the
+// prefix up to its first '.' read as a number, 0 when it starts with none); 0 when no
+// name matches, -1 when the highest number leaves no room for another.
+int NextFreeFileNumber(const std::string& folder, const std::string& prefix, const std::string& extension);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platformapi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A read-only memory mapping of part of a regular file: the file's bytes are paged in
+// on access and never copied as a whole. Open, then Map; the file is closed once the
+// view exists. Reading the view after another program shortened the file faults, as it
+// would on any mapping; writers that replace survey files therefore rename new files
+// into place instead of truncating.
+class PLATFORM_API MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    // Opens an existing regular file for reading (a FIFO, device or folder is refused).
+    bool Open(const std::string& path, std::string* error = nullptr);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Size of the open file in bytes.
+    std::uint64_t FileSize() const { return m_fileSize; }
+
+    // Maps `length` bytes from `offset` of the open file; the range must lie inside the
+    // file. `zeroTail` zero bytes follow the data in memory (the file is not changed).
+    bool Map(std::uint64_t offset, std::uint64_t length, std::size_t zeroTail, std::string* error = nullptr);
+    bool IsMapped() const { return m_view != nullptr; }
+    // Start of the mapped bytes, or null without a view.
+    const unsigned char* Data() const { return m_data; }
+    // Mapped bytes, without the zero tail.
+    std::uint64_t Size() const { return m_length; }
+    // Writes dirty pages back; true without a view (nothing to write).
+    bool Flush();
+
+    // Removes the view and closes the file.
+    void Close();
+
+private:
+    int m_fd = -1;
+    std::uint64_t m_fileSize = 0;
+    void* m_view = nullptr;  // page-aligned start of the mapping
+    std::size_t m_viewSize = 0;
+    const unsigned char* m_data = nullptr;
+    std::uint64_t m_length = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#include "settings.h"
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QStringDecoder>
+#include <QVariant>
+
+namespace platform {
+namespace {
+
+QString Key(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+bool IsUtf8(std::string_view bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    (void)text;
+    return !decoder.hasError();
+}
+
+}  // namespace
+
+Settings::Settings(std::string_view section)
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QString::fromLatin1(kOrganisation), QString::fromLatin1(kApplication)))
+{
+    m_settings->beginGroup(Key(section));
+}
+
+Settings::~Settings() = default;
+
+bool Settings::Contains(std::string_view key) const
+{
+    return m_settings->contains(Key(key));
+}
+
+int Settings::GetInt(std::string_view key, int def) const
+{
+    const QVariant value = m_settings->value(Key(key));
+    if (!value.isValid())
+        return def;
+    // The INI store hands integers back as text; anything else is not an integer.
+    const int type = value.typeId();
+    if (type != QMetaType::Int && type != QMetaType::QString && type != QMetaType::LongLong &&
+        type != QMetaType::UInt && type != QMetaType::ULongLong)
+        return def;
+    bool ok = false;
+    const int result = value.toInt(&ok);
+    return ok ? result : def;
+}
+
+std::string Settings::GetString(std::string_view key, const std::string& def) const
+{
+    const QVariant value = m_settings->value(Key(key));
+    if (!value.isValid())
+        return def;
+    // Texts that are not UTF-8 (Windows code page bytes) are kept as byte blocks.
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().toStdString();
+    if (!value.canConvert<QString>())
+        return def;
+    return value.toString().toUtf8().toStdString();
+}
+
+bool Settings::GetBinary(std::string_view key, std::string& bytes) const
+{
+    const QVariant value = m_settings->value(Key(key));
+    if (!value.isValid() || !value.canConvert<QByteArray>())
+        return false;
+    bytes = value.toByteArray().toStdString();
+    return true;
+}
+
+void Settings::WriteInt(std::string_view key, int value)
+{
+    m_settings->setValue(Key(key), value);
+}
+
+void Settings::WriteString(std::string_view key, const std::string& value)
+{
+    if (IsUtf8(value))
+        m_settings->setValue(Key(key), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    else
+        m_settings->setValue(Key(key), QByteArray(value.data(), static_cast<qsizetype>(value.size())));
+}
+
+void Settings::WriteBinary(std::string_view key, std::string_view bytes)
+{
+    m_settings->setValue(Key(key), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void Settings::Remove(std::string_view key)
+{
+    m_settings->remove(Key(key));
+}
+
+bool Settings::Flush()
+{
+    m_settings->sync();
+    return m_settings->status() != QSettings::AccessError;
+}
+
+std::string Settings::FileName() const
+{
+    return m_settings->fileName().toUtf8().toStdString();
+}
+
+}  // namespace platform

@@ -1,0 +1,281 @@
+#include "model/appsettings.h"
+
+#include "platform/core/settings.h"
+
+#include "testsupport.h"
+
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder the test program put the settings in.
+std::string TestSettingsFolder()
+{
+    return fs::path(testsupport::ScratchDir()).parent_path().string() + "/settings";
+}
+
+std::string DoubleBytes(double value)
+{
+    std::string bytes(8, '\0');
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+void ExpectDefaults(const AppSettings& s)
+{
+    EXPECT_EQ(0, s.m_nZeroLevel);
+    EXPECT_EQ(0, s.m_nVertScale);
+    EXPECT_EQ(0, s.m_nProfOrder);
+    EXPECT_EQ(0, s.m_nProfSize);
+    EXPECT_EQ(1, s.m_bData32);
+    EXPECT_EQ(4, s.m_nMaxProfile);
+    EXPECT_EQ(0, s.m_nUnits);
+    EXPECT_EQ(0, s.m_nTitleFlag);
+    EXPECT_EQ("", s.m_strTitleText);
+    EXPECT_EQ(1, s.m_nOrientation);
+    EXPECT_EQ(0, s.m_nCoordOrder);
+    EXPECT_EQ("", s.m_strCurDir);
+    EXPECT_EQ(100.0, s.m_dVelocity);
+    EXPECT_TRUE(s.m_palette == PaletteData());
+    for (const std::string& name : s.m_strMarkerTypes)
+        EXPECT_EQ("", name);
+}
+
+TEST(AppSettings, PaletteIsTheGreyRampIn260Bytes)
+{
+    const PaletteData palette;
+    EXPECT_EQ(0u, palette.colors[0]);
+    EXPECT_EQ(32u * 0x040404u, palette.colors[32]);
+    EXPECT_EQ(0xFCFCFCu, palette.colors[63]);
+    EXPECT_EQ(1.0f, palette.contrast);
+    const std::string bytes = palette.ToBytes();
+    ASSERT_EQ(260u, bytes.size());
+    EXPECT_EQ(std::string("\x04\x04\x04\x00", 4), bytes.substr(4, 4));
+    EXPECT_EQ(std::string("\x00\x00\x80\x3f", 4), bytes.substr(256, 4));
+}
+
+TEST(AppSettings, EmptyStoreGivesDefaultsAndSavingWritesEveryValue)
+{
+    platform::Settings store("empty-store-test");
+    AppSettings settings;
+    EXPECT_EQ(0, settings.m_nOrientation) << "before loading";
+    settings.LoadSettings(store);
+    ExpectDefaults(settings);
+
+    ASSERT_TRUE(settings.SaveSettings(store));
+    for (const char* key : {AppSettings::kZeroLevel, AppSettings::kVertScale, AppSettings::kProfOrder,
+                            AppSettings::kProfSize, AppSettings::kMaxProfile, AppSettings::kUnits,
+                            AppSettings::kTitleFlag, AppSettings::kTitleText, AppSettings::kOrientation,
+                            AppSettings::kCoordOrder, AppSettings::kCurDir, AppSettings::kVelocity,
+                            AppSettings::kPalette})
+        EXPECT_TRUE(store.Contains(key)) << key;
+    for (int type = 0; type < AppSettings::kMarkerTypes; ++type)
+        EXPECT_TRUE(store.Contains(AppSettings::MarkerTypeKey(type))) << type;
+    EXPECT_EQ("Type #13", AppSettings::MarkerTypeKey(13));
+    std::string velocity;
+    ASSERT_TRUE(store.GetBinary(AppSettings::kVelocity, velocity));
+    EXPECT_EQ(DoubleBytes(100.0), velocity);
+}
+
+TEST(AppSettings, StoreLivesInTheChosenFolderUnderSectionSettings)
+{
+    platform::Settings store;
+    const std::string expected = TestSettingsFolder() + "/Norvane/NVX Quarvis 2018.conf";
+    EXPECT_EQ(expected, store.FileName());
+    AppSettings settings;
+    settings.m_nMaxProfile = 7;
+    ASSERT_TRUE(settings.SaveSettings(store));
+    const std::string text = testsupport::ReadFile(expected);
+    EXPECT_NE(std::string::npos, text.find("[settings]"));
+    EXPECT_NE(std::string::npos, text.find("MaxProfile=7"));
+}
+
+TEST(AppSettings, ValuesWrittenComeBack)
+{
+    platform::Settings store("round-trip-test");
+    AppSettings written;
+    written.m_nZeroLevel = 37;
+    written.m_nVertScale = 1;
+    written.m_nProfOrder = 1;
+    written.m_nProfSize = 2;
+    written.m_nMaxProfile = 10;
+    written.m_nUnits = 1;
+    written.m_nTitleFlag = 1;
+    written.m_strTitleText = "Gel\xe4nde S\xfc" "d";  // Windows-1252 bytes
+    written.m_nOrientation = 0;
+    written.m_nCoordOrder = 1;
+    written.m_strCurDir = "/home/u/qvx projects/\xc3\xa4";  // UTF-8
+    written.m_dVelocity = 123.25;
+    written.m_palette.colors[5] = 0x00FF8040;
+    written.m_palette.contrast = 12.7f;
+    written.m_strMarkerTypes[0] = "Pipe";
+    written.m_strMarkerTypes[13] = "@ByteArray(x)";
+    ASSERT_TRUE(written.SaveSettings(store));
+
+    platform::Settings again("round-trip-test");
+    AppSettings read;
+    read.LoadSettings(again);
+    EXPECT_EQ(37, read.m_nZeroLevel);
+    EXPECT_EQ(1, read.m_nVertScale);
+    EXPECT_EQ(1, read.m_nProfOrder);
+    EXPECT_EQ(2, read.m_nProfSize);
+    EXPECT_EQ(1, read.m_bData32);
+    EXPECT_EQ(10, read.m_nMaxProfile);
+    EXPECT_EQ(1, read.m_nUnits);
+    EXPECT_EQ(1, read.m_nTitleFlag);
+    EXPECT_EQ(written.m_strTitleText, read.m_strTitleText);
+    EXPECT_EQ(0, read.m_nOrientation);
+    EXPECT_EQ(1, read.m_nCoordOrder);
+    EXPECT_EQ(written.m_strCurDir, read.m_strCurDir);
+    EXPECT_EQ(123.25, read.m_dVelocity);
+    EXPECT_TRUE(read.m_palette == written.m_palette);
+    EXPECT_EQ(written.m_strMarkerTypes, read.m_strMarkerTypes);
+}
+
+TEST(AppSettings, ProfSizeDecidesTheDataWidth)
+{
+    for (const auto& [size, data32] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{2, 1}}) {
+        platform::Settings store("prof-size-test");
+        store.WriteInt(AppSettings::kProfSize, size);
+        AppSettings settings;
+        settings.LoadSettings(store);
+        EXPECT_EQ(data32, settings.m_bData32) << size;
+    }
+}
+
+// Every corrupt value falls back: nothing is copied in blindly.
+TEST(AppSettings, CorruptValuesFallBackToTheirDefaults)
+{
+    const std::pair<const char*, void (*)(platform::Settings&)> cases[] = {
+        {"short palette", [](platform::Settings& s) { s.WriteBinary("Palette", std::string(259, '\x10')); }},
+        {"long palette", [](platform::Settings& s) { s.WriteBinary("Palette", std::string(261, '\x10')); }},
+        {"palette text", [](platform::Settings& s) { s.WriteString("Palette", "grey"); }},
+        {"NaN contrast",
+         [](platform::Settings& s) {
+             PaletteData p;
+             p.contrast = std::numeric_limits<float>::quiet_NaN();
+             s.WriteBinary("Palette", p.ToBytes());
+         }},
+        {"huge contrast",
+         [](platform::Settings& s) {
+             PaletteData p;
+             p.contrast = 1e30f;
+             s.WriteBinary("Palette", p.ToBytes());
+         }},
+        {"short velocity", [](platform::Settings& s) { s.WriteBinary("Velocity", std::string(7, '\x01')); }},
+        {"NaN velocity",
+         [](platform::Settings& s) { s.WriteBinary("Velocity", DoubleBytes(std::numeric_limits<double>::quiet_NaN())); }},
+        {"velocity 1000", [](platform::Settings& s) { s.WriteBinary("Velocity", DoubleBytes(1000.0)); }},
+        {"velocity 0", [](platform::Settings& s) { s.WriteBinary("Velocity", DoubleBytes(0.0)); }},
+        {"velocity as int", [](platform::Settings& s) { s.WriteInt("Velocity", 150); }},
+        {"max profile 0", [](platform::Settings& s) { s.WriteInt("MaxProfile", 0); }},
+        {"max profile 11", [](platform::Settings& s) { s.WriteInt("MaxProfile", 11); }},
+        {"prof size 3", [](platform::Settings& s) { s.WriteInt("ProfSize", 3); }},
+        {"prof size -1", [](platform::Settings& s) { s.WriteInt("ProfSize", -1); }},
+        {"vert scale 2", [](platform::Settings& s) { s.WriteInt("VertScale", 2); }},
+        {"orientation text", [](platform::Settings& s) { s.WriteString("Orientation", "abc"); }},
+        {"orientation 0.5", [](platform::Settings& s) { s.WriteString("Orientation", "0.5"); }},
+        {"zero level huge", [](platform::Settings& s) { s.WriteString("ZeroLevel", "99999999999"); }},
+        {"zero level far", [](platform::Settings& s) { s.WriteInt("ZeroLevel", 2000000000); }},
+        {"units 5", [](platform::Settings& s) { s.WriteInt("Units", 5); }},
+        {"coord order bytes", [](platform::Settings& s) { s.WriteBinary("CoordOrder", std::string("\x01\x00", 2)); }},
+    };
+    int n = 0;
+    for (const auto& [name, corrupt] : cases) {
+        const std::string section = "corrupt-" + std::to_string(++n);
+        platform::Settings store(section);
+        corrupt(store);
+        ASSERT_TRUE(store.Flush());
+        platform::Settings reread(section);
+        AppSettings settings;
+        settings.LoadSettings(reread);
+        SCOPED_TRACE(name);
+        ExpectDefaults(settings);
+    }
+}
+
+TEST(AppSettings, MissingPaletteAndVelocityKeepTheValuesHeld)
+{
+    platform::Settings store("keep-held-test");
+    AppSettings settings;
+    settings.m_palette.contrast = 5.0f;
+    settings.m_dVelocity = 80.0;
+    settings.LoadSettings(store);
+    EXPECT_EQ(5.0f, settings.m_palette.contrast);
+    EXPECT_EQ(80.0, settings.m_dVelocity);
+}
+
+TEST(AppSettings, SaveReportsAStoreThatCannotBeWritten)
+{
+    const std::string original = TestSettingsFolder();
+    const std::string blocked = testsupport::ScratchDir();
+    // The store's file name is taken by a folder.
+    fs::create_directories(blocked + "/Norvane/NVX Quarvis 2018.conf");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(blocked));
+    bool saved = true;
+    {
+        platform::Settings store;
+        AppSettings settings;
+        saved = settings.SaveSettings(store);
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(original));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(original + "/Norvane/NVX Quarvis 2018.conf", platform::Settings().FileName());
+}
+
+TEST(AppSettings, UnitHelpers)
+{
+    AppSettings settings;
+    EXPECT_EQ("m", settings.GetUnitName());
+    EXPECT_EQ(10.0, settings.ToMetres(10.0));
+    EXPECT_EQ(10.0, settings.ToDisplayUnits(10.0));
+    settings.m_nUnits = 1;
+    EXPECT_EQ("ft", settings.GetUnitName());
+    EXPECT_DOUBLE_EQ(3.048, settings.ToMetres(10.0));
+    EXPECT_DOUBLE_EQ(10.0, settings.ToDisplayUnits(3.048));
+
+    // A velocity of 100 m/us shown in feet and taken back unchanged stays 100.
+    const double shown = RoundTo(settings.ToDisplayUnits(100.0), 100);
+    EXPECT_DOUBLE_EQ(328.08, shown);
+    EXPECT_EQ(100.0, RoundTo(settings.ToMetres(shown), 100));
+}
+
+TEST(AppSettings, RoundToWorksOnTheDoubleProduct)
+{
+    const struct {
+        double x;
+        int n;
+        double expected;
+    } cases[] = {
+        {0.125, 100, 0.13},
+        {1.005, 100, 1.0},  // 100.49999999999999
+        {-1.7, 1, -1.0},
+        {2.5, 1, 3.0},
+        {1e300, 100, 1e300},  // no integer part to round to
+        {7.25, 0, 7.25},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, RoundTo(c.x, c.n)) << c.x << " " << c.n;
+    EXPECT_TRUE(std::isnan(RoundTo(std::numeric_limits<double>::quiet_NaN(), 100)));
+}
+
+TEST(AppSettings, FileNameFromPath)
+{
+    EXPECT_EQ("b.qvx", GetFileNameFromPath("C:\\a\\b.qvx"));
+    EXPECT_EQ("b.qvx", GetFileNameFromPath("b.qvx"));
+    EXPECT_EQ("y.rad", GetFileNameFromPath("/x/y.rad"));
+    EXPECT_EQ("", GetFileNameFromPath("dir\\"));
+}
+
+}  // namespace

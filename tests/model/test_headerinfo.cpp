@@ -1,0 +1,420 @@
+#include "model/headerinfo.h"
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <locale>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "%-13.3f" and the like: a number left-aligned in 13 columns.
+std::string Col(const std::string& number)
+{
+    return number + std::string(number.size() < 13 ? 13 - number.size() : 0, ' ');
+}
+
+// A header as the acquisition program on a Windows machine writes it: CR LF, the
+// written-only keys, code-page bytes in the texts.
+std::string WindowsHeader()
+{
+    const std::string lines[] = {
+        "SAMPLES:512",
+        "FREQUENCY:" + Col("2000.000"),
+        "FREQUENCY STEPS:32",
+        "SIGNAL POSITION:" + Col("0.000"),
+        "RAW SIGNAL POSITION:32767",
+        "DISTANCE FLAG:1",
+        "TIME FLAG:0",
+        "PROGRAM FLAG:0",
+        "EXTERNAL FLAG:0",
+        "TIME INTERVAL:" + Col("0.100"),
+        "DISTANCE INTERVAL:" + Col("0.050"),
+        "OPERATOR:J\xf6rg",
+        "CUSTOMER:  Stadtwerke ",
+        "SITE:Br\xfc" "cke Nord",
+        "ANTENNAS:500 MHz shielded",
+        "ANTENNA ORIENTATION:PARALLEL",
+        "ANTENNA SEPARATION:" + Col("0.180"),
+        "COMMENT:Line 1, 20\xb0 north",
+        "TIMEWINDOW:" + Col("256.000"),
+        "STACKS:4",
+        "STACK EXPONENT:2",
+        "STACKING TIME:" + Col("0.020"),
+        "LAST TRACE:100",
+        "STOP POSITION:" + Col("5.000"),
+        "SYSTEM CALIBRATION:" + Col("0.0000156250"),
+        "START POSITION:" + Col("0.000"),
+        "SHORT FLAG:0",
+        "INTERMEDIATE FLAG:0",
+        "LONG FLAG:0",
+        "PREPROCESSING:0",
+        "HIGH:0",
+        "LOW:0",
+        "FIXED INCREMENT:" + Col("0.050"),
+        "FIXED MOVES UP:0",
+        "FIXED MOVES DOWN:1",
+        "FIXED POSITION:" + Col("0.000"),
+        "WHEEL CALIBRATION:" + Col("1234.567"),
+        "POSITIVE DIRECTION:1",
+        "UNITS:metres",
+        "DEPTH UNITS:m",
+        "LENGTH UNITS:m",
+        "MATERIAL:sand",
+        "QV_GPS_HEIGHT:" + Col("1.750"),
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+std::string Line(const std::string& text, const std::string& key)
+{
+    const std::size_t at = text.find("\r\n" + key);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = at + 2;
+    return text.substr(start, text.find("\r\n", start) - start);
+}
+
+TEST(HeaderInfo, WindowsHeaderReadsAndWritesBackByteForByte)
+{
+    const std::string dir = testsupport::ScratchDir();
+    fs::create_directories(dir + "/Survey");
+    const std::string file = dir + "/Survey/LINE01.RAD";
+    testsupport::WriteFile(file, WindowsHeader());
+
+    KHeaderInfo header;
+    ASSERT_TRUE(header.Read(dir + "\\survey\\line01")) << header.ErrorString();
+    EXPECT_EQ(file, header.GetPathName());
+    EXPECT_EQ(512, header.GetSamples());
+    EXPECT_EQ(32, header.m_frequencySteps);
+    EXPECT_EQ(100, header.m_lastTrace);
+    EXPECT_EQ(0.05, header.GetTraceInterval());
+    EXPECT_EQ("J\xf6rg", header.m_operator);
+    EXPECT_EQ("  Stadtwerke ", header.m_customer);
+    EXPECT_EQ("Line 1, 20\xb0 north", header.m_comment);
+    EXPECT_EQ(1.75, header.m_gpsHeight);
+    EXPECT_EQ(500.0, header.GetAntennaFrequency());
+    EXPECT_NEAR(2000.0, header.GetSamplingFrequency(), 1e-9);
+    EXPECT_EQ(2, header.GetStackExponent());
+
+    ASSERT_TRUE(header.Write()) << header.ErrorString();
+    EXPECT_EQ(WindowsHeader(), testsupport::ReadFile(file));
+    // Rewritten in place: no second spelling beside it.
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir + "/Survey"), fs::directory_iterator()));
+}
+
+TEST(HeaderInfo, RewritingKeepsWhatTheProgramDoesNotKnow)
+{
+    const std::string dir = testsupport::ScratchDir();
+    std::string text = WindowsHeader();
+    text.insert(text.find("TIME FLAG:"), "GPS SOURCE:NMEA COM3\r\n\r\n");
+    text.replace(text.find("ANTENNA ORIENTATION:PARALLEL"), 28, "ANTENNA ORIENTATION:CROSS");
+    text.replace(text.find("PREPROCESSING:0"), 15, "PREPROCESSING:3");
+    text.replace(text.find("HIGH:0"), 6, "HIGH:800");
+    text += "CH_X_OFFSET: -0.25\n   \nZ_OPTION:\xe9t\xe9";  // LF only, no line end at the end
+    testsupport::WriteFile(dir + "/a.rad", text);
+
+    KHeaderInfo header;
+    ASSERT_TRUE(header.Read(dir + "/a")) << header.ErrorString();
+    header.m_gpsHeight = 2.0;
+    ASSERT_TRUE(header.Write());
+    const std::string written = testsupport::ReadFile(dir + "/a.rad");
+    EXPECT_EQ("ANTENNA ORIENTATION:CROSS", Line(written, "ANTENNA ORIENTATION:"));
+    EXPECT_EQ("PREPROCESSING:3", Line(written, "PREPROCESSING:"));
+    EXPECT_EQ("HIGH:800", Line(written, "HIGH:"));
+    EXPECT_EQ("LOW:0", Line(written, "LOW:"));
+    EXPECT_EQ("QV_GPS_HEIGHT:" + Col("2.000"), Line(written, "QV_GPS_HEIGHT:"));
+    const std::string tail = "GPS SOURCE:NMEA COM3\r\nCH_X_OFFSET: -0.25\r\nZ_OPTION:\xe9t\xe9\r\n";
+    ASSERT_GE(written.size(), tail.size());
+    EXPECT_EQ(tail, written.substr(written.size() - tail.size()));
+
+    // Saving again changes nothing more.
+    KHeaderInfo again;
+    ASSERT_TRUE(again.Read(dir + "/a"));
+    ASSERT_TRUE(again.Write());
+    EXPECT_EQ(written, testsupport::ReadFile(dir + "/a.rad"));
+}
+
+TEST(HeaderInfo, ReadingFollowsTheKeysExactly)
+{
+    const std::string dir = testsupport::ScratchDir();
+    KHeaderInfo header;
+
+    testsupport::WriteFile(dir + "/only.rad", "SAMPLES:512");
+    ASSERT_TRUE(header.Read(dir + "/only"));
+    EXPECT_EQ(512, header.m_samples);
+    EXPECT_EQ(0, header.m_lastTrace);
+    EXPECT_EQ(0.0, header.m_systemCalibration);
+    EXPECT_EQ("", header.m_comment);
+    EXPECT_EQ(1, header.m_positiveDirection);
+
+    testsupport::WriteFile(dir + "/b.rad",
+                           "SAMPLES: 512\n"
+                           "samples: 1024\n"
+                           "COMMENT:  two blanks\n"
+                           "LAST TRACE:\t77 traces\n"
+                           "TIME INTERVAL:\n"
+                           "COMMENT:" + std::string(300, 'x') + "\n"
+                           "STACKS:8\n");
+    ASSERT_TRUE(header.Read(dir + "/b")) << header.ErrorString();
+    EXPECT_EQ(512, header.m_samples);
+    EXPECT_EQ(std::string(300, 'x'), header.m_comment);
+    EXPECT_EQ(77, header.m_lastTrace);
+    EXPECT_EQ(0.0, header.m_timeInterval);
+    EXPECT_EQ(8, header.m_stacks);
+
+    testsupport::WriteFile(dir + "/c.rad", "COMMENT:  two blanks\r\nSAMPLES:1\r\n");
+    ASSERT_TRUE(header.Read(dir + "/c"));
+    EXPECT_EQ("  two blanks", header.m_comment);
+}
+
+struct BadHeader {
+    const char* name;
+    std::string text;
+    int line;  // the line to blame, 0 for none
+};
+
+// Whatever a header holds, reading it ends in a clear answer; the values are reset.
+TEST(HeaderInfo, BadHeadersAreRefusedWithAReason)
+{
+    const BadHeader cases[] = {
+        {"no samples line", "LAST TRACE:100\r\nSTACKS:4\r\n", 0},
+        {"samples in lower case", "samples: 512\r\n", 0},
+        {"samples text", "LAST TRACE:100\r\nSAMPLES:abc\r\n", 2},
+        {"samples overflow", "SAMPLES:99999999999\r\n", 1},
+        {"samples negative", "SAMPLES:-512\r\n", 1},
+        {"samples zero", "SAMPLES:0\r\n", 1},
+        {"samples huge", "SAMPLES:70000\r\n", 1},
+        {"traces negative", "SAMPLES:512\r\nLAST TRACE:-1\r\n", 2},
+        {"traces beyond any file", "SAMPLES:512\r\nLAST TRACE:2147483647\r\n", 2},
+        {"traces x samples overflow", "SAMPLES:65536\r\nLAST TRACE:32768\r\n", 2},
+        {"stacks negative", "SAMPLES:512\r\nSTACKS:-3\r\n", 2},
+        {"stacks x samples overflow", "SAMPLES:512\r\nSTACKS:4194304\r\n", 2},
+        {"stacks overflow", "STACKS:4294967296\r\nSAMPLES:512\r\n", 1},
+        {"frequency steps negative", "SAMPLES:512\r\nFREQUENCY STEPS:-32\r\n", 2},
+        {"interval text", "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:fast\r\n", 3},
+        {"calibration overflow", "SAMPLES:512\r\nSYSTEM CALIBRATION:1e999\r\n", 2},
+        {"flag text", "SAMPLES:512\r\nTIME FLAG:yes\r\n", 2},
+        {"binary", std::string("\x00\xff\xfe\x01SAMPLES\x00:\r\n\x80", 14), 0},
+        {"empty", "", 0},
+    };
+    const std::string dir = testsupport::ScratchDir();
+    for (const BadHeader& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(dir + "/bad.rad", c.text);
+        KHeaderInfo header;
+        header.m_samples = 9;
+        EXPECT_FALSE(header.Read(dir + "/bad"));
+        EXPECT_FALSE(header.ErrorString().empty());
+        EXPECT_EQ(c.line, header.ErrorLine()) << header.ErrorString();
+        EXPECT_EQ(0, header.m_samples);
+        EXPECT_EQ(0, header.m_lastTrace);
+        EXPECT_EQ(0, header.m_stacks);
+        EXPECT_EQ(1, header.m_positiveDirection);
+    }
+}
+
+TEST(HeaderInfo, FilesThatAreNoHeadersAreRefused)
+{
+    const std::string dir = testsupport::ScratchDir();
+    KHeaderInfo header;
+    EXPECT_FALSE(header.Read(dir + "/missing"));
+    EXPECT_EQ(dir + "/missing.rad", header.GetPathName());
+    EXPECT_FALSE(header.ErrorString().empty());
+
+    fs::create_directories(dir + "/folder.rad");
+    EXPECT_FALSE(header.Read(dir + "/folder"));
+
+    std::string big = "SAMPLES:512\r\n";
+    big += std::string(2 * 1024 * 1024, 'x');
+    testsupport::WriteFile(dir + "/big.rad", big);
+    EXPECT_FALSE(header.Read(dir + "/big"));
+    EXPECT_EQ(0, header.m_samples);
+}
+
+TEST(HeaderInfo, WriteComputesTheDerivedValues)
+{
+    const std::string dir = testsupport::ScratchDir();
+    testsupport::WriteFile(dir + "/t.rad",
+                           "SAMPLES:512\r\nTIME FLAG:1\r\nLAST TRACE:100\r\nTIME INTERVAL:0.5\r\n"
+                           "START POSITION:10\r\nSTOP POSITION:3\r\nFREQUENCY:999\r\nTIMEWINDOW:999\r\n");
+    KHeaderInfo header;
+    ASSERT_TRUE(header.Read(dir + "/t"));
+    ASSERT_TRUE(header.Write());
+    EXPECT_EQ(60.0, header.m_stopPosition);
+    const std::string text = testsupport::ReadFile(dir + "/t.rad");
+    EXPECT_EQ("STOP POSITION:" + Col("60.000"), Line(text, "STOP POSITION:"));
+    EXPECT_EQ("FREQUENCY:" + Col("0.000"), Line(text, "FREQUENCY:"));
+    EXPECT_EQ("TIMEWINDOW:" + Col("0.000"), Line(text, "TIMEWINDOW:"));
+    EXPECT_EQ("STACK EXPONENT:-1", Line(text, "STACK EXPONENT:"));
+    EXPECT_EQ("SIGNAL POSITION:" + Col("0.000"), Line(text, "SIGNAL POSITION:"));
+    EXPECT_EQ("ANTENNA ORIENTATION:NOT VALID FIELD", Line(text, "ANTENNA ORIENTATION:"));
+    EXPECT_EQ("SYSTEM CALIBRATION:" + Col("0.0000000000"), Line(text, "SYSTEM CALIBRATION:"));
+    EXPECT_EQ("", Line(text, "UNITS:"));
+    EXPECT_EQ(std::string::npos, text.find("999"));
+    EXPECT_EQ(std::string::npos, text.find("-0.0"));
+    // 39 lines without the four unit texts, every one ended by CR LF.
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(39u, lines);
+    EXPECT_EQ(lines, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+}
+
+TEST(HeaderInfo, DerivedValues)
+{
+    KHeaderInfo header;
+    for (const auto& [stacks, exponent] : {std::pair{0, -1}, std::pair{1, 0}, std::pair{4, 2}, std::pair{1000, 9}}) {
+        header.m_stacks = stacks;
+        EXPECT_EQ(exponent, header.GetStackExponent()) << stacks;
+    }
+    header.m_stacks = -5;
+    EXPECT_EQ(-1, header.GetStackExponent());
+
+    header.m_stacks = 4;
+    header.m_samples = 512;
+    EXPECT_DOUBLE_EQ(0.02048, header.GetStackingTime());
+    header.m_rawSignalPosition = 32767 + 100;
+    header.m_systemCalibration = 0.5;
+    EXPECT_EQ(-50.0, header.GetSignalPosition());
+    header.m_rawSignalPosition = -2147483647 - 1;
+    EXPECT_GT(header.GetSignalPosition(), 0.0);
+
+    header.m_antennas = "  250MHz";
+    EXPECT_EQ(250.0, header.GetAntennaFrequency());
+    header.m_antennas = "shielded";
+    EXPECT_EQ(0.0, header.GetAntennaFrequency());
+
+    header.m_frequencySteps = 4;
+    header.m_systemCalibration = 0.25;
+    header.m_lastTrace = 30;
+    header.m_timeFlag = 1;
+    header.m_timeInterval = 0.125;
+    header.m_distanceInterval = 0.75;
+    header.m_antennaSeparation = 0.3;
+    MeasureInfo info;
+    header.GetMeasureInfo(info);
+    EXPECT_EQ(512, info.samples);
+    EXPECT_EQ(30, info.traces);
+    EXPECT_EQ(1.0, info.samplingFrequency);
+    EXPECT_EQ(0.3, info.antennaSeparation);
+    EXPECT_EQ(0.125, info.traceInterval);
+    EXPECT_EQ(1, info.intervalFlag);
+}
+
+TEST(HeaderInfo, CopiesSurviveAfterTheOriginalGoes)
+{
+    auto* original = new KHeaderInfo;
+    original->m_comment = "kept";
+    original->m_pathName = "/x/a.rad";
+    KHeaderInfo copy(*original);
+    delete original;
+    EXPECT_EQ("kept", copy.m_comment);
+    EXPECT_EQ("/x/a.rad", copy.GetPathName());
+    KHeaderInfo assigned;
+    assigned = copy;
+    EXPECT_EQ("kept", assigned.m_comment);
+}
+
+TEST(HeaderInfo, WriteReportsFailureAndLeavesTheFile)
+{
+    const std::string dir = testsupport::ScratchDir();
+    KHeaderInfo header;
+    EXPECT_FALSE(header.Write());  // no file name yet
+
+    header.m_samples = 512;
+    header.m_pathName = dir + "/missing/folder/a.rad";
+    EXPECT_FALSE(header.Write());
+    EXPECT_FALSE(header.ErrorString().empty());
+
+    testsupport::WriteFile(dir + "/plain", "x");
+    header.m_pathName = dir + "/plain/a.rad";
+    EXPECT_FALSE(header.Write());
+
+    fs::create_directories(dir + "/taken.rad");
+    header.m_pathName = dir + "/taken.rad";
+    EXPECT_FALSE(header.Write());
+    EXPECT_TRUE(fs::is_directory(dir + "/taken.rad"));
+}
+
+TEST(HeaderInfo, CopyToFolder)
+{
+    const std::string dir = testsupport::ScratchDir();
+    fs::create_directories(dir + "/src");
+    fs::create_directories(dir + "/Target");
+    testsupport::WriteFile(dir + "/src/LINE01.RAD", WindowsHeader());
+    testsupport::WriteFile(dir + "/Target/line01.rad", "old");
+
+    KHeaderInfo header;
+    ASSERT_TRUE(header.Read(dir + "/src/Line01"));
+    ASSERT_TRUE(header.CopyToFolder(dir + "\\target\\"));
+    EXPECT_EQ(WindowsHeader(), testsupport::ReadFile(dir + "/Target/line01.rad"));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir + "/Target"), fs::directory_iterator()));
+
+    fs::create_directories(dir + "/other");
+    ASSERT_TRUE(header.CopyToFolder(dir + "/other"));
+    EXPECT_EQ(WindowsHeader(), testsupport::ReadFile(dir + "/other/LINE01.RAD"));
+
+    // Onto itself: refused, the file stays whole.
+    EXPECT_FALSE(header.CopyToFolder(dir + "/SRC/"));
+    EXPECT_EQ(WindowsHeader(), testsupport::ReadFile(dir + "/src/LINE01.RAD"));
+    EXPECT_FALSE(header.CopyToFolder(dir + "/none/"));
+}
+
+// A user whose locale writes "0,100" still reads and writes "0.100".
+TEST(HeaderInfo, DecimalCommaLocaleChangesNothing)
+{
+    const char* chosen = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_ALL, name)) {
+            chosen = name;
+            break;
+        }
+    if (!chosen)
+        GTEST_SKIP() << "no decimal-comma locale is installed";
+    const std::locale previous = std::locale::global(std::locale(chosen));
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+
+    const std::string dir = testsupport::ScratchDir();
+    testsupport::WriteFile(dir + "/LINE01.RAD", WindowsHeader());
+    KHeaderInfo header;
+    const bool read = header.Read(dir + "/line01");
+    header.m_timeInterval = 0.25;
+    header.m_gpsHeight = -1.5;
+    const bool written = header.Write();
+    KHeaderInfo again;
+    const bool reread = again.Read(dir + "/line01");
+    const std::string text = testsupport::ReadFile(dir + "/LINE01.RAD");
+
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, "C");
+
+    EXPECT_STREQ("1,5", probe) << "the locale really uses a decimal comma";
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ("TIME INTERVAL:" + Col("0.250"), Line(text, "TIME INTERVAL:"));
+    EXPECT_EQ("QV_GPS_HEIGHT:" + Col("-1.500"), Line(text, "QV_GPS_HEIGHT:"));
+    EXPECT_EQ("SYSTEM CALIBRATION:" + Col("0.0000156250"), Line(text, "SYSTEM CALIBRATION:"));
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        EXPECT_FALSE(text[i] == ',' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                     std::isdigit(static_cast<unsigned char>(text[i + 1])))
+            << "decimal comma at " << i;
+    EXPECT_EQ(0.25, again.m_timeInterval);
+    EXPECT_EQ(-1.5, again.m_gpsHeight);
+    EXPECT_EQ(0.05, again.m_distanceInterval);
+    EXPECT_EQ(1.5625e-5, again.m_systemCalibration);
+}
+
+}  // namespace

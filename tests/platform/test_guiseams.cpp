@@ -1,0 +1,254 @@
+// The window services of the platform layer: user messages, file dialogs, the dialog
+// base's data exchange and the wait cursor.
+
+#include "platform/core/messagetarget.h"
+#include "platform/gui/datadialog.h"
+#include "platform/gui/filedialog.h"
+#include "platform/gui/waitcursor.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Received {
+    std::uint32_t msg;
+    platform::WPARAM wParam;
+    platform::LPARAM lParam;
+};
+
+class Recorder : public platform::MessageTarget {
+public:
+    platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override
+    {
+        received.push_back({msg, wParam, lParam});
+        return static_cast<platform::LRESULT>(wParam) * 2;
+    }
+    std::vector<Received> received;
+};
+
+TEST(WindowMessages, SendDeliversAtOnceAndReturnsTheResult)
+{
+    Recorder target;
+    EXPECT_EQ(84, platform::SendMessage(&target, platform::WM_USER + 1, 42, -7));
+    ASSERT_EQ(1u, target.received.size());
+    EXPECT_EQ(0x401u, target.received[0].msg);
+    EXPECT_EQ(42u, target.received[0].wParam);
+    EXPECT_EQ(-7, target.received[0].lParam);
+    EXPECT_EQ(0, platform::SendMessage(nullptr, 0x401, 1, 0));
+}
+
+TEST(WindowMessages, PostedMessagesArriveThroughTheEventLoopInOrder)
+{
+    Recorder target;
+    ASSERT_TRUE(platform::PostMessage(&target, 0x500, 1, 0));
+    ASSERT_TRUE(platform::PostMessage(&target, 0x500, 2, 0));
+    EXPECT_TRUE(target.received.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(2u, target.received.size());
+    EXPECT_EQ(1u, target.received[0].wParam);
+    EXPECT_EQ(2u, target.received[1].wParam);
+    EXPECT_FALSE(platform::PostMessage(nullptr, 0x500, 1, 0));
+}
+
+TEST(WindowMessages, APostedMessageToADestroyedTargetIsDropped)
+{
+    auto target = std::make_unique<Recorder>();
+    ASSERT_TRUE(platform::PostMessage(target.get(), 0x500, 9, 0));
+    target.reset();
+    QCoreApplication::processEvents();  // would touch freed memory if delivered
+    SUCCEED();
+}
+
+class FileDialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
+            requests.push_back(request);
+            return answer;
+        });
+    }
+    void TearDown() override { platform::SetFileDialogResponder({}); }
+
+    std::vector<platform::FileDialogRequest> requests;
+    std::optional<std::string> answer;
+};
+
+TEST_F(FileDialogTest, TheResponderSeesTheRequestAndItsAnswerGetsTheDefaultExtension)
+{
+    struct Case {
+        const char* answer;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/data/list", "/data/list.fdf"},
+        {"/data/list.fdf", "/data/list.fdf"},
+        {"/data/list.txt", "/data/list.txt"},
+        {"/data.d/list", "/data.d/list.fdf"},  // a dot in a folder is not an extension
+        {"C:\\data.d\\list", "C:\\data.d\\list.fdf"},
+    };
+    for (const Case& c : cases) {
+        answer = c.answer;
+        std::string path;
+        ASSERT_TRUE(platform::SaveFileDialog("fdf", "/old/name.fdf", "GPR filter files (*.fdf)|*.fdf",
+                                             platform::OFN_OVERWRITEPROMPT, nullptr, path));
+        EXPECT_EQ(c.path, path) << c.answer;
+    }
+    ASSERT_FALSE(requests.empty());
+    const platform::FileDialogRequest& request = requests.back();
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ("fdf", request.defaultExtension);
+    EXPECT_EQ("/old/name.fdf", request.fileName);
+    EXPECT_EQ("GPR filter files (*.fdf)|*.fdf", request.filter);
+    EXPECT_EQ(platform::OFN_OVERWRITEPROMPT, request.flags);
+}
+
+TEST_F(FileDialogTest, CancelLeavesThePathAlone)
+{
+    answer.reset();
+    std::string path = "unchanged";
+    EXPECT_FALSE(platform::OpenFileDialog("fdf", "", "GPR filter files (*.fdf)|*.fdf", platform::OFN_FILEMUSTEXIST,
+                                          nullptr, path));
+    EXPECT_EQ("unchanged", path);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_FALSE(requests[0].save);
+}
+
+TEST(FileDialogFilters, WindowsFilterStringsBecomeQtNameFilters)
+{
+    EXPECT_EQ("GPR filter files (*.fdf)", platform::QtNameFilters("GPR filter files (*.fdf)|*.fdf").toStdString());
+    EXPECT_EQ("Text (*.txt *.text);;All files (*.*)",
+              platform::QtNameFilters("Text (*.txt)|*.txt;*.text|All files (*.*)|*.*||").toStdString());
+    EXPECT_EQ("Pictures (*.png)", platform::QtNameFilters("Pictures|*.png").toStdString());
+}
+
+// A dialog with an integer in [0, 4094], a float in [0, 100] and a check box.
+class ExchangeDialog : public platform::DataDialog {
+public:
+    ExchangeDialog()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(m_start = new QLineEdit(this));
+        layout->addWidget(m_gain = new QLineEdit(this));
+        layout->addWidget(m_flag = new QCheckBox(QStringLiteral("Flag"), this));
+        SetMessageCaption("tracefx.dll");
+    }
+    void DoDataExchange(platform::DataExchange& dx) override
+    {
+        dx.Int(m_start, m_nStart, 0, 4094);
+        dx.Float(m_gain, m_fGain, 0.0f, 100.0f);
+        dx.Check(m_flag, m_bFlag);
+    }
+    QLineEdit* m_start;
+    QLineEdit* m_gain;
+    QCheckBox* m_flag;
+    int m_nStart = 20;
+    float m_fGain = 1.5f;
+    int m_bFlag = 1;
+};
+
+TEST(DataDialog, LoadShowsTheMembersAndSaveTakesThemBack)
+{
+    ExchangeDialog dialog;
+    dialog.InitDialog();
+    EXPECT_EQ("20", dialog.m_start->text().toStdString());
+    EXPECT_EQ("1.5", dialog.m_gain->text().toStdString());
+    EXPECT_TRUE(dialog.m_flag->isChecked());
+    dialog.m_start->setText(QStringLiteral(" 4094 "));
+    dialog.m_gain->setText(QStringLiteral("0"));
+    dialog.m_flag->setChecked(false);
+    EXPECT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(4094, dialog.m_nStart);
+    EXPECT_EQ(0.0f, dialog.m_fGain);
+    EXPECT_EQ(0, dialog.m_bFlag);
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+TEST(DataDialog, ARefusedValueKeepsEveryMemberAndNamesTheBounds)
+{
+    struct Case {
+        const char* start;
+        const char* gain;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"4095", "50", "Enter an integer between 0 and 4094."},
+        {"-1", "50", "Enter an integer between 0 and 4094."},
+        {"12x", "50", "Enter an integer."},
+        {"", "50", "Enter an integer."},
+        {"99999999999", "50", "Enter an integer."},
+        {"7", "100.5", "Enter a number between 0 and 100."},
+        {"7", "abc", "Enter a number."},
+        {"7", "1e999", "Enter a number."},
+    };
+    for (const Case& c : cases) {
+        testsupport::ResetBoxes();
+        ExchangeDialog dialog;
+        dialog.InitDialog();
+        dialog.m_start->setText(QString::fromUtf8(c.start));
+        dialog.m_gain->setText(QString::fromUtf8(c.gain));
+        dialog.m_flag->setChecked(false);
+        EXPECT_FALSE(dialog.UpdateData(true)) << c.start << " " << c.gain;
+        EXPECT_EQ(20, dialog.m_nStart);
+        EXPECT_EQ(1.5f, dialog.m_fGain);
+        EXPECT_EQ(1, dialog.m_bFlag);
+        ASSERT_EQ(1u, testsupport::Boxes().size()) << c.start << " " << c.gain;
+        EXPECT_EQ(c.message, testsupport::Boxes()[0].text);
+        EXPECT_EQ("tracefx.dll", testsupport::Boxes()[0].caption);
+        EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[0].flags);
+    }
+}
+
+TEST(DataDialog, OkEndsTheDialogOnlyWithValidValues)
+{
+    ExchangeDialog dialog;
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.m_start->setText(QStringLiteral("5000"));
+        dialog.accept();  // refused: stays open
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.m_start->setText(QStringLiteral("300"));
+        dialog.accept();
+    });
+    EXPECT_EQ(platform::IDOK, dialog.DoModal());
+    EXPECT_EQ(300, dialog.m_nStart);
+    EXPECT_EQ(1u, testsupport::Boxes().size());
+
+    ExchangeDialog cancelled;
+    QTimer::singleShot(0, &cancelled, [&cancelled] {
+        cancelled.m_start->setText(QStringLiteral("301"));
+        cancelled.reject();
+    });
+    EXPECT_EQ(platform::IDCANCEL, cancelled.DoModal());
+    EXPECT_EQ(20, cancelled.m_nStart);
+}
+
+TEST(WaitCursor, ShowsTheWaitCursorWhileAliveAndNests)
+{
+    ASSERT_EQ(nullptr, QGuiApplication::overrideCursor());
+    {
+        platform::WaitCursor outer;
+        ASSERT_NE(nullptr, QGuiApplication::overrideCursor());
+        EXPECT_EQ(Qt::WaitCursor, QGuiApplication::overrideCursor()->shape());
+        {
+            platform::WaitCursor inner;
+            QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
+            inner.Restore();
+            EXPECT_EQ(Qt::WaitCursor, QGuiApplication::overrideCursor()->shape());
+        }
+        ASSERT_NE(nullptr, QGuiApplication::overrideCursor());
+        EXPECT_EQ(Qt::WaitCursor, QGuiApplication::overrideCursor()->shape());
+    }
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+}
+
+}  // namespace

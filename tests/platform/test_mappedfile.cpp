@@ -1,0 +1,135 @@
+#include "platform/core/mappedfile.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('A' + i % 23);
+    return bytes;
+}
+
+std::string Mapped(const platform::MappedFile& file)
+{
+    return std::string(reinterpret_cast<const char*>(file.Data()), static_cast<std::size_t>(file.Size()));
+}
+
+TEST(MappedFile, MapsWholeFilesAndRangesAtAnyOffset)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string bytes = Pattern(3 * page + 100);
+    const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/line.rd3", bytes);
+
+    struct Case {
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+    const Case cases[] = {
+        {0, bytes.size()},           // whole file
+        {page, page},                // aligned range
+        {page - 3, 10},              // across a page boundary
+        {bytes.size() - 1, 1},       // last byte
+        {5, bytes.size() - 5},       // unaligned up to the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
+        platform::MappedFile file;
+        ASSERT_TRUE(file.Open(path));
+        EXPECT_EQ(bytes.size(), file.FileSize());
+        ASSERT_TRUE(file.Map(c.offset, c.length, 0));
+        EXPECT_FALSE(file.IsOpen());  // the view does not need the file
+        EXPECT_EQ(bytes.substr(c.offset, c.length), Mapped(file));
+        EXPECT_TRUE(file.Flush());
+        file.Close();
+        EXPECT_FALSE(file.IsMapped());
+        EXPECT_EQ(nullptr, file.Data());
+    }
+}
+
+TEST(MappedFile, ZeroTailFollowsTheDataWithoutChangingTheFile)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string dir = testsupport::ScratchDir();
+    // A file ending inside a page, one ending on a page boundary, and a range that stops
+    // before the end of its file (the tail then covers file bytes in memory only).
+    struct Case {
+        std::size_t fileSize;
+        std::uint64_t length;
+    };
+    const Case cases[] = {{10, 10}, {page, page}, {2 * page, page - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "file " << c.fileSize << " length " << c.length);
+        const std::string bytes = Pattern(c.fileSize);
+        const std::string path = testsupport::WriteFile(dir + "/tail.rd3", bytes);
+        platform::MappedFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Map(0, c.length, 2));
+        EXPECT_EQ(bytes.substr(0, c.length), Mapped(file));
+        EXPECT_EQ(0, file.Data()[c.length]);
+        EXPECT_EQ(0, file.Data()[c.length + 1]);
+        file.Close();
+        EXPECT_EQ(bytes, testsupport::ReadFile(path));
+    }
+}
+
+TEST(MappedFile, RefusesWhatCannotBeMapped)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string path = testsupport::WriteFile(dir + "/small.rd3", "0123456789");
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+
+    // Opening: missing, a folder, a FIFO (must not wait for a writer).
+    for (const std::string& bad : {dir + "/missing.rd3", dir, fifo}) {
+        SCOPED_TRACE(bad);
+        platform::MappedFile file;
+        std::string error;
+        EXPECT_FALSE(file.Open(bad, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(file.IsOpen());
+    }
+
+    // Mapping: nothing, past the end, a range that overflows.
+    struct Case {
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+    const Case cases[] = {{0, 0}, {0, 11}, {10, 1}, {11, 0}, {5, ~std::uint64_t{0}}, {~std::uint64_t{0}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
+        platform::MappedFile file;
+        ASSERT_TRUE(file.Open(path));
+        std::string error;
+        EXPECT_FALSE(file.Map(c.offset, c.length, 0, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(file.IsMapped());
+        EXPECT_EQ(nullptr, file.Data());
+    }
+
+    platform::MappedFile notOpen;
+    EXPECT_FALSE(notOpen.Map(0, 1, 0));
+    EXPECT_TRUE(notOpen.Flush());
+}
+
+TEST(MappedFile, SeesTheSizeAtMappingTime)
+{
+    const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/shrinks.rd3", Pattern(100));
+    platform::MappedFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_EQ(0, ::truncate(path.c_str(), 40));
+    EXPECT_FALSE(file.Map(0, 100, 0));
+    EXPECT_EQ(40u, file.FileSize());
+    EXPECT_TRUE(file.Map(0, 40, 0));
+}
+
+}  // namespace

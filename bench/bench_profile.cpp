@@ -1,0 +1,183 @@
+// Trace windows straight from a mapped sample file of 1 GiB, raw and through a filter
+// chain, and what opening such a profile costs in time and memory (against a 10 MiB one:
+// the samples are never read at open).
+
+#include "model/appsettings.h"
+#include "model/baselineprofile.h"
+#include "model/filterlist.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSamples = 1024;
+constexpr int kWindow = 4000;
+
+// A profile of `bytes` of 16-bit samples, sparse, in its own temporary folder that goes
+// when the program ends.
+class SparseProfile {
+public:
+    explicit SparseProfile(std::uint64_t bytes)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarvis-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_dir = pattern;
+        m_base = m_dir + "/line01";
+        std::ofstream(m_base + ".rad", std::ios::binary)
+            << "SAMPLES:" + std::to_string(kSamples) + "\r\nDISTANCE FLAG:1\r\nDISTANCE INTERVAL:0.05\r\n";
+        std::ofstream(m_base + ".rd3", std::ios::binary);
+        if (truncate((m_base + ".rd3").c_str(), static_cast<off_t>(bytes)) != 0)
+            std::abort();
+    }
+    ~SparseProfile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    const std::string& Base() const { return m_base; }
+
+private:
+    std::string m_dir;
+    std::string m_base;
+};
+
+const SparseProfile& GigabyteProfile()
+{
+    static const SparseProfile profile(std::uint64_t{1} << 30);
+    return profile;
+}
+
+const SparseProfile& SmallProfile()
+{
+    static const SparseProfile profile(std::uint64_t{10} << 20);
+    return profile;
+}
+
+long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// g_filterList holds a DC adjustment and a delete-mean-trace filter while it lives.
+class FilterChain {
+public:
+    FilterChain()
+    {
+        const std::string path = (std::filesystem::temp_directory_path() / "quarvis-bench-chain.fdf").string();
+        std::ofstream(path, std::ios::binary)
+            << "FILTER:1\r\nSTART:3\r\nEND:90\r\nFILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n";
+        m_loaded = g_filterList.Load(path.c_str());
+        std::filesystem::remove(path);
+    }
+    ~FilterChain()
+    {
+        const std::string path = (std::filesystem::temp_directory_path() / "quarvis-bench-empty.fdf").string();
+        std::ofstream(path, std::ios::binary);
+        g_filterList.Load(path.c_str());
+        std::filesystem::remove(path);
+    }
+    bool Loaded() const { return m_loaded; }
+
+private:
+    bool m_loaded = false;
+};
+
+// Argument: how far the next window lies, in windows (0: the same window each time, its
+// pages already in memory; 7: through the file, each window faulting in new pages).
+void Windows(benchmark::State& state, bool filtered)
+{
+    const int stride = static_cast<int>(state.range(0));
+    AppSettings settings;
+    KBaseLineProfile profile(settings);
+    if (!profile.FindDataFile(GigabyteProfile().Base(), true) || !profile.Load(GigabyteProfile().Base())) {
+        state.SkipWithError("cannot load the profile");
+        return;
+    }
+    std::unique_ptr<FilterChain> chain;
+    if (filtered) {
+        chain = std::make_unique<FilterChain>();
+        if (!chain->Loaded()) {
+            state.SkipWithError("cannot load the filter chain");
+            return;
+        }
+    }
+    const int traces = profile.m_header.m_lastTrace;
+    std::vector<short> out(static_cast<std::size_t>(kWindow) * kSamples);
+    // The first window hangs over the start of the file; stepping ones later over its end.
+    int first = -kWindow / 2;
+    for (auto _ : state) {
+        profile.GetTraces16(out.data(), first, kWindow, filtered);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        first += kWindow * stride;
+        if (first >= traces)
+            first -= traces + kWindow / 2;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWindow * kSamples * 2);
+    state.counters["traces_in_file"] = traces;
+}
+
+void BM_GetTraces16_Raw(benchmark::State& state)
+{
+    Windows(state, false);
+}
+BENCHMARK(BM_GetTraces16_Raw)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
+
+void BM_GetTraces16_FilterChain(benchmark::State& state)
+{
+    Windows(state, true);
+}
+BENCHMARK(BM_GetTraces16_FilterChain)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
+
+// FindDataFile, Load and CloseData of one profile; the resident memory that open adds
+// is reported (it must not grow with the file).
+void OpenProfile(benchmark::State& state, const SparseProfile& file)
+{
+    long grown = 0;
+    double samplesBytes = 0;
+    for (auto _ : state) {
+        AppSettings settings;
+        KBaseLineProfile profile(settings);
+        const long before = ResidentBytes();
+        if (!profile.FindDataFile(file.Base(), true) || !profile.Load(file.Base())) {
+            state.SkipWithError("cannot load the profile");
+            return;
+        }
+        grown = std::max(grown, ResidentBytes() - before);
+        samplesBytes = profile.m_mapFile.GetLength();
+        profile.CloseData();
+    }
+    state.counters["file_MiB"] = samplesBytes / (1 << 20);
+    state.counters["rss_growth_KiB"] = static_cast<double>(grown) / 1024;
+}
+
+void BM_OpenProfile_10MiB(benchmark::State& state)
+{
+    OpenProfile(state, SmallProfile());
+}
+BENCHMARK(BM_OpenProfile_10MiB)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenProfile_1GiB(benchmark::State& state)
+{
+    OpenProfile(state, GigabyteProfile());
+}
+BENCHMARK(BM_OpenProfile_1GiB)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

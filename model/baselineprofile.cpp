@@ -1,0 +1,80 @@
+#include "baselineprofile.h"
+
+#include "appsettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The value positions have always been computed with; stored layouts depend on it.
+constexpr double kPi = 3.141592;
+
+}  // namespace
+
+KBaseLineProfile::KBaseLineProfile(AppSettings& settings) : KRadarProfile(settings)
+{
+}
+
+KBaseLineProfile::KBaseLineProfile(AppSettings& settings, const std::string& /*name*/) : KRadarProfile(settings)
+{
+}
+
+KBaseLineProfile::~KBaseLineProfile() = default;
+
+double KBaseLineProfile::GetBaselineAngle() const
+{
+    return std::atan2(m_end.y - m_start.y, m_end.x - m_start.x);
+}
+
+double KBaseLineProfile::GetDirection() const
+{
+    if (GetSettings().m_nOrientation == 0)
+        return GetBaselineAngle() - (m_dAngle - 180) * kPi / 180;
+    return GetBaselineAngle() - (-180 - m_dAngle) * kPi / 180;
+}
+
+int KBaseLineProfile::GetPoints(std::vector<point3D>& out, int first, int count) const
+{
+    if (count < 1) {
+        out.clear();
+        return 0;
+    }
+    out.resize(static_cast<std::size_t>(count));
+    const point3D baseline = m_end - m_start;
+    const double length = std::sqrt(baseline.x * baseline.x + baseline.y * baseline.y + baseline.z * baseline.z);
+    // A baseline without length has no direction: its profiles cross it at its start.
+    const double t = length > 0.0 ? m_dDist2Base / length : 0.0;
+    const point3D origin = m_start + baseline * t;
+    const double interval = m_header.GetTraceInterval();
+    const double direction = GetDirection();
+    const double c = std::cos(direction);
+    const double s = std::sin(direction);
+    for (int i = 0; i < count; ++i) {
+        const double along = (static_cast<double>(first) + i) * interval - m_dLength;
+        out[static_cast<std::size_t>(i)] = origin + point3D(c * along, s * along, 0.0);
+    }
+    return count;
+}
+
+double KBaseLineProfile::DistanceTo(const point3D& p) const
+{
+    const point3D trace0 = GetTracePosition(0);
+    const double dx = p.x - trace0.x;
+    const double dy = p.y - trace0.y;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    const double a = std::atan2(dy, dx);
+    return std::fabs(std::sin(a - GetDirection())) * r;
+}
+
+std::string KBaseLineProfile::GetTypeName() const
+{
+    return "BaseLineProfile";
+}
+
+bool KBaseLineProfile::IsForward(int order) const
+{
+    if (order == 0)
+        return m_dAngle > 180.0;
+    return m_dAngle <= 180.0;
+}

@@ -1,0 +1,247 @@
+#include "gpsprofile.h"
+
+#include "utm.h"
+
+#include "platform/core/atomicfile.h"
+#include "platform/core/linereader.h"
+#include "platform/core/pathcase.h"
+#include "platform/core/textnumbers.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kMaxCorLine = 255;
+
+point3D PositionOf(const CCoord& c, double scale)
+{
+    return point3D(c.longitude * scale, c.latitude * scale, c.altitude);
+}
+
+// Field `number` (from 1) of a coordinate line into the record.
+void TakeField(int number, std::string_view field, CCoord& record)
+{
+    switch (number) {
+    case 1:
+        platform::ParseInt(field, record.trace);
+        break;
+    case 4:
+        platform::ParseDouble(field, record.latitude);
+        break;
+    case 5:
+        // Anything but "N" (in any case, and nothing else) is south.
+        if (platform::ToUpperAscii(field) != "N")
+            record.latitude = -record.latitude;
+        break;
+    case 6:
+        platform::ParseDouble(field, record.longitude);
+        break;
+    case 7:
+        if (platform::ToUpperAscii(field) != "E")
+            record.longitude = -record.longitude;
+        break;
+    case 8:
+        platform::ParseDouble(field, record.altitude);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+KGPSProfile::KGPSProfile(AppSettings& settings) : KRadarProfile(settings)
+{
+}
+
+KGPSProfile::KGPSProfile(AppSettings& settings, const std::string& /*name*/) : KRadarProfile(settings)
+{
+}
+
+KGPSProfile::~KGPSProfile() = default;
+
+bool KGPSProfile::ReadCoordinates(const std::string& basePath)
+{
+    m_coords.clear();
+    std::ifstream in(platform::ResolvePathCase(basePath + ".cor"), std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (platform::ReadLine(in, line, kMaxCorLine) != platform::LineStatus::End) {
+        // Only fields followed by a tab count; the text after the last tab is ignored.
+        CCoord record;
+        int fields = 0;
+        std::string_view rest(line);
+        for (;;) {
+            const std::size_t tab = rest.find('\t');
+            if (rest.empty() || tab == std::string_view::npos)
+                break;
+            TakeField(++fields, rest.substr(0, tab), record);
+            rest.remove_prefix(tab + 1);
+        }
+        if (fields >= 6)
+            m_coords.push_back(record);
+    }
+    if (in.bad()) {
+        m_coords.clear();
+        return false;
+    }
+    return true;
+}
+
+bool KGPSProfile::WriteCoordinates(const std::string& basePath) const
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    if (!localtime_r(&now, &local))
+        return false;
+    return WriteCoordinates(basePath, local);
+}
+
+bool KGPSProfile::WriteCoordinates(const std::string& basePath, const std::tm& localTime) const
+{
+    const std::string date =
+        platform::Format("%04d-%02d-%02d", localTime.tm_year + 1900, localTime.tm_mon + 1, localTime.tm_mday);
+    const std::string time = platform::Format("%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    std::string text;
+    for (const CCoord& c : m_coords) {
+        text += platform::Format("%d\t%s\t%s\t%-14.11f\t%s\t%-14.11f\t%s\t%-5.1f\tM\t0.0\r\n", c.trace, date.c_str(),
+                                 time.c_str(), std::fabs(c.latitude), c.latitude >= 0 ? "N" : "S",
+                                 std::fabs(c.longitude), c.longitude >= 0 ? "E" : "W", c.altitude);
+    }
+    return platform::WriteFileAtomically(platform::ResolvePathCase(basePath + ".cor"), text);
+}
+
+void KGPSProfile::AddUtmPoint(const point3D& utm, int traceIndex, const std::string& zone, double /*unused*/)
+{
+    double latitude = utm.y;
+    double longitude = utm.x;
+    ConvertUtmToLatLong(latitude, longitude, zone);
+    CCoord record;
+    record.trace = traceIndex < INT_MAX ? traceIndex + 1 : INT_MAX;
+    record.latitude = latitude;
+    record.longitude = longitude;
+    record.altitude = utm.z;
+    m_coords.push_back(record);
+}
+
+bool KGPSProfile::IsSortedByTrace() const
+{
+    return std::is_sorted(m_coords.begin(), m_coords.end(),
+                          [](const CCoord& a, const CCoord& b) { return a.trace < b.trace; });
+}
+
+point3D KGPSProfile::Interpolate(int trace, double scale, bool sorted) const
+{
+    if (m_coords.empty())
+        return point3D();
+    if (trace < m_coords.front().trace)
+        return PositionOf(m_coords.front(), scale);
+    if (trace > m_coords.back().trace)
+        return PositionOf(m_coords.back(), scale);
+    // The first record (in file order) at or beyond the trace. One exists: the last
+    // record is. On sorted records a binary search finds the same one.
+    std::size_t i = 0;
+    if (sorted) {
+        i = static_cast<std::size_t>(
+            std::lower_bound(m_coords.begin(), m_coords.end(), trace,
+                             [](const CCoord& c, int t) { return c.trace < t; }) -
+            m_coords.begin());
+    } else {
+        while (m_coords[i].trace < trace)
+            ++i;
+    }
+    const CCoord& p = m_coords[i];
+    if (p.trace == trace || i == 0)
+        return PositionOf(p, scale);
+    const CCoord& q = m_coords[i - 1];
+    // Single precision, as positions have always been interpolated.
+    const float f = static_cast<float>(static_cast<std::int64_t>(trace) - q.trace) /
+                    static_cast<float>(static_cast<std::int64_t>(p.trace) - q.trace);
+    return point3D((q.longitude + (p.longitude - q.longitude) * f) * scale,
+                   (q.latitude + (p.latitude - q.latitude) * f) * scale, q.altitude + (p.altitude - q.altitude) * f);
+}
+
+point3D KGPSProfile::GetPosition(bool interpolate, int trace, double scale) const
+{
+    if (interpolate)
+        return Interpolate(trace, scale, false);
+    if (trace < 0 || static_cast<std::size_t>(trace) >= m_coords.size())
+        return point3D();
+    return PositionOf(m_coords[static_cast<std::size_t>(trace)], scale);
+}
+
+point3D KGPSProfile::GetScaledPosition(bool interpolate, int trace) const
+{
+    return GetPosition(interpolate, trace, GPS_POSITION_SCALE);
+}
+
+point3D KGPSProfile::GetLatLongPosition(bool interpolate, int trace) const
+{
+    return GetPosition(interpolate, trace, 1.0);
+}
+
+int KGPSProfile::GetPoints(std::vector<point3D>& out, int first, int count) const
+{
+    if (count != 1 && first <= 0) {
+        // The records themselves, from the first (callers pass first 0).
+        const std::size_t n = std::min<std::size_t>(m_coords.size(), INT_MAX);
+        out.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = PositionOf(m_coords[i], GPS_POSITION_SCALE);
+        return static_cast<int>(n);
+    }
+    if (count < 1) {
+        out.clear();
+        return 0;
+    }
+    // Trace numbers stop at the largest int.
+    count = static_cast<int>(std::min<std::int64_t>(count, static_cast<std::int64_t>(INT_MAX) - first + 1));
+    out.resize(static_cast<std::size_t>(count));
+    const bool sorted = IsSortedByTrace();
+    for (int i = 0; i < count; ++i)
+        out[static_cast<std::size_t>(i)] = Interpolate(first + i, GPS_POSITION_SCALE, sorted);
+    return count;
+}
+
+double KGPSProfile::DistanceTo(const point3D& p) const
+{
+    const int traces = m_header.m_lastTrace;
+    if (traces < 1)
+        return 0.0;
+    const bool sorted = IsSortedByTrace();
+    double best = std::numeric_limits<double>::infinity();
+    for (int t = 1; t <= traces; ++t) {
+        const point3D at = Interpolate(t, GPS_POSITION_SCALE, sorted);
+        // Whole units, as the site map has always measured.
+        const double dx = p.x - std::trunc(at.x);
+        const double dy = p.y - std::trunc(at.y);
+        best = std::min(best, std::sqrt(dx * dx + dy * dy));
+    }
+    return best;
+}
+
+std::string KGPSProfile::GetTypeName() const
+{
+    return "GPSProfile";
+}
+
+void ExtendExtent(std::array<double, 4>& box, point3D p, bool first, bool swap)
+{
+    if (swap)
+        std::swap(p.x, p.y);
+    if (first) {
+        box = {p.y, p.y, p.x, p.x};
+        return;
+    }
+    box[0] = std::min(box[0], p.y);
+    box[1] = std::max(box[1], p.y);
+    box[2] = std::min(box[2], p.x);
+    box[3] = std::max(box[3], p.x);
+}

@@ -1,0 +1,290 @@
+#include "radarprofile.h"
+
+#include "appsettings.h"
+#include "filterlist.h"
+#include "pathhelpers.h"
+
+#include "platform/core/copyfile.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/namedlock.h"
+#include "platform/core/pathcase.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// Sample files are little-endian and read in place.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(short) == 2 && sizeof(int) == 4);
+
+namespace {
+
+constexpr int kMaxEditTraces = 200;
+
+bool ApplyFilterList(const short* src, short* dst, const MeasureInfo* info)
+{
+    return g_filterList.Apply(src, dst, info);
+}
+
+bool ApplyFilterList(const int* src, int* dst, const MeasureInfo* info)
+{
+    return g_filterList.Apply32(src, dst, info);
+}
+
+// A folder as the start of a path: '/' separators and one at the end (none for "").
+std::string FolderPrefix(const std::string& folder)
+{
+    std::string prefix = platform::NormalizeSeparators(folder);
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    return prefix;
+}
+
+// A name from a project becomes a file name in a folder; it must not lead anywhere else.
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// Copies the existing file `sourcePath` (any case) into `targetFolder` under its own
+// name, replacing a file there whose name differs only in case.
+bool CopyIntoFolder(const std::string& sourcePath, const std::string& targetFolder)
+{
+    const std::string source = platform::FindPathNoCase(sourcePath);
+    if (source.empty())
+        return false;
+    const std::string target = platform::ResolvePathCase(FolderPrefix(targetFolder) + GetNameExtOfPath(source));
+    return platform::CopyFile(source, target, false);
+}
+
+}  // namespace
+
+KRadarProfile::KRadarProfile(AppSettings& settings)
+    : m_strDataExt(settings.m_bData32 ? kExtension32 : kExtension16), m_pSettings(&settings)
+{
+}
+
+KRadarProfile::~KRadarProfile()
+{
+    CloseData();
+}
+
+int KRadarProfile::GetPoints(std::vector<point3D>& /*out*/, int /*first*/, int /*count*/) const
+{
+    return 0;
+}
+
+bool KRadarProfile::FindDataFile(const std::string& basePath, bool apply)
+{
+    const bool has32 = IsExistingFile(basePath + kExtension32);
+    const bool has16 = IsExistingFile(basePath + kExtension16);
+    const int profSize = m_pSettings->m_nProfSize;
+    if (has32 && (profSize == 0 || profSize == 2)) {
+        if (apply) {
+            m_pSettings->m_bData32 = 1;
+            m_strDataExt = kExtension32;
+        }
+        return true;
+    }
+    if (has16 && (profSize == 0 || profSize == 1)) {
+        if (apply) {
+            m_pSettings->m_bData32 = 0;
+            m_strDataExt = kExtension16;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool KRadarProfile::FailLoad(const std::string& text, const std::string& reason)
+{
+    CloseData();
+    m_strLoadError = reason;
+    platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+    return false;
+}
+
+bool KRadarProfile::Load(const std::string& basePath)
+{
+    // A reload never keeps the old view or lock.
+    CloseData();
+    m_strLoadError.clear();
+
+    // The header reader refuses sample counts below 1 and sizes beyond 32 bits.
+    if (!m_header.Read(basePath) || m_header.m_samples < 1)
+        return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.ErrorString());
+    // A profile without a readable marker file simply has no markers.
+    m_markerList.Load(basePath);
+
+    m_strDataPath = platform::ResolvePathCase(basePath + m_strDataExt);
+    if (!m_mapFile.MapFile(m_strDataPath, true, CMemMapFile::kShareRead, false, true, false, 0, 0)) {
+        const std::string reason = m_mapFile.GetErrorText();
+        return FailLoad("Cannot open data file:\n" + m_strDataPath + "\n" + reason, reason);
+    }
+    // The wait is bounded: another program holding the file costs seconds, not the session.
+    const void* view = m_mapFile.Open(platform::kWaitForever);
+    if (!view) {
+        const std::string reason = m_mapFile.GetErrorText();
+        if (m_mapFile.GetOpenStatus() == CMemMapFile::OpenStatus::TimedOut)
+            return FailLoad("The data file is in use by another program:\n" + m_strDataPath, reason);
+        return FailLoad("Cannot lock data file:\n" + m_strDataPath + "\n" + reason, reason);
+    }
+    if (IsData32())
+        m_pData32 = static_cast<const int*>(view);
+    else
+        m_pData16 = static_cast<const short*>(view);
+
+    // A header without a trace count takes it from the file (below 2^31: the mapping is
+    // under 4 GiB and a sample at least 2 bytes). A header with one keeps it; windows
+    // still never read past the file.
+    if (m_header.m_lastTrace == 0)
+        m_header.m_lastTrace = GetDataTraces();
+    return true;
+}
+
+void KRadarProfile::CloseData()
+{
+    m_mapFile.Close();
+    m_mapFile.UnMap();
+    m_pData16 = nullptr;
+    m_pData32 = nullptr;
+}
+
+std::string KRadarProfile::GetDataPath() const
+{
+    return m_strDataPath;
+}
+
+bool KRadarProfile::IsData32() const
+{
+    return m_strDataExt == kExtension32;
+}
+
+int KRadarProfile::GetDataTraces() const
+{
+    if (!IsLoaded() || m_header.m_samples < 1)
+        return 0;
+    const std::size_t traceBytes = static_cast<std::size_t>(m_header.m_samples) * (IsData32() ? 4 : 2);
+    return static_cast<int>(std::min<std::size_t>(m_mapFile.GetLength() / traceBytes, INT32_MAX));
+}
+
+MeasureInfo KRadarProfile::GetMeasureInfo(int traces) const
+{
+    MeasureInfo info;
+    info.samples = m_header.m_samples;
+    info.traces = traces;
+    info.samplingFrequency = m_header.GetSamplingFrequency();
+    info.antennaFrequency = m_header.GetAntennaFrequency();
+    info.antennaSeparation = m_header.m_antennaSeparation;
+    info.traceInterval = m_header.GetTraceInterval();
+    info.intervalFlag = m_header.m_timeFlag;
+    return info;
+}
+
+template <typename Sample>
+bool KRadarProfile::ReadTraces(const Sample* data, Sample* out, int first, int count, bool applyFilters) const
+{
+    if (count <= 0 || m_header.m_samples < 1)
+        return data != nullptr;
+    if (!out)
+        return false;
+    const std::size_t samples = static_cast<std::size_t>(m_header.m_samples);
+    const std::size_t total = static_cast<std::size_t>(count) * samples;
+
+    // The readable traces: those the header counts and the file holds.
+    const std::int64_t readable = data ? std::min<std::int64_t>(std::max(m_header.m_lastTrace, 0), GetDataTraces()) : 0;
+    const std::int64_t last = static_cast<std::int64_t>(first) + count - 1;
+    const std::int64_t lo = std::max<std::int64_t>(first, 0);
+    const std::int64_t hi = std::min<std::int64_t>(last, readable - 1);
+    if (lo > hi) {
+        std::fill(out, out + total, Sample(0));
+        return data != nullptr;
+    }
+
+    const std::size_t before = static_cast<std::size_t>(lo - first) * samples;
+    const std::size_t traces = static_cast<std::size_t>(hi - lo + 1);
+    const std::size_t inside = traces * samples;
+    std::fill(out, out + before, Sample(0));
+    std::fill(out + before + inside, out + total, Sample(0));
+
+    const Sample* src = data + static_cast<std::size_t>(lo) * samples;
+    Sample* dst = out + before;
+    if (applyFilters) {
+        const MeasureInfo info = GetMeasureInfo(static_cast<int>(traces));
+        if (ApplyFilterList(src, dst, &info))
+            return true;
+        std::memcpy(dst, src, inside * sizeof(Sample));
+        return false;
+    }
+    std::memcpy(dst, src, inside * sizeof(Sample));
+    return true;
+}
+
+bool KRadarProfile::GetTraces16(short* out, int first, int count, bool applyFilters) const
+{
+    return ReadTraces(m_pData16, out, first, count, applyFilters);
+}
+
+bool KRadarProfile::GetTraces32(int* out, int first, int count, bool applyFilters) const
+{
+    return ReadTraces(m_pData32, out, first, count, applyFilters);
+}
+
+point3D KRadarProfile::GetTracePosition(int trace) const
+{
+    std::vector<point3D> points;
+    if (GetPoints(points, trace, 1) < 1 || points.empty())
+        return point3D();
+    return points.front();
+}
+
+int KRadarProfile::GetPreviewTraces() const
+{
+    const int readable = std::min(std::max(m_header.m_lastTrace, 0), GetDataTraces());
+    return std::min(readable, kMaxEditTraces);
+}
+
+bool KRadarProfile::EditFilters()
+{
+    const MeasureInfo info = GetMeasureInfo(GetPreviewTraces());
+    if (m_pData32)
+        return g_filterList.Edit32(nullptr, m_pData32, &info);
+    if (m_pData16)
+        return g_filterList.Edit(nullptr, m_pData16, &info);
+    return false;
+}
+
+bool KRadarProfile::SaveAs(const std::string& folder)
+{
+    const bool headerCopied = m_header.CopyToFolder(folder);
+    // Markers are optional: a profile without a marker file is still saved.
+    m_markerList.CopyToFolder(folder);
+    if (!headerCopied)
+        return false;
+    return CopyIntoFolder(m_strDataPath, folder);
+}
+
+int KRadarProfile::CopyFiles(const std::string& name, const std::string& sourceFolder,
+                             const std::string& targetFolder, bool skipIfPresent)
+{
+    if (!IsPlainFileName(name))
+        return 2;
+    const std::string source = FolderPrefix(sourceFolder) + name;
+    if (skipIfPresent && IsExistingFile(FolderPrefix(targetFolder) + name + ".rad"))
+        return 1;
+    const bool header = CopyIntoFolder(source + ".rad", targetFolder);
+    CopyIntoFolder(source + ".cor", targetFolder);
+    CopyIntoFolder(source + ".mrk", targetFolder);
+    const bool data32 = CopyIntoFolder(source + kExtension32, targetFolder);
+    const bool data16 = CopyIntoFolder(source + kExtension16, targetFolder);
+    CopyIntoFolder(source + ".srd", targetFolder);
+    return header && (data32 || data16) ? 0 : 2;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "headerinfo.h"
+#include "markerlist.h"
+#include "memmapfile.h"
+#include "point3d.h"
+
+#include <string>
+#include <vector>
+
+class AppSettings;
+
+// One recorded line of radar traces, the base of the baseline and GPS profiles. Its
+// files share one base path (folder plus name): ".rad" header, ".mrk" markers, ".rd3"
+// (16-bit) or ".rd7" (32-bit) samples, ".cor" coordinates of GPS profiles and an
+// optional ".srd" that is only copied along. The samples stay in the mapped file; trace
+// windows are copied (or filtered) straight from it.
+class KRadarProfile {
+public:
+    static constexpr const char* kExtension16 = ".rd3";
+    static constexpr const char* kExtension32 = ".rd7";
+
+    // The settings give "ProfSize" and the application-wide sample width m_bData32 (which
+    // FindDataFile sets), and the kinds read their position settings from them. They
+    // belong to the application and must outlive the profile.
+    explicit KRadarProfile(AppSettings& settings);
+    KRadarProfile(const KRadarProfile&) = delete;
+    KRadarProfile& operator=(const KRadarProfile&) = delete;
+    virtual ~KRadarProfile();
+
+    // Positions of traces first .. first + count - 1 into `out`; the number written.
+    // This base class has none.
+    virtual int GetPoints(std::vector<point3D>& out, int first, int count) const;
+    virtual double DistanceTo(const point3D& p) const = 0;
+    virtual std::string GetTypeName() const = 0;
+
+    // Whether a sample file usable under "ProfSize" exists (".rd7" preferred when both
+    // do); with `apply`, the application's sample width and this profile's data
+    // extension follow the file found.
+    bool FindDataFile(const std::string& basePath, bool apply);
+    // Reads header and markers and maps the samples, holding the file's lock until
+    // CloseData. On failure a message box says why and the profile holds no samples.
+    bool Load(const std::string& basePath);
+    // Releases the lock and the mapping; header and markers stay.
+    void CloseData();
+    std::string GetDataPath() const;
+
+    // Fills `out` with count traces of m_header.m_samples samples: output trace j is
+    // profile trace first + j, zero where the profile (or its file) has no such trace.
+    // With applyFilters the traces read go through g_filterList as one block; zero
+    // traces never do. Only the profile's own width is read: GetTraces16 of a 32-bit
+    // profile, or of one without samples, gives zeros and false. False also when the
+    // filter list failed; the traces are then unfiltered.
+    bool GetTraces16(short* out, int first, int count, bool applyFilters) const;
+    bool GetTraces32(int* out, int first, int count, bool applyFilters) const;
+    // Position of one trace through GetPoints; 0, 0, 0 when GetPoints gives none.
+    point3D GetTracePosition(int trace) const;
+    // The filter list editor over (at most) the first 200 traces of the profile,
+    // unfiltered; true when the list was changed. False without samples.
+    bool EditFilters();
+    // Copies header, markers and samples into `folder` under their own names. True when
+    // header and samples were copied; a file is never copied onto itself.
+    bool SaveAs(const std::string& folder);
+    // Copies name + ".rad", ".cor", ".mrk", ".rd7", ".rd3", ".srd" from one folder to
+    // another: 0 copied (".rad" and a sample file), 1 skipped (skipIfPresent and the
+    // target ".rad" exists), 2 failed. A name that is not a plain file name is refused.
+    static int CopyFiles(const std::string& name, const std::string& sourceFolder, const std::string& targetFolder,
+                         bool skipIfPresent);
+
+    // The width this profile's samples have (by its data extension): a project whose
+    // profiles differ here cannot be shown with one application-wide width.
+    bool IsData32() const;
+    bool IsLoaded() const { return m_pData16 != nullptr || m_pData32 != nullptr; }
+    // Traces the mapped file holds whole (0 without samples). Windows read at most
+    // min(this, m_header.m_lastTrace) traces.
+    int GetDataTraces() const;
+    // Why the last Load failed; empty after a success.
+    const std::string& GetLoadError() const { return m_strLoadError; }
+    AppSettings& GetSettings() const { return *m_pSettings; }
+    // The block description handed to the filter list, for `traces` traces.
+    MeasureInfo GetMeasureInfo(int traces) const;
+    // Traces the filter list editor previews: the first 200 at most, and never more
+    // than the file holds.
+    int GetPreviewTraces() const;
+
+    KHeaderInfo m_header;
+    KMarkerList m_markerList;
+    std::string m_strDataExt;
+    std::string m_strDataPath;  // set by Load: base path + m_strDataExt, spelled as on disk
+    CMemMapFile m_mapFile;
+    const short* m_pData16 = nullptr;  // the mapped samples of a 16-bit profile
+    const int* m_pData32 = nullptr;    // the mapped samples of a 32-bit profile
+
+private:
+    template <typename Sample>
+    bool ReadTraces(const Sample* data, Sample* out, int first, int count, bool applyFilters) const;
+    bool FailLoad(const std::string& text, const std::string& reason);
+
+    AppSettings* m_pSettings;
+    std::string m_strLoadError;
+};

@@ -266,7 +266,7 @@ bool KHeaderInfo::Read(const std::string& basePath)
     } else if (samples < 1 || samples > kMaxSamples) {
         problem = "samples per trace " + std::to_string(samples) + " out of range 1 to " + std::to_string(kMaxSamples);
         problemLine = samplesLine;
-    } else if (m_lastTrace < 0 || samples * m_lastTrace > INT_MAX) {
+    } else if (m_lastTrace < 0) {
         problem = "trace count " + std::to_string(m_lastTrace) + " out of range";
         problemLine = lastTraceLine;
     } else if (m_stacks < 0 || samples * m_stacks > INT_MAX) {

@@ -17,7 +17,7 @@ bool CMemMapFile::Refuse(const std::string& why)
 }
 
 bool CMemMapFile::MapFile(const std::string& path, bool readOnly, std::uint32_t /*shareMode*/, bool appendNull,
-                          bool named, bool /*growable*/, std::uint32_t startOffset, std::uint32_t bytesToMap)
+                          bool named, bool /*growable*/, std::uint64_t startOffset, std::uint64_t bytesToMap)
 {
     // Mapping again must not leave the old view or lock behind.
     UnMap();
@@ -32,14 +32,13 @@ bool CMemMapFile::MapFile(const std::string& path, bool readOnly, std::uint32_t 
     const std::uint64_t size = m_mapping.FileSize();
     if (size == 0)
         return Refuse(path + " is empty");
-    if (size > 0xFFFFFFFEu)  // 4294967295 is the failure value of the 32-bit size
-        return Refuse(path + " is too large (4 GiB or more)");
-    m_dwLength = bytesToMap != 0 ? bytesToMap : static_cast<std::uint32_t>(size);
+    // Unlike a 32-bit process, a view of any size fits: files of 4 GiB and more map too.
+    m_dwLength = bytesToMap != 0 ? bytesToMap : size;
     m_sMappingName = CreateMappingName(path, named);
     return MapHandle(startOffset);
 }
 
-bool CMemMapFile::MapHandle(std::uint32_t startOffset)
+bool CMemMapFile::MapHandle(std::uint64_t startOffset)
 {
     std::string error;
     if (!m_mapping.Map(startOffset, m_dwLength, m_bAppendNull ? 2 : 0, &error))

@@ -34,11 +34,11 @@ public:
     // `growable` needs nothing here. On failure the object is unmapped and
     // GetErrorText says why.
     bool MapFile(const std::string& path, bool readOnly = true, std::uint32_t shareMode = kShareRead,
-                 bool appendNull = false, bool named = false, bool growable = false, std::uint32_t startOffset = 0,
-                 std::uint32_t bytesToMap = 0);
+                 bool appendNull = false, bool named = false, bool growable = false, std::uint64_t startOffset = 0,
+                 std::uint64_t bytesToMap = 0);
     // Maps m_dwLength bytes from startOffset of the file MapFile opened, and makes the
     // lock. On failure the object is unmapped.
-    bool MapHandle(std::uint32_t startOffset);
+    bool MapHandle(std::uint64_t startOffset);
     // Mappings backed by memory alone have no counterpart here (and no user): both
     // report failure.
     bool MapMemory(const std::string& name, std::uint32_t size, bool readOnly);
@@ -62,7 +62,7 @@ public:
 
     bool IsMapped() const { return m_lpData != nullptr; }
     bool IsOpen() const { return m_bOpen; }
-    std::uint32_t GetLength() const { return m_dwLength; }
+    std::uint64_t GetLength() const { return m_dwLength; }
     const std::string& GetMappingName() const { return m_sMappingName; }
     OpenStatus GetOpenStatus() const { return m_openStatus; }
     // Why the last MapFile, MapHandle or Open failed.
@@ -78,7 +78,7 @@ private:
     std::string m_sMappingName;
     bool m_bOpen = false;
     platform::NamedLock m_hMutex;  // created with the view when the mapping is named
-    std::uint32_t m_dwLength = 0;
+    std::uint64_t m_dwLength = 0;
     OpenStatus m_openStatus = OpenStatus::NotMapped;
     std::string m_strError;
 };

@@ -142,9 +142,8 @@ bool KRadarProfile::Load(const std::string& basePath)
     else
         m_pData16 = static_cast<const short*>(view);
 
-    // A header without a trace count takes it from the file (below 2^31: the mapping is
-    // under 4 GiB and a sample at least 2 bytes). A header with one keeps it; windows
-    // still never read past the file.
+    // A header without a trace count takes it from the file. A header with one keeps
+    // it; windows still never read past the file.
     if (m_header.m_lastTrace == 0)
         m_header.m_lastTrace = GetDataTraces();
     return true;

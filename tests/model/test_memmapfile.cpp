@@ -130,30 +130,42 @@ TEST(MemMapFile, MapsAndOpensTheSamplesReadOnly)
     EXPECT_EQ(bytes, testsupport::ReadFile(path));
 }
 
+// Files of 4 GiB and more map whole (sparse files, so no disk space is used).
+TEST(MemMapFile, FilesBeyondFourGiBMapWhole)
+{
+    const std::string dir = testsupport::ScratchDir();
+    for (const long long bytes : {0xFFFFFFFFLL, 0x100000000LL, 0x180000000LL}) {
+        const std::string path = testsupport::WriteFile(dir + "/huge.rd7", "");
+        ASSERT_EQ(0, truncate(path.c_str(), bytes));
+        CMemMapFile file;
+        ASSERT_TRUE(file.MapFile(path, true, CMemMapFile::kShareRead, false, true)) << file.GetErrorText();
+        EXPECT_EQ(static_cast<std::uint64_t>(bytes), file.GetLength());
+        const auto* data = static_cast<const unsigned char*>(file.Open(0));
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(0, data[bytes - 1]);
+        file.Close();
+        file.UnMap();
+        std::remove(path.c_str());
+    }
+}
+
 TEST(MemMapFile, RefusedFilesLeaveItUnmapped)
 {
     const std::string dir = testsupport::ScratchDir();
     const std::string good = testsupport::WriteFile(dir + "/good.rd3", Samples(10));
     const std::string empty = testsupport::WriteFile(dir + "/empty.rd3", "");
-    // 4 GiB without using the space: a sparse file.
-    const std::string huge = testsupport::WriteFile(dir + "/huge.rd7", "");
-    ASSERT_EQ(0, truncate(huge.c_str(), 0x100000000LL));
-    const std::string almost = testsupport::WriteFile(dir + "/almost.rd7", "");
-    ASSERT_EQ(0, truncate(almost.c_str(), 0xFFFFFFFFLL));
 
     struct Case {
         const char* what;
         std::string path;
         bool readOnly;
-        std::uint32_t offset;
-        std::uint32_t bytes;
+        std::uint64_t offset;
+        std::uint64_t bytes;
     };
     const Case cases[] = {
         {"missing", dir + "/missing.rd3", true, 0, 0},
         {"empty", empty, true, 0, 0},
         {"folder", dir, true, 0, 0},
-        {"4 GiB", huge, true, 0, 0},
-        {"4 GiB less one byte", almost, true, 0, 0},
         {"writable", good, false, 0, 0},
         {"past the end", good, true, 0, 21},
         {"offset past the end", good, true, 16, 8},

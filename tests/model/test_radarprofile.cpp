@@ -238,11 +238,11 @@ TEST(RadarProfileLoad, TraceCountFromTheFileSize)
     EXPECT_EQ(nullptr, p.profile.m_pData32);
 }
 
-// Offsets beyond 2 GiB: a sample file just under 4 GiB (sparse) is read at its end.
-TEST(RadarProfileLoad, SampleFileNearFourGiB)
+// Offsets beyond 4 GiB: a sparse sample file of 6 GiB is read at its end.
+TEST(RadarProfileLoad, SampleFileBeyondFourGiB)
 {
     const int kSamples = 512;
-    const std::uint64_t kBytes = 0xFFFFFC00u;  // 4 GiB less one trace
+    const std::uint64_t kBytes = 0x180000000ull;
     const int kTraces = static_cast<int>(kBytes / (kSamples * 2));
     const std::string base = testsupport::ScratchDir() + "/big";
     WriteHeader(base, kSamples, -1);
@@ -341,7 +341,7 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
         {"zero samples", "SAMPLES:0\r\nLAST TRACE:10\r\n", 64, HeaderMessage},
         {"negative samples", "SAMPLES:-4\r\n", 64, HeaderMessage},
         {"no samples line", "LAST TRACE:10\r\n", 64, HeaderMessage},
-        {"sizes beyond 32 bits", "SAMPLES:65536\r\nLAST TRACE:2000000\r\n", 64, HeaderMessage},
+        {"trace count beyond an int", "SAMPLES:512\r\nLAST TRACE:2147483648\r\n", 64, HeaderMessage},
         {"empty sample file", "SAMPLES:4\r\n", 0,
          [](const std::string&, const std::string& data) {
              return "Cannot open data file:\n" + data + "\n" + data + " is empty";

@@ -48,8 +48,8 @@ int CGridFilter::IndexToSize(int index)
 int CGridFilter::SizeToIndex(int size)
 {
     // In 64 bits: a size near the int limits read from a file must not overflow.
-    return ClampIndex(static_cast<int>(std::clamp((static_cast<long long>(size) - 3) / 2, -1LL,
-                                                  static_cast<long long>(kSizeCount))));
+    const long long index = (static_cast<long long>(size) - 3) / 2;
+    return static_cast<int>(std::clamp<long long>(index, 0, kSizeCount - 1));
 }
 
 int CGridFilter::HalfWidth() const

@@ -25,21 +25,22 @@ bool CMeanFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     for (std::size_t i = 0; i < traces; ++i) {
         const std::size_t t0 = i > h ? i - h : 0;
         const std::size_t t1 = std::min(traces - 1, i + h);
-        const double windowTraces = static_cast<double>(t1 - t0 + 1);
+        const std::size_t windowTraces = t1 - t0 + 1;
         const float* first = src + t0 * n;
+        const float* last = src + t1 * n;
         float* out = dst + i * n;
 
         double sum = 0.0;
         const std::size_t startEnd = std::min(h, n - 1);
-        for (const float* trace = first; trace <= src + t1 * n; trace += n)
+        for (const float* trace = first; trace <= last; trace += n)
             for (std::size_t j = 0; j <= startEnd; ++j)
                 sum += trace[j];
-        out[0] = static_cast<float>(sum / (windowTraces * static_cast<double>(startEnd + 1)));
+        out[0] = static_cast<float>(sum / static_cast<double>(windowTraces * (startEnd + 1)));
 
         for (std::size_t j = 1; j < n; ++j) {
             const bool enters = j + h < n;
             const bool leaves = j > h;
-            for (const float* trace = first; trace <= src + t1 * n; trace += n) {
+            for (const float* trace = first; trace <= last; trace += n) {
                 if (enters)
                     sum += trace[j + h];
                 if (leaves)
@@ -47,7 +48,7 @@ bool CMeanFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
             }
             const std::size_t lo = leaves ? j - h : 0;
             const std::size_t hi = enters ? j + h : n - 1;
-            out[j] = static_cast<float>(sum / (windowTraces * static_cast<double>(hi - lo + 1)));
+            out[j] = static_cast<float>(sum / static_cast<double>(windowTraces * (hi - lo + 1)));
         }
     }
     return true;

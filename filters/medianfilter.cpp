@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -58,25 +59,28 @@ void CMedianFilter::SortedWindow::Remove(float v)
 namespace {
 
 constexpr std::size_t kMaxGrid = 2 * (CGridFilter::kSizeCount - 1) + 3;
-// Output traces whose windows are ranked together.
-constexpr std::size_t kGroup = 1;
 
-// Unsigned keys in the order of the float values; -0 sorts below +0.
+// Unsigned keys in the order of the float values, not NaN; -0 and +0 share one key.
 inline std::uint32_t OrderKey(float v)
 {
     std::uint32_t u;
     std::memcpy(&u, &v, sizeof u);
+    if (u == 0x80000000u)
+        u = 0;
     return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
-// NaN never compares equal, so the ordered window keeps it; -0 and +0 compare equal but
-// differ in bits, so which one the window gives back depends on the order they came in.
-// Traces holding either are filtered with the ordered window itself.
+// NaN never compares equal, so the ordered window keeps it once it came in, and values
+// that come after it may land out of order: traces holding one are filtered with the
+// ordered window itself.
 inline bool NeedsOrderedWindow(float v)
 {
-    std::uint32_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return v != v || u == 0x80000000u;
+    return v != v;
+}
+
+inline bool IsZero(float v)
+{
+    return v == 0.0f;
 }
 
 template <typename T>
@@ -85,10 +89,15 @@ std::unique_ptr<T[]> TryAllocate(std::size_t n)
     return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
 }
 
-// The median of windows whose values are totally ordered with equal values equal in bits:
-// then only the values' ranks matter. The values of a run of traces are ranked once;
-// a window is a set of ranks in a two-level bitmap, and its median rank is followed as
-// values enter and leave, so each step costs a few bit operations.
+// The median of windows without NaN: the values are totally ordered, and equal values
+// are equal in bits except -0 and +0. So only the values' ranks matter. The values of a
+// run of traces are ranked once; a window is a set of ranks in a bitmap, and its median
+// rank is followed as values enter and leave, so each step costs a few bit operations.
+//
+// Zeros of both signs are one group in the ordered window: a zero that comes in goes
+// behind all zeros held, and a zero that leaves takes the first one held. Their signs
+// therefore pass through the group first in, first out; a queue of signs, fed in the
+// ordered window's order of operations, tells which zero the median is.
 class RankedMedian {
 public:
     // Room for runs of up to `traces` traces of n samples; false when out of memory or
@@ -103,10 +112,11 @@ public:
         m_entries = TryAllocate<std::uint64_t>(count);
         m_scratch = TryAllocate<std::uint64_t>(count);
         m_rank = TryAllocate<std::uint32_t>(count);
+        m_values = TryAllocate<float>(count);
         m_bits = TryAllocate<std::uint64_t>((count + 63) / 64);
-        m_summary = TryAllocate<std::uint64_t>((count + 4095) / 4096);
         m_counts = TryAllocate<std::uint32_t>(3 * kBuckets);
-        return m_entries && m_scratch && m_rank && m_bits && m_summary && m_counts;
+        m_signs = TryAllocate<bool>(kSignQueue);
+        return m_entries && m_scratch && m_rank && m_values && m_bits && m_counts && m_signs;
     }
 
     // Ranks the values of traces u0 ... u1.
@@ -114,18 +124,31 @@ public:
     {
         m_n = n;
         m_u0 = u0;
-        m_base = src + u0 * n;
+        const float* base = src + u0 * n;
         m_count = (u1 - u0 + 1) * n;
         m_words = (m_count + 63) / 64;
-        m_summaryWords = (m_words + 63) / 64;
         for (std::size_t i = 0; i < m_count; ++i)
-            m_entries[i] = (static_cast<std::uint64_t>(OrderKey(m_base[i])) << 32) | i;
+            m_entries[i] = (static_cast<std::uint64_t>(OrderKey(base[i])) << 32) | i;
         SortByKey();
-        for (std::size_t pos = 0; pos < m_count; ++pos)
-            m_rank[static_cast<std::uint32_t>(m_entries[pos])] = static_cast<std::uint32_t>(pos);
+        for (std::size_t pos = 0; pos < m_count; ++pos) {
+            const std::uint32_t index = static_cast<std::uint32_t>(m_entries[pos]);
+            m_rank[index] = static_cast<std::uint32_t>(pos);
+            m_values[pos] = base[index];
+        }
+        // The ranks of the zeros: [m_zeroBegin, m_zeroEnd).
+        const std::uint64_t zeroKey = OrderKey(0.0f);
+        const auto keyBelow = [](std::uint64_t entry, std::uint64_t key) { return (entry >> 32) < key; };
+        const auto keyAbove = [](std::uint64_t key, std::uint64_t entry) { return key < (entry >> 32); };
+        const std::uint64_t* first = m_entries.get();
+        const std::uint64_t* last = first + m_count;
+        m_zeroBegin = static_cast<std::size_t>(std::lower_bound(first, last, zeroKey, keyBelow) - first);
+        m_zeroEnd = static_cast<std::size_t>(std::upper_bound(first, last, zeroKey, keyAbove) - first);
     }
 
-    // Filters one output trace over the ranked traces t0 ... t1.
+
+    // Filters one output trace over the ranked traces t0 ... t1. With kZeros the signs of
+    // zeros are followed, which needs the ordered window's exact order of operations.
+    template <bool kZeros>
     void Filter(std::size_t t0, std::size_t t1, std::size_t h, float* out)
     {
         const std::size_t traces = t1 - t0 + 1;
@@ -133,55 +156,72 @@ public:
         for (std::size_t k = 0; k < traces; ++k)
             rows[k] = m_rank.get() + (t0 - m_u0 + k) * m_n;
         std::fill(m_bits.get(), m_bits.get() + m_words, 0);
-        std::fill(m_summary.get(), m_summary.get() + m_summaryWords, 0);
 
         const std::size_t n = m_n;
         std::size_t count = 0;
+        m_negatives = 0;
+        m_signHead = 0;
+        m_signTail = 0;
         const std::size_t startEnd = std::min(h, n - 1);
         for (std::size_t k = 0; k < traces; ++k)
             for (std::size_t s = 0; s <= startEnd; ++s) {
                 Set(rows[k][s]);
+                if constexpr (kZeros)
+                    Enters(rows[k][s]);
                 ++count;
             }
-        // m: the rank of the window's median; below: how many ranks of the window lie under it.
+        // m: the median rank of the last window; below: how many ranks of the window lie
+        // under m. While values come and go m stays; its own value may leave meanwhile.
         std::size_t below = count / 2;
         std::size_t m = SelectKth(below);
-        out[0] = ValueAt(m);
+        out[0] = kZeros ? SignedValueAt(m, below) : ValueAt(m);
 
         for (std::size_t j = 1; j < n; ++j) {
-            if (j + h < n)
+            const bool enters = j + h < n;
+            const bool leaves = j > h;
+            if constexpr (kZeros) {
+                // Trace after trace, the old value leaves before the new one comes.
                 for (std::size_t k = 0; k < traces; ++k) {
-                    const std::size_t r = rows[k][j + h];
-                    Set(r);
-                    ++count;
-                    below += r < m;
-                }
-            if (j > h)
-                for (std::size_t k = 0; k < traces; ++k) {
-                    const std::size_t r = rows[k][j - h - 1];
-                    Clear(r);
-                    --count;
-                    if (r < m) {
-                        --below;
-                    } else if (r == m) {
-                        if (count > below) {
-                            m = NextSet(m);
-                        } else {
-                            m = PrevSet(m);
-                            --below;
-                        }
+                    if (leaves) {
+                        const std::size_t r = rows[k][j - h - 1];
+                        Clear(r);
+                        below -= r < m;
+                        Leaves(r);
+                    }
+                    if (enters) {
+                        const std::size_t r = rows[k][j + h];
+                        Set(r);
+                        below += r < m;
+                        Enters(r);
                     }
                 }
+            } else {
+                if (enters)
+                    for (std::size_t k = 0; k < traces; ++k) {
+                        const std::size_t r = rows[k][j + h];
+                        Set(r);
+                        below += r < m;
+                    }
+                if (leaves)
+                    for (std::size_t k = 0; k < traces; ++k) {
+                        const std::size_t r = rows[k][j - h - 1];
+                        Clear(r);
+                        below -= r < m;
+                    }
+            }
+            count = traces * (std::min(j + h, n - 1) - (j > h ? j - h : 0) + 1);
             const std::size_t target = count / 2;
-            while (below > target) {
-                m = PrevSet(m);
-                --below;
+            if (below > target) {
+                do {
+                    m = PrevSet(m);
+                } while (--below > target);
+            } else {
+                if (!IsSet(m))
+                    m = NextSet(m);
+                for (; below < target; ++below)
+                    m = NextSet(m);
             }
-            while (below < target) {
-                m = NextSet(m);
-                ++below;
-            }
-            out[j] = ValueAt(m);
+            out[j] = kZeros ? SignedValueAt(m, target) : ValueAt(m);
         }
     }
 
@@ -217,23 +257,38 @@ private:
         }
     }
 
-    float ValueAt(std::size_t rank) const { return m_base[static_cast<std::uint32_t>(m_entries[rank])]; }
+    float ValueAt(std::size_t rank) const { return m_values[rank]; }
+
+    // The queue of the zeros' signs, and the count of negative values, of the window.
+    static constexpr std::size_t kSignQueue = kMaxGrid * kMaxGrid + 1;
+    void Enters(std::size_t r)
+    {
+        m_negatives += r < m_zeroBegin;
+        if (r >= m_zeroBegin && r < m_zeroEnd) {
+            m_signs[m_signTail] = std::signbit(m_values[r]);
+            m_signTail = (m_signTail + 1) % kSignQueue;
+        }
+    }
+    void Leaves(std::size_t r)
+    {
+        m_negatives -= r < m_zeroBegin;
+        if (r >= m_zeroBegin && r < m_zeroEnd)
+            m_signHead = (m_signHead + 1) % kSignQueue;
+    }
+    // The value of the window's median of rank m with `index` values of the window below it.
+    float SignedValueAt(std::size_t m, std::size_t index) const
+    {
+        const float v = m_values[m];
+        if (v != 0.0f)
+            return v;
+        return m_signs[(m_signHead + (index - m_negatives)) % kSignQueue] ? -0.0f : 0.0f;
+    }
     static std::uint64_t Bit(std::size_t k) { return std::uint64_t{1} << (k & 63); }
 
-    // m_summary has a bit for each word of m_bits that holds a rank.
-    void Set(std::size_t r)
-    {
-        m_bits[r >> 6] |= Bit(r);
-        m_summary[r >> 12] |= Bit(r >> 6);
-    }
+    void Set(std::size_t r) { m_bits[r >> 6] |= Bit(r); }
+    void Clear(std::size_t r) { m_bits[r >> 6] &= ~Bit(r); }
 
-    void Clear(std::size_t r)
-    {
-        const std::size_t w = r >> 6;
-        m_bits[w] &= ~Bit(r);
-        if (m_bits[w] == 0)
-            m_summary[w >> 6] &= ~Bit(w);
-    }
+    bool IsSet(std::size_t r) const { return (m_bits[r >> 6] & Bit(r)) != 0; }
 
     static std::size_t Lowest(std::uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)); }
     static std::size_t Highest(std::uint64_t bits) { return 63 - static_cast<std::size_t>(std::countl_zero(bits)); }
@@ -245,30 +300,20 @@ private:
     std::size_t NextSet(std::size_t p) const
     {
         std::size_t w = p >> 6;
-        const std::uint64_t bits = m_bits[w] & Above(p);
-        if (bits != 0)
-            return (w << 6) + Lowest(bits);
-        std::size_t s = w >> 6;
-        std::uint64_t words = m_summary[s] & Above(w);
-        while (words == 0)
-            words = m_summary[++s];
-        w = (s << 6) + Lowest(words);
-        return (w << 6) + Lowest(m_bits[w]);
+        std::uint64_t bits = m_bits[w] & Above(p);
+        while (bits == 0)
+            bits = m_bits[++w];
+        return (w << 6) + Lowest(bits);
     }
 
     // The last rank held below p; the caller knows there is one.
     std::size_t PrevSet(std::size_t p) const
     {
         std::size_t w = p >> 6;
-        const std::uint64_t bits = m_bits[w] & Below(p);
-        if (bits != 0)
-            return (w << 6) + Highest(bits);
-        std::size_t s = w >> 6;
-        std::uint64_t words = m_summary[s] & Below(w);
-        while (words == 0)
-            words = m_summary[--s];
-        w = (s << 6) + Highest(words);
-        return (w << 6) + Highest(m_bits[w]);
+        std::uint64_t bits = m_bits[w] & Below(p);
+        while (bits == 0)
+            bits = m_bits[--w];
+        return (w << 6) + Highest(bits);
     }
 
     // The k-th smallest rank held (from 0); the caller knows there are more than k.
@@ -289,15 +334,19 @@ private:
     std::unique_ptr<std::uint64_t[]> m_entries;  // key << 32 | index into the run, sorted by key
     std::unique_ptr<std::uint64_t[]> m_scratch;
     std::unique_ptr<std::uint32_t[]> m_rank;  // rank of each value of the run
+    std::unique_ptr<float[]> m_values;        // the values of the run by rank
     std::unique_ptr<std::uint64_t[]> m_bits;  // the ranks of the current window
-    std::unique_ptr<std::uint64_t[]> m_summary;
     std::unique_ptr<std::uint32_t[]> m_counts;  // digit counts of the radix sort
-    const float* m_base = nullptr;
+    std::unique_ptr<bool[]> m_signs;            // ring buffer: signs of the window's zeros
+    std::size_t m_signHead = 0;
+    std::size_t m_signTail = 0;
+    std::size_t m_negatives = 0;
+    std::size_t m_zeroBegin = 0;
+    std::size_t m_zeroEnd = 0;
     std::size_t m_n = 0;
     std::size_t m_u0 = 0;
     std::size_t m_count = 0;
     std::size_t m_words = 0;
-    std::size_t m_summaryWords = 0;
 };
 
 // One output trace through the ordered window: the values of samples 0 ... h of every
@@ -347,16 +396,19 @@ bool CMedianFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     const std::size_t h = static_cast<std::size_t>(HalfWidth());
     const std::size_t size = 2 * h + 1;
 
-    // orderedBefore[t]: how many of the traces before t need the ordered window.
+    // How many of the traces before t need the ordered window, and how many hold zeros.
     std::vector<std::size_t> orderedBefore(traces + 1, 0);
+    std::vector<std::size_t> zerosBefore(traces + 1, 0);
     for (std::size_t t = 0; t < traces; ++t) {
         const float* trace = src + t * n;
         orderedBefore[t + 1] = orderedBefore[t] + (std::any_of(trace, trace + n, NeedsOrderedWindow) ? 1 : 0);
+        zerosBefore[t + 1] = zerosBefore[t] + (std::any_of(trace, trace + n, IsZero) ? 1 : 0);
     }
 
     SortedWindow window(static_cast<int>(size * size));
-    // Output traces go in groups; the traces that a group's windows cover are ranked once.
-    const std::size_t group = std::max<std::size_t>(size, kGroup);
+    // Output traces go in groups of S; the traces that a group's windows cover are ranked
+    // once. (Larger groups rank less often but spread the ranks of a window thinner.)
+    const std::size_t group = size;
     RankedMedian ranked;
     const bool canRank = ranked.Allocate(n, std::min(traces, group + 2 * h));
 
@@ -375,7 +427,10 @@ bool CMedianFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
                 ranked.Rank(src, n, g0 > h ? g0 - h : 0, std::min(traces - 1, g1 + h));
                 rankedGroup = true;
             }
-            ranked.Filter(t0, t1, h, out);
+            if (zerosBefore[t1 + 1] != zerosBefore[t0])
+                ranked.Filter<true>(t0, t1, h, out);
+            else
+                ranked.Filter<false>(t0, t1, h, out);
         }
     }
     return true;

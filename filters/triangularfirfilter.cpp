@@ -58,14 +58,15 @@ void CTriangularFIRFilter::TriangularAverage(const float* x, std::size_t n, std:
         ahead += x[e];
     double behind = 0.0;  // plain sum of samples j - p ... j - 2
     const double nextWeight = 1.0 - 1.0 / pd;
+    const double inside = WeightSum(2, h, h, p);
 
     for (std::size_t j = 1; j < n; ++j) {
         const float previous = x[j - 1];
         right = (right + ahead / pd) - previous;
         left = (left - behind / pd) + nextWeight * previous;
-        const std::size_t leftCount = std::min(h, j);
-        const std::size_t rightCount = std::min(h, n - 1 - j);
-        means[j] = (x[j] + (right + left)) / WeightSum(2, leftCount, rightCount, p);
+        const double weights =
+            j >= h && j + h < n ? inside : WeightSum(2, std::min(h, j), std::min(h, n - 1 - j), p);
+        means[j] = (x[j] + (right + left)) / weights;
 
         if (j + p < n)
             ahead += x[j + p];

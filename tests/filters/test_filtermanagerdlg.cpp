@@ -3,6 +3,7 @@
 
 #include "filterfactory.h"
 #include "filtermanager.h"
+#include "filtermanagerdialog.h"
 #include "filtermanagerdlg.h"
 #include "platform/gui/filedialog.h"
 #include "testsupport.h"
@@ -114,13 +115,18 @@ protected:
     }
     void SetUp() override
     {
+        savedWidth = g_is32bit;
         ASSERT_FALSE(FilterFactories().empty()) << "no filter class is registered";
         platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
             requests.push_back(request);
             return fileAnswer;
         });
     }
-    void TearDown() override { platform::SetFileDialogResponder({}); }
+    void TearDown() override
+    {
+        platform::SetFileDialogResponder({});
+        g_is32bit = savedWidth;
+    }
 
     // A settings dialog was opened for a filter: the base's box, or a real dialog.
     int SettingsShown() const
@@ -183,6 +189,7 @@ protected:
     SettingsCloser closer;
     std::vector<platform::FileDialogRequest> requests;
     std::optional<std::string> fileAnswer;
+    int savedWidth = 0;
 };
 
 TEST_F(FilterManagerDialogTest, ShowsItsCaptionsAndTheRegisteredFiltersInRegistryOrder)

@@ -192,7 +192,8 @@ TEST(TriangularFIRFilter, AgreesWithTheWeightedSumsOfItsDefinition)
 {
     struct Case {
         int low, high, samples;
-    } cases[] = {{5, 15, 64}, {0, 7, 30}, {9, 22, 50}, {4, 1, 20}, {3, 61, 70}, {5, 15, 9}, {7, 300, 12}, {-4, -9, 10}};
+    } cases[] = {{5, 15, 64}, {0, 7, 30}, {9, 22, 50}, {4, 1, 20}, {3, 61, 70}, {5, 15, 9},
+                   {7, 300, 12}, {-4, -9, 10}, {5, 15, 1}, {5, 15, 2}, {3, 5, 3}};
     for (const Case& c : cases)
         for (const bool is32 : {false, true}) {
             const double fullScale = is32 ? 2.1e9 : 32767.0;

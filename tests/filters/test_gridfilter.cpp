@@ -85,6 +85,35 @@ std::vector<float> MedianReference(const std::vector<float>& src, int samples, i
     return out;
 }
 
+// The median through the ordered window, operation by operation: per output trace the
+// samples 0 ... h of every trace of its window come in trace after trace; then for each
+// output sample, trace after trace, the old value leaves and the new one comes in.
+std::vector<float> OrderedReference(const std::vector<float>& src, int samples, int traces, int size)
+{
+    const std::size_t n = static_cast<std::size_t>(samples), T = static_cast<std::size_t>(traces);
+    const std::size_t h = static_cast<std::size_t>(size - 1) / 2;
+    std::vector<float> out(src.size());
+    CMedianFilter::SortedWindow window(1);
+    for (std::size_t i = 0; i < T; ++i) {
+        const Window w = WindowAt(i, 0, h, T, n);
+        window.Clear();
+        for (std::size_t t = w.t0; t <= w.t1; ++t)
+            for (std::size_t s = 0; s <= h && s < n; ++s)
+                window.Insert(src[t * n + s]);
+        out[i * n] = window.At(window.Count() / 2);
+        for (std::size_t j = 1; j < n; ++j) {
+            for (std::size_t t = w.t0; t <= w.t1; ++t) {
+                if (j > h)
+                    window.Remove(src[t * n + j - h - 1]);
+                if (j + h < n)
+                    window.Insert(src[t * n + j + h]);
+            }
+            out[i * n + j] = window.At(window.Count() / 2);
+        }
+    }
+    return out;
+}
+
 // Near full scale with many repeated values, so that equal values meet in the windows.
 std::vector<float> TiedBlock(int samples, int traces, double fullScale, std::uint32_t seed)
 {
@@ -218,30 +247,26 @@ TEST(MedianFilter, SortedWindowKeepsEqualValuesAndRemovesOneAtATime)
     EXPECT_EQ(21, window.Count());
 }
 
-TEST(MedianFilter, NaNAndNegativeZeroDoNotDisturbTheOtherTraces)
+TEST(MedianFilter, SignedZerosAndNaNGiveWhatTheOrderedWindowGives)
 {
-    // Windows that see a NaN or a -0 follow the ordered window; all others must match
-    // the reference, and the -0 windows must match it in value.
+    // -0 and +0 compare equal, so which of them a window gives back depends on the order
+    // in which they came and went; a NaN never leaves. The reference replays the windows
+    // through the ordered window itself.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const int samples = 21, traces = 30;
-    auto src = TiedBlock(samples, traces, 32767.0, 4);
-    for (int t = 3; t <= 4; ++t)
-        for (int j = 0; j < samples; ++j)
-            src[t * samples + j] = ((j + t) % 2) ? -0.0f : 0.0f;
-    src[20 * samples + 7] = std::numeric_limits<float>::quiet_NaN();
-    for (int index = 0; index < 5; ++index) {
-        const int h = index + 1;
-        CMedianFilter median = WithIndex<CMedianFilter>(index);
-        const auto out = RunFilter(median, src, MakeInfo(samples, traces), false);
-        auto clean = src;
-        clean[20 * samples + 7] = 0.0f;
-        const auto expected = MedianReference(clean, samples, traces, 2 * index + 3);
-        for (int i = 0; i < traces; ++i) {
-            if (std::abs(i - 20) <= h)
-                continue;
-            for (int j = 0; j < samples; ++j)
-                EXPECT_EQ(expected[i * samples + j], out[i * samples + j]) << "trace " << i << " sample " << j;
+    for (const bool withNaN : {false, true})
+        for (int index = 0; index < 5; ++index) {
+            auto src = TiedBlock(samples, traces, 3.0, 4 + index);  // small whole numbers, zeros among them
+            for (std::size_t k = 0; k < src.size(); ++k)
+                if (src[k] == 0.0f && (k * 7 + static_cast<std::size_t>(index)) % 3 == 0)
+                    src[k] = -0.0f;
+            if (withNaN)
+                src[20 * samples + 7] = nan;
+            CMedianFilter median = WithIndex<CMedianFilter>(index);
+            EXPECT_TRUE(SameBits(OrderedReference(src, samples, traces, 2 * index + 3),
+                                 RunFilter(median, src, MakeInfo(samples, traces), false)))
+                << "size " << 2 * index + 3 << (withNaN ? " with a NaN" : "");
         }
-    }
 }
 
 TEST(GridFilter, GridKeyMapsToTheFiveSizes)

@@ -1,6 +1,11 @@
 // The cost of applying a list with no work to do, beside a plain copy of the block.
 
+#include "agcfilter.h"
 #include "benchsupport.h"
+#include "dcfilter.h"
+#include "delmeanfilter.h"
+#include "medianfilter.h"
+#include "timegainfilter.h"
 
 #include <cstring>
 
@@ -24,6 +29,21 @@ void BM_ApplyDisabledList(benchmark::State& state)
     RunListBenchmark<Sample>(state, list);
 }
 
+// A typical processing chain: DC, time gain, delete mean trace, AGC, median 5 x 5.
+template <typename Sample>
+void BM_ApplyTypicalChain(benchmark::State& state)
+{
+    CFilterManager list;
+    list.Add(new CDCFilter);
+    list.Add(new CTimeGainFilter);
+    list.Add(new CDelMeanFilter);
+    list.Add(new CAGCFilter);
+    auto* median = new CMedianFilter;
+    median->m_nSizeIndex = 1;  // 5 x 5
+    list.Add(median);
+    RunListBenchmark<Sample>(state, list);
+}
+
 template <typename Sample>
 void BM_Memcpy(benchmark::State& state)
 {
@@ -41,6 +61,8 @@ BENCHMARK_TEMPLATE(BM_ApplyEmptyList, short)->Name("FilterListApply/empty")->Uni
 BENCHMARK_TEMPLATE(BM_ApplyEmptyList, int)->Name("FilterListApply32/empty")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ApplyDisabledList, short)->Name("FilterListApply/disabled")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ApplyDisabledList, int)->Name("FilterListApply32/disabled")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ApplyTypicalChain, short)->Name("FilterListApply/chain5")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ApplyTypicalChain, int)->Name("FilterListApply32/chain5")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Memcpy, short)->Name("memcpy/16bit")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Memcpy, int)->Name("memcpy/32bit")->Unit(benchmark::kMillisecond);
 

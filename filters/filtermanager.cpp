@@ -235,18 +235,37 @@ bool CFilterManager::ApplyBlock(const Sample* src, Sample* dst, const MeasureInf
         std::memcpy(dst, src, n * sizeof(Sample));
         return true;
     }
+    if (!ReserveWork(n))
+        return false;
+    float* a = m_workA.get();
+    float* b = m_workB.get();
     // The first buffer is overwritten whole; the second is zeroed so that a filter
     // that leaves part of its output unwritten still gives the same result every time.
-    std::unique_ptr<float[]> a = AllocateFloats(n, false);
-    std::unique_ptr<float[]> b = AllocateFloats(n, true);
-    if (!a || !b)
-        return false;
-    ToFloats(src, a.get(), n);
+    ToFloats(src, a, n);
+    std::memset(b, 0, n * sizeof(float));
     for (CFilter* filter : m_filters) {
-        if (filter->m_bEnabled && filter->Apply(a.get(), b.get(), info))
-            a.swap(b);
+        if (filter->m_bEnabled && filter->Apply(a, b, info))
+            std::swap(a, b);
     }
-    FromFloats(a.get(), dst, n);
+    FromFloats(a, dst, n);
+    return true;
+}
+
+bool CFilterManager::ReserveWork(std::size_t n)
+{
+    if (n <= m_workSize)
+        return true;
+    m_workA.reset();
+    m_workB.reset();
+    m_workSize = 0;
+    m_workA = AllocateFloats(n, false);
+    m_workB = AllocateFloats(n, false);
+    if (!m_workA || !m_workB) {
+        m_workA.reset();
+        m_workB.reset();
+        return false;
+    }
+    m_workSize = n;
     return true;
 }
 

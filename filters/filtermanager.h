@@ -2,6 +2,7 @@
 
 #include "filter.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,15 @@ private:
     bool EditFilterBlock(int index, platform::WindowHandle parent, const Sample* data, const MeasureInfo* info);
     bool EditList(platform::WindowHandle parent, void* data, bool data32, const MeasureInfo* info);
 
+    // The two float buffers of Apply, kept between calls: the view applies the list to
+    // one window after another, and fresh buffers would be paged in every time.
+    bool ReserveWork(std::size_t n);
+
     std::vector<CFilter*> m_filters;
     std::string m_fileName;  // the file last loaded or saved; empty when none
+    std::unique_ptr<float[]> m_workA;
+    std::unique_ptr<float[]> m_workB;
+    std::size_t m_workSize = 0;
 };
 
 // Library-wide state read by filters and preview controls while a list is applied or

@@ -105,7 +105,7 @@ void FormatFloating(std::string& out, const Spec& spec, char conv, double value)
         const int p = (lower == 'g' && precision == 0) ? 1 : precision;
         auto res = std::to_chars(buf, buf + sizeof buf, magnitude, fmt, p);
         if (res.ec != std::errc{}) {
-            // Only a fixed value beyond the buffer gets here (|v| > 1e390 cannot occur).
+            // Only a precision too long for the buffer gets here.
             digits = "inf";
         } else {
             digits.assign(buf, res.ptr);
@@ -117,7 +117,7 @@ void FormatFloating(std::string& out, const Spec& spec, char conv, double value)
                 if (e == std::string::npos)
                     digits += '.';
                 else
-                    digits.insert(e, ".");
+                    digits.insert(digits.begin() + static_cast<std::ptrdiff_t>(e), '.');
             }
         }
     }

@@ -377,3 +377,37 @@ TEST(FilterRegistry, ElevenClassesInTheOrderUsersSee)
 }
 
 }  // namespace
+
+namespace {
+
+// Every registered filter with values other than its defaults: loading and saving again
+// gives the file back byte for byte.
+TEST(DefinitionFileAllFilters, ElevenFiltersRoundTripByteForByte)
+{
+    std::string gains;
+    for (int i = 0; i < 32; ++i)
+        gains += "GAIN:" + std::to_string(2 + (i * 3) % 9) + "\r\n";
+    const std::string text = "FILTER:1\r\nSTART:10\r\nEND:20\r\n"
+                             "FILTER:2\r\nSTART:5\r\nLINEAR:1.5\r\nEXPONENT:0.25\r\n"
+                             "FILTER:8\r\nFIRST:2\r\nLAST:7\r\nFILE:0\r\n"
+                             "FILTER:4\r\nGRID:5\r\n"
+                             "FILTER:5\r\nGRID:11\r\n"
+                             "FILTER:3\r\n" +
+                             gains +
+                             "UPPER:10\r\nLOWER:2\r\n"
+                             "FILTER:10\r\nSCALE:3000\r\nWINDOW:41\r\n"
+                             "FILTER:12\r\nLEVEL:250\r\n"
+                             "FILTER:11\r\nLOW:3\r\nHIGH:21\r\n"
+                             "FILTER:14\r\nLOW:7\r\nHIGH:9\r\n"
+                             "FILTER:13\r\nLOW:2\r\nHIGH:30\r\nSTART:64\r\n";
+    const std::string dir = testsupport::ScratchDir();
+    const std::string in = testsupport::WriteFile(dir + "/all.fdf", text);
+    CFilterManager list;
+    ASSERT_TRUE(list.Load(in.c_str()));
+    ASSERT_EQ(11, list.GetSize());
+    const std::string out = dir + "/again.fdf";
+    ASSERT_TRUE(list.Save(out.c_str()));
+    EXPECT_EQ(text, testsupport::ReadFile(out));
+}
+
+}  // namespace

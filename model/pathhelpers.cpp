@@ -145,6 +145,18 @@ std::string GetNameExtOfPath(const std::string& path)
     return title + extension;
 }
 
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 bool IsExistingFile(const std::string& path)
 {
     const std::string found = platform::FindPathNoCase(path);

@@ -19,6 +19,11 @@ std::string GetTitleOfPath(const std::string& path);
 std::string GetExtensionOfPath(const std::string& path);
 std::string GetNameExtOfPath(const std::string& path);
 
+// True when `name` can only name a file inside a folder: not empty, not "." or "..",
+// and free of '/', '\', NUL and control characters. Names read from project files
+// pass this before they are joined to a folder.
+bool IsPlainFileName(const std::string& name);
+
 // True when the path names an existing entry that is not a folder.
 bool IsExistingFile(const std::string& path);
 // True only when the path names an existing folder.

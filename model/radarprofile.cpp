@@ -41,19 +41,6 @@ std::string FolderPrefix(const std::string& folder)
     return prefix;
 }
 
-// A name from a project becomes a file name in a folder; it must not lead anywhere else.
-bool IsPlainFileName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F)
-            return false;
-    }
-    return true;
-}
-
 // Copies the existing file `sourcePath` (any case) into `targetFolder` under its own
 // name, replacing a file there whose name differs only in case.
 bool CopyIntoFolder(const std::string& sourcePath, const std::string& targetFolder)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "radarprofile.h"
+
+#include <memory>
+#include <vector>
+
+// The profiles of one profile set: one row per channel, one column per recorded line
+// (column i of every row is the same line), and the row most of the program looks at.
+// The matrix owns its profiles. Indices out of range throw std::out_of_range.
+class KProfileMatrix {
+public:
+    using Row = std::vector<std::unique_ptr<KRadarProfile>>;
+
+    KProfileMatrix() = default;
+    KProfileMatrix(const KProfileMatrix&) = delete;
+    KProfileMatrix& operator=(const KProfileMatrix&) = delete;
+    ~KProfileMatrix();
+
+    // Deletes every profile, then leaves `channels` empty rows (none for a count below 1).
+    void Reset(int channels);
+    int GetChannelCount() const;
+    // Profiles in the current row; 0 without rows.
+    int GetCount() const;
+    // GetCount() - 1; 0 without rows.
+    int GetLastIndex() const;
+    KRadarProfile* GetProfile(int column);
+    const KRadarProfile* GetProfile(int column) const;
+    KRadarProfile* GetProfileAt(int row, int column) const;
+
+    // Appends to that row; returns the profile.
+    KRadarProfile* AddProfile(std::unique_ptr<KRadarProfile> profile, int row);
+    // Inserts into the current row only, before `column` (GetCount() appends).
+    void InsertProfile(int column, std::unique_ptr<KRadarProfile> profile);
+    // Inserts the pair at the same column of rows 0 and 1.
+    void InsertProfilePair(int column, std::unique_ptr<KRadarProfile> first, std::unique_ptr<KRadarProfile> second,
+                           int unused = 0);
+    // Takes columns first .. first + count - 1 out of every row and hands them to the
+    // caller, row by row (row 0's columns first).
+    std::vector<std::unique_ptr<KRadarProfile>> RemoveRange(int first, int count);
+    // Exchanges two columns in every row.
+    void SwapProfiles(int i, int j);
+    // Deletes every profile and removes every row.
+    void DeleteAll();
+    // The other channel's profile of every column gets copies of the current channel's
+    // markers (with two channels the other one is 1 for 0, else 0). Nothing happens
+    // with fewer than two rows or an empty current row.
+    void CopyMarkersToOtherChannel();
+
+    // Reorders the columns of every row of the current row's length as `order` says:
+    // new column k holds old column order[k].
+    void PermuteColumns(const std::vector<int>& order);
+
+    std::vector<Row> m_channels;
+    int m_nCurChannel = 0;  // the data view switches it
+
+private:
+    Row& RowAt(int row);
+    const Row& RowAt(int row) const;
+    Row& CurrentRow();
+    const Row& CurrentRow() const;
+};

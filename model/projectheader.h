@@ -1,0 +1,67 @@
+#pragma once
+
+#include "keyvaluefile.h"
+
+#include <string>
+#include <vector>
+
+// One profile line of a baseline block.
+struct KProjectProfileEntry {
+    std::string name;  // the name line, whole (the base name without channel suffix)
+    float xLength = 0.0f;
+    int xAngle = 0;  // whole degrees
+    float xDist2Base = 0.0f;
+};
+
+// One baseline block of a project file.
+struct KProjectBaseline {
+    float m_fStartX = 0.0f;
+    float m_fStartY = 0.0f;
+    float m_fStopX = 0.0f;
+    float m_fStopY = 0.0f;
+    int m_nProfiles = 0;  // NUMBER_OF_PROFILES as the file says
+    std::vector<KProjectProfileEntry> m_profiles;  // the entries present, in file order
+};
+
+// A project file looked at without loading its profiles: version, baselines and the
+// profile entries of a baseline, found by key (without the colon). A missing or
+// unreadable file behaves like an empty one.
+class KProjectHeader {
+public:
+    KProjectHeader() = default;
+    explicit KProjectHeader(const char* path);
+
+    // Always true; a missing file leaves the header empty.
+    bool Load(const char* path);
+    // "VERSION", "CHANNELS", "NUMBER_OF_BASELINES"; 0 when missing or no number.
+    int GetVersion();
+    int GetChannels();
+    int GetBaselineCount();
+    // "BASELINE" lines in the file, whatever NUMBER_OF_BASELINES says.
+    int GetBlockCount() const;
+    // The block whose "BASELINE" value is n (from 1) among the first
+    // GetBaselineCount() blocks; null when there is none. The result lives until the
+    // next ReadBaseline or Load.
+    KProjectBaseline* ReadBaseline(int n);
+
+    // Writers of the same entries ("%d" and "%f"), then Save.
+    void AddVersion(int version);
+    void AddVersion(int version, int channels);
+    void AddBaselineCount(int baselines);
+    void AddBaseline(int number, float startX, float startY, float stopX, float stopY, int profiles);
+    void AddProfile(const std::string& name, float xLength, int xAngle, float xDist2Base);
+    bool Save(const char* path) const;
+
+    // strtol-like: the leading whole number of the text, or `fallback` when it has none
+    // or it does not fit 32 bits ("90.5" gives 90).
+    static int ToIntOr(const std::string& text, int fallback);
+    // The leading number of the text as a float, or `fallback` when it has none or it
+    // does not fit a float.
+    static float ToFloatOr(const std::string& text, float fallback);
+
+private:
+    int IntValue(const char* key);
+
+    KKeyValueFile m_file;
+    KProjectBaseline m_baseline;
+};

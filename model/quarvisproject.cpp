@@ -1,0 +1,552 @@
+#include "quarvisproject.h"
+
+#include "appsettings.h"
+#include "baselineprofile.h"
+#include "filterlist.h"
+#include "pathhelpers.h"
+#include "projectheader.h"
+#include "streamhelpers.h"
+
+#include "platform/core/atomicfile.h"
+#include "platform/core/linereader.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/pathcase.h"
+#include "platform/core/settings.h"
+#include "platform/core/textnumbers.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kExtension[] = ".qvx";
+constexpr char kFiltersName[] = "filters.dat";
+constexpr double kFarAway = 9999.0;
+
+// The fewest bytes a file spends on one baseline block (its BASELINE line and five
+// numbers, each after at least one character of key) and on one profile entry of a
+// block (a name and three numbers): counts beyond what the rest of the file can hold
+// are refused before anything is made for them.
+constexpr std::uint64_t kMinBlockBytes = 11;
+constexpr std::uint64_t kMinEntryBytes = 7;
+constexpr std::uint64_t kMinNameBytes = 1;
+// No file name is longer; a longer line names nothing that can be opened.
+constexpr std::size_t kMaxNameLine = 4096;
+
+// Boxes the application raises in its own name carry its title as caption.
+const char* AppCaption()
+{
+    return platform::Settings::kApplication;
+}
+
+void ErrorBox(const std::string& text)
+{
+    platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void WarningBox(const std::string& text)
+{
+    platform::MessageBox(text, AppCaption(), platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+std::uint64_t BytesLeft(std::istream& in, std::uint64_t size)
+{
+    // Through the buffer: the stream's own tellg would fail once it has seen the end.
+    const auto pos = in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (pos < 0 || static_cast<std::uint64_t>(pos) > size)
+        return 0;
+    return size - static_cast<std::uint64_t>(pos);
+}
+
+bool CountFits(std::int32_t count, std::uint64_t bytesLeft, std::uint64_t bytesEach)
+{
+    return count >= 0 && static_cast<std::uint64_t>(count) <= bytesLeft / bytesEach;
+}
+
+// A profile name: the whole line, trailing white space dropped. False at the end of
+// the file, and for a line longer than any file name (then `name` holds its start).
+bool ReadName(std::istream& in, std::string& name)
+{
+    name.clear();
+    const platform::LineStatus status = platform::ReadLine(in, name, kMaxNameLine);
+    if (status == platform::LineStatus::End)
+        return false;
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' ||
+                             name.back() == '\v' || name.back() == '\f'))
+        name.pop_back();
+    return status == platform::LineStatus::Ok;
+}
+
+// A number the file must hold: text that is no number, or the end of the file, makes
+// the file one this reader does not open.
+bool ReadInt(std::istream& in, std::string_view key, std::int32_t& value)
+{
+    ReadKeyInt(in, key, value);
+    return !in.fail();
+}
+
+// The same, except that the file may end before it; `value` then keeps its value.
+bool ReadOptionalInt(std::istream& in, std::string_view key, std::int32_t& value)
+{
+    using Traits = std::istream::traits_type;
+    if (in.eof() || Traits::eq_int_type(in.peek(), Traits::eof()))
+        return true;
+    return ReadInt(in, key, value);
+}
+
+std::string WithSlash(const std::string& folder)
+{
+    std::string result = platform::NormalizeSeparators(folder);
+    if (!result.empty() && result.back() != '/')
+        result += '/';
+    return result;
+}
+
+// The same folder however it is spelled (links, case, "..").
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    const std::string fa = platform::FindPathNoCase(a);
+    const std::string fb = platform::FindPathNoCase(b);
+    struct stat sa {}, sb {};
+    if (fa.empty() || fb.empty() || ::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0)
+        return WithSlash(a) == WithSlash(b);
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// -1 without profiles, 0 all 16-bit, 1 all 32-bit, 2 both.
+int WidthOf(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
+{
+    int width = -1;
+    for (const auto& set : sets)
+        for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
+            for (const auto& profile : row) {
+                const int w = profile->IsData32() ? 1 : 0;
+                if (width < 0)
+                    width = w;
+                else if (width != w)
+                    return 2;
+            }
+    return width;
+}
+
+bool HasProfile(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
+{
+    for (const auto& set : sets)
+        if (set->m_matrix.GetChannelCount() > 0 && set->m_matrix.GetCount() > 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+KQuarvisProject::KQuarvisProject(AppSettings& settings) : m_pSettings(&settings)
+{
+}
+
+KQuarvisProject::~KQuarvisProject() = default;
+
+std::string KQuarvisProject::FiltersPath(const std::string& basePath)
+{
+    return platform::ResolvePathCase(GetFolderOfPath(basePath) + kFiltersName);
+}
+
+std::string KQuarvisProject::DefaultDataExtension() const
+{
+    return m_pSettings->m_bData32 ? KRadarProfile::kExtension32 : KRadarProfile::kExtension16;
+}
+
+bool KQuarvisProject::Read(const std::string& path)
+{
+    if (!ReadProjectFile(path, nullptr))
+        return false;
+    LoadFilters();
+    return true;
+}
+
+bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder)
+{
+    std::string folder, title;
+    SplitPath(path, nullptr, &folder, &title, nullptr);
+    m_strBasePath = folder + title;
+    const std::string profiles = profileFolder ? WithSlash(*profileFolder) : folder;
+
+    const std::string file = platform::ResolvePathCase(path);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+
+    m_sets.clear();
+    m_nChannels = 1;
+
+    std::int32_t version = 0;
+    ReadKeyInt(in, "VERSION:", version);
+    if (in.fail() || version < 1 || version > 4)
+        return false;
+    m_nVersion = version;
+    if (version == 3 || version == 4) {
+        // An empty GPS project ends after its VERSION line.
+        std::int32_t channels = m_nChannels;
+        if (!(version == 4 ? ReadOptionalInt(in, "CHANNELS:", channels) : ReadInt(in, "CHANNELS:", channels)))
+            return false;
+        if (channels < 1 || channels > kMaxChannels)
+            return false;
+        m_nChannels = channels;
+    }
+    if (version == 1 || version == 3)
+        return ReadBaselineSets(in, size, profiles);
+    return ReadGpsSet(in, size, profiles);
+}
+
+bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder)
+{
+    std::int32_t baselines = 0;
+    if (!ReadInt(in, "NUMBER_OF_BASELINES:", baselines) || !CountFits(baselines, BytesLeft(in, size), kMinBlockBytes))
+        return false;
+    int width = -1;
+    for (std::int32_t j = 0; j < baselines; ++j) {
+        double startX = 0, startY = 0, stopX = 0, stopY = 0;
+        std::int32_t profiles = 0;
+        SkipLine(in);
+        ReadKeyDouble(in, "START_X:", startX);
+        ReadKeyDouble(in, "START_Y:", startY);
+        ReadKeyDouble(in, "STOP_X:", stopX);
+        ReadKeyDouble(in, "STOP_Y:", stopY);
+        if (!ReadInt(in, "NUMBER_OF_PROFILES:", profiles) || !CountFits(profiles, BytesLeft(in, size), kMinEntryBytes))
+            return false;
+        m_sets.push_back(std::make_unique<KRadarProfileSet>(*m_pSettings, m_nChannels));
+        KRadarProfileSet& set = *m_sets.back();
+        const point3D start(startX, startY, 0.0);
+        const point3D end(stopX, stopY, 0.0);
+        for (std::int32_t k = 0; k < profiles; ++k) {
+            std::string name;
+            double xLength = 0, xAngle = 0, xDist2Base = 0;
+            const bool wholeName = ReadName(in, name);
+            if (in.fail())
+                return false;
+            ReadKeyDouble(in, "X_LENGTH:", xLength);
+            ReadKeyDouble(in, "X_ANGLE:", xAngle);
+            ReadKeyDouble(in, "X_DIST2BASE:", xDist2Base);
+            if (in.fail())
+                return false;
+            const std::string base = folder + name;
+            // A name is a file name in the project folder, never a way out of it.
+            bool added = wholeName && IsPlainFileName(name);
+            if (added && m_nVersion == 1)
+                added = set.AddBaseLineProfile(base, start, end, xLength, xAngle, xDist2Base);
+            else if (added)
+                added = set.AddBaseLineChannels(m_nChannels, base, start, end, xLength, xAngle, xDist2Base);
+            if (!added) {
+                ErrorBox("Quarvis cannot open datafile " + base + DefaultDataExtension());
+                return false;
+            }
+            if (!CheckDataWidth(set, width))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder)
+{
+    std::int32_t profiles = 0;
+    if (!ReadOptionalInt(in, "NUMBER_OF_PROFILES:", profiles) || !CountFits(profiles, BytesLeft(in, size), kMinNameBytes))
+        return false;
+    m_sets.push_back(std::make_unique<KRadarProfileSet>(*m_pSettings, m_nChannels));
+    KRadarProfileSet& set = *m_sets.back();
+    int width = -1;
+    for (std::int32_t k = 0; k < profiles; ++k) {
+        std::string name;
+        const bool wholeName = ReadName(in, name);
+        if (in.fail())
+            return false;
+        const std::string base = folder + name;
+        int result = KRadarProfileSet::kLoadFailed;
+        if (wholeName && IsPlainFileName(name))
+            result = m_nVersion == 2 ? set.AddGPSProfile(base) : set.AddGPSChannels(m_nChannels, base);
+        if (result == KRadarProfileSet::kLoadFailed)
+            ErrorBox("Error opening file " + base + DefaultDataExtension());
+        else if (result == KRadarProfileSet::kNoCoordinates)
+            ErrorBox("Can not find file with coordinates for " + base + DefaultDataExtension());
+        // A missing data file has had its own box.
+        if (result != KRadarProfileSet::kAdded)
+            return false;
+        if (!CheckDataWidth(set, width))
+            return false;
+    }
+    return true;
+}
+
+bool KQuarvisProject::CheckDataWidth(const KRadarProfileSet& set, int& width) const
+{
+    // The sets read before this one were checked against the same width.
+    for (const KProfileMatrix::Row& row : set.m_matrix.m_channels)
+        for (const auto& profile : row) {
+            const int w = profile->IsData32() ? 1 : 0;
+            if (width < 0)
+                width = w;
+            if (w != width) {
+                ErrorBox("Quarvis cannot open a project with both 16-bit and 32-bit data files:\n" +
+                         profile->GetDataPath());
+                return false;
+            }
+        }
+    return true;
+}
+
+std::string KQuarvisProject::ProfileName(const KRadarProfile& profile, int channel) const
+{
+    std::string name = GetTitleOfPath(profile.GetDataPath());
+    if (m_nVersion == 3 || m_nVersion == 4) {
+        // The file stores the line; the channel suffix is added back when it is read.
+        const std::string suffix = platform::Format("_%d", channel + 1);
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            name.resize(name.size() - suffix.size());
+        else
+            name.resize(name.size() >= 2 ? name.size() - 2 : 0);
+    }
+    return name;
+}
+
+bool KQuarvisProject::Write(int currentSet)
+{
+    m_strWriteError.clear();
+    std::vector<std::string> errors;
+    if (m_strBasePath.empty()) {
+        m_strWriteError = "The project has no file name.";
+        return false;
+    }
+    if (m_nVersion < 1 || m_nVersion > 4) {
+        m_strWriteError = platform::Format("Unknown project version %d.", m_nVersion);
+        return false;
+    }
+    if (m_nChannels > 1 && currentSet >= 0 && static_cast<std::size_t>(currentSet) < m_sets.size())
+        m_sets[static_cast<std::size_t>(currentSet)]->m_matrix.CopyMarkersToOtherChannel();
+
+    const KRadarProfile* last = nullptr;
+    auto saveMarkers = [&](KRadarProfileSet& set, int column) {
+        for (KProfileMatrix::Row& row : set.m_matrix.m_channels) {
+            if (column >= static_cast<int>(row.size()))
+                continue;
+            KMarkerList& markers = row[static_cast<std::size_t>(column)]->m_markerList;
+            std::string error;
+            if (!markers.Save(&error))
+                errors.push_back(markers.GetPathName() + ": " + error);
+        }
+    };
+
+    std::ostringstream out(std::ios::binary);
+    WriteKeyInt(out, "VERSION:", std::int32_t{m_nVersion});
+    if (m_nVersion == 1 || m_nVersion == 3) {
+        if (m_nVersion == 3)
+            WriteKeyInt(out, "CHANNELS:", std::int32_t{2});
+        WriteKeyInt(out, "NUMBER_OF_BASELINES:", static_cast<std::int32_t>(m_sets.size()));
+        for (std::size_t s = 0; s < m_sets.size(); ++s) {
+            KRadarProfileSet& set = *m_sets[s];
+            const int count = set.m_matrix.GetChannelCount() > 0 ? set.m_matrix.GetCount() : 0;
+            // A set without profiles has no baseline points of its own.
+            point3D start, end;
+            const auto* first = count > 0 ? dynamic_cast<const KBaseLineProfile*>(set.m_matrix.GetProfile(0)) : nullptr;
+            if (first) {
+                start = first->m_start;
+                end = first->m_end;
+            }
+            WriteKeyInt(out, "BASELINE:", static_cast<std::int32_t>(s + 1));
+            WriteKeyDouble(out, "START_X:", start.x);
+            WriteKeyDouble(out, "START_Y: ", start.y);
+            WriteKeyDouble(out, "STOP_X:", end.x);
+            WriteKeyDouble(out, "STOP_Y:", end.y);
+            WriteKeyInt(out, "NUMBER_OF_PROFILES:", std::int32_t{count});
+            for (int column = 0; column < count; ++column) {
+                const KRadarProfile* profile = set.m_matrix.GetProfile(column);
+                WriteKeyString(out, "", ProfileName(*profile, set.m_matrix.m_nCurChannel));
+                const auto* baseline = dynamic_cast<const KBaseLineProfile*>(profile);
+                WriteKeyDouble(out, "X_LENGTH:", baseline ? baseline->m_dLength : 0.0);
+                WriteKeyDouble(out, "X_ANGLE:", baseline ? baseline->m_dAngle : 0.0);
+                WriteKeyDouble(out, "X_DIST2BASE:", baseline ? baseline->m_dDist2Base : 0.0);
+                saveMarkers(set, column);
+                last = profile;
+            }
+        }
+    } else if (!m_sets.empty() && m_sets[0]->m_matrix.GetChannelCount() > 0 && m_sets[0]->m_matrix.GetCount() > 0) {
+        KRadarProfileSet& set = *m_sets[0];
+        const int count = set.m_matrix.GetCount();
+        if (m_nVersion == 4)
+            WriteKeyInt(out, "CHANNELS:", std::int32_t{m_nChannels});
+        WriteKeyInt(out, "NUMBER_OF_PROFILES:", std::int32_t{count});
+        for (int column = 0; column < count; ++column) {
+            const KRadarProfile* profile = set.m_matrix.GetProfile(column);
+            WriteKeyString(out, "", ProfileName(*profile, set.m_matrix.m_nCurChannel));
+            saveMarkers(set, column);
+            last = profile;
+        }
+    }
+
+    const std::string path = platform::ResolvePathCase(m_strBasePath + kExtension);
+    std::string error;
+    if (!out || !platform::WriteFileAtomically(path, out.str(), &error))
+        errors.push_back(path + ": " + error);
+    if (!SaveFilters(last))
+        errors.push_back(FiltersPath(m_strBasePath) + ": cannot write the filter list");
+
+    for (const std::string& e : errors)
+        m_strWriteError += (m_strWriteError.empty() ? "" : "\n") + e;
+    return errors.empty();
+}
+
+bool KQuarvisProject::SaveAs(const std::string& basePath, int currentSet)
+{
+    const std::string saved = m_strBasePath;
+    m_strBasePath = basePath;
+    const bool written = Write(currentSet);
+    m_strBasePath = saved;
+    return written;
+}
+
+void KQuarvisProject::RemoveSet(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_sets.size())
+        return;
+    m_sets.erase(m_sets.begin() + index);
+}
+
+bool KQuarvisProject::LoadFilters()
+{
+    const std::string path = FiltersPath(m_strBasePath);
+    if (HasProfile(m_sets) && IsExistingFile(path) && g_filterList.Load(path.c_str()))
+        return true;
+    for (int i = g_filterList.GetSize() - 1; i >= 0; --i)
+        g_filterList.RemoveFilter(i);
+    return false;
+}
+
+bool KQuarvisProject::SaveFilters(const KRadarProfile* profile)
+{
+    if (!profile)
+        return true;
+    return g_filterList.Save(FiltersPath(m_strBasePath).c_str());
+}
+
+void KQuarvisProject::FindNearestProfile(int& column, int& setIndex, const point3D& p) const
+{
+    double best = kFarAway;
+    for (std::size_t s = 0; s < m_sets.size(); ++s) {
+        const KProfileMatrix& matrix = m_sets[s]->m_matrix;
+        const int count = matrix.GetChannelCount() > 0 ? matrix.GetCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            const double d = matrix.GetProfile(i)->DistanceTo(p);
+            if (d < best) {
+                best = d;
+                column = i;
+                setIndex = static_cast<int>(s);
+            }
+        }
+    }
+}
+
+bool KQuarvisProject::Merge(const std::string& otherPath, int currentSet)
+{
+    KProjectHeader header(otherPath.c_str());
+    const int version = header.GetVersion();
+    if (version != m_nVersion) {
+        WarningBox("It is not possible to merge project files with different version numbers");
+        return false;
+    }
+    if (version == 2 || version == 4) {
+        WarningBox("It is not possible to merge GPS projects.");
+        return false;
+    }
+    if ((version != 1 && version != 3) || m_strBasePath.empty())
+        return false;
+    const std::string destination = GetFolderOfPath(m_strBasePath);
+    if (version == 1)
+        return MergeBaselines(otherPath, destination);
+    return MergePairs(header, otherPath, destination, currentSet);
+}
+
+bool KQuarvisProject::KeepMergedWidth(std::size_t firstNew, int savedData32)
+{
+    const int own = WidthOf(m_sets);
+    if (own != 2)
+        return true;
+    m_sets.erase(m_sets.begin() + static_cast<std::ptrdiff_t>(std::min(firstNew, m_sets.size())), m_sets.end());
+    m_pSettings->m_bData32 = savedData32;
+    WarningBox("It is not possible to merge projects with 16-bit and 32-bit data files.");
+    return false;
+}
+
+bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::string& destination)
+{
+    const int savedData32 = m_pSettings->m_bData32;
+    const int own = WidthOf(m_sets);
+    KQuarvisProject other(*m_pSettings);
+    other.ReadProjectFile(otherPath, nullptr);
+    const int theirs = WidthOf(other.m_sets);
+    // Refused before anything is copied into this project's folder.
+    if (theirs == 2 || (own >= 0 && theirs >= 0 && own != theirs)) {
+        m_pSettings->m_bData32 = savedData32;
+        WarningBox("It is not possible to merge projects with 16-bit and 32-bit data files.");
+        return false;
+    }
+
+    const std::size_t firstNew = m_sets.size();
+    for (const auto& source : other.m_sets) {
+        auto set = std::make_unique<KRadarProfileSet>(*m_pSettings, 1);
+        KProfileMatrix& matrix = source->m_matrix;
+        const int count = matrix.GetChannelCount() > 0 ? matrix.GetCount() : 0;
+        for (int column = 0; column < count; ++column) {
+            KRadarProfile* profile = matrix.GetProfile(column);
+            const auto* baseline = dynamic_cast<const KBaseLineProfile*>(profile);
+            if (!baseline)
+                continue;
+            std::string folder, title;
+            SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
+            if (!SameFolder(folder, destination) && !profile->SaveAs(destination)) {
+                WarningBox("Cannot copy *.RD3 or *.RAD file.");
+                continue;
+            }
+            set->AddBaseLineProfile(destination + title, baseline->m_start, baseline->m_end, baseline->m_dLength,
+                                    baseline->m_dAngle, baseline->m_dDist2Base);
+        }
+        m_sets.push_back(std::move(set));
+    }
+    return KeepMergedWidth(firstNew, savedData32);
+}
+
+bool KQuarvisProject::MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
+                                 int currentSet)
+{
+    const int savedData32 = m_pSettings->m_bData32;
+    const std::string source = GetFolderOfPath(otherPath);
+    // Numbers beyond the blocks the file holds are not worth looking for.
+    const int baselines = std::min(header.GetBaselineCount(), header.GetBlockCount());
+    for (int b = 1; b <= baselines; ++b) {
+        const KProjectBaseline* baseline = header.ReadBaseline(b);
+        if (!baseline)
+            continue;
+        for (const KProjectProfileEntry& entry : baseline->m_profiles) {
+            // CopyFiles refuses names that are not plain file names.
+            KRadarProfile::CopyFiles(entry.name + "_1", source, destination, false);
+            KRadarProfile::CopyFiles(entry.name + "_2", source, destination, false);
+        }
+    }
+
+    // The other project file is read where it is, with its profiles taken from this
+    // folder: no copy of it is ever made here, so none has to be deleted.
+    KQuarvisProject other(*m_pSettings);
+    other.ReadProjectFile(otherPath, &destination);
+    const std::size_t firstNew = m_sets.size();
+    for (auto& set : other.m_sets)
+        m_sets.push_back(std::move(set));
+    other.m_sets.clear();
+    if (!KeepMergedWidth(firstNew, savedData32))
+        return false;
+    Write(currentSet);
+    return true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "point3d.h"
+#include "radarprofileset.h"
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppSettings;
+class KProjectHeader;
+
+// A survey project: its profile sets in order, stored as base path + ".qvx". The file
+// names profiles by base name only; every profile's files lie in the project file's
+// folder, and so does the filter list "filters.dat".
+//
+// Versions: 1 baseline sets, 2 one GPS set, 3 baseline sets of two-channel pairs,
+// 4 one GPS set of m_nChannels channels. Channel k of a line is base name + "_k".
+class KQuarvisProject {
+public:
+    // Channels a file may give; real recordings have one or two.
+    static constexpr int kMaxChannels = 64;
+
+    // The settings belong to the application and must outlive the project.
+    explicit KQuarvisProject(AppSettings& settings);
+    KQuarvisProject(const KQuarvisProject&) = delete;
+    KQuarvisProject& operator=(const KQuarvisProject&) = delete;
+    virtual ~KQuarvisProject();
+
+    // Replaces the content by the file's and loads every profile, then the filter list
+    // beside the file. False without a message when the file cannot be opened (the
+    // sets stay as they were) or is no project file: no version from 1 to 4, text where
+    // a number belongs, counts the rest of the file cannot hold, an end before the last
+    // entry. False after an "Error" box for a profile that cannot be loaded or whose
+    // name is no plain file name, and for a project that mixes 16- and 32-bit data
+    // files; the sets read up to there stay. The base path follows `path` in any case.
+    bool Read(const std::string& path);
+    // Writes the project file, the marker file of every profile of every channel and,
+    // when the project has a profile, the filter list. With more than one channel the
+    // other channel of set `currentSet` (the document's current set; -1 for none)
+    // first gets the current channel's markers. Every file is replaced whole or not at
+    // all; false when any could not be written (GetWriteError says which).
+    bool Write(int currentSet = -1);
+    // Write as if the base path were `basePath`: only the project file and the filter
+    // list go there. m_strBasePath keeps its value.
+    bool SaveAs(const std::string& basePath, int currentSet = -1);
+    // Appends the sets of another project of the same version (1 or 3), its profiles'
+    // files brought into this project's folder first; a version 3 merge writes this
+    // project at once. False, after a box, when nothing was merged: another version,
+    // a GPS project, or data files of another width than this project's.
+    bool Merge(const std::string& otherPath, int currentSet = -1);
+    // Deletes the set with its profiles; an index out of range is ignored.
+    void RemoveSet(int index);
+    std::string GetPathName() const { return m_strBasePath; }
+    // "filters.dat" beside the project file into g_filterList when the project has a
+    // profile; otherwise (no profile, no such file, or one that cannot be read) the
+    // list is emptied, so no filters of another project stay on.
+    bool LoadFilters();
+    // g_filterList to "filters.dat" beside the project file, when `profile` is not null;
+    // an empty list gives an empty file.
+    bool SaveFilters(const KRadarProfile* profile);
+    // The profile (current channels) nearest to p, nearer than 9999; the outputs stay
+    // as they are when there is none. The first found wins a tie.
+    void FindNearestProfile(int& column, int& setIndex, const point3D& p) const;
+
+    // Why the last Write (or the write of a merge) failed; empty after a success.
+    const std::string& GetWriteError() const { return m_strWriteError; }
+    // Where the filter list of the project at base path `basePath` lies.
+    static std::string FiltersPath(const std::string& basePath);
+
+    std::vector<std::unique_ptr<KRadarProfileSet>> m_sets;
+    std::string m_strBasePath;  // folder and name without extension
+    int m_nVersion = 1;
+    int m_nChannels = 1;
+
+private:
+    // Read without the filter list; profiles load from `profileFolder` when given,
+    // else from the file's folder.
+    bool ReadProjectFile(const std::string& path, const std::string* profileFolder);
+    bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder);
+    bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder);
+    // False after the box when the set's profiles do not have the width of the others.
+    // `width` is -1 before the first profile, then 0 (16-bit) or 1 (32-bit).
+    bool CheckDataWidth(const KRadarProfileSet& set, int& width) const;
+    std::string DefaultDataExtension() const;
+    std::string ProfileName(const KRadarProfile& profile, int channel) const;
+    bool MergeBaselines(const std::string& otherPath, const std::string& destination);
+    bool MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
+                    int currentSet);
+    // The merge must not mix widths: false, with the box and every set from index
+    // `firstNew` on dropped again, when it would.
+    bool KeepMergedWidth(std::size_t firstNew, int savedData32);
+
+    AppSettings* m_pSettings;
+    std::string m_strWriteError;
+};

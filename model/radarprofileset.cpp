@@ -1,0 +1,186 @@
+#include "radarprofileset.h"
+
+#include "baselineprofile.h"
+#include "gpsprofile.h"
+
+#include "platform/core/messagebox.h"
+#include "platform/core/textnumbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+std::string ChannelPath(const std::string& basePath, int channel)
+{
+    return platform::Format("%s_%d", basePath.c_str(), channel + 1);
+}
+
+void SetBaseline(KBaseLineProfile& profile, const point3D& start, const point3D& end, double xLength, double xAngle,
+                 double xDist2Base)
+{
+    profile.m_start = start;
+    profile.m_end = end;
+    profile.m_dLength = xLength;
+    profile.m_dAngle = xAngle;
+    profile.m_dDist2Base = xDist2Base;
+}
+
+// The sort key of a column: its distance along the baseline. A distance that is no
+// number sorts after every other, so the order stays a strict one.
+struct DistanceKey {
+    bool nan;
+    double value;
+};
+
+}  // namespace
+
+KRadarProfileSet::KRadarProfileSet(AppSettings& settings, int channels) : m_pSettings(&settings)
+{
+    m_matrix.Reset(channels);
+}
+
+KRadarProfileSet::~KRadarProfileSet() = default;
+
+bool KRadarProfileSet::LocateDataFile(KRadarProfile& profile, const std::string& basePath)
+{
+    if (m_matrix.GetCount() > 0 || profile.FindDataFile(basePath, true))
+        return true;
+    platform::MessageBox(
+        platform::Format("Can not open data file with file extension %s. See Options in menu.", profile.m_strDataExt.c_str()),
+        "Error", platform::MB_OK | platform::MB_ICONERROR);
+    return false;
+}
+
+void KRadarProfileSet::DropLastColumn(int rows)
+{
+    for (int row = 0; row < rows; ++row) {
+        KProfileMatrix::Row& r = m_matrix.m_channels[static_cast<std::size_t>(row)];
+        if (!r.empty())
+            r.pop_back();
+    }
+}
+
+bool KRadarProfileSet::AddBaseLineProfile(const std::string& basePath, const point3D& start, const point3D& end,
+                                          double xLength, double xAngle, double xDist2Base)
+{
+    if (m_matrix.GetChannelCount() < 1 || m_matrix.m_nCurChannel < 0 ||
+        m_matrix.m_nCurChannel >= m_matrix.GetChannelCount())
+        return false;
+    auto profile = std::make_unique<KBaseLineProfile>(*m_pSettings);
+    if (!LocateDataFile(*profile, basePath) || !profile->Load(basePath))
+        return false;
+    SetBaseline(*profile, start, end, xLength, xAngle, xDist2Base);
+    m_matrix.AddProfile(std::move(profile), 0);
+    ArrangeProfiles();
+    return true;
+}
+
+bool KRadarProfileSet::AddBaseLineChannels(int channels, const std::string& basePath, const point3D& start,
+                                           const point3D& end, double xLength, double xAngle, double xDist2Base)
+{
+    if (channels < 1 || channels > m_matrix.GetChannelCount())
+        return false;
+    const int saved = m_matrix.m_nCurChannel;
+    for (int c = 0; c < channels; ++c) {
+        m_matrix.m_nCurChannel = c;
+        const std::string path = ChannelPath(basePath, c);
+        auto profile = std::make_unique<KBaseLineProfile>(*m_pSettings);
+        if (!LocateDataFile(*profile, path) || !profile->Load(path)) {
+            // A line is in every row or in none.
+            DropLastColumn(c);
+            m_matrix.m_nCurChannel = saved;
+            return false;
+        }
+        SetBaseline(*profile, start, end, xLength, xAngle, xDist2Base);
+        m_matrix.AddProfile(std::move(profile), c);
+    }
+    m_matrix.m_nCurChannel = saved;
+    ArrangeProfiles();
+    return true;
+}
+
+int KRadarProfileSet::AddGPSProfile(const std::string& basePath)
+{
+    if (m_matrix.GetChannelCount() < 1 || m_matrix.m_nCurChannel < 0 ||
+        m_matrix.m_nCurChannel >= m_matrix.GetChannelCount())
+        return kLoadFailed;
+    auto profile = std::make_unique<KGPSProfile>(*m_pSettings);
+    if (!LocateDataFile(*profile, basePath))
+        return kNoDataFile;
+    if (!profile->Load(basePath))
+        return kLoadFailed;
+    if (!profile->ReadCoordinates(basePath))
+        return kNoCoordinates;
+    m_matrix.AddProfile(std::move(profile), 0);
+    return kAdded;
+}
+
+int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath)
+{
+    if (channels < 1)
+        return kAdded;
+    if (channels > m_matrix.GetChannelCount())
+        return kLoadFailed;
+    const int saved = m_matrix.m_nCurChannel;
+    // Only the first channel's file holds the coordinates of the line.
+    const std::string coordinates = platform::Format("%s_%s", basePath.c_str(), "1");
+    for (int c = 0; c < channels; ++c) {
+        m_matrix.m_nCurChannel = c;
+        const std::string path = ChannelPath(basePath, c);
+        auto profile = std::make_unique<KGPSProfile>(*m_pSettings);
+        int result = kAdded;
+        if (!LocateDataFile(*profile, path))
+            result = kNoDataFile;
+        else if (!profile->Load(path))
+            result = kLoadFailed;
+        else if (!profile->ReadCoordinates(coordinates))
+            result = kNoCoordinates;
+        if (result != kAdded) {
+            DropLastColumn(c);
+            m_matrix.m_nCurChannel = saved;
+            return result;
+        }
+        m_matrix.AddProfile(std::move(profile), c);
+    }
+    m_matrix.m_nCurChannel = saved;
+    return kAdded;
+}
+
+void KRadarProfileSet::RemoveProfile(int column)
+{
+    if (column < 0 || column >= m_matrix.GetCount())
+        return;
+    m_matrix.RemoveRange(column, 1);  // the removed profiles go with the result
+}
+
+void KRadarProfileSet::ArrangeProfiles()
+{
+    const int count = m_matrix.GetCount();
+    if (count < 1)
+        return;
+    if (m_matrix.GetProfile(0)->GetTypeName() == "GPSProfile")
+        return;
+    std::vector<DistanceKey> keys;
+    keys.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto* profile = dynamic_cast<const KBaseLineProfile*>(m_matrix.GetProfile(i));
+        const double d = profile ? profile->m_dDist2Base : 0.0;
+        keys.push_back({std::isnan(d), std::isnan(d) ? 0.0 : d});
+    }
+    const bool descending = m_bDescending;
+    auto before = [&](int a, int b) {
+        const DistanceKey& ka = keys[static_cast<std::size_t>(a)];
+        const DistanceKey& kb = keys[static_cast<std::size_t>(b)];
+        if (ka.nan != kb.nan)
+            return kb.nan;
+        return descending ? ka.value > kb.value : ka.value < kb.value;
+    };
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    if (std::is_sorted(order.begin(), order.end(), before))
+        return;
+    std::stable_sort(order.begin(), order.end(), before);
+    m_matrix.PermuteColumns(order);
+}

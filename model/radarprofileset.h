@@ -1,0 +1,58 @@
+#pragma once
+
+#include "point3d.h"
+#include "profilematrix.h"
+
+#include <string>
+
+class AppSettings;
+
+// One profile set of a project: a baseline with its profiles, or the list of GPS
+// profiles, in one or more channels (channel k of a line lies in base path + "_k").
+// Baseline sets stay sorted by X_DIST2BASE; GPS sets keep the order of adding.
+class KRadarProfileSet {
+public:
+    // Results of the GPS add operations.
+    static constexpr int kAdded = 0;
+    static constexpr int kLoadFailed = 1;      // the profile did not load
+    static constexpr int kNoCoordinates = 2;   // its coordinate file was not read
+    static constexpr int kNoDataFile = 3;      // no usable data file (after its message)
+
+    // The settings belong to the application and must outlive the set.
+    KRadarProfileSet(AppSettings& settings, int channels);
+    KRadarProfileSet(const KRadarProfileSet&) = delete;
+    KRadarProfileSet& operator=(const KRadarProfileSet&) = delete;
+    virtual ~KRadarProfileSet();
+
+    // Loads base path's profile into row 0 and re-sorts; false when it did not load.
+    bool AddBaseLineProfile(const std::string& basePath, const point3D& start, const point3D& end, double xLength,
+                            double xAngle, double xDist2Base);
+    // Loads base path + "_1" .. "_<channels>" into rows 0 .. channels - 1 and re-sorts.
+    // On a failure nothing of the line stays in the set: every row keeps its length.
+    bool AddBaseLineChannels(int channels, const std::string& basePath, const point3D& start, const point3D& end,
+                             double xLength, double xAngle, double xDist2Base);
+    // kAdded or a failure code; a failed profile is not added.
+    int AddGPSProfile(const std::string& basePath);
+    // The same per channel; every channel takes its coordinates from base path + "_1".
+    int AddGPSChannels(int channels, const std::string& basePath);
+    // Removes (and deletes) that column of every row; a column out of range is ignored.
+    void RemoveProfile(int column);
+    void SetDescendingOrder(bool descending) { m_bDescending = descending; }
+    // Sorts the columns of a baseline set by X_DIST2BASE (descending with the flag);
+    // equal distances keep their order. GPS sets and empty rows stay as they are.
+    void ArrangeProfiles();
+
+    AppSettings& GetSettings() const { return *m_pSettings; }
+
+    KProfileMatrix m_matrix;
+    bool m_bDescending = false;
+
+private:
+    // The data file of the first profile of the current row decides the width of the
+    // samples; false (after the message) when there is none.
+    bool LocateDataFile(KRadarProfile& profile, const std::string& basePath);
+    // Removes the last profile of rows 0 .. rows - 1.
+    void DropLastColumn(int rows);
+
+    AppSettings* m_pSettings;
+};

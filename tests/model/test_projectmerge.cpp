@@ -1,0 +1,358 @@
+#include "model/appsettings.h"
+#include "model/baselineprofile.h"
+#include "model/filterlist.h"
+#include "model/quarvisproject.h"
+
+#include "platform/core/messagebox.h"
+#include "platform/core/pathcase.h"
+#include "projectfixtures.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using projectfixtures::Describe;
+using projectfixtures::ProfileFiles;
+using projectfixtures::WriteProfile;
+
+const char kCaption[] = "NVX Quarvis 2018";
+
+struct Project {
+    AppSettings settings;
+    KQuarvisProject project{settings};
+};
+
+struct Line {
+    std::string name;
+    double dist;
+};
+
+// A baseline project file as the program writes it, one block per baseline.
+std::string BaselineProject(int version, const std::vector<std::vector<Line>>& baselines)
+{
+    std::string text = platform::Format("VERSION:%d\r\n", version);
+    if (version == 3)
+        text += "CHANNELS:2\r\n";
+    text += platform::Format("NUMBER_OF_BASELINES:%zu\r\n", baselines.size());
+    for (std::size_t b = 0; b < baselines.size(); ++b) {
+        text += platform::Format("BASELINE:%zu\r\nSTART_X:0.000        \r\nSTART_Y: %-13.3f\r\nSTOP_X:10.000       \r\n"
+                                 "STOP_Y:%-13.3f\r\nNUMBER_OF_PROFILES:%zu\r\n",
+                                 b + 1, double(b), double(b), baselines[b].size());
+        for (const Line& line : baselines[b])
+            text += platform::Format("%s\r\nX_LENGTH:0.000        \r\nX_ANGLE:90.000       \r\nX_DIST2BASE:%-13.3f\r\n",
+                                     line.name.c_str(), line.dist);
+    }
+    return text;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> Contents(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = testsupport::ReadFile(entry.path().string());
+    return files;
+}
+
+// Copies keep the name a project gives them, in whatever case.
+std::string ReadNoCase(const std::string& path)
+{
+    const std::string found = platform::FindPathNoCase(path);
+    return found.empty() ? "(missing " + path + ")" : testsupport::ReadFile(found);
+}
+
+std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& box : testsupport::Boxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+std::vector<std::string> DataPaths(const KQuarvisProject& project, std::size_t set, int row = 0)
+{
+    std::vector<std::string> paths;
+    for (const auto& p : project.m_sets[set]->m_matrix.m_channels[static_cast<std::size_t>(row)])
+        paths.push_back(p->GetDataPath());
+    return paths;
+}
+
+// This project: folder "here" with LINE01 in one baseline. The other: folder "there"
+// with LINE10 and LINE11, files as they come from Windows.
+struct BaselineFolders {
+    BaselineFolders()
+    {
+        const std::string root = testsupport::ScratchDir();
+        here = root + "/here";
+        there = root + "/there";
+        fs::create_directories(here);
+        fs::create_directories(there);
+        WriteProfile(here, "LINE01");
+        testsupport::WriteFile(here + "/SITE.QVX", BaselineProject(1, {{{"LINE01", 1}}}));
+        ProfileFiles marked;
+        marked.markers = "5\t6\t7\tmerged marker\r\n";
+        WriteProfile(there, "LINE10", marked, 1000);
+        WriteProfile(there, "LINE11", {}, 2000);
+        testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(1, {{{"line10", 4}, {"LINE11", 2}}}));
+    }
+    std::string here, there;
+};
+
+TEST(ProjectMerge, BaselineProjectFromAnotherFolderIsCopiedIn)
+{
+    BaselineFolders f;
+    // The other project's filter list stays with it.
+    testsupport::WriteFile(f.there + "/filters.dat", "FILTER:1\r\nSTART:3\r\nEND:9\r\n");
+    const auto theirs = Contents(f.there);
+    Project p;
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    const std::string ownFile = testsupport::ReadFile(f.here + "/SITE.QVX");
+    testsupport::ResetBoxes();
+
+    EXPECT_TRUE(p.project.Merge(f.there + "\\OTHER.QVX"));
+    EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+    ASSERT_EQ(2u, p.project.m_sets.size());
+    EXPECT_EQ((std::vector<std::string>{f.here + "/LINE11.RD3", f.here + "/LINE10.RD3"}), DataPaths(p.project, 1));
+    const auto& merged = dynamic_cast<const KBaseLineProfile&>(*p.project.m_sets[1]->m_matrix.GetProfile(1));
+    EXPECT_EQ(4.0, merged.m_dDist2Base);
+    EXPECT_EQ(10.0, merged.m_end.x);
+    ASSERT_EQ(1u, merged.m_markerList.m_markers.size());
+    EXPECT_EQ("merged marker", merged.m_markerList.m_markers[0].m_strComment);
+    for (const char* name : {"LINE10.RAD", "LINE10.MRK", "LINE10.RD3", "LINE11.RAD", "LINE11.RD3"})
+        EXPECT_EQ(theirs.at(name), ReadNoCase(f.here + "/" + name)) << name;
+    EXPECT_EQ(theirs, Contents(f.there));
+    EXPECT_EQ(ownFile, testsupport::ReadFile(f.here + "/SITE.QVX"));  // the document saves later
+    EXPECT_FALSE(fs::exists(f.here + "/filters.dat"));
+    EXPECT_EQ(0, g_filterList.GetSize());
+}
+
+TEST(ProjectMerge, BaselineProjectFromThisFolderCopiesNothing)
+{
+    BaselineFolders f;
+    testsupport::WriteFile(f.here + "/MORE.QVX", BaselineProject(1, {{{"LINE01", 3}}, {}}));
+    // The same folder under another name: a link to it.
+    const std::string link = f.here + "-link";
+    fs::create_directory_symlink(f.here, link);
+    for (const std::string& path : {f.here + "/MORE.QVX", link + "/MORE.QVX"}) {
+        SCOPED_TRACE(path);
+        Project p;
+        ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+        const auto before = Contents(f.here);
+        testsupport::ResetBoxes();
+        EXPECT_TRUE(p.project.Merge(path));
+        EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+        ASSERT_EQ(3u, p.project.m_sets.size());
+        EXPECT_EQ((std::vector<std::string>{f.here + "/LINE01.RD3"}), DataPaths(p.project, 1));
+        EXPECT_EQ(0, p.project.m_sets[2]->m_matrix.GetCount());
+        EXPECT_EQ(before, Contents(f.here));
+    }
+}
+
+TEST(ProjectMerge, ProfileThatCannotBeCopiedIsLeftOut)
+{
+    BaselineFolders f;
+    fs::create_directory(f.here + "/LINE10.RAD");  // in the way of the header's copy
+    Project p;
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    testsupport::ResetBoxes();
+    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX"));
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ("Cannot copy *.RD3 or *.RAD file.", testsupport::Boxes()[0].text);
+    EXPECT_EQ(kCaption, testsupport::Boxes()[0].caption);
+    EXPECT_EQ(platform::MB_ICONWARNING, testsupport::Boxes()[0].flags & platform::MB_ICONMASK);
+    EXPECT_EQ((std::vector<std::string>{f.here + "/LINE11.RD3"}), DataPaths(p.project, 1));
+}
+
+// Dualspan projects: this one of three baselines, the other of two.
+struct PairFolders {
+    PairFolders()
+    {
+        const std::string root = testsupport::ScratchDir();
+        here = root + "/here";
+        there = root + "/there";
+        fs::create_directories(here);
+        fs::create_directories(there);
+        for (const char* name : {"P1_1", "P1_2", "P2_1", "P2_2", "P3_1", "P3_2"})
+            WriteProfile(here, name);
+        ProfileFiles marked;
+        marked.markers = "1\t2\t3\tfrom there\r\n";
+        int seed = 0;
+        for (const char* name : {"Q1_1", "Q1_2", "Q2_1", "Q2_2", "Q3_1", "Q3_2"})
+            WriteProfile(there, name, marked, seed += 100);
+        testsupport::WriteFile(here + "/SITE.QVX", BaselineProject(3, {{{"P1", 1}}, {{"P2", 1}}, {{"P3", 1}}}));
+        testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(3, {{{"Q1", 1}}, {{"q2", 2}, {"Q3", 1}}}));
+    }
+    std::string here, there;
+};
+
+TEST(ProjectMerge, PairProjectIsCopiedInAndWrittenAtOnce)
+{
+    PairFolders f;
+    const auto theirs = Contents(f.there);
+    Project p;
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    testsupport::ResetBoxes();
+    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX"));
+    EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(p.project.GetWriteError().empty());
+
+    ASSERT_EQ(5u, p.project.m_sets.size());
+    EXPECT_EQ((std::vector<std::string>{f.here + "/P3_2.RD3"}), DataPaths(p.project, 2, 1));
+    EXPECT_EQ((std::vector<std::string>{f.here + "/Q1_1.RD3"}), DataPaths(p.project, 3, 0));
+    EXPECT_EQ((std::vector<std::string>{f.here + "/Q3_2.RD3", f.here + "/Q2_2.RD3"}), DataPaths(p.project, 4, 1));
+    for (const char* name : {"Q1_1", "Q1_2", "Q2_1", "Q2_2", "Q3_1", "Q3_2"})
+        for (const char* ext : {".RAD", ".RD3", ".MRK"})
+            EXPECT_EQ(theirs.at(std::string(name) + ext), ReadNoCase(f.here + "/" + name + ext)) << name;
+    EXPECT_EQ(theirs, Contents(f.there));
+    EXPECT_EQ(0u, Contents(f.here).count("OTHER.QVX"));
+
+    // This project's file already names the merged sets.
+    Project back;
+    ASSERT_TRUE(back.project.Read(f.here + "/SITE.QVX"));
+    EXPECT_EQ(Describe(p.project), Describe(back.project));
+}
+
+// A project file of the other project's name in this folder is not replaced, nor
+// deleted, by the merge; and the other project's own file stays where it lies, however
+// its folder is spelled.
+TEST(ProjectMerge, PairMergeLeavesEveryProjectFileAlone)
+{
+    PairFolders f;
+    testsupport::WriteFile(f.here + "/OTHER.QVX", "an unrelated project");
+    Project p;
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX"));
+    EXPECT_EQ("an unrelated project", testsupport::ReadFile(f.here + "/OTHER.QVX"));
+
+    const std::string link = f.here + "-link";
+    fs::create_directory_symlink(f.here, link);
+    const std::string text = BaselineProject(3, {{{"P2", 5}}});
+    testsupport::WriteFile(f.here + "/MORE.QVX", text);
+    for (const std::string& path : {f.here + "/MORE.QVX", link + "/MORE.QVX", link + "/./more.qvx"}) {
+        SCOPED_TRACE(path);
+        const std::size_t sets = p.project.m_sets.size();
+        EXPECT_TRUE(p.project.Merge(path));
+        EXPECT_EQ(sets + 1, p.project.m_sets.size());
+        EXPECT_EQ(text, testsupport::ReadFile(f.here + "/MORE.QVX"));
+    }
+}
+
+TEST(ProjectMerge, OtherVersionsAndGpsProjectsAreRefused)
+{
+    const std::string dir = testsupport::ScratchDir();
+    ProfileFiles gps;
+    gps.coordinates = projectfixtures::Fix(1, 1, 1, 1);
+    WriteProfile(dir, "G_1", gps);
+    WriteProfile(dir, "G_2", gps);
+    WriteProfile(dir, "G", gps);
+    WriteProfile(dir, "A");
+    testsupport::WriteFile(dir + "/V1.QVX", BaselineProject(1, {{{"A", 1}}}));
+    testsupport::WriteFile(dir + "/V2.QVX", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nG\r\n");
+    testsupport::WriteFile(dir + "/V2B.QVX", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nG\r\n");
+    testsupport::WriteFile(dir + "/V4.QVX", "VERSION:4\r\nCHANNELS:2\r\nNUMBER_OF_PROFILES:1\r\nG\r\n");
+    testsupport::WriteFile(dir + "/V4B.QVX", "VERSION:4\r\nCHANNELS:2\r\nNUMBER_OF_PROFILES:1\r\nG\r\n");
+    testsupport::WriteFile(dir + "/NONE.QVX", "no project\r\n");
+    struct Case {
+        const char* own;
+        const char* other;
+        std::string box;
+    };
+    const std::string versions = "It is not possible to merge project files with different version numbers";
+    const Case cases[] = {
+        {"V1.QVX", "V2.QVX", versions},
+        {"V2.QVX", "V1.QVX", versions},
+        {"V1.QVX", "NONE.QVX", versions},
+        {"V1.QVX", "MISSING.QVX", versions},
+        // GPS projects were left unmerged without a word while the document marked
+        // the project modified.
+        {"V2.QVX", "V2B.QVX", "It is not possible to merge GPS projects."},
+        {"V4.QVX", "V4B.QVX", "It is not possible to merge GPS projects."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.own) + " + " + c.other);
+        Project p;
+        ASSERT_TRUE(p.project.Read(dir + "/" + c.own));
+        const std::string before = Describe(p.project);
+        const auto files = Contents(dir);
+        testsupport::ResetBoxes();
+        EXPECT_FALSE(p.project.Merge(dir + "/" + c.other));
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ(c.box, testsupport::Boxes()[0].text);
+        EXPECT_EQ(kCaption, testsupport::Boxes()[0].caption);
+        EXPECT_EQ(platform::MB_ICONWARNING, testsupport::Boxes()[0].flags & platform::MB_ICONMASK);
+        EXPECT_EQ(before, Describe(p.project));
+        EXPECT_EQ(files, Contents(dir));
+    }
+}
+
+TEST(ProjectMerge, NamesThatLeaveTheFolderCopyNothing)
+{
+    // root/this/here is this project's folder, root/other/there the other's: the name
+    // "../x" would reach root/other/x_1 as source and root/this/x_1 as target.
+    const std::string root = testsupport::ScratchDir();
+    const std::string here = root + "/this/here";
+    const std::string there = root + "/other/there";
+    fs::create_directories(here);
+    fs::create_directories(there);
+    ProfileFiles keep;
+    keep.site = "keep";
+    ProfileFiles evil;
+    evil.site = "evil";
+    for (const char* name : {"x", "x_1", "x_2"}) {
+        WriteProfile(root + "/this", name, keep);
+        WriteProfile(root + "/other", name, evil);
+    }
+    WriteProfile(here, "LINE01");
+    WriteProfile(here, "P_1");
+    WriteProfile(here, "P_2");
+    const auto victims = Contents(root + "/this");
+    for (const int version : {1, 3}) {
+        SCOPED_TRACE(version);
+        testsupport::WriteFile(here + "/SITE.QVX",
+                               BaselineProject(version, {{{version == 1 ? "LINE01" : "P", 1}}}));
+        testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(version, {{{"../x", 1}}, {{"..\\x", 2}}}));
+        Project p;
+        ASSERT_TRUE(p.project.Read(here + "/SITE.QVX"));
+        testsupport::ResetBoxes();
+        p.project.Merge(there + "/OTHER.QVX");
+        // Version 3 reads the other project with its profiles taken from this folder.
+        EXPECT_EQ((std::vector<std::string>{"Quarvis cannot open datafile " + (version == 1 ? there : here) +
+                                            "/../x.rd3"}),
+                  BoxTexts());
+        EXPECT_EQ(victims, Contents(root + "/this"));
+        p.project.Write();
+        EXPECT_EQ(victims, Contents(root + "/this"));
+    }
+}
+
+TEST(ProjectMerge, DataOfAnotherWidthIsRefused)
+{
+    BaselineFolders f;
+    ProfileFiles wide;
+    wide.data32 = true;
+    const std::string wideDir = testsupport::ScratchDir();
+    WriteProfile(wideDir, "WIDE01", wide);
+    testsupport::WriteFile(wideDir + "/WIDE.QVX", BaselineProject(1, {{{"WIDE01", 1}}}));
+    Project p;
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    ASSERT_EQ(0, p.settings.m_bData32);
+    const auto before = Contents(f.here);
+    testsupport::ResetBoxes();
+    EXPECT_FALSE(p.project.Merge(wideDir + "/WIDE.QVX"));
+    EXPECT_EQ((std::vector<std::string>{"It is not possible to merge projects with 16-bit and 32-bit data files."}),
+              BoxTexts());
+    EXPECT_EQ(1u, p.project.m_sets.size());
+    EXPECT_EQ(0, p.settings.m_bData32);
+    EXPECT_EQ(before, Contents(f.here));
+}
+
+}  // namespace

@@ -1,0 +1,811 @@
+#include "model/appsettings.h"
+#include "model/baselineprofile.h"
+#include "model/filterlist.h"
+#include "model/gpsprofile.h"
+#include "model/pathhelpers.h"
+#include "model/quarvisproject.h"
+
+#include "platform/core/messagebox.h"
+#include "projectfixtures.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <filesystem>
+#include <locale>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using projectfixtures::Describe;
+using projectfixtures::Fix;
+using projectfixtures::ProfileFiles;
+using projectfixtures::WriteProfile;
+
+struct Project {
+    AppSettings settings;
+    KQuarvisProject project{settings};
+};
+
+// A user whose locale writes decimals with ','.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale() : m_saved(std::locale())
+    {
+        if (std::setlocale(LC_ALL, "de_DE.utf8"))
+            std::locale::global(std::locale("de_DE.utf8"));
+    }
+    ~DecimalCommaLocale()
+    {
+        std::locale::global(m_saved);
+        std::setlocale(LC_ALL, "C");
+    }
+
+private:
+    std::locale m_saved;
+};
+
+class CurrentDir {
+public:
+    explicit CurrentDir(const std::string& dir) : m_saved(fs::current_path()) { fs::current_path(dir); }
+    ~CurrentDir() { fs::current_path(m_saved); }
+
+private:
+    fs::path m_saved;
+};
+
+// g_filterList holds `definition` while the scope lives and is empty afterwards.
+class FilterListScope {
+public:
+    explicit FilterListScope(const char* definition = "") { Set(definition); }
+    ~FilterListScope() { Set(""); }
+    static bool Set(const char* definition)
+    {
+        const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/list.fdf", definition);
+        return g_filterList.Load(path.c_str());
+    }
+};
+
+const char kTwoFilters[] = "FILTER:1\r\nSTART:3\r\nEND:9\r\nFILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n";
+
+std::set<std::string> FilesIn(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& box : testsupport::Boxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// ---------------------------------------------------------------------------------
+// What the program writes.
+
+TEST(QuarvisProject, BaselineProjectIsWrittenByteForByte)
+{
+    const std::string dir = testsupport::ScratchDir();
+    ProfileFiles lower;
+    lower.upperCase = false;
+    WriteProfile(dir, "LINE01", lower);
+    Project p;
+    p.project.m_strBasePath = dir + "/Project";
+    p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/LINE01", point3D(0, 0, 0), point3D(10, 0, 0), 0, 90, 2.5));
+    ASSERT_TRUE(p.project.Write());
+    EXPECT_EQ("VERSION:1\r\n"
+              "NUMBER_OF_BASELINES:1\r\n"
+              "BASELINE:1\r\n"
+              "START_X:0.000        \r\n"
+              "START_Y: 0.000        \r\n"
+              "STOP_X:10.000       \r\n"
+              "STOP_Y:0.000        \r\n"
+              "NUMBER_OF_PROFILES:1\r\n"
+              "LINE01\r\n"
+              "X_LENGTH:0.000        \r\n"
+              "X_ANGLE:90.000       \r\n"
+              "X_DIST2BASE:2.500        \r\n",
+              testsupport::ReadFile(dir + "/Project.qvx"));
+    EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(dir + "/LINE01.mrk"));
+    EXPECT_TRUE(p.project.GetWriteError().empty());
+}
+
+TEST(QuarvisProject, PairProjectStoresTheLineOnceAndReadsBothChannels)
+{
+    const std::string dir = testsupport::ScratchDir();
+    ProfileFiles f;
+    f.markers = "3\t4\t1\tfirst channel\r\n";
+    WriteProfile(dir, "LINE01_1", f);
+    f.markers = "5\t6\t2\tsecond channel\r\n";
+    WriteProfile(dir, "LINE01_2", f);
+    Project p;
+    p.project.m_strBasePath = dir + "/Pairs";
+    p.project.m_nVersion = 3;
+    p.project.m_nChannels = 2;
+    p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 2));
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineChannels(2, dir + "/LINE01", point3D(0, 0, 0), point3D(10, 0, 0), 0,
+                                                          90, 2.5));
+    p.project.m_sets[0]->m_matrix.m_nCurChannel = 1;
+    ASSERT_TRUE(p.project.Write());
+    EXPECT_EQ("VERSION:3\r\n"
+              "CHANNELS:2\r\n"
+              "NUMBER_OF_BASELINES:1\r\n"
+              "BASELINE:1\r\n"
+              "START_X:0.000        \r\n"
+              "START_Y: 0.000        \r\n"
+              "STOP_X:10.000       \r\n"
+              "STOP_Y:0.000        \r\n"
+              "NUMBER_OF_PROFILES:1\r\n"
+              "LINE01\r\n"
+              "X_LENGTH:0.000        \r\n"
+              "X_ANGLE:90.000       \r\n"
+              "X_DIST2BASE:2.500        \r\n",
+              testsupport::ReadFile(dir + "/Pairs.qvx"));
+    // No current set was named: each channel keeps its own markers.
+    EXPECT_EQ("HEADER VERSION:100\r\n3\t4\t1\tfirst channel\r\n", testsupport::ReadFile(dir + "/LINE01_1.MRK"));
+
+    Project back;
+    ASSERT_TRUE(back.project.Read(dir + "/Pairs.qvx"));
+    EXPECT_EQ(3, back.project.m_nVersion);
+    EXPECT_EQ(2, back.project.m_nChannels);
+    ASSERT_EQ(1u, back.project.m_sets.size());
+    const KProfileMatrix& m = back.project.m_sets[0]->m_matrix;
+    ASSERT_EQ(2, m.GetChannelCount());
+    EXPECT_EQ(dir + "/LINE01_1.RD3", m.GetProfileAt(0, 0)->GetDataPath());
+    EXPECT_EQ(dir + "/LINE01_2.RD3", m.GetProfileAt(1, 0)->GetDataPath());
+
+    // With the document's current set named, the other channel gets the current one's markers.
+    ASSERT_TRUE(p.project.Write(0));
+    EXPECT_EQ("HEADER VERSION:100\r\n5\t6\t2\tsecond channel\r\n", testsupport::ReadFile(dir + "/LINE01_1.MRK"));
+    EXPECT_EQ("HEADER VERSION:100\r\n5\t6\t2\tsecond channel\r\n", testsupport::ReadFile(dir + "/LINE01_2.MRK"));
+}
+
+// A GPS project without profiles, or a baseline without any, is written and opened
+// again without reaching for a profile.
+TEST(QuarvisProject, ProjectsWithoutProfiles)
+{
+    struct Case {
+        int version;
+        int setChannels;
+        std::string text;
+        int channelsBack;
+    };
+    const Case cases[] = {
+        {2, 1, "VERSION:2\r\n", 1},
+        {4, 2, "VERSION:4\r\n", 1},
+        {1, 1,
+         "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000        \r\nSTART_Y: 0.000        \r\n"
+         "STOP_X:0.000        \r\nSTOP_Y:0.000        \r\nNUMBER_OF_PROFILES:0\r\n",
+         1},
+        {3, 2,
+         "VERSION:3\r\nCHANNELS:2\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000        \r\n"
+         "START_Y: 0.000        \r\nSTOP_X:0.000        \r\nSTOP_Y:0.000        \r\nNUMBER_OF_PROFILES:0\r\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        testsupport::ResetBoxes();
+        const std::string dir = testsupport::ScratchDir();
+        Project p;
+        p.project.m_strBasePath = dir + "/Empty";
+        p.project.m_nVersion = c.version;
+        p.project.m_nChannels = c.setChannels;
+        p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, c.setChannels));
+        ASSERT_TRUE(p.project.Write(0));
+        EXPECT_EQ(c.text, testsupport::ReadFile(dir + "/Empty.qvx"));
+        EXPECT_FALSE(fs::exists(dir + "/filters.dat"));
+
+        Project back;
+        ASSERT_TRUE(back.project.Read(dir + "/Empty.qvx"));
+        EXPECT_EQ(c.version, back.project.m_nVersion);
+        EXPECT_EQ(c.channelsBack, back.project.m_nChannels);
+        ASSERT_EQ(1u, back.project.m_sets.size());
+        EXPECT_EQ(c.channelsBack, back.project.m_sets[0]->m_matrix.GetChannelCount());
+        EXPECT_EQ(0, back.project.m_sets[0]->m_matrix.GetCount());
+        back.project.m_sets[0]->ArrangeProfiles();
+        ASSERT_TRUE(back.project.Write(0));
+        EXPECT_EQ(c.text, testsupport::ReadFile(dir + "/Empty.qvx"));
+        EXPECT_TRUE(testsupport::Boxes().empty());
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Files as they come from Windows machines: CR LF, upper-case extensions, names in
+// another case than on disk, keys misspelt with the right length, read under a
+// decimal-comma locale.
+
+struct FixtureProfile {
+    std::string name;
+    ProfileFiles files;
+};
+
+struct Fixture {
+    const char* title;
+    std::string project;
+    std::vector<FixtureProfile> profiles;
+    int sets;
+    int channels;
+    std::vector<int> columns;  // per set
+};
+
+std::vector<Fixture> WindowsFixtures()
+{
+    ProfileFiles plain;
+    ProfileFiles marked;
+    marked.markers = "12\t5\t3\tpipe crossing\r\n40\t7\t0\t\r\n";
+    ProfileFiles gps32;
+    gps32.data32 = true;
+    gps32.coordinates = Fix(1, 59.91234567891, 10.75432198765, 12.5) + Fix(3, 59.91244567891, 10.75452198765, 13.0);
+    gps32.markers = "2\t1\t4\tcable\r\n";
+    ProfileFiles gpsNoCor = gps32;
+    gpsNoCor.coordinates.clear();
+    gpsNoCor.markers.clear();
+
+    return {
+        {"version 1",
+         "VERSION:1\r\nNUMBER_OF_BASELINES:2\r\nBASELINE:1\r\nSTART_X:0.000        \r\nSTART_Y: 0.000        \r\n"
+         "STOP_X:10.000       \r\nSTOP_Y:0.000        \r\nNUMBER_OF_PROFILES:2\r\nline01\r\n"
+         "X_LENGTH:1.500        \r\nX_ANGLE:90.000       \r\nX_DIST2BASE:4.000        \r\nLine02\r\n"
+         "X_LENGHT:0.000        \r\nX_ANGLE:270.000      \r\nX_DIST2BASE:2.500        \r\n"
+         "BASELINE:2\r\nSTRAT_X:5.000        \r\nSTART_Y: -3.250       \r\nSTOP_X:5.000        \r\n"
+         "STOP_Y:20.000       \r\nNUMBER_OF_PROFILSE:1\r\nLINE03\r\nX_LENGTH:2.000        \r\n"
+         "X_ANGEL:180.000      \r\nX_DIST2BASE:0.000        \r\n",
+         {{"LINE01", marked}, {"LINE02", plain}, {"Line03", plain}},
+         2,
+         1,
+         {2, 1}},
+        {"version 2",
+         "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nGPS01\r\ngps02\r\n",
+         {{"GPS01", gps32}, {"GPS02", gps32}},
+         1,
+         1,
+         {2}},
+        {"version 3",
+         "VERSION:3\r\nCHANNELS:2\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:1.000        \r\n"
+         "START_Y: 2.000        \r\nSTOP_X:1.000        \r\nSTOP_Y:-30.000      \r\nNUMBER_OF_PROFILES:2\r\n"
+         "PAIR01\r\nX_LENGTH:0.000        \r\nX_ANGLE:90.000       \r\nX_DIST2BASE:6.000        \r\n"
+         "pair02\r\nX_LENGTH:0.500        \r\nX_ANGLE:90.000       \r\nX_DIST2BASE:3.000        \r\n",
+         {{"PAIR01_1", marked}, {"PAIR01_2", plain}, {"PAIR02_1", plain}, {"PAIR02_2", marked}},
+         1,
+         2,
+         {2}},
+        {"version 4",
+         "VERSION:4\r\nCHANNELS:2\r\nNUMBER_OF_PROFILES:1\r\nTRACK\r\n",
+         {{"TRACK_1", gps32}, {"TRACK_2", gpsNoCor}},
+         1,
+         2,
+         {1}},
+    };
+}
+
+TEST(QuarvisProject, WindowsProjectsOfEveryVersionReadWriteAndReadAgain)
+{
+    DecimalCommaLocale comma;
+    for (const Fixture& fixture : WindowsFixtures()) {
+        SCOPED_TRACE(fixture.title);
+        testsupport::ResetBoxes();
+        const std::string dir = testsupport::ScratchDir();
+        int seed = 1;
+        for (const FixtureProfile& profile : fixture.profiles)
+            WriteProfile(dir, profile.name, profile.files, seed += 100);
+        testsupport::WriteFile(dir + "/SITE.QVX", fixture.project);
+
+        Project first;
+        ASSERT_TRUE(first.project.Read(dir + "\\SITE.QVX")) << ::testing::PrintToString(BoxTexts());
+        EXPECT_EQ(dir + "/SITE", first.project.GetPathName());
+        EXPECT_EQ(fixture.channels, first.project.m_nChannels);
+        ASSERT_EQ(static_cast<std::size_t>(fixture.sets), first.project.m_sets.size());
+        for (int s = 0; s < fixture.sets; ++s) {
+            const KProfileMatrix& m = first.project.m_sets[static_cast<std::size_t>(s)]->m_matrix;
+            EXPECT_EQ(fixture.channels, m.GetChannelCount());
+            for (const auto& row : m.m_channels)
+                EXPECT_EQ(static_cast<std::size_t>(fixture.columns[static_cast<std::size_t>(s)]), row.size());
+        }
+        const std::string described = Describe(first.project);
+        ASSERT_TRUE(first.project.Write()) << first.project.GetWriteError();
+        const std::string written = testsupport::ReadFile(dir + "/SITE.QVX");
+        EXPECT_EQ(std::string::npos, written.find(','));
+        EXPECT_FALSE(fs::exists(dir + "/SITE.qvx"));
+
+        Project second;
+        ASSERT_TRUE(second.project.Read(dir + "/SITE.QVX"));
+        EXPECT_EQ(described, Describe(second.project));
+        ASSERT_TRUE(second.project.Write());
+        EXPECT_EQ(written, testsupport::ReadFile(dir + "/SITE.QVX"));
+        EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+        // Files are rewritten where they are, whatever the case of their names: no
+        // two names in the folder differ only in case.
+        std::set<std::string> folded;
+        for (const std::string& name : FilesIn(dir))
+            EXPECT_TRUE(folded.insert(platform::ToUpperAscii(name)).second) << name;
+    }
+}
+
+// Spot checks of what the fixtures hold once read: the values under misspelt keys, the
+// order of the profiles, markers and coordinates.
+TEST(QuarvisProject, WindowsFixturesHoldTheirValues)
+{
+    const std::vector<Fixture> fixtures = WindowsFixtures();
+    const std::string dir = testsupport::ScratchDir();
+    for (const FixtureProfile& profile : fixtures[0].profiles)
+        WriteProfile(dir, profile.name, profile.files);
+    testsupport::WriteFile(dir + "/SITE.QVX", fixtures[0].project);
+    Project p;
+    ASSERT_TRUE(p.project.Read(dir + "/SITE.QVX"));
+    const KProfileMatrix& first = p.project.m_sets[0]->m_matrix;
+    const auto& a = dynamic_cast<const KBaseLineProfile&>(*first.GetProfile(0));
+    const auto& b = dynamic_cast<const KBaseLineProfile&>(*first.GetProfile(1));
+    EXPECT_EQ(dir + "/LINE02.RD3", a.GetDataPath());  // 2.5 along the baseline before 4.0
+    EXPECT_EQ(270.0, a.m_dAngle);
+    EXPECT_EQ(dir + "/LINE01.RD3", b.GetDataPath());
+    EXPECT_EQ(1.5, b.m_dLength);
+    ASSERT_EQ(2u, b.m_markerList.m_markers.size());
+    EXPECT_EQ("pipe crossing", b.m_markerList.m_markers[0].m_strComment);
+    const auto& c = dynamic_cast<const KBaseLineProfile&>(*p.project.m_sets[1]->m_matrix.GetProfile(0));
+    EXPECT_EQ(5.0, c.m_start.x);
+    EXPECT_EQ(-3.25, c.m_start.y);
+    EXPECT_EQ(20.0, c.m_end.y);
+    EXPECT_EQ(180.0, c.m_dAngle);
+    EXPECT_EQ(dir + "/Line03.RD3", c.GetDataPath());
+    EXPECT_EQ(0, p.settings.m_bData32);
+
+    const std::string gpsDir = testsupport::ScratchDir();
+    for (const FixtureProfile& profile : fixtures[3].profiles)
+        WriteProfile(gpsDir, profile.name, profile.files);
+    testsupport::WriteFile(gpsDir + "/SITE.QVX", fixtures[3].project);
+    Project g;
+    ASSERT_TRUE(g.project.Read(gpsDir + "/SITE.QVX"));
+    for (int row = 0; row < 2; ++row) {
+        const auto& track = dynamic_cast<const KGPSProfile&>(*g.project.m_sets[0]->m_matrix.GetProfileAt(row, 0));
+        ASSERT_EQ(2u, track.m_coords.size());  // both from TRACK_1.COR
+        EXPECT_NEAR(10.75452198765, track.m_coords[1].longitude, 1e-11);
+        EXPECT_TRUE(track.IsData32());
+    }
+    EXPECT_EQ(1, g.settings.m_bData32);
+}
+
+TEST(QuarvisProject, KeysAreSkippedByLengthSoLineOrderBinds)
+{
+    const std::string dir = testsupport::ScratchDir();
+    WriteProfile(dir, "A");
+    const std::string head = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
+                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nA\r\n";
+    struct Case {
+        std::string tail;
+        double length, angle;
+    };
+    const Case cases[] = {
+        {"X_LENGTH:1.5\r\nX_ANGLE:90\r\nX_DIST2BASE:3\r\n", 1.5, 90},
+        {"ABCDEFGH:1.5\r\nabcdefg:90\r\nxxxxxxxxxxx:3\r\n", 1.5, 90},
+        {"X_ANGLE::90\r\nX_LENGTH1.5\r\nX_DIST2BASE:3\r\n", 90, 1.5},  // swapped lines swap the values
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        testsupport::WriteFile(dir + "/p.qvx", head + c.tail);
+        Project p;
+        ASSERT_TRUE(p.project.Read(dir + "/p.qvx"));
+        const auto& a = dynamic_cast<const KBaseLineProfile&>(*p.project.m_sets[0]->m_matrix.GetProfile(0));
+        EXPECT_EQ(c.length, a.m_dLength);
+        EXPECT_EQ(c.angle, a.m_dAngle);
+        EXPECT_EQ(3.0, a.m_dDist2Base);
+    }
+}
+
+// Names were cut to 60 characters when read, so a project with a longer name that the
+// program had written could not be opened again.
+TEST(QuarvisProject, LongProfileNamesReopen)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string name = "SURVEY_2024_NORTH_FIELD_GRID_A_LINE_0001_REPEATED_PASS_WITH_FILTERS_X";
+    ASSERT_GT(name.size(), 60u);
+    WriteProfile(dir, name);
+    Project p;
+    p.project.m_strBasePath = dir + "/Long";
+    p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/" + name, point3D(), point3D(1, 0, 0), 0, 90, 1));
+    ASSERT_TRUE(p.project.Write());
+    testsupport::ResetBoxes();
+    Project back;
+    ASSERT_TRUE(back.project.Read(dir + "/Long.qvx"));
+    EXPECT_EQ(dir + "/" + name + ".RD3", back.project.m_sets[0]->m_matrix.GetProfile(0)->GetDataPath());
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+// ---------------------------------------------------------------------------------
+// Refusals.
+
+TEST(QuarvisProject, NamesThatLeaveTheProjectFolderAreRefused)
+{
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        const std::string root = testsupport::ScratchDir();
+        const std::string dir = root + "/project";
+        fs::create_directories(dir + "/sub");
+        ProfileFiles victim;
+        victim.markers = "1\t1\t1\tkeep\r\n";
+        victim.coordinates = Fix(1, 1, 1, 1);
+        victim.upperCase = false;
+        WriteProfile(root, "victim", victim);
+        WriteProfile(dir + "/sub", "x", victim);
+        WriteProfile(dir, "..", victim);
+        const std::string kept = testsupport::ReadFile(root + "/victim.mrk");
+        const std::string names[] = {"../victim", "..", ".", "sub/x", "sub\\x", "x\x01y", std::string("a\0b", 3),
+                                     "..\\victim"};
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            testsupport::ResetBoxes();
+            const std::string text =
+                version == 1 ? "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
+                               "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\n" +
+                                   name + "\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n"
+                             : "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\n" + name + "\r\n";
+            testsupport::WriteFile(dir + "/p.qvx", text);
+            Project p;
+            EXPECT_FALSE(p.project.Read(dir + "/p.qvx"));
+            const std::string base = dir + "/" + name;
+            EXPECT_EQ((std::vector<std::string>{(version == 1 ? "Quarvis cannot open datafile " : "Error opening file ") +
+                                                base + ".rd7"}),
+                      BoxTexts());
+            // What the partly read project writes stays in its folder.
+            p.project.Write();
+            EXPECT_EQ(kept, testsupport::ReadFile(root + "/victim.mrk"));
+            EXPECT_EQ(kept, testsupport::ReadFile(dir + "/sub/x.mrk"));
+        }
+    }
+}
+
+TEST(QuarvisProject, NamesFromFilesMustBePlainFileNames)
+{
+    for (const char* good : {"LINE01", "line 01", "a.b", "...", "_1", "ÆØÅ"})
+        EXPECT_TRUE(IsPlainFileName(good)) << good;
+    for (const std::string& bad : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
+                                   std::string("a\\b"), std::string("a\tb"), std::string("a\x7f"),
+                                   std::string("a\0b", 3), std::string("/etc/passwd")})
+        EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+}
+
+TEST(QuarvisProject, ProfilesThatCannotBeLoadedAreReported)
+{
+    const std::string dir = testsupport::ScratchDir();
+    ProfileFiles noHeader;
+    noHeader.header = false;
+    ProfileFiles noData;
+    noData.data = false;
+    ProfileFiles gps;
+    gps.coordinates = Fix(1, 1, 1, 1);
+    ProfileFiles gpsNoHeader = gps;
+    gpsNoHeader.header = false;
+    WriteProfile(dir, "GOOD", gps);
+    WriteProfile(dir, "NOHEADER", noHeader);
+    WriteProfile(dir, "NODATA", noData);
+    WriteProfile(dir, "NOCOR");
+    WriteProfile(dir, "GPSNOHEADER", gpsNoHeader);
+    WriteProfile(dir, "PAIR_1");
+    WriteProfile(dir, "PAIR_2", noData);
+    const std::string block = "BASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\nSTOP_X:10\r\nSTOP_Y:0\r\n";
+    auto entry = [](const char* name) { return std::string(name) + "\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n"; };
+    struct Case {
+        const char* title;
+        std::string text;
+        std::vector<std::string> boxes;
+        std::vector<std::size_t> rowLengths;  // of the last set read
+    };
+    const std::string d = dir + "/";
+    const Case cases[] = {
+        {"header missing", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:2\r\n" +
+                               entry("GOOD") + entry("NOHEADER"),
+         {"Cannot read header file:\n" + d + "NOHEADER.rad", "Quarvis cannot open datafile " + d + "NOHEADER.rd3"},
+         {1}},
+        {"data missing", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1\r\n" + entry("NODATA"),
+         {"Can not open data file with file extension .rd7. See Options in menu.",
+          "Quarvis cannot open datafile " + d + "NODATA.rd7"},
+         {0}},
+        // The second channel's data file is missing: the first channel leaves again.
+        {"pair half missing", "VERSION:3\r\nCHANNELS:2\r\nNUMBER_OF_BASELINES:1\r\n" + block +
+                                  "NUMBER_OF_PROFILES:1\r\n" + entry("PAIR"),
+         {"Can not open data file with file extension .rd3. See Options in menu.",
+          "Quarvis cannot open datafile " + d + "PAIR.rd3"},
+         {0, 0}},
+        {"gps coordinates missing", "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nGOOD\r\nNOCOR\r\n",
+         {"Can not find file with coordinates for " + d + "NOCOR.rd3"},
+         {1}},
+        {"gps header missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nGPSNOHEADER\r\n",
+         {"Cannot read header file:\n" + d + "GPSNOHEADER.rad", "Error opening file " + d + "GPSNOHEADER.rd3"},
+         {0}},
+        // A missing data file used to count as added, and the profile vanished on save.
+        {"gps data missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nNODATA\r\n",
+         {"Can not open data file with file extension .rd7. See Options in menu."},
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        testsupport::ResetBoxes();
+        testsupport::WriteFile(dir + "/p.qvx", c.text);
+        Project p;
+        EXPECT_FALSE(p.project.Read(dir + "/p.qvx"));
+        EXPECT_EQ(c.boxes, BoxTexts());
+        for (const auto& box : testsupport::Boxes()) {
+            EXPECT_EQ("Error", box.caption);
+            EXPECT_EQ(platform::MB_ICONERROR, box.flags & platform::MB_ICONMASK);
+        }
+        ASSERT_FALSE(p.project.m_sets.empty());
+        std::vector<std::size_t> lengths;
+        for (const auto& row : p.project.m_sets.back()->m_matrix.m_channels)
+            lengths.push_back(row.size());
+        EXPECT_EQ(c.rowLengths, lengths);
+    }
+}
+
+// Counts are checked against what the file can hold before anything is made for them.
+TEST(QuarvisProject, MalformedFilesAreRefusedQuietly)
+{
+    const std::string dir = testsupport::ScratchDir();
+    ProfileFiles either;  // loads as a baseline or a GPS profile
+    either.coordinates = Fix(1, 1, 1, 1);
+    WriteProfile(dir, "A", either);
+    const std::string block = "BASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\nSTOP_X:0\r\nSTOP_Y:0\r\n";
+    const std::string entry = "A\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n";
+    const std::string cases[] = {
+        "",
+        "VERSION:0\r\n",
+        "VERSION:5\r\n",
+        "VERSION:x\r\nNUMBER_OF_BASELINES:0\r\n",
+        "VERSION:-2147483648\r\n",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:2000000000\r\n",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:-1\r\n",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:99999999999999\r\n" + block,
+        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1000000000\r\nA\r\n",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:-4\r\n",
+        "VERSION:2\r\nNUMBER_OF_PROFILES:2147483647\r\nA\r\n",
+        "VERSION:3\r\nCHANNELS:100000\r\nNUMBER_OF_BASELINES:0\r\n",
+        "VERSION:3\r\nCHANNELS:0\r\nNUMBER_OF_BASELINES:0\r\n",
+        "VERSION:4\r\nCHANNELS:-3\r\nNUMBER_OF_PROFILES:0\r\n",
+        "VERSION:4\r\nCHANNELS:2000000000\r\nNUMBER_OF_PROFILES:1\r\nA\r\n",
+        // Text where a number belongs, and files that end early.
+        "VERSION:1\r\n",
+        "VERSION:3\r\nNUMBER_OF_BASELINES:0\r\n",
+        "VERSION:2\r\nNUMBER_OF_PROFILES:many\r\nA\r\n",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\nSTOP_X:zero\r\n"
+        "STOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\n" + entry,
+        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1\r\nA\r\nX_LENGTH:0\r\n"
+        "X_ANGLE:ninety\r\nX_DIST2BASE:1\r\n",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:2\r\n" + block + "NUMBER_OF_PROFILES:1\r\n" + entry + "BASELINE:2\r\n",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:2\r\n" + entry,
+        "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nA\r\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        testsupport::ResetBoxes();
+        testsupport::WriteFile(dir + "/bad.qvx", text);
+        Project p;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(p.project.Read(dir + "/bad.qvx"));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+    }
+
+    // A version out of range leaves the project empty.
+    Project empty;
+    empty.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(empty.settings, 1));
+    testsupport::WriteFile(dir + "/bad.qvx", "VERSION:9\r\nNUMBER_OF_BASELINES:0\r\n");
+    EXPECT_FALSE(empty.project.Read(dir + "/bad.qvx"));
+    EXPECT_TRUE(empty.project.m_sets.empty());
+
+    // A file that cannot be opened changes the base path and nothing else.
+    Project p;
+    p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
+    for (const std::string& path : {dir + "/missing.qvx", dir}) {
+        EXPECT_FALSE(p.project.Read(path));
+        EXPECT_EQ(1u, p.project.m_sets.size());
+    }
+    EXPECT_EQ(dir, p.project.GetPathName());
+}
+
+TEST(QuarvisProject, SixteenAndThirtyTwoBitDataAreNotMixed)
+{
+    const std::string dir = testsupport::ScratchDir();
+    ProfileFiles wide;
+    wide.data32 = true;
+    WriteProfile(dir, "NARROW");
+    WriteProfile(dir, "WIDE", wide);
+    WriteProfile(dir, "P_1");
+    WriteProfile(dir, "P_2", wide);
+    const std::string block = "START_X:0\r\nSTART_Y: 0\r\nSTOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\n";
+    const std::string entry = "\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n";
+    struct Case {
+        std::string text;
+        std::string offender;
+    };
+    const Case cases[] = {
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:2\r\nBASELINE:1\r\n" + block + "NARROW" + entry + "BASELINE:2\r\n" + block +
+             "WIDE" + entry,
+         dir + "/WIDE.RD7"},
+        {"VERSION:3\r\nCHANNELS:2\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\n" + block + "P" + entry, dir + "/P_2.RD7"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ResetBoxes();
+        testsupport::WriteFile(dir + "/p.qvx", c.text);
+        Project p;
+        EXPECT_FALSE(p.project.Read(dir + "/p.qvx"));
+        EXPECT_EQ((std::vector<std::string>{"Quarvis cannot open a project with both 16-bit and 32-bit data files:\n" +
+                                            c.offender}),
+                  BoxTexts());
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Writing: failures reach the caller, old files survive them.
+
+TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
+{
+    const std::string dir = testsupport::ScratchDir();
+    ProfileFiles marked;
+    marked.markers = "1\t2\t3\tx\r\n";
+    WriteProfile(dir, "LINE01", marked);
+    WriteProfile(dir, "LINE02");
+    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
+                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:2\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
+                             "X_DIST2BASE:1\r\nLINE02\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:2\r\n";
+    testsupport::WriteFile(dir + "/P.QVX", text);
+    Project p;
+    ASSERT_TRUE(p.project.Read(dir + "/P.QVX"));
+
+    // A marker file that cannot be replaced.
+    fs::create_directory(dir + "/LINE02.mrk");
+    KRadarProfile* second = p.project.m_sets[0]->m_matrix.GetProfile(1);
+    second->m_markerList.Add(KMarker());
+    second->m_markerList.MarkChanged();
+    EXPECT_FALSE(p.project.Write());
+    EXPECT_TRUE(StartsWith(p.project.GetWriteError(), dir + "/LINE02.mrk: ")) << p.project.GetWriteError();
+    EXPECT_TRUE(fs::is_directory(dir + "/LINE02.mrk"));
+    fs::remove(dir + "/LINE02.mrk");
+    ASSERT_TRUE(p.project.Write());
+    EXPECT_TRUE(p.project.GetWriteError().empty());
+    const std::string good = testsupport::ReadFile(dir + "/P.QVX");
+
+    // A project file that cannot be written whole: the old one stays as it was.
+    testsupport::WriteFile(dir + "/P.QVX", "old project");
+    rlimit saved {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    const bool written = p.project.Write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_NE(std::string::npos, p.project.GetWriteError().find(dir + "/P.QVX: ")) << p.project.GetWriteError();
+    EXPECT_EQ("old project", testsupport::ReadFile(dir + "/P.QVX"));
+    for (const std::string& name : FilesIn(dir))
+        EXPECT_NE('.', name[0]) << "temporary file left: " << name;
+
+    // A folder that is not there.
+    EXPECT_FALSE(p.project.SaveAs(dir + "/missing/P"));
+    EXPECT_FALSE(p.project.GetWriteError().empty());
+    EXPECT_EQ(dir + "/P", p.project.GetPathName());
+    ASSERT_TRUE(p.project.Write());
+    EXPECT_EQ(good, testsupport::ReadFile(dir + "/P.QVX"));
+}
+
+TEST(QuarvisProject, SaveAsWritesOnlyTheProjectFileElsewhere)
+{
+    FilterListScope filters(kTwoFilters);
+    const std::string dir = testsupport::ScratchDir();
+    WriteProfile(dir, "LINE01");
+    testsupport::WriteFile(dir + "/P.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\n"
+                                           "START_Y: 0\r\nSTOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\n"
+                                           "X_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n");
+    Project p;
+    ASSERT_TRUE(p.project.Read(dir + "/P.qvx"));
+    FilterListScope::Set(kTwoFilters);
+    const std::string before = testsupport::ReadFile(dir + "/P.qvx");
+    const std::string other = testsupport::ScratchDir();
+    ASSERT_TRUE(p.project.SaveAs(other + "\\Copy"));
+    EXPECT_EQ(dir + "/P", p.project.GetPathName());
+    EXPECT_EQ((std::set<std::string>{"Copy.qvx", "filters.dat"}), FilesIn(other));
+    const std::string copy = testsupport::ReadFile(other + "/Copy.qvx");
+    EXPECT_EQ(0u, copy.find("VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\n"));
+    EXPECT_NE(std::string::npos, copy.find("\r\nLINE01\r\n"));
+    CFilterList saved;
+    ASSERT_TRUE(saved.Load((other + "/filters.dat").c_str()));
+    EXPECT_EQ(2, saved.GetSize());
+    EXPECT_TRUE(fs::exists(dir + "/LINE01.mrk"));
+    EXPECT_EQ(before, testsupport::ReadFile(dir + "/P.qvx"));
+}
+
+// "filters.dat" lay in the process's current folder, wherever that was, and an
+// emptied list was never saved, so removed filters came back.
+TEST(QuarvisProject, FilterListLivesBesideTheProjectFile)
+{
+    FilterListScope scope;
+    const std::string dir = testsupport::ScratchDir();
+    const std::string elsewhere = testsupport::ScratchDir();
+    CurrentDir cwd(elsewhere);
+    WriteProfile(dir, "LINE01");
+    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
+                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
+                             "X_DIST2BASE:1\r\n";
+    testsupport::WriteFile(dir + "/P.qvx", text);
+    testsupport::WriteFile(dir + "/FILTERS.DAT", kTwoFilters);
+    testsupport::WriteFile(elsewhere + "/filters.dat", "FILTER:1\r\nSTART:1\r\nEND:2\r\n");
+
+    Project p;
+    ASSERT_TRUE(p.project.Read(dir + "/P.qvx"));
+    EXPECT_EQ(2, g_filterList.GetSize());
+
+    g_filterList.RemoveFilter(0);
+    ASSERT_TRUE(p.project.Write());
+    CFilterList saved;
+    ASSERT_TRUE(saved.Load((dir + "/FILTERS.DAT").c_str()));
+    EXPECT_EQ(1, saved.GetSize());
+    g_filterList.RemoveFilter(0);
+    ASSERT_TRUE(p.project.Write());
+    EXPECT_EQ("", testsupport::ReadFile(dir + "/FILTERS.DAT"));
+    EXPECT_EQ(0u, FilesIn(dir).count("filters.dat"));
+    EXPECT_EQ("FILTER:1\r\nSTART:1\r\nEND:2\r\n", testsupport::ReadFile(elsewhere + "/filters.dat"));
+
+    // Reopened, the removed filters stay removed.
+    FilterListScope::Set(kTwoFilters);
+    Project again;
+    ASSERT_TRUE(again.project.Read(dir + "/P.qvx"));
+    EXPECT_EQ(0, g_filterList.GetSize());
+
+    // A project folder without a filter list gives an empty list, not the last project's.
+    const std::string bare = testsupport::ScratchDir();
+    WriteProfile(bare, "LINE01");
+    testsupport::WriteFile(bare + "/P.qvx", text);
+    FilterListScope::Set(kTwoFilters);
+    Project third;
+    ASSERT_TRUE(third.project.Read(bare + "/P.qvx"));
+    EXPECT_EQ(0, g_filterList.GetSize());
+}
+
+TEST(QuarvisProject, RemoveSetAndNearestProfile)
+{
+    const std::string dir = testsupport::ScratchDir();
+    for (const char* name : {"A", "B", "C"})
+        WriteProfile(dir, name);
+    Project p;
+    for (int s = 0; s < 2; ++s)
+        p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
+    // Profiles across a baseline along x, at x = 1, 5 (set 0) and 5 (set 1).
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/A", point3D(), point3D(10, 0, 0), 0, 90, 1));
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/B", point3D(), point3D(10, 0, 0), 0, 90, 5));
+    ASSERT_TRUE(p.project.m_sets[1]->AddBaseLineProfile(dir + "/C", point3D(), point3D(10, 0, 0), 0, 90, 5));
+
+    int column = -7, set = -7;
+    p.project.FindNearestProfile(column, set, point3D(4.5, 3, 0));
+    EXPECT_EQ(1, column);  // B and C are as near: the first found wins
+    EXPECT_EQ(0, set);
+    column = set = -7;
+    p.project.FindNearestProfile(column, set, point3D(20000, 0, 0));
+    EXPECT_EQ(-7, column);
+    EXPECT_EQ(-7, set);
+
+    p.project.RemoveSet(-1);
+    p.project.RemoveSet(2);
+    EXPECT_EQ(2u, p.project.m_sets.size());
+    p.project.RemoveSet(0);
+    ASSERT_EQ(1u, p.project.m_sets.size());
+    EXPECT_EQ(dir + "/C.RD3", p.project.m_sets[0]->m_matrix.GetProfile(0)->GetDataPath());
+}
+
+}  // namespace

@@ -9,13 +9,17 @@
 
 #include <benchmark/benchmark.h>
 
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +74,10 @@ public:
         }
         WriteText(m_dir + "/BASELINE.QVX", baseline);
         WriteText(m_dir + "/GPS.QVX", gps);
+        // A survey folder is older than the session that opens it: date it an hour back.
+        const timespec past{std::time(nullptr) - 3600, 0};
+        const timespec times[2] = {past, past};
+        ::utimensat(AT_FDCWD, m_dir.c_str(), times, 0);
     }
     ~SurveyFolder()
     {

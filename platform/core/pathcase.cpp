@@ -1,6 +1,10 @@
 #include "pathcase.h"
 
+#include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <unordered_map>
 #include <system_error>
 #include <vector>
 
@@ -29,20 +33,76 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-// The entry of `folder` whose name matches `name` without regard to ASCII case;
-// the first in byte order when several do, so the choice does not depend on the
-// order the file system lists them in. Empty when none.
-std::string FindInFolder(const std::string& folder, const std::string& name)
+std::vector<std::string> ListFolder(const std::string& folder)
 {
+    std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder.empty() ? std::string(".") : folder), ec);
-    std::string best;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
-            best = entry;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+// Listings of folders that have not changed for a while. A project of hundreds of
+// profiles looks up several files each in one folder; listing it every time would
+// make opening it quadratic. A folder changed in the last seconds is listed afresh,
+// since a change within one tick of the clock would not show in its time stamp.
+class FolderListings {
+public:
+    // The entry of `folder` whose name matches `name` without regard to ASCII case;
+    // the first in byte order when several do, so the choice does not depend on the
+    // order the file system lists them in. Empty when none.
+    std::string Find(const std::string& folder, const std::string& name)
+    {
+        struct stat st {};
+        if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+            return {};
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const bool settled = now.tv_sec - st.st_mtim.tv_sec > kSettledSeconds;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_listings.find(folder);
+        if (settled && found != m_listings.end() && found->second.device == st.st_dev &&
+            found->second.inode == st.st_ino && found->second.seconds == st.st_mtim.tv_sec &&
+            found->second.nanoseconds == st.st_mtim.tv_nsec)
+            return Match(found->second.names, name);
+        std::vector<std::string> names = ListFolder(folder);
+        const std::string match = Match(names, name);
+        if (settled) {
+            if (m_listings.size() >= kMaxFolders)
+                m_listings.clear();
+            m_listings[folder] = {st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, std::move(names)};
+        }
+        return match;
     }
-    return best;
+
+private:
+    static std::string Match(const std::vector<std::string>& names, const std::string& name)
+    {
+        std::string best;
+        for (const std::string& entry : names)
+            if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
+                best = entry;
+        return best;
+    }
+
+    static constexpr long kSettledSeconds = 2;
+    static constexpr std::size_t kMaxFolders = 64;
+    struct Listing {
+        dev_t device;
+        ino_t inode;
+        time_t seconds;
+        long nanoseconds;
+        std::vector<std::string> names;
+    };
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Listing> m_listings;
+};
+
+std::string FindInFolder(const std::string& folder, const std::string& name)
+{
+    static FolderListings listings;
+    return listings.Find(folder, name);
 }
 
 // Walks `path` name by name, spelling each as it is on disk. `complete` tells

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -72,6 +75,23 @@ TEST(PathHelpers, ResolverFindsNamesAsWindowsDoes)
     testsupport::WriteFile(dir + "/Survey/Data/line01.rd3", "y");
     EXPECT_EQ(dir + "/Survey/Data/line01.rd3", platform::FindPathNoCase(dir + "/Survey/Data/line01.rd3"));
     EXPECT_EQ(dir + "/Survey/Data/LINE01.RD3", platform::FindPathNoCase(dir + "/Survey/Data/Line01.rd3"));
+}
+
+// Listings of settled folders are kept; a folder that changes is listed afresh.
+TEST(PathHelpers, ResolverSeesFilesAddedToAnOldFolder)
+{
+    const std::string dir = testsupport::ScratchDir();
+    testsupport::WriteFile(dir + "/LINE01.RAD", "x");
+    const timespec past{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {past, past};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, dir.c_str(), times, 0));
+    EXPECT_EQ(dir + "/LINE01.RAD", platform::FindPathNoCase(dir + "/line01.rad"));
+    EXPECT_EQ("", platform::FindPathNoCase(dir + "/line02.rad"));
+
+    testsupport::WriteFile(dir + "/LINE02.RAD", "x");
+    EXPECT_EQ(dir + "/LINE02.RAD", platform::FindPathNoCase(dir + "/line02.rad"));
+    std::filesystem::remove(dir + "/LINE01.RAD");
+    EXPECT_EQ("", platform::FindPathNoCase(dir + "/line01.rad"));
 }
 
 TEST(PathHelpers, ExistenceTests)

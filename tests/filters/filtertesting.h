@@ -6,7 +6,11 @@
 #include "filter.h"
 #include "filtermanager.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace filtertesting {
@@ -60,5 +64,19 @@ inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
     }
     return true;
 }
+
+// The lines a filter's Save writes.
+inline std::string SaveText(CFilter& filter)
+{
+    std::ostringstream out;
+    EXPECT_TRUE(filter.Save(out));
+    return out.str();
+}
+
+// A description record that frees the parameter array GetInfo gave it.
+struct InfoRecord {
+    FilterInfo info;
+    ~InfoRecord() { delete[] info.params; }
+};
 
 }  // namespace filtertesting

@@ -14,7 +14,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 double Gain(int scale, bool is32)
 {
@@ -92,18 +94,6 @@ CAGCFilter MakeFilter(int scale, int window)
     filter.m_nWindow = window;
     return filter;
 }
-
-std::string SaveText(CAGCFilter& filter)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(filter.Save(out));
-    return out.str();
-}
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 TEST(AGCFilter, DividesByTheRunningWindowMeanLikeTheReference)
 {

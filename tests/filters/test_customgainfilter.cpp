@@ -13,7 +13,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 constexpr int kPoints = CCustomGainFilter::kPoints;
 
@@ -52,13 +54,6 @@ CCustomGainFilter MakeFilter(float lower, float upper)
     return filter;
 }
 
-std::string SaveText(CCustomGainFilter& filter)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(filter.Save(out));
-    return out.str();
-}
-
 std::string Repeat(const std::string& line, int count)
 {
     std::string text;
@@ -66,11 +61,6 @@ std::string Repeat(const std::string& line, int count)
         text += line;
     return text;
 }
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 TEST(CustomGainFilter, MultipliesByTheCurveLikeTheReference)
 {

@@ -13,7 +13,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 // Each trace minus its single-precision mean over samples [lo, hi), summed in order.
 std::vector<float> Reference(const std::vector<float>& src, int samples, int lo, int hi)
@@ -30,18 +32,6 @@ std::vector<float> Reference(const std::vector<float>& src, int samples, int lo,
     }
     return out;
 }
-
-std::string SaveText(CDCFilter& filter)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(filter.Save(out));
-    return out.str();
-}
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 TEST(DCFilter, SubtractsTheMeanOfItsWindowLikeTheReference)
 {

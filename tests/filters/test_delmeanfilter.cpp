@@ -16,7 +16,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 // Every trace minus the double-precision mean of traces [first, end); nothing is
 // subtracted for an empty range.
@@ -36,11 +38,6 @@ std::vector<float> Reference(const std::vector<float>& src, int samples, int tra
             out[i * n + j] = static_cast<float>(src[i * n + j] - mean[j]);
     return out;
 }
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 int Get(const FilterParam& p)
 {

@@ -17,7 +17,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 // The flat moving average in the filter's four steps (running double sum S, window
 // W = 2h + 1); the trace must hold at least W samples.
@@ -86,18 +88,6 @@ double TriangularMean(const std::vector<double>& x, std::size_t j, std::size_t h
     }
     return num / den;
 }
-
-std::string SaveText(CFIRFilter& filter)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(filter.Save(out));
-    return out.str();
-}
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 TEST(FIRFilter, MatchesTheReferenceForDefaultAndOtherWindows)
 {

@@ -19,7 +19,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 struct Window {
     std::size_t t0, t1, s0, s1;  // inclusive
@@ -122,11 +124,6 @@ std::vector<float> TiedBlock(int samples, int traces, double fullScale, std::uin
         v = static_cast<float>(fullScale - 1.0 - v);
     return block;
 }
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 template <typename Filter>
 Filter WithIndex(int index)

@@ -15,7 +15,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 // The flat moving average of a row in the four running-sum steps; needs 2h + 1 values.
 std::vector<double> BoxMeans(const std::vector<float>& x, std::size_t h)
@@ -69,11 +71,6 @@ std::vector<float> HfirReference(const std::vector<float>& src, int samples, int
     }
     return out;
 }
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 TEST(HFIRFilter, MatchesTheReferenceAndLimitsTheWindowsByTheTraceCount)
 {

@@ -13,7 +13,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 std::vector<float> Reference(const std::vector<float>& src, float level)
 {
@@ -22,18 +24,6 @@ std::vector<float> Reference(const std::vector<float>& src, float level)
         out.push_back(std::fabs(v) > level ? v : 0.0f);
     return out;
 }
-
-std::string SaveText(CThresholdFilter& filter)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(filter.Save(out));
-    return out.str();
-}
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 TEST(ThresholdFilter, KeepsSamplesAboveTheLevelLikeTheReference)
 {

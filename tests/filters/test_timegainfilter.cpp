@@ -13,7 +13,9 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::InfoRecord;
 using filtertesting::SameBits;
+using filtertesting::SaveText;
 
 struct Params {
     int start;
@@ -62,18 +64,6 @@ CTimeGainFilter MakeFilter(const Params& p)
     filter.m_fLinear = p.linear;
     return filter;
 }
-
-std::string SaveText(CTimeGainFilter& filter)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(filter.Save(out));
-    return out.str();
-}
-
-struct InfoRecord {
-    FilterInfo info;
-    ~InfoRecord() { delete[] info.params; }
-};
 
 TEST(TimeGainFilter, GainsAndScalesLikeTheReference)
 {

@@ -1,14 +1,8 @@
 #include "customgainfilterdialog.h"
 
-#include "customgainwindow.h"
-#include "filtermanager.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/guimessagebox.h"
-#include "traceselector.h"
-#include "tracewindow.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,13 +24,6 @@ float ToFloat(double v)
     return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : static_cast<float>(v);
 }
 
-QLabel* BuddyLabel(const char* text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 }  // namespace
 
 const CCustomGainFilterDialog::AcceleratorEntry CCustomGainFilterDialog::kAccelerators[8] = {
@@ -47,27 +34,14 @@ const CCustomGainFilterDialog::AcceleratorEntry CCustomGainFilterDialog::kAccele
 
 bool CCustomGainFilter::Edit(platform::WindowHandle parent)
 {
-    // A program without a GUI cannot show the dialog: the edit counts as cancelled.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    CCustomGainFilterDialog dialog(platform::WidgetFromHandle(parent));
-    dialog.m_filter = *this;
-    if (dialog.DoModal() != platform::IDOK)
-        return false;
-    *this = dialog.m_filter;
-    return true;
+    return CFilterSettingsDialog::EditCopy<CCustomGainFilterDialog>(*this, parent);
 }
 
-CCustomGainFilterDialog::CCustomGainFilterDialog(QWidget* parent) : platform::DataDialog(parent)
+CCustomGainFilterDialog::CCustomGainFilterDialog(QWidget* parent) : CFilterSettingsDialog(parent)
 {
     m_hAccel = kAccelerators;
-    if (g_previewInfo) {
-        m_nSamples = g_previewInfo->samples;
-        m_nTraces = g_previewInfo->traces;
-    }
     BuildControls();
-    // Keys reach the table before any control of the dialog sees them; the limits'
-    // focus changes come here the same way.
+    // Keys reach the table before any control of the dialog sees them.
     qApp->installEventFilter(this);
 }
 
@@ -78,19 +52,15 @@ CCustomGainFilterDialog::~CCustomGainFilterDialog()
 
 void CCustomGainFilterDialog::BuildControls()
 {
-    setWindowTitle(QStringLiteral("Custom gain filter settings"));
-
     m_editLower = new QLineEdit(this);
     m_editUpper = new QLineEdit(this);
     const int editWidth = m_editLower->fontMetrics().horizontalAdvance(QStringLiteral("10000000000.0")) + 12;
     m_editLower->setFixedWidth(editWidth);
     m_editUpper->setFixedWidth(editWidth);
-    auto* settingsGroup = new QGroupBox(QStringLiteral("Settings"), this);
+    QGroupBox* settingsGroup = BeginFrame("Custom gain filter settings");
     auto* settings = new QGridLayout(settingsGroup);
-    settings->addWidget(BuddyLabel("&Low limit ", m_editLower, settingsGroup), 0, 0);
-    settings->addWidget(m_editLower, 0, 1);
-    settings->addWidget(BuddyLabel("&High limit ", m_editUpper, settingsGroup), 1, 0);
-    settings->addWidget(m_editUpper, 1, 1);
+    AddRow(settings, 0, "&Low limit ", m_editLower);
+    AddRow(settings, 1, "&High limit ", m_editUpper);
 
     auto* infoGroup = new QGroupBox(QStringLiteral("Gain information"), this);
     m_staticSample = new QLabel(QStringLiteral("4096"), infoGroup);
@@ -112,24 +82,22 @@ void CCustomGainFilterDialog::BuildControls()
 
     // The curve and the trace side by side, both with time running downwards.
     auto* curvePlaceholder = new QWidget(this);
-    auto* tracePlaceholder = new QWidget(this);
+    m_tracePlaceholder = new QWidget(this);
     curvePlaceholder->setMinimumSize(140, 260);
-    tracePlaceholder->setMinimumSize(140, 260);
+    m_tracePlaceholder->setMinimumSize(140, 260);
     auto* pictures = new QHBoxLayout;
     pictures->setSpacing(0);
     pictures->addWidget(curvePlaceholder, 1);
-    pictures->addWidget(tracePlaceholder, 1);
+    pictures->addWidget(m_tracePlaceholder, 1);
 
     auto* middle = new QHBoxLayout;
     middle->addLayout(left);
     middle->addLayout(pictures, 1);
 
-    auto* selectorPlaceholder = new QWidget(this);
-    m_okButton = new QPushButton(QStringLiteral("&OK"), this);
-    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_okButton->setDefault(true);
+    m_selectorPlaceholder = new QWidget(this);
+    CreateButtons();
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(selectorPlaceholder, 1);
+    bottom->addWidget(m_selectorPlaceholder, 1);
     bottom->addWidget(m_okButton, 0, Qt::AlignBottom);
     bottom->addWidget(m_cancelButton, 0, Qt::AlignBottom);
 
@@ -137,20 +105,17 @@ void CCustomGainFilterDialog::BuildControls()
     top->addLayout(middle, 1);
     top->addLayout(bottom);
 
-    m_gainWindow = new CCustomGainWindow;
-    m_gainWindow->CreateOver(curvePlaceholder, this);
-    m_traceWindow = new CTraceWindow;
-    m_traceWindow->CreateOver(tracePlaceholder, this);
-    m_traceSelector = new CTraceSelector;
-    m_traceSelector->CreateOver(selectorPlaceholder, this);
+    m_gainWindow.CreateOver(curvePlaceholder, this);
+    m_traceWindow.CreateOver(m_tracePlaceholder, this);
+    m_traceSelector.CreateOver(m_selectorPlaceholder, this);
 
     setTabOrder(m_editLower, m_editUpper);
-    setTabOrder(m_editUpper, m_traceSelector);
-    setTabOrder(m_traceSelector, m_okButton);
+    setTabOrder(m_editUpper, &m_traceSelector);
+    setTabOrder(&m_traceSelector, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
 
-    connect(m_okButton, &QPushButton::clicked, this, &CCustomGainFilterDialog::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &CCustomGainFilterDialog::reject);
+    WhenLeft(m_editUpper, [this] { OnLeaveLimit(m_editUpper); });
+    WhenLeft(m_editLower, [this] { OnLeaveLimit(m_editLower); });
     resize(600, 440);
 }
 
@@ -165,21 +130,18 @@ bool CCustomGainFilterDialog::OnInitDialog()
     m_dUpper = m_filter.m_fUpper;
     m_dLower = m_filter.m_fLower;
     platform::DataDialog::OnInitDialog();
-    m_traceWindow->setEnabled(m_nTraces > 0);
-    m_traceSelector->SetRange(0, m_nTraces - 1);
-    m_gainWindow->setEnabled(m_nTraces > 0);
+    m_traceWindow.setEnabled(m_nTraces > 0);
+    m_traceSelector.SetRange(0, m_nTraces - 1);
+    m_gainWindow.setEnabled(m_nTraces > 0);
     // Its notification, handled once the dialog runs, shows the point and the preview.
-    m_gainWindow->SetValues(m_filter.m_gain, CCustomGainFilter::kPoints);
+    m_gainWindow.SetValues(m_filter.m_gain, CCustomGainFilter::kPoints);
     UpdatePreview();
     return true;
 }
 
-platform::LRESULT CCustomGainFilterDialog::OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM)
+platform::LRESULT CCustomGainFilterDialog::OnMarkerMoved(platform::WPARAM, platform::LPARAM)
 {
-    if (msg == UM_MARKER_MOVED)
-        OnCurveChanged();
-    else if (msg == UM_TRACE_SELECTED)
-        OnTraceSelected(wParam);
+    OnCurveChanged();
     return 0;
 }
 
@@ -190,22 +152,8 @@ bool CCustomGainFilterDialog::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this && PreTranslateMessage(static_cast<QKeyEvent*>(event)))
             return true;
-    } else if (event->type() == QEvent::FocusOut && (watched == m_editUpper || watched == m_editLower)) {
-        // OK checks the values itself and Cancel drops them, so a refusal on the way to
-        // either button would only show a second box or stop the Cancel. Switching to
-        // another window leaves the edit as it is until the focus really moves on.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        QWidget* next = QApplication::focusWidget();
-        if (next == m_okButton || next == m_cancelButton)
-            m_pLeftForButton = static_cast<QLineEdit*>(watched);
-        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == m_editUpper)
-                OnKillFocusUpper();
-            else
-                OnKillFocusLower();
-        }
     }
-    return platform::DataDialog::eventFilter(watched, event);
+    return CFilterSettingsDialog::eventFilter(watched, event);
 }
 
 bool CCustomGainFilterDialog::PreTranslateMessage(QKeyEvent* event)
@@ -214,7 +162,7 @@ bool CCustomGainFilterDialog::PreTranslateMessage(QKeyEvent* event)
         return false;
     QWidget* focus = QApplication::focusWidget();
     // The selector's slider keeps its own keys.
-    if (focus && (focus == m_traceSelector || m_traceSelector->isAncestorOf(focus)))
+    if (focus && (focus == &m_traceSelector || m_traceSelector.isAncestorOf(focus)))
         return false;
     return TranslateAccelerator(event);
 }
@@ -255,89 +203,85 @@ void CCustomGainFilterDialog::KeepLimitsInOrder(bool upperTyped)
     }
 }
 
+void CCustomGainFilterDialog::OnLeaveLimit(QLineEdit* edit)
+{
+    // OK checks the values itself and Cancel drops them, so a refusal on the way to
+    // either button would only show a second box or stop the Cancel.
+    QWidget* next = QApplication::focusWidget();
+    if (next == m_okButton || next == m_cancelButton)
+        m_pLeftForButton = edit;
+    else if (edit == m_editUpper)
+        OnKillFocusUpper();
+    else
+        OnKillFocusLower();
+}
+
 void CCustomGainFilterDialog::OnKillFocusUpper()
 {
-    // A refused value puts the focus back, which must not check it a second time.
-    if (m_bInKillFocus || m_bEnding)
-        return;
-    m_bInKillFocus = true;
-    if (UpdateData(true)) {
-        KeepLimitsInOrder(true);
-        m_pLeftForButton = nullptr;
-        UpdateData(false);
-        ShowPointInfo();
-        UpdatePreview();
-    }
-    m_bInKillFocus = false;
+    CheckLimits(true);
 }
 
 void CCustomGainFilterDialog::OnKillFocusLower()
 {
-    if (m_bInKillFocus || m_bEnding)
+    CheckLimits(false);
+}
+
+void CCustomGainFilterDialog::CheckLimits(bool upperTyped)
+{
+    if (!UpdateData(true))
         return;
-    m_bInKillFocus = true;
-    if (UpdateData(true)) {
-        KeepLimitsInOrder(false);
-        m_pLeftForButton = nullptr;
-        UpdateData(false);
-        ShowPointInfo();
-        UpdatePreview();
-    }
-    m_bInKillFocus = false;
+    KeepLimitsInOrder(upperTyped);
+    m_pLeftForButton = nullptr;
+    UpdateData(false);
+    ShowPointInfo();
+    UpdatePreview();
 }
 
 void CCustomGainFilterDialog::OnNextPoint()
 {
-    m_gainWindow->Select(m_gainWindow->GetSelected() + 1);
+    m_gainWindow.Select(m_gainWindow.GetSelected() + 1);
     ShowPointInfo();
 }
 
 void CCustomGainFilterDialog::OnPrevPoint()
 {
-    m_gainWindow->Select(m_gainWindow->GetSelected() - 1);
+    m_gainWindow.Select(m_gainWindow.GetSelected() - 1);
     ShowPointInfo();
 }
 
 void CCustomGainFilterDialog::OnPointDown()
 {
-    const int k = m_gainWindow->GetSelected();
-    m_gainWindow->SetValue(k, static_cast<double>(m_gainWindow->GetValue(k)) - 0.1);
+    const int k = m_gainWindow.GetSelected();
+    m_gainWindow.SetValue(k, static_cast<double>(m_gainWindow.GetValue(k)) - 0.1);
 }
 
 void CCustomGainFilterDialog::OnPointUp()
 {
-    const int k = m_gainWindow->GetSelected();
-    m_gainWindow->SetValue(k, static_cast<double>(m_gainWindow->GetValue(k)) + 0.1);
+    const int k = m_gainWindow.GetSelected();
+    m_gainWindow.SetValue(k, static_cast<double>(m_gainWindow.GetValue(k)) + 0.1);
 }
 
 void CCustomGainFilterDialog::OnPointMin()
 {
-    m_gainWindow->SetValue(m_gainWindow->GetSelected(), 0.0);
+    m_gainWindow.SetValue(m_gainWindow.GetSelected(), 0.0);
 }
 
 void CCustomGainFilterDialog::OnPointMax()
 {
-    m_gainWindow->SetValue(m_gainWindow->GetSelected(), 1.0);
+    m_gainWindow.SetValue(m_gainWindow.GetSelected(), 1.0);
 }
 
 void CCustomGainFilterDialog::OnCurveChanged()
 {
     // The points stay relative to the limits: equal limits never turn them into 0/0.
-    m_gainWindow->GetValues(m_filter.m_gain, CCustomGainFilter::kPoints);
+    m_gainWindow.GetValues(m_filter.m_gain, CCustomGainFilter::kPoints);
     ShowPointInfo();
-    UpdatePreview();
-}
-
-void CCustomGainFilterDialog::OnTraceSelected(platform::WPARAM trace)
-{
-    const std::intptr_t index = static_cast<std::intptr_t>(trace);
-    m_nCurrentTrace = static_cast<int>(std::clamp<std::intptr_t>(index, 0, std::max(m_nTraces - 1, 0)));
     UpdatePreview();
 }
 
 void CCustomGainFilterDialog::ShowPointInfo()
 {
-    const int k = std::clamp(m_gainWindow->GetSelected(), 0, CCustomGainFilter::kPoints - 1);
+    const int k = std::clamp(m_gainWindow.GetSelected(), 0, CCustomGainFilter::kPoints - 1);
     // A 32nd of the trace per point, as the label has always read (the curve itself
     // spreads the points over 31 intervals).
     const std::int64_t sample = static_cast<std::int64_t>(m_nSamples) * k / 32;
@@ -352,18 +296,9 @@ void CCustomGainFilterDialog::UpdatePreview()
     m_filter.m_fLower = ToFloat(m_dLower);
     m_filter.BuildCurve(m_nSamples);
     // Without data under edit there is nothing to preview.
-    const bool preview = g_previewIn && g_previewOut && g_previewInfo && m_nSamples > 0 &&
-                         m_nCurrentTrace >= 0 && m_nCurrentTrace < m_nTraces;
-    if (preview) {
-        MeasureInfo info = *g_previewInfo;
-        info.traces = 1;
-        const float* trace = g_previewIn + static_cast<std::size_t>(m_nCurrentTrace) * static_cast<std::size_t>(m_nSamples);
-        m_filter.Apply(trace, g_previewOut, &info);
-        m_traceWindow->SetTrace(g_previewOut, m_nSamples);
-    } else {
-        m_traceWindow->SetTrace(nullptr, 0);
-    }
-    m_traceWindow->Redraw();
+    const float* shown = FilterCurrentTrace(m_filter);
+    m_traceWindow.SetTrace(shown, shown ? m_nSamples : 0);
+    m_traceWindow.Redraw();
 }
 
 void CCustomGainFilterDialog::OnOK()
@@ -378,12 +313,5 @@ void CCustomGainFilterDialog::OnOK()
         KeepLimitsInOrder(typed == m_editUpper);
     m_filter.m_fLower = ToFloat(m_dLower);
     m_filter.m_fUpper = ToFloat(m_dUpper);
-    m_bEnding = true;
     EndDialog(platform::IDOK);
-}
-
-void CCustomGainFilterDialog::OnCancel()
-{
-    m_bEnding = true;
-    platform::DataDialog::OnCancel();
 }

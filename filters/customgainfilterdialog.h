@@ -1,21 +1,18 @@
 #pragma once
 
 #include "customgainfilter.h"
-#include "platform/core/messagetarget.h"
-#include "platform/gui/datadialog.h"
+#include "customgainwindow.h"
+#include "filtersettingsdialog.h"
+#include "tracewindow.h"
 
-class CCustomGainWindow;
-class CTraceSelector;
-class CTraceWindow;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // Settings of the custom gain filter: the curve is shaped with the mouse or the keys,
 // the limits are typed, and one trace of the data under edit shows the result. Works
 // on m_filter, a copy that the caller takes back after OK.
-class CCustomGainFilterDialog : public platform::DataDialog, public platform::MessageTarget {
+class CCustomGainFilterDialog : public CFilterSettingsDialog {
     Q_OBJECT
 
 public:
@@ -44,8 +41,6 @@ public:
     // (except the trace selector).
     static const AcceleratorEntry kAccelerators[8];
 
-    platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
-
     // Offers a key to the key table before the control with the focus sees it; true
     // when the table took it.
     bool PreTranslateMessage(QKeyEvent* event);
@@ -61,9 +56,10 @@ public:
     void OnPointMin();
     void OnPointMax();
     void OnCurveChanged();
-    void OnTraceSelected(platform::WPARAM trace);
+    // From the curve editor: the points changed.
+    platform::LRESULT OnMarkerMoved(platform::WPARAM wParam, platform::LPARAM lParam) override;
     void ShowPointInfo();
-    void UpdatePreview();
+    void UpdatePreview() override;
 
     CCustomGainFilter m_filter;
     QLabel* m_staticSample = nullptr;
@@ -73,30 +69,23 @@ public:
     double m_dUpper = 0.0;
     double m_dLower = 1.0;
     const AcceleratorEntry* m_hAccel = nullptr;
-    CTraceWindow* m_traceWindow = nullptr;
-    CTraceSelector* m_traceSelector = nullptr;
-    CCustomGainWindow* m_gainWindow = nullptr;
-    int m_nSamples = 4096;
-    int m_nTraces = 1000000;
-    int m_nCurrentTrace = 0;
-
-    QPushButton* m_okButton = nullptr;
-    QPushButton* m_cancelButton = nullptr;
+    CTraceWindow m_traceWindow;
+    CCustomGainWindow m_gainWindow;
 
 protected:
     void DoDataExchange(platform::DataExchange& dx) override;
     bool OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
-    // After a limit was typed: the other limit follows so that lower <= upper.
+    // The user left the edit of a limit.
+    void OnLeaveLimit(QLineEdit* edit);
+    // A typed limit is checked; the other one follows so that lower <= upper.
+    void CheckLimits(bool upperTyped);
     void KeepLimitsInOrder(bool upperTyped);
 
-    bool m_bInKillFocus = false;
     // The limit's edit that the focus left for OK or Cancel, unchecked so far.
     QLineEdit* m_pLeftForButton = nullptr;
-    bool m_bEnding = false;
 };

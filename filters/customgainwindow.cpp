@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -32,37 +31,14 @@ float ToUnit(double v)
 
 }  // namespace
 
-CCustomGainWindow::CCustomGainWindow(QWidget* parent) : QFrame(parent)
+CCustomGainWindow::CCustomGainWindow(QWidget* parent) : CBufferedWindow(parent)
 {
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
     // It never takes the focus: its keys reach it through the dialog, whatever control
     // has the focus there.
     setFocusPolicy(Qt::NoFocus);
 }
 
 CCustomGainWindow::~CCustomGainWindow() = default;
-
-void CCustomGainWindow::CreateOver(QWidget* placeholder, QWidget* dialog)
-{
-    if (!placeholder->layout()) {
-        auto* layout = new QVBoxLayout(placeholder);
-        layout->setContentsMargins(6, 6, 6, 6);
-    }
-    placeholder->layout()->addWidget(this);
-    m_pTarget = dynamic_cast<platform::MessageTarget*>(dialog);
-    show();
-}
-
-QSize CCustomGainWindow::sizeHint() const
-{
-    return QSize(120, 200);
-}
-
-QRect CCustomGainWindow::ClientRect() const
-{
-    return QRect(QPoint(0, 0), contentsRect().size());
-}
 
 QPointF CCustomGainWindow::ToClient(const QPointF& widgetPoint) const
 {
@@ -124,7 +100,7 @@ void CCustomGainWindow::SetValue(int k, double v)
         return;
     m_pValues[static_cast<std::size_t>(k)] = ToUnit(v);
     Redraw();
-    platform::SendMessage(m_pTarget, UM_MARKER_MOVED, 0, 0);
+    SendToParent(UM_MARKER_MOVED, 0, 0);
 }
 
 QImage CCustomGainWindow::Render(const QSize& size)
@@ -167,12 +143,6 @@ QImage CCustomGainWindow::Render(const QSize& size)
     return image;
 }
 
-void CCustomGainWindow::Redraw()
-{
-    m_pBitmap = std::make_unique<QImage>(Render(ClientRect().size()));
-    update();
-}
-
 void CCustomGainWindow::OnLButtonDown(const QPointF& point)
 {
     const QPoint at(static_cast<int>(std::floor(std::clamp(point.x(), -1e9, 1e9))),
@@ -211,23 +181,6 @@ void CCustomGainWindow::OnLButtonUp(const QPointF&)
     m_bCapture = false;
     Redraw();
     platform::PostMessage(m_pTarget, UM_MARKER_MOVED, 0, 0);
-}
-
-void CCustomGainWindow::paintEvent(QPaintEvent* event)
-{
-    QFrame::paintEvent(event);
-    if (!m_pBitmap)
-        return;
-    QPainter painter(this);
-    painter.setClipRect(contentsRect());
-    painter.drawImage(contentsRect().topLeft(), *m_pBitmap);
-}
-
-void CCustomGainWindow::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    if (m_pBitmap)
-        Redraw();
 }
 
 void CCustomGainWindow::focusInEvent(QFocusEvent* event)

@@ -1,28 +1,21 @@
 #pragma once
 
-#include "platform/core/messagetarget.h"
+#include "bufferedwindow.h"
 
-#include <QFrame>
-#include <QImage>
 #include <QRect>
 
-#include <memory>
 #include <vector>
 
 // The curve editor of the custom gain dialog: the points as a line running down the
 // window (first sample at the top, gain growing to the right), a square handle on
 // each, the selected one filled. A handle is dragged with the mouse; the dialog is
 // told (UM_MARKER_MOVED) when a drag ends or a point is set.
-class CCustomGainWindow : public QFrame {
+class CCustomGainWindow : public CBufferedWindow {
     Q_OBJECT
 
 public:
     explicit CCustomGainWindow(QWidget* parent = nullptr);
     ~CCustomGainWindow() override;
-
-    // Puts the window inside `placeholder`, 6 pixels from its edges, following its
-    // size; notifications go to `dialog`.
-    void CreateOver(QWidget* placeholder, QWidget* dialog);
 
     // Copies the points in (relative values, 0 = lower limit, 1 = upper limit) and
     // posts UM_MARKER_MOVED.
@@ -34,10 +27,8 @@ public:
     float GetValue(int k) const;
     // Sets point k, kept within 0 ... 1, and sends UM_MARKER_MOVED at once.
     void SetValue(int k, double v);
-    // Rebuilds the back buffer at the size of the drawing area and repaints.
-    void Redraw();
     // The picture of the points for a client area of `size`; records the handles.
-    QImage Render(const QSize& size);
+    QImage Render(const QSize& size) override;
 
     // Mouse handlers in client coordinates (inside the frame).
     void OnLButtonDown(const QPointF& point);
@@ -45,24 +36,17 @@ public:
     void OnLButtonUp(const QPointF& point);
     bool HasCapture() const { return m_bCapture; }
 
-    // The client area in its own coordinates, and a widget point taken into it.
-    QRect ClientRect() const;
+    // A widget point taken into the client area.
     QPointF ToClient(const QPointF& widgetPoint) const;
     // Handle k as last drawn, in client coordinates.
     QRect HandleRect(int k) const;
-
-    void SetMessageTarget(platform::MessageTarget* target) { m_pTarget = target; }
 
     int m_nSelected = 0;
     int m_nCount = 0;
     std::vector<float> m_pValues;
     std::vector<QRect> m_pRects;
-    std::unique_ptr<QImage> m_pBitmap;  // null until the first Redraw
 
 protected:
-    QSize sizeHint() const override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +54,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    platform::MessageTarget* m_pTarget = nullptr;
     bool m_bCapture = false;
 };

@@ -1,6 +1,5 @@
 #include "dctracewindow.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -12,7 +11,7 @@ constexpr int kMarkerMax = 0xFFFF;  // a marker travels in 16 bits of the messag
 
 }  // namespace
 
-CDCTraceWindow::CDCTraceWindow(QWidget* parent) : CTraceWindow(parent) {}
+CDCTraceWindow::CDCTraceWindow(QWidget* parent) : CMarkerTraceWindow(parent) {}
 
 void CDCTraceWindow::SetMarkers(int start, int end)
 {
@@ -20,10 +19,8 @@ void CDCTraceWindow::SetMarkers(int start, int end)
     m_nMarkEnd = end;
 }
 
-void CDCTraceWindow::DrawOverlay(QPainter& dc, const QRect& client)
+void CDCTraceWindow::DrawMarker(QPainter& dc, const QRect& client)
 {
-    FillBackground(dc, client);
-    m_rect = client;
     // Rows limited to just outside the area, so a band far below it stays a small rectangle;
     // while a drag goes upwards the band still shows between the two marks.
     auto row = [&](int sample) { return std::clamp(SampleToY(sample), client.top() - 1, client.bottom() + 1); };
@@ -32,29 +29,14 @@ void CDCTraceWindow::DrawOverlay(QPainter& dc, const QRect& client)
     if (bottom < top)
         std::swap(top, bottom);
     if (bottom > top)
-        dc.fillRect(QRect(client.left(), top, client.width(), bottom - top), QColor(255, 128, 128));
-    DrawTrace(dc, client);
+        dc.fillRect(QRect(client.left(), top, client.width(), bottom - top), MarkerColour());
 }
 
-int CDCTraceWindow::SampleAt(int y) const
+void CDCTraceWindow::MoveMarker(const QPoint& point, bool first)
 {
-    return std::clamp(YToSample(y), 0, std::max(m_nSamples - 1, 0));
-}
-
-void CDCTraceWindow::OnLButtonDown(Qt::MouseButtons, const QPoint& point)
-{
-    m_rect = ClientRect();
-    m_bDragging = true;
-    m_nMarkStart = m_nMarkEnd = SampleAt(point.y());
-    Redraw();
-}
-
-void CDCTraceWindow::OnMouseMove(Qt::MouseButtons flags, const QPoint& point)
-{
-    if (!m_bDragging || !(flags & Qt::LeftButton))
-        return;
     m_nMarkEnd = SampleAt(point.y());
-    Redraw();
+    if (first)
+        m_nMarkStart = m_nMarkEnd;
 }
 
 void CDCTraceWindow::LimitBand(int& start, int& end, int samples)
@@ -68,30 +50,10 @@ void CDCTraceWindow::LimitBand(int& start, int& end, int samples)
     start = std::clamp(start, 0, end - 1);
 }
 
-void CDCTraceWindow::OnLButtonUp(Qt::MouseButtons, const QPoint&)
+void CDCTraceWindow::ReportMarker(const QPoint&)
 {
-    if (!m_bDragging)
-        return;
-    m_bDragging = false;
     LimitBand(m_nMarkStart, m_nMarkEnd, m_nSamples);
     const auto packed = static_cast<platform::WPARAM>(static_cast<unsigned>(m_nMarkStart) |
                                                       (static_cast<unsigned>(m_nMarkEnd) << 16));
     SendToParent(UM_MARKER_MOVED, packed, 0);
-}
-
-void CDCTraceWindow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->buttons(), ToClient(event->position().toPoint()));
-}
-
-void CDCTraceWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    OnMouseMove(event->buttons(), ToClient(event->position().toPoint()));
-}
-
-void CDCTraceWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->buttons(), ToClient(event->position().toPoint()));
 }

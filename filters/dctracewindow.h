@@ -1,22 +1,16 @@
 #pragma once
 
-#include "tracewindow.h"
+#include "markertracewindow.h"
 
 // The DC dialog's preview: the averaging window is a shaded band over the trace. A drag
 // with the left button marks a new band, reported to the dialog when the button goes up.
-class CDCTraceWindow : public CTraceWindow {
+class CDCTraceWindow : public CMarkerTraceWindow {
     Q_OBJECT
 
 public:
     explicit CDCTraceWindow(QWidget* parent = nullptr);
 
     void SetMarkers(int start, int end);
-    void DrawOverlay(QPainter& dc, const QRect& client) override;
-
-    // Points in the drawing area's coordinates; flags are the buttons held.
-    void OnLButtonDown(Qt::MouseButtons flags, const QPoint& point);
-    void OnMouseMove(Qt::MouseButtons flags, const QPoint& point);
-    void OnLButtonUp(Qt::MouseButtons flags, const QPoint& point);
 
     // The band a drag reports: start below end, both inside the trace, never empty, and
     // each within the 16 bits the marker message gives it (0, 1 when nothing fits).
@@ -26,13 +20,8 @@ public:
     int m_nMarkEnd = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    // The sample under row y, limited to the trace.
-    int SampleAt(int y) const;
-
-    bool m_bDragging = false;
+    void DrawMarker(QPainter& dc, const QRect& client) override;
+    // The press marks one sample; the drag moves the band's end.
+    void MoveMarker(const QPoint& point, bool first) override;
+    void ReportMarker(const QPoint& point) override;
 };

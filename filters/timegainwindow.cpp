@@ -1,91 +1,15 @@
 #include "timegainwindow.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
-namespace {
-
-int SaturatedInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
-// Clips the segment a-b to left <= x <= right; false when nothing of it is left. A
-// clipped end lies exactly on its column, however far off the other end was.
-bool ClipToColumns(double& ax, double& ay, double& bx, double& by, double left, double right)
-{
-    if ((ax < left && bx < left) || (ax > right && bx > right))
-        return false;
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    double t0 = 0.0, t1 = 1.0;
-    double x0 = ax, x1 = bx;
-    if (dx != 0.0) {
-        const double enter = dx > 0.0 ? left : right;
-        const double leave = dx > 0.0 ? right : left;
-        const double tEnter = (enter - ax) / dx;
-        const double tLeave = (leave - ax) / dx;
-        if (tEnter > t0) {
-            t0 = tEnter;
-            x0 = enter;
-        }
-        if (tLeave < t1) {
-            t1 = tLeave;
-            x1 = leave;
-        }
-        if (t0 > t1)
-            return false;
-    }
-    const double y0 = ay + t0 * dy;
-    by = ay + t1 * dy;
-    ay = y0;
-    ax = x0;
-    bx = x1;
-    return true;
-}
-
-}  // namespace
-
-CTimeGainWindow::CTimeGainWindow(QWidget* parent) : QFrame(parent)
-{
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
-}
+CTimeGainWindow::CTimeGainWindow(QWidget* parent) : CBufferedWindow(parent) {}
 
 CTimeGainWindow::~CTimeGainWindow() = default;
-
-void CTimeGainWindow::CreateOver(QWidget* placeholder, QWidget*)
-{
-    if (!placeholder->layout()) {
-        auto* layout = new QVBoxLayout(placeholder);
-        layout->setContentsMargins(6, 6, 6, 6);
-    }
-    placeholder->layout()->addWidget(this);
-    m_rect = ClientRect();
-    show();
-}
-
-QSize CTimeGainWindow::sizeHint() const
-{
-    return QSize(120, 200);
-}
-
-QRect CTimeGainWindow::ClientRect() const
-{
-    return QRect(QPoint(0, 0), contentsRect().size());
-}
 
 void CTimeGainWindow::SetCurve(const float* curve, int count)
 {
@@ -148,28 +72,4 @@ QImage CTimeGainWindow::Render(const QSize& size)
         ay = by;
     }
     return image;
-}
-
-void CTimeGainWindow::Redraw()
-{
-    m_pBitmap = std::make_unique<QImage>(Render(ClientRect().size()));
-    update();
-}
-
-void CTimeGainWindow::paintEvent(QPaintEvent* event)
-{
-    QFrame::paintEvent(event);
-    if (!m_pBitmap)
-        return;
-    QPainter painter(this);
-    painter.setClipRect(contentsRect());
-    painter.drawImage(contentsRect().topLeft(), *m_pBitmap);
-}
-
-void CTimeGainWindow::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    m_rect = ClientRect();
-    if (m_pBitmap)
-        Redraw();
 }

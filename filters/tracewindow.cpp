@@ -4,95 +4,18 @@
 
 #include <QPainter>
 #include <QPolygon>
-#include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
-namespace {
-
-// Truncation toward zero, saturated to the int range; NaN counts as 0.
-int SaturatedInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
-int SaturatedInt(std::int64_t v)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
-
-// Clips the segment a-b to left <= x <= right; false when nothing of it is left.
-bool ClipToColumns(double& ax, double& ay, double& bx, double& by, double left, double right)
-{
-    if ((ax < left && bx < left) || (ax > right && bx > right))
-        return false;
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    double t0 = 0.0;
-    double t1 = 1.0;
-    if (dx != 0.0) {
-        const double tl = (left - ax) / dx;
-        const double tr = (right - ax) / dx;
-        t0 = std::max(t0, std::min(tl, tr));
-        t1 = std::min(t1, std::max(tl, tr));
-        if (t0 > t1)
-            return false;
-    }
-    const double x0 = ax + t0 * dx, y0 = ay + t0 * dy;
-    const double x1 = ax + t1 * dx, y1 = ay + t1 * dy;
-    ax = x0;
-    ay = y0;
-    bx = x1;
-    by = y1;
-    return true;
-}
-
-}  // namespace
-
-CTraceWindow::CTraceWindow(QWidget* parent) : QFrame(parent)
-{
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
-}
+CTraceWindow::CTraceWindow(QWidget* parent) : CBufferedWindow(parent) {}
 
 CTraceWindow::~CTraceWindow() = default;
-
-void CTraceWindow::CreateOver(QWidget* placeholder, QWidget* dialog)
-{
-    if (!placeholder->layout()) {
-        auto* layout = new QVBoxLayout(placeholder);
-        layout->setContentsMargins(6, 6, 6, 6);
-    }
-    placeholder->layout()->addWidget(this);
-    m_pTarget = dynamic_cast<platform::MessageTarget*>(dialog);
-    m_rect = ClientRect();
-    show();
-}
-
-QSize CTraceWindow::sizeHint() const
-{
-    return QSize(120, 200);
-}
 
 void CTraceWindow::SetTrace(const float* samples, int count)
 {
     m_pSamples = samples;
     m_nSamples = count;
-}
-
-QRect CTraceWindow::ClientRect() const
-{
-    return QRect(QPoint(0, 0), contentsRect().size());
 }
 
 QPoint CTraceWindow::ToClient(const QPoint& widgetPoint) const
@@ -110,13 +33,6 @@ QImage CTraceWindow::Render(const QSize& size)
     FillBackground(dc, client);
     DrawOverlay(dc, client);
     return image;
-}
-
-void CTraceWindow::Redraw()
-{
-    const QRect client = ClientRect();
-    m_pBitmap = std::make_unique<QImage>(Render(client.size()));
-    update();
 }
 
 void CTraceWindow::DrawOverlay(QPainter& dc, const QRect& client)
@@ -209,27 +125,4 @@ int CTraceWindow::YToSample(int y) const
     if (h <= 0)
         return 0;
     return SaturatedInt(static_cast<std::int64_t>(y) * m_nSamples / h);
-}
-
-platform::LRESULT CTraceWindow::SendToParent(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam)
-{
-    return platform::SendMessage(m_pTarget, msg, wParam, lParam);
-}
-
-void CTraceWindow::paintEvent(QPaintEvent* event)
-{
-    QFrame::paintEvent(event);
-    if (!m_pBitmap)
-        return;
-    QPainter painter(this);
-    painter.setClipRect(contentsRect());
-    painter.drawImage(contentsRect().topLeft(), *m_pBitmap);
-}
-
-void CTraceWindow::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    m_rect = ClientRect();
-    if (m_pBitmap)
-        Redraw();
 }

@@ -4,20 +4,19 @@
 #include "customgainfilter.h"
 #include "customgainfilterdialog.h"
 #include "customgainwindow.h"
+#include "dialogtesting.h"
 #include "filtermanager.h"
+#include "filtertesting.h"
 #include "testsupport.h"
 #include "traceselector.h"
 #include "tracewindow.h"
 
 #include <QApplication>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,19 +29,12 @@
 
 namespace {
 
+using namespace dialogtesting;
+
 constexpr int kPoints = CCustomGainFilter::kPoints;
 constexpr int kSamples = 4096;
 constexpr int kTraces = 3;
 const char kRangeMessage[] = "Enter a number between 0 and 10000000000.";
-
-MeasureInfo MakeInfo()
-{
-    MeasureInfo info;
-    info.samples = kSamples;
-    info.traces = kTraces;
-    info.samplingFrequency = 1000.0;
-    return info;
-}
 
 // Whole-number samples in -1000 ... 1000, different in every trace.
 std::vector<float> MakeSamples()
@@ -51,11 +43,6 @@ std::vector<float> MakeSamples()
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<float>(static_cast<int>((i * 7 + i / kSamples * 13) % 2001) - 1000);
     return block;
-}
-
-std::string Text(const QLabel* label)
-{
-    return label->text().toStdString();
 }
 
 const char* KeyName(Qt::Key key)
@@ -79,30 +66,6 @@ float DragValue(int x, int width)
     return static_cast<float>(static_cast<double>(x) / width);
 }
 
-// Runs `step` on the custom gain dialog once it runs modally.
-void WhenShown(std::function<void(CCustomGainFilterDialog&)> step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto* dialog = qobject_cast<CCustomGainFilterDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        // Never leave a test waiting on a dialog that a failed step left open.
-        QTimer::singleShot(10000, dialog, [guard = QPointer<CCustomGainFilterDialog>(dialog)] {
-            if (guard)
-                guard->reject();
-        });
-        // Keys go where a person's would: to the control with the focus.
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        step(*dialog);
-    });
-    timer->start();
-}
-
 // The preview shows `trace` of `in` under the dialog's points and limits.
 void ExpectPreview(const CCustomGainFilterDialog& dialog, const std::vector<float>& in, int trace)
 {
@@ -120,8 +83,8 @@ void ExpectPreview(const CCustomGainFilterDialog& dialog, const std::vector<floa
         if (g_previewOut[j] != expected && ++wrong < 5)
             ADD_FAILURE() << "sample " << j << ": " << g_previewOut[j] << " instead of " << expected;
     }
-    EXPECT_EQ(g_previewOut, dialog.m_traceWindow->m_pSamples);
-    EXPECT_EQ(kSamples, dialog.m_traceWindow->m_nSamples);
+    EXPECT_EQ(g_previewOut, dialog.m_traceWindow.m_pSamples);
+    EXPECT_EQ(kSamples, dialog.m_traceWindow.m_nSamples);
 }
 
 // A handle's centre in the curve window's widget coordinates.
@@ -135,14 +98,6 @@ void Drag(CCustomGainWindow& window, int k, const QPoint& to)
     QTest::mousePress(&window, Qt::LeftButton, {}, HandleCentre(window, k));
     QTest::mouseMove(&window, to);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
-}
-
-void TypeInto(QLineEdit* edit, const char* text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, QString::fromLatin1(text));
 }
 
 bool AllFinite(const CCustomGainFilter& filter)
@@ -183,7 +138,7 @@ protected:
         return dialog;
     }
 
-    MeasureInfo info = MakeInfo();
+    MeasureInfo info = filtertesting::MakeInfo(kSamples, kTraces);
     std::vector<float> in;
     std::vector<float> out;
 };
@@ -219,16 +174,16 @@ TEST_F(CustomGainDialogTest, KeysEditTheSelectedPointBeforeAFocusedEditSeesThem)
             focused->setCursorPosition(1);
             ASSERT_EQ(focused, QApplication::focusWidget());
             const QString text = focused->text();
-            dialog->m_gainWindow->Select(c.from);
+            dialog->m_gainWindow.Select(c.from);
             dialog->ShowPointInfo();
 
             QTest::keyClick(focused, c.key);
 
             const std::string row = KeyName(c.key) + std::string(" from point ") + std::to_string(c.from);
-            EXPECT_EQ(c.selected, dialog->m_gainWindow->GetSelected()) << row;
-            EXPECT_NEAR(c.expected, dialog->m_gainWindow->GetValue(c.from), 1e-6) << row;
+            EXPECT_EQ(c.selected, dialog->m_gainWindow.GetSelected()) << row;
+            EXPECT_NEAR(c.expected, dialog->m_gainWindow.GetValue(c.from), 1e-6) << row;
             // The filter, the labels and the preview follow at once.
-            EXPECT_EQ(dialog->m_gainWindow->GetValue(c.from), dialog->m_filter.m_gain[c.from]) << row;
+            EXPECT_EQ(dialog->m_gainWindow.GetValue(c.from), dialog->m_filter.m_gain[c.from]) << row;
             const double gain = 1.0 + 19.0 * dialog->m_filter.m_gain[c.selected];
             EXPECT_EQ(QString::asprintf("%.2f", static_cast<double>(static_cast<float>(gain))).toStdString(),
                       Text(dialog->m_staticGain))
@@ -250,18 +205,18 @@ TEST_F(CustomGainDialogTest, KeysWithModifiersAndKeysOfTheTraceSelectorAreNotThe
     dialog->m_editLower->setCursorPosition(0);
     QTest::keyClick(dialog->m_editLower, Qt::Key_End, Qt::ShiftModifier);
     EXPECT_EQ(dialog->m_editLower->text(), dialog->m_editLower->selectedText());
-    EXPECT_EQ(0.0f, dialog->m_gainWindow->GetValue(0));
+    EXPECT_EQ(0.0f, dialog->m_gainWindow.GetValue(0));
 
-    QSlider* slider = dialog->m_traceSelector->m_slider;
+    QSlider* slider = dialog->m_traceSelector.m_slider;
     slider->setFocus();
     ASSERT_EQ(slider, QApplication::focusWidget());
     for (Qt::Key key : {Qt::Key_Right, Qt::Key_End, Qt::Key_Down}) {
         QTest::keyClick(slider, key);
-        EXPECT_EQ(0, dialog->m_gainWindow->GetSelected()) << KeyName(key);
-        EXPECT_EQ(0.0f, dialog->m_gainWindow->GetValue(0)) << KeyName(key);
+        EXPECT_EQ(0, dialog->m_gainWindow.GetSelected()) << KeyName(key);
+        EXPECT_EQ(0.0f, dialog->m_gainWindow.GetValue(0)) << KeyName(key);
     }
     // Right, End, Down: trace 1, the last trace, and no further.
-    EXPECT_EQ(kTraces - 1, dialog->m_traceSelector->GetPos());
+    EXPECT_EQ(kTraces - 1, dialog->m_traceSelector.GetPos());
     EXPECT_EQ(kTraces - 1, dialog->m_nCurrentTrace);
     ExpectPreview(*dialog, in, kTraces - 1);
 }
@@ -279,7 +234,7 @@ TEST_F(CustomGainDialogTest, StepsOfATenthAddUpAndTheSampleLabelCountsThirtySeco
         const char* sample;
     };
     for (const Row& row : {Row{0, "0"}, Row{1, "128"}, Row{16, "2048"}, Row{31, "3968"}}) {
-        while (dialog->m_gainWindow->GetSelected() < row.point)
+        while (dialog->m_gainWindow.GetSelected() < row.point)
             QTest::keyClick(dialog->m_editLower, Qt::Key_Down);
         EXPECT_EQ(row.sample, Text(dialog->m_staticSample)) << row.point;
     }
@@ -294,15 +249,12 @@ TEST_F(CustomGainDialogTest, OpensOnADefaultFilterWithItsPointsOnTheLeftEdge)
     EXPECT_EQ("0", Text(dialog->m_staticSample));
     EXPECT_EQ("1.00", Text(dialog->m_staticGain));
     for (int k = 0; k < kPoints; ++k) {
-        const QRect handle = dialog->m_gainWindow->HandleRect(k);
-        EXPECT_EQ(QPoint(6, 4 + k * (dialog->m_gainWindow->ClientRect().height() - 8) / 31),
+        const QRect handle = dialog->m_gainWindow.HandleRect(k);
+        EXPECT_EQ(QPoint(6, 4 + k * (dialog->m_gainWindow.ClientRect().height() - 8) / 31),
                   handle.topLeft() + QPoint(3, 3))
             << k;
     }
-    std::vector<std::string> groups;
-    for (const QGroupBox* group : dialog->findChildren<QGroupBox*>())
-        groups.push_back(group->title().toStdString());
-    EXPECT_EQ((std::vector<std::string>{"Settings", "Gain information", "Trace select"}), groups);
+    EXPECT_EQ((std::vector<std::string>{"Settings", "Gain information", "Trace select"}), GroupTitles(*dialog));
     std::vector<std::string> labels;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
         labels.push_back(label->text().toStdString());
@@ -313,8 +265,8 @@ TEST_F(CustomGainDialogTest, OpensOnADefaultFilterWithItsPointsOnTheLeftEdge)
     EXPECT_EQ((std::vector<std::string>{"&Low limit ", "&High limit ", "0", "1.00", "Sample", "Gain"}), labels);
     EXPECT_EQ("&OK", dialog->m_okButton->text().toStdString());
     EXPECT_EQ("&Cancel", dialog->m_cancelButton->text().toStdString());
-    EXPECT_TRUE(dialog->m_gainWindow->isEnabled());
-    EXPECT_TRUE(dialog->m_traceWindow->isEnabled());
+    EXPECT_TRUE(dialog->m_gainWindow.isEnabled());
+    EXPECT_TRUE(dialog->m_traceWindow.isEnabled());
     ExpectPreview(*dialog, in, 0);
 }
 
@@ -432,7 +384,7 @@ TEST_F(CustomGainDialogTest, AnOutOfRangeLimitIsRefusedWithAWarningAndKeepsTheOl
 TEST_F(CustomGainDialogTest, DraggingAHandleSetsItsPointWhenTheButtonIsReleased)
 {
     auto dialog = Open();
-    CCustomGainWindow& window = *dialog->m_gainWindow;
+    CCustomGainWindow& window = dialog->m_gainWindow;
     const int width = window.ClientRect().width();
     const QPoint handle = HandleCentre(window, 16);
     const int top = window.contentsRect().top();
@@ -489,7 +441,7 @@ TEST_F(CustomGainDialogTest, DraggingAHandleSetsItsPointWhenTheButtonIsReleased)
 TEST_F(CustomGainDialogTest, AClickBesideTheHandlesSelectsAndDragsNothing)
 {
     auto dialog = Open();
-    CCustomGainWindow& window = *dialog->m_gainWindow;
+    CCustomGainWindow& window = dialog->m_gainWindow;
     window.Select(3);
     const QPoint beside = HandleCentre(window, 10) + QPoint(20, 0);
     QTest::mousePress(&window, Qt::LeftButton, {}, beside);
@@ -517,12 +469,12 @@ TEST_F(CustomGainDialogTest, EqualLimitsNeverGiveNaNPoints)
 
     // Keys and a drag between equal limits.
     dialog->m_editLower->setFocus();
-    dialog->m_gainWindow->Select(3);
+    dialog->m_gainWindow.Select(3);
     QTest::keyClick(dialog->m_editLower, Qt::Key_End);
     QTest::keyClick(dialog->m_editLower, Qt::Key_Down);
     QTest::keyClick(dialog->m_editLower, Qt::Key_Right);
-    Drag(*dialog->m_gainWindow, 20,
-         QPoint(dialog->m_gainWindow->ClientRect().width() / 2, 0) + dialog->m_gainWindow->contentsRect().topLeft());
+    Drag(dialog->m_gainWindow, 20,
+         QPoint(dialog->m_gainWindow.ClientRect().width() / 2, 0) + dialog->m_gainWindow.contentsRect().topLeft());
     QApplication::processEvents();
     EXPECT_EQ("5.00", Text(dialog->m_staticGain));
     QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
@@ -534,7 +486,7 @@ TEST_F(CustomGainDialogTest, EqualLimitsNeverGiveNaNPoints)
     EXPECT_EQ(0.25f, result.m_gain[9]);  // the points stay relative to the limits
     EXPECT_EQ(1.0f, result.m_gain[3]);
     EXPECT_NEAR(0.1, result.m_gain[4], 1e-6);
-    EXPECT_EQ(DragValue(dialog->m_gainWindow->ClientRect().width() / 2, dialog->m_gainWindow->ClientRect().width()),
+    EXPECT_EQ(DragValue(dialog->m_gainWindow.ClientRect().width() / 2, dialog->m_gainWindow.ClientRect().width()),
               result.m_gain[20]);
     for (int k = 0; k < kPoints; ++k)
         EXPECT_EQ(5.0f, result.GetGainPoint(k)) << k;
@@ -560,8 +512,8 @@ TEST_F(CustomGainDialogTest, WithoutDataUnderEditThereIsNoTraceToShow)
     EXPECT_EQ(1000000, dialog->m_nTraces);
     QTest::keyClick(dialog->m_editLower, Qt::Key_End);
     EXPECT_EQ(1.0f, dialog->m_filter.m_gain[0]);
-    EXPECT_EQ(nullptr, dialog->m_traceWindow->m_pSamples);
-    dialog->m_traceSelector->OnHScroll(SB_RIGHT, 0);
+    EXPECT_EQ(nullptr, dialog->m_traceWindow.m_pSamples);
+    dialog->m_traceSelector.OnHScroll(SB_RIGHT, 0);
     EXPECT_EQ(999999, dialog->m_nCurrentTrace);
 }
 
@@ -575,7 +527,7 @@ protected:
     }
     void TearDown() override { g_is32bit = 0; }
 
-    MeasureInfo info = MakeInfo();
+    MeasureInfo info = filtertesting::MakeInfo(kSamples, kTraces);
     std::vector<short> data = std::vector<short>(static_cast<std::size_t>(kSamples) * kTraces);
     const std::vector<float> samples = MakeSamples();
 };
@@ -588,34 +540,36 @@ TEST_F(CustomGainEditTest, KeysAndOkThroughTheExportPutTheCurveInTheFilter)
     handle->Add(filter);
 
     bool ran = false;
-    WhenShown([&](CCustomGainFilterDialog& dialog) {
-        ran = true;
-        EXPECT_EQ(kSamples, dialog.m_nSamples);
-        EXPECT_EQ(kTraces, dialog.m_nTraces);
-        EXPECT_EQ("0", Text(dialog.m_staticSample));
-        EXPECT_EQ("1.00", Text(dialog.m_staticGain));
-        ExpectPreview(dialog, samples, 0);
+    const int ok = WithDialog<CCustomGainFilterDialog>(
+        [&] { return FilterListEditFilter(handle, nullptr, data.data(), info, 0); },
+        [&](CCustomGainFilterDialog& dialog) {
+            ran = true;
+            EXPECT_EQ(kSamples, dialog.m_nSamples);
+            EXPECT_EQ(kTraces, dialog.m_nTraces);
+            EXPECT_EQ("0", Text(dialog.m_staticSample));
+            EXPECT_EQ("1.00", Text(dialog.m_staticGain));
+            ExpectPreview(dialog, samples, 0);
 
-        dialog.m_editLower->setFocus();
-        QTest::keyClick(dialog.m_editLower, Qt::Key_End);
-        EXPECT_EQ("20.00", Text(dialog.m_staticGain));
-        EXPECT_EQ(samples[0] * 20.0f, g_previewOut[0]);
-        ExpectPreview(dialog, samples, 0);
+            dialog.m_editLower->setFocus();
+            QTest::keyClick(dialog.m_editLower, Qt::Key_End);
+            EXPECT_EQ("20.00", Text(dialog.m_staticGain));
+            EXPECT_EQ(samples[0] * 20.0f, g_previewOut[0]);
+            ExpectPreview(dialog, samples, 0);
 
-        dialog.m_traceSelector->OnHScroll(SB_LINERIGHT, 0);
-        EXPECT_EQ(1, dialog.m_nCurrentTrace);
-        ExpectPreview(dialog, samples, 1);
+            dialog.m_traceSelector.OnHScroll(SB_LINERIGHT, 0);
+            EXPECT_EQ(1, dialog.m_nCurrentTrace);
+            ExpectPreview(dialog, samples, 1);
 
-        for (int i = 0; i < 16; ++i)
-            QTest::keyClick(dialog.m_editLower, Qt::Key_Down);
-        for (int i = 0; i < 5; ++i)
-            QTest::keyClick(dialog.m_editLower, Qt::Key_Right);
-        EXPECT_EQ("2048", Text(dialog.m_staticSample));
-        EXPECT_EQ("10.50", Text(dialog.m_staticGain));
-        TypeInto(dialog.m_editUpper, "40");
-        QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
-    });
-    EXPECT_EQ(1, FilterListEditFilter(handle, nullptr, data.data(), info, 0));
+            for (int i = 0; i < 16; ++i)
+                QTest::keyClick(dialog.m_editLower, Qt::Key_Down);
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(dialog.m_editLower, Qt::Key_Right);
+            EXPECT_EQ("2048", Text(dialog.m_staticSample));
+            EXPECT_EQ("10.50", Text(dialog.m_staticGain));
+            TypeInto(dialog.m_editUpper, "40");
+            QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
+        });
+    EXPECT_EQ(1, ok);
     EXPECT_TRUE(ran);
     EXPECT_EQ(nullptr, g_previewInfo);
     EXPECT_EQ(filter, handle->GetAt(0));
@@ -638,22 +592,24 @@ TEST_F(CustomGainEditTest, DraggingAndOkOverThirtyTwoBitData)
     std::vector<int> data32(data.begin(), data.end());
     bool ran = false;
     float half = 0.0f;
-    WhenShown([&](CCustomGainFilterDialog& dialog) {
-        ran = true;
-        EXPECT_EQ(1, g_is32bit);
-        CCustomGainWindow& window = *dialog.m_gainWindow;
-        const QPoint origin = window.contentsRect().topLeft();
-        const int width = window.ClientRect().width();
-        half = DragValue(width / 2, width);
-        Drag(window, 8, origin + QPoint(width / 2, 0));
-        Drag(window, 16, QPoint(window.width() + 300, 0));
-        QApplication::processEvents();
-        EXPECT_EQ("2048", Text(dialog.m_staticSample));
-        EXPECT_EQ("20.00", Text(dialog.m_staticGain));
-        ExpectPreview(dialog, samples, 0);
-        QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
-    });
-    EXPECT_TRUE(list.EditFilter32(0, nullptr, data32.data(), &info));
+    const int ok = WithDialog<CCustomGainFilterDialog>(
+        [&] { return list.EditFilter32(0, nullptr, data32.data(), &info) ? 1 : 0; },
+        [&](CCustomGainFilterDialog& dialog) {
+            ran = true;
+            EXPECT_EQ(1, g_is32bit);
+            CCustomGainWindow& window = dialog.m_gainWindow;
+            const QPoint origin = window.contentsRect().topLeft();
+            const int width = window.ClientRect().width();
+            half = DragValue(width / 2, width);
+            Drag(window, 8, origin + QPoint(width / 2, 0));
+            Drag(window, 16, QPoint(window.width() + 300, 0));
+            QApplication::processEvents();
+            EXPECT_EQ("2048", Text(dialog.m_staticSample));
+            EXPECT_EQ("20.00", Text(dialog.m_staticGain));
+            ExpectPreview(dialog, samples, 0);
+            QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
+        });
+    EXPECT_TRUE(ok);
     EXPECT_TRUE(ran);
     EXPECT_EQ(half, filter->m_gain[8]);
     EXPECT_EQ(1.0f, filter->m_gain[16]);
@@ -676,17 +632,19 @@ TEST_F(CustomGainEditTest, CancelLeavesTheFilterAsItWas)
         [](CCustomGainFilterDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
     };
     for (const auto& cancel : cancels) {
-        WhenShown([&](CCustomGainFilterDialog& dialog) {
-            QTest::keyClick(dialog.m_editLower, Qt::Key_End);
-            Drag(*dialog.m_gainWindow, 5, QPoint(dialog.m_gainWindow->width() + 100, 0));
-            TypeInto(dialog.m_editLower, "7");
-            QTest::keyClick(dialog.m_editLower, Qt::Key_Tab);
-            QApplication::processEvents();
-            EXPECT_EQ(7.0f, dialog.m_filter.m_fLower);
-            EXPECT_EQ(1.0f, dialog.m_filter.m_gain[5]);
-            cancel(dialog);
-        });
-        EXPECT_FALSE(list.EditFilter(0, nullptr, data.data(), &info));
+        const int ok = WithDialog<CCustomGainFilterDialog>(
+            [&] { return list.EditFilter(0, nullptr, data.data(), &info) ? 1 : 0; },
+            [&](CCustomGainFilterDialog& dialog) {
+                QTest::keyClick(dialog.m_editLower, Qt::Key_End);
+                Drag(dialog.m_gainWindow, 5, QPoint(dialog.m_gainWindow.width() + 100, 0));
+                TypeInto(dialog.m_editLower, "7");
+                QTest::keyClick(dialog.m_editLower, Qt::Key_Tab);
+                QApplication::processEvents();
+                EXPECT_EQ(7.0f, dialog.m_filter.m_fLower);
+                EXPECT_EQ(1.0f, dialog.m_filter.m_gain[5]);
+                cancel(dialog);
+            });
+        EXPECT_FALSE(ok);
         std::string after;
         ASSERT_TRUE(list.Serialize(after));
         EXPECT_EQ(before, after);

@@ -7,7 +7,9 @@
 #include "dcfilter.h"
 #include "dcfilterdlg.h"
 #include "dctracewindow.h"
+#include "dialogtesting.h"
 #include "filtermanager.h"
+#include "filtertesting.h"
 #include "testsupport.h"
 #include "thresholdfilter.h"
 #include "thresholdfilterdlg.h"
@@ -19,14 +21,9 @@
 #include "traceselector.h"
 #include "tracewindow.h"
 
-#include <QApplication>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,16 +35,14 @@
 
 namespace {
 
+using namespace dialogtesting;
+
 constexpr int kSamples = 400;
 constexpr int kTraces = 3;
 
 MeasureInfo MakeInfo(int samples = kSamples, int traces = kTraces)
 {
-    MeasureInfo info;
-    info.samples = samples;
-    info.traces = traces;
-    info.samplingFrequency = 1000.0;
-    return info;
+    return filtertesting::MakeInfo(samples, traces);
 }
 
 // Whole-number samples with an offset that differs per trace, so every filter has
@@ -60,101 +55,6 @@ std::vector<short> MakeData(int samples = kSamples, int traces = kTraces)
         data[i] = static_cast<short>(300 * (trace + 1) + static_cast<int>((i * 37) % 401) - 200);
     }
     return data;
-}
-
-std::vector<float> Floats(const std::vector<short>& data)
-{
-    return std::vector<float>(data.begin(), data.end());
-}
-
-// Sets the sample width for one test and puts it back.
-class SampleWidth {
-public:
-    SampleWidth() : m_saved(g_is32bit) {}
-    ~SampleWidth() { g_is32bit = m_saved; }
-
-private:
-    int m_saved;
-};
-
-// Runs `step` on the first modal dialog of type Dialog while `open` runs, and gives back
-// what `open` returned. A dialog the step leaves open is cancelled.
-template <typename Dialog>
-int WithDialog(const std::function<int()>& open, const std::function<void(Dialog&)>& step)
-{
-    bool stepped = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer.stop();
-        stepped = true;
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        step(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer.start();
-    const int result = open();
-    EXPECT_TRUE(stepped) << "the dialog never opened";
-    return result;
-}
-
-void TypeInto(QLineEdit* edit, const char* text)
-{
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, QString::fromLatin1(text));
-}
-
-// Leaves the edit the way a person does: Tab to the next control.
-void Leave(QLineEdit* edit)
-{
-    ASSERT_TRUE(edit->hasFocus());
-    QTest::keyClick(edit, Qt::Key_Tab);
-    ASSERT_FALSE(edit->hasFocus());
-}
-
-std::string Text(const QLineEdit* edit)
-{
-    return edit->text().toStdString();
-}
-
-std::vector<std::string> Boxes()
-{
-    std::vector<std::string> texts;
-    for (const testsupport::RecordedBox& box : testsupport::Boxes())
-        texts.push_back(box.text);
-    return texts;
-}
-
-// The label whose buddy is `edit`.
-std::string LabelOf(const QWidget& dialog, const QLineEdit* edit)
-{
-    for (const QLabel* label : dialog.findChildren<QLabel*>())
-        if (label->buddy() == edit)
-            return label->text().toStdString();
-    return "(none)";
-}
-
-std::vector<std::string> GroupTitles(const QWidget& dialog)
-{
-    std::vector<std::string> titles;
-    for (const QGroupBox* group : dialog.findChildren<QGroupBox*>())
-        titles.push_back(group->title().toStdString());
-    return titles;
-}
-
-void ExpectButtons(const QWidget& dialog)
-{
-    std::vector<std::string> texts;
-    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
-        texts.push_back(button->text().toStdString());
-    EXPECT_EQ((std::vector<std::string>{"&OK", "&Cancel"}), texts);
 }
 
 // Gives the dialog room, so that every sample of a short trace has a row of its own.
@@ -233,7 +133,7 @@ TEST_F(DCDialogTest, OpensOnTheDefaultWindowAndOkStoresTheTypedWindow)
         EXPECT_EQ((std::vector<std::string>{"Settings", "Trace select"}), GroupTitles(dialog));
         EXPECT_EQ("&Start sample ", LabelOf(dialog, dialog.m_startEdit));
         EXPECT_EQ("&End sample ", LabelOf(dialog, dialog.m_endEdit));
-        ExpectButtons(dialog);
+        EXPECT_EQ((std::vector<std::string>{"&OK", "&Cancel"}), ButtonTexts(dialog));
         // No window yet: the last fifth of the trace, without its last sample.
         EXPECT_EQ("320", Text(dialog.m_startEdit));
         EXPECT_EQ("399", Text(dialog.m_endEdit));
@@ -355,6 +255,30 @@ TEST_F(DCDialogTest, LeavingAnEditKeepsStartBelowEnd)
         EXPECT_EQ(c.wantEnd, result.m_nEnd) << c.text;
     }
     EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+TEST(DCDialogFocus, FocusGoingToAnotherWindowIsNotLeavingTheEdit)
+{
+    CDCFilterDialog dialog;
+    dialog.InitDialog();
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    TypeInto(dialog.m_startEdit, "abc");
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_startEdit->hasFocus(); }));
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    // Now the user moves on within the dialog: the value is checked.
+    QTest::keyClick(dialog.m_startEdit, Qt::Key_Tab);
+    EXPECT_EQ((std::vector<std::string>{"Enter an integer."}), Boxes());
 }
 
 TEST_F(DCDialogTest, ReturnInAnEditNeverStoresAnEmptyWindow)
@@ -513,7 +437,7 @@ TEST_F(ThresholdDialogTest, OkStoresTheTypedLevelAndCancelKeepsTheOld)
         EXPECT_EQ("Threshold filter settings", dialog.windowTitle().toStdString());
         EXPECT_EQ((std::vector<std::string>{"Settings", "Trace select"}), GroupTitles(dialog));
         EXPECT_EQ("&Threshold", LabelOf(dialog, dialog.m_levelEdit));
-        ExpectButtons(dialog);
+        EXPECT_EQ((std::vector<std::string>{"&OK", "&Cancel"}), ButtonTexts(dialog));
         EXPECT_EQ("10", Text(dialog.m_levelEdit));
         EXPECT_EQ(10.0f, dialog.m_traceWindow.m_fMarkLevel);
         TypeInto(dialog.m_levelEdit, "350.5");
@@ -706,7 +630,7 @@ TEST_F(TimeGainDialogTest, OkStoresTheTypedValuesAndThePreviewFollowsThem)
         EXPECT_EQ("&Start sample", LabelOf(dialog, dialog.m_startEdit));
         EXPECT_EQ("&Linear", LabelOf(dialog, dialog.m_linearEdit));
         EXPECT_EQ("&Exponential", LabelOf(dialog, dialog.m_exponentEdit));
-        ExpectButtons(dialog);
+        EXPECT_EQ((std::vector<std::string>{"&OK", "&Cancel"}), ButtonTexts(dialog));
         EXPECT_EQ("20", Text(dialog.m_startEdit));
         EXPECT_EQ("1", Text(dialog.m_linearEdit));
         EXPECT_EQ("1", Text(dialog.m_exponentEdit));
@@ -739,24 +663,15 @@ TEST_F(TimeGainDialogTest, RefusedValuesKeepTheOldOnesAndCancelKeepsTheFilter)
     start.m_fLinear = 3.0f;
     start.m_fExponent = 4.0f;
     const bool ok = Edit(start, [&](CTimeGainFilterDialog& dialog) {
-        struct Case {
-            QLineEdit* edit;
-            const char* text;
-            const char* message;
-        };
-        const Case cases[] = {
+        const Refusal cases[] = {
             {dialog.m_exponentEdit, "1000.5", "Enter a number between 0 and 1000."},
             {dialog.m_linearEdit, "10001", "Enter a number between 0 and 10000."},
             {dialog.m_linearEdit, "-0.5", "Enter a number between 0 and 10000."},
             {dialog.m_startEdit, "400", "Enter an integer between 0 and 399."},
             {dialog.m_startEdit, "12.5", "Enter an integer."},
         };
-        for (const Case& c : cases) {
-            testsupport::ResetBoxes();
-            TypeInto(c.edit, c.text);
-            QTest::keyClick(c.edit, Qt::Key_Tab);
-            EXPECT_EQ((std::vector<std::string>{c.message}), Boxes()) << c.text;
-            EXPECT_TRUE(c.edit->hasFocus()) << c.text;
+        for (const Refusal& c : cases) {
+            ExpectRefusedOnLeaving(c);
             ExpectCurve(dialog, 20, 3.0f, 4.0f);
             c.edit->setText(c.edit == dialog.m_startEdit ? "20" : c.edit == dialog.m_linearEdit ? "3" : "4");
         }
@@ -859,11 +774,8 @@ TEST_F(AGCDialogTest, OkThroughTheExportStoresTheTypedValues)
             EXPECT_EQ((std::vector<std::string>{"Settings", "Trace select"}), GroupTitles(dialog));
             EXPECT_EQ("&Scale ", LabelOf(dialog, dialog.m_scaleEdit));
             EXPECT_EQ("&Window size ", LabelOf(dialog, dialog.m_windowEdit));
-            bool samples = false;
-            for (const QLabel* label : dialog.findChildren<QLabel*>())
-                samples = samples || label->text() == QStringLiteral("samples");
-            EXPECT_TRUE(samples);
-            ExpectButtons(dialog);
+            EXPECT_EQ(1, CountLabels(dialog, "samples"));
+            EXPECT_EQ((std::vector<std::string>{"&OK", "&Cancel"}), ButtonTexts(dialog));
             EXPECT_EQ("5000", Text(dialog.m_scaleEdit));
             EXPECT_EQ("21", Text(dialog.m_windowEdit));
             CAGCFilter reference;
@@ -898,23 +810,14 @@ TEST_F(AGCDialogTest, ValuesOutsideTheDialogRangesAreRefusedAndCancelKeepsTheFil
     const int ok = WithDialog<CAGCFilterDialog>(
         [&] { return FilterListEditFilter(&list, nullptr, data.data(), info, 0); },
         [&](CAGCFilterDialog& dialog) {
-            struct Case {
-                QLineEdit* edit;
-                const char* text;
-                const char* message;
-            };
-            const Case cases[] = {
+            const Refusal cases[] = {
                 {dialog.m_windowEdit, "501", "Enter an integer between 0 and 500."},
                 {dialog.m_windowEdit, "-1", "Enter an integer between 0 and 500."},
                 {dialog.m_scaleEdit, "1000001", "Enter an integer between 0 and 1000000."},
                 {dialog.m_scaleEdit, "", "Enter an integer."},
             };
-            for (const Case& c : cases) {
-                testsupport::ResetBoxes();
-                TypeInto(c.edit, c.text);
-                QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
-                EXPECT_TRUE(dialog.isVisible()) << c.text;
-                EXPECT_EQ((std::vector<std::string>{c.message}), Boxes()) << c.text;
+            for (const Refusal& c : cases) {
+                ExpectRefusedByOk(c, dialog.m_okButton);
                 EXPECT_EQ(800, dialog.m_nScale);
                 EXPECT_EQ(9, dialog.m_nWindow);
                 c.edit->setText(c.edit == dialog.m_scaleEdit ? "800" : "9");

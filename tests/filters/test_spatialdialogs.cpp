@@ -5,7 +5,9 @@
 
 #include "delmeanfilter.h"
 #include "delmeanfilterdlg.h"
+#include "dialogtesting.h"
 #include "filtermanager.h"
+#include "filtertesting.h"
 #include "firfilter.h"
 #include "firfilterdlg.h"
 #include "gridfilter.h"
@@ -19,16 +21,11 @@
 #include "tracewindow.h"
 #include "triangularfirfilter.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,14 +35,8 @@
 
 namespace {
 
-MeasureInfo MakeInfo(int samples, int traces)
-{
-    MeasureInfo info;
-    info.samples = samples;
-    info.traces = traces;
-    info.samplingFrequency = 1000.0;
-    return info;
-}
+using namespace dialogtesting;
+using filtertesting::MakeInfo;
 
 // Whole-number samples: a slope and a ripple that differ per trace, so that filters
 // across traces and along them both have something to do.
@@ -61,114 +52,10 @@ std::vector<Sample> MakeData(int samples, int traces)
     return data;
 }
 
-template <typename Sample>
-std::vector<float> Floats(const std::vector<Sample>& data)
-{
-    return std::vector<float>(data.begin(), data.end());
-}
-
-// Puts the sample width back after a test.
-class SampleWidth {
-public:
-    SampleWidth() : m_saved(g_is32bit) {}
-    ~SampleWidth() { g_is32bit = m_saved; }
-
-private:
-    int m_saved;
-};
-
-// Runs `step` on the first modal dialog of type Dialog while `open` runs, and gives back
-// what `open` returned. A dialog the step leaves open is cancelled.
-template <typename Dialog>
-int WithDialog(const std::function<int()>& open, const std::function<void(Dialog&)>& step)
-{
-    bool stepped = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer.stop();
-        stepped = true;
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        step(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer.start();
-    const int result = open();
-    EXPECT_TRUE(stepped) << "the dialog never opened";
-    return result;
-}
-
-void TypeInto(QLineEdit* edit, const char* text)
-{
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, QString::fromLatin1(text));
-}
-
-// Leaves the edit the way a person does: Tab to the next control.
-void Leave(QLineEdit* edit)
-{
-    ASSERT_TRUE(edit->hasFocus());
-    QTest::keyClick(edit, Qt::Key_Tab);
-    ASSERT_FALSE(edit->hasFocus());
-}
-
 // A click on the box itself, not on the empty width of its row.
 void Click(QCheckBox* box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-std::string Text(const QLineEdit* edit)
-{
-    return edit->text().toStdString();
-}
-
-std::vector<std::string> Boxes()
-{
-    std::vector<std::string> texts;
-    for (const testsupport::RecordedBox& box : testsupport::Boxes())
-        texts.push_back(box.text);
-    return texts;
-}
-
-// The label whose buddy is `control`.
-std::string LabelOf(const QWidget& dialog, const QWidget* control)
-{
-    for (const QLabel* label : dialog.findChildren<QLabel*>())
-        if (label->buddy() == control)
-            return label->text().toStdString();
-    return "(none)";
-}
-
-int CountLabels(const QWidget& dialog, const char* text)
-{
-    int count = 0;
-    for (const QLabel* label : dialog.findChildren<QLabel*>())
-        count += label->text() == QString::fromLatin1(text) ? 1 : 0;
-    return count;
-}
-
-std::vector<std::string> GroupTitles(const QWidget& dialog)
-{
-    std::vector<std::string> titles;
-    for (const QGroupBox* group : dialog.findChildren<QGroupBox*>())
-        titles.push_back(group->title().toStdString());
-    return titles;
-}
-
-std::vector<std::string> ButtonTexts(const QWidget& dialog)
-{
-    std::vector<std::string> texts;
-    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
-        texts.push_back(button->text().toStdString());
-    return texts;
 }
 
 // The window shows trace `trace` of the block that `reference` makes of the whole of
@@ -357,25 +244,21 @@ TEST_F(DelMeanDialogTest, RefusedValuesKeepTheOldOnesAndCancelKeepsTheFilter)
 {
     const bool ok = Edit(Range(2, 5), [&](CDelMeanFilterDialog& dialog) {
         struct Case {
-            QLineEdit* edit;
-            const char* text;
-            const char* message;
+            Refusal refusal;
             bool viaOk;  // refused by OK instead of by leaving the edit
         };
         const Case cases[] = {
-            {dialog.m_editFirst, "40", "Enter an integer between 0 and 39.", false},
-            {dialog.m_editLast, "-1", "Enter an integer between 0 and 39.", false},
-            {dialog.m_editLast, "1000000", "Enter an integer between 0 and 39.", true},
-            {dialog.m_editFirst, "x", "Enter an integer.", true},
+            {{dialog.m_editFirst, "40", "Enter an integer between 0 and 39."}, false},
+            {{dialog.m_editLast, "-1", "Enter an integer between 0 and 39."}, false},
+            {{dialog.m_editLast, "1000000", "Enter an integer between 0 and 39."}, true},
+            {{dialog.m_editFirst, "x", "Enter an integer."}, true},
         };
-        for (const Case& c : cases) {
-            testsupport::ResetBoxes();
-            TypeInto(c.edit, c.text);
-            if (c.viaOk)
-                QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
+        for (const Case& k : cases) {
+            const Refusal& c = k.refusal;
+            if (k.viaOk)
+                ExpectRefusedByOk(c, dialog.m_okButton);
             else
-                QTest::keyClick(c.edit, Qt::Key_Tab);
-            EXPECT_EQ((std::vector<std::string>{c.message}), Boxes()) << c.text;
+                ExpectRefusedOnLeaving(c);
             EXPECT_TRUE(dialog.isVisible()) << c.text;
             EXPECT_TRUE(c.edit->hasFocus()) << c.text;
             EXPECT_EQ(2, dialog.m_nFirst) << c.text;
@@ -624,28 +507,16 @@ TEST_F(FIRDialogTest, LengthsOutsideTheRangeAreRefusedAndTheFilterKeepsItsOwn)
     filter->m_nLow = 4;
     filter->m_nHigh = 20;
     const bool ok = Edit(filter, [&](CFIRFilterDialog& dialog) {
-        struct Case {
-            QLineEdit* edit;
-            const char* text;
-            const char* message;
-        };
-        const Case cases[] = {
+        const Refusal cases[] = {
             {dialog.m_highEdit, "501", "Enter an integer between 0 and 500."},
             {dialog.m_lowEdit, "-1", "Enter an integer between 0 and 500."},
             {dialog.m_lowEdit, "", "Enter an integer."},
         };
-        for (const Case& c : cases) {
-            testsupport::ResetBoxes();
-            TypeInto(c.edit, c.text);
-            QTest::keyClick(c.edit, Qt::Key_Tab);
-            EXPECT_EQ((std::vector<std::string>{c.message}), Boxes()) << c.text;
-            EXPECT_TRUE(c.edit->hasFocus()) << c.text;
+        for (const Refusal& c : cases) {
+            ExpectRefusedOnLeaving(c);
             EXPECT_EQ(4, dialog.m_pFilter->m_nLow) << c.text;
             EXPECT_EQ(20, dialog.m_pFilter->m_nHigh) << c.text;
-            testsupport::ResetBoxes();
-            QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
-            EXPECT_EQ((std::vector<std::string>{c.message}), Boxes()) << c.text;
-            EXPECT_TRUE(dialog.isVisible()) << c.text;
+            ExpectRefusedByOk(c, dialog.m_okButton);
             c.edit->setText(c.edit == dialog.m_lowEdit ? "4" : "20");
         }
         // Both ends of the range pass.
@@ -731,23 +602,14 @@ TEST_F(HFIRDialogTest, RefusedValuesKeepTheOldOnesAndCancelKeepsTheFilter)
     start.m_nLow = 4;
     start.m_nStart = 12;
     const bool ok = Edit(start, [&](CHFIRFilterDialog& dialog) {
-        struct Case {
-            QLineEdit* edit;
-            const char* text;
-            const char* message;
-        };
-        const Case cases[] = {
+        const Refusal cases[] = {
             {dialog.m_startEdit, "64", "Enter an integer between 0 and 63."},
             {dialog.m_startEdit, "-1", "Enter an integer between 0 and 63."},
             {dialog.m_highEdit, "501", "Enter an integer between 0 and 500."},
             {dialog.m_lowEdit, "2.5", "Enter an integer."},
         };
-        for (const Case& c : cases) {
-            testsupport::ResetBoxes();
-            TypeInto(c.edit, c.text);
-            QTest::keyClick(c.edit, Qt::Key_Tab);
-            EXPECT_EQ((std::vector<std::string>{c.message}), Boxes()) << c.text;
-            EXPECT_TRUE(c.edit->hasFocus()) << c.text;
+        for (const Refusal& c : cases) {
+            ExpectRefusedOnLeaving(c);
             EXPECT_EQ(9, dialog.m_nHigh);
             EXPECT_EQ(4, dialog.m_nLow);
             EXPECT_EQ(12, dialog.m_nStart);

@@ -4,6 +4,8 @@
 #include "keyedvalue.h"
 #include "tracefx.h"
 
+#include "platform/core/readablefile.h"
+
 #include <fstream>
 #include <memory>
 #include <new>
@@ -124,8 +126,8 @@ TRACEFX_API int MeasureInfoLoad(MeasureInfo* info, const char* path)
     return Guarded([&] {
         if (!info || !path)
             return false;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::ifstream in;
+        if (!platform::OpenRegularFile(in, path))
             return false;
         int distanceFlag = 0;
         int timeFlag = 0;

@@ -4,6 +4,7 @@
 #include "filtermanagerdlg.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
+#include "platform/core/readablefile.h"
 #include "platform/core/textnumbers.h"
 
 #include <cstring>
@@ -141,8 +142,8 @@ bool CFilterManager::Load(const char* path)
 {
     if (!path)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    if (!platform::OpenRegularFile(in, path))
         return false;
     CFilterManager loaded;
     std::string line;

@@ -5,6 +5,7 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/readablefile.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
@@ -69,8 +70,8 @@ KGPSProfile::~KGPSProfile() = default;
 bool KGPSProfile::ReadCoordinates(const std::string& basePath)
 {
     m_coords.clear();
-    std::ifstream in(platform::ResolvePathCase(basePath + ".cor"), std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    if (!platform::OpenRegularFile(in, platform::ResolvePathCase(basePath + ".cor")))
         return false;
     std::string line;
     while (platform::ReadLine(in, line, kMaxCorLine) != platform::LineStatus::End) {
@@ -217,13 +218,24 @@ double KGPSProfile::DistanceTo(const point3D& p) const
         return 0.0;
     const bool sorted = IsSortedByTrace();
     double best = std::numeric_limits<double>::infinity();
-    for (int t = 1; t <= traces; ++t) {
+    auto measure = [&](int t) {
         const point3D at = Interpolate(t, GPS_POSITION_SCALE, sorted);
         // Whole units, as the site map has always measured.
         const double dx = p.x - std::trunc(at.x);
         const double dy = p.y - std::trunc(at.y);
         best = std::min(best, std::sqrt(dx * dx + dy * dy));
-    }
+    };
+    // Traces before the first record all sit on the first record and traces after the
+    // last on the last, so trace 1, the last trace and the traces between the records
+    // give every distance there is, whatever count the header claims.
+    measure(1);
+    if (m_coords.empty())
+        return best;  // every trace sits at 0, 0
+    measure(traces);
+    const int from = std::max(2, m_coords.front().trace);
+    const int to = std::min(traces - 1, m_coords.back().trace);
+    for (int t = from; t <= to; ++t)
+        measure(t);
     return best;
 }
 

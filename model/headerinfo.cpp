@@ -187,11 +187,10 @@ bool KHeaderInfo::Read(const std::string& basePath)
     std::ifstream in(m_pathName, std::ios::binary);
     if (!in)
         return Fail("cannot open " + m_pathName, 0);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())) ||
+        in.gcount() != static_cast<std::streamsize>(text.size()))
         return Fail("cannot read " + m_pathName, 0);
-    const std::string text = bytes.str();
 
     int samplesLine = 0, lastTraceLine = 0, stacksLine = 0, stepsLine = 0;
     int lineNumber = 0;

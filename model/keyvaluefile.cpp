@@ -3,6 +3,7 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/readablefile.h"
 #include "platform/core/textnumbers.h"
 
 #include <climits>
@@ -15,6 +16,8 @@ namespace {
 // Lines beyond this are cut: no file of this kind holds one, and a file without line
 // ends must not be read into one string.
 constexpr std::size_t kMaxLine = 64 * 1024;
+// A project file of thousands of profiles stays far below this.
+constexpr std::uintmax_t kMaxFileBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -30,11 +33,10 @@ bool KKeyValueFile::Load(const std::string& fileName)
     Clear();
     m_fileName = fileName;
     const std::string path = platform::FindPathNoCase(fileName);
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Entries cost far more than their lines: a file that cannot be a project header is
+    // refused before it is read.
+    std::ifstream in;
+    if (!platform::OpenRegularFile(in, path, kMaxFileBytes))
         return false;
     std::string line;
     while (platform::ReadLine(in, line, kMaxLine) != platform::LineStatus::End) {

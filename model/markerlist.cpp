@@ -6,6 +6,7 @@
 #include "platform/core/copyfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/readablefile.h"
 #include "platform/core/textnumbers.h"
 
 #include <cerrno>
@@ -60,8 +61,8 @@ bool KMarkerList::Load(const std::string& basePath)
     m_markers.clear();
     m_refusedPath.clear();
     const std::string path = platform::ResolvePathCase(m_pathName);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (!platform::OpenRegularFile(in, path)) {
         if (MayExist(path))
             m_refusedPath = m_pathName;
         return false;

@@ -105,7 +105,7 @@ bool KRadarProfile::Load(const std::string& basePath)
     CloseData();
     m_strLoadError.clear();
 
-    // The header reader refuses sample counts below 1 and sizes beyond 32 bits.
+    // The header reader refuses sample counts below 1.
     if (!m_header.Read(basePath) || m_header.m_samples < 1)
         return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.ErrorString());
     // A profile without a readable marker file simply has no markers.

@@ -106,7 +106,15 @@ void ReadKeyNumber(std::istream& in, std::string_view key, T& value, bool real, 
 {
     in.ignore(static_cast<std::streamsize>(key.size()), '\n');
     std::string token;
-    if (ScanNumber(in, real, token)) {
+    bool scanned = false;
+    try {
+        scanned = ScanNumber(in, real, token);
+    } catch (...) {
+        // A read error thrown by the buffer ScanNumber reads directly.
+        in.setstate(std::ios::badbit);
+        return;
+    }
+    if (scanned) {
         T parsed{};
         if (parse(token, parsed) == 0) {
             in.setstate(std::ios::failbit);

@@ -13,25 +13,33 @@ LineStatus ReadLine(std::istream& in, std::string& line, std::size_t maxChars)
     using Traits = std::istream::traits_type;
     bool any = false;
     bool tooLong = false;
-    for (;;) {
-        const auto c = buf->sbumpc();
-        if (Traits::eq_int_type(c, Traits::eof())) {
-            in.setstate(std::ios::eofbit);
-            if (!any) {
-                in.setstate(std::ios::failbit);
-                return LineStatus::End;
+    // The buffer is read directly, which bypasses the stream's own guard: a read error
+    // (a pulled stick, a dropped share) throws from it and must end the read instead.
+    try {
+        for (;;) {
+            const auto c = buf->sbumpc();
+            if (Traits::eq_int_type(c, Traits::eof())) {
+                in.setstate(std::ios::eofbit);
+                if (!any) {
+                    in.setstate(std::ios::failbit);
+                    return LineStatus::End;
+                }
+                break;
             }
-            break;
+            any = true;
+            const char ch = Traits::to_char_type(c);
+            if (ch == '\n')
+                break;
+            // One character beyond the limit is kept: it may be the CR of a CR LF.
+            if (line.size() <= maxChars)
+                line += ch;
+            else
+                tooLong = true;
         }
-        any = true;
-        const char ch = Traits::to_char_type(c);
-        if (ch == '\n')
-            break;
-        // One character beyond the limit is kept: it may be the CR of a CR LF.
-        if (line.size() <= maxChars)
-            line += ch;
-        else
-            tooLong = true;
+    } catch (...) {
+        line.clear();
+        in.setstate(std::ios::badbit);
+        return LineStatus::End;
     }
     if (!line.empty() && line.back() == '\r' && !tooLong)
         line.pop_back();

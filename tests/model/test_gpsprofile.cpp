@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <string>
 #include <vector>
@@ -274,6 +275,37 @@ TEST(GpsPositions, DistanceToTheTrackInWholeUnits)
     EXPECT_NEAR(100.0 + 0.0, gps.profile.DistanceTo(point3D(49900.0, 12.0, 0.0)), 1e-6);
     gps.profile.m_header.m_lastTrace = 0;
     EXPECT_EQ(0.0, gps.profile.DistanceTo(point3D(1e9, 1e9, 0.0)));
+}
+
+// Whatever trace count a header claims, the distance is the one every trace gives, and
+// measuring it costs the span of the records, not the claimed count.
+TEST(GpsPositions, DistanceOnlyWalksTheRecordedSpan)
+{
+    Gps gps;
+    const std::vector<std::vector<CCoord>> tracks = {
+        {Coord(5, 0.0001, 0.5, 0.0), Coord(9, 0.0003, 0.6, 0.0), Coord(15, 0.0002, 0.4, 0.0)},
+        {Coord(15, 0.0002, 0.4, 0.0), Coord(9, 0.0003, 0.6, 0.0), Coord(5, 0.0001, 0.5, 0.0)},  // unsorted
+        {Coord(30, 0.0002, 0.4, 0.0)},
+        {},
+    };
+    const point3D probes[] = {point3D(45000.0, 15.0, 0.0), point3D(62000.0, 31.0, 0.0), point3D(0.0, 0.0, 0.0)};
+    for (const auto& track : tracks) {
+        gps.profile.m_coords = track;
+        for (int traces : {1, 3, 7, 12, 20, 40}) {
+            gps.profile.m_header.m_lastTrace = traces;
+            for (const point3D& p : probes) {
+                double expected = std::numeric_limits<double>::infinity();
+                for (int t = 1; t <= traces; ++t) {
+                    const point3D at = gps.profile.GetScaledPosition(true, t);
+                    expected = std::min(expected, std::hypot(p.x - std::trunc(at.x), p.y - std::trunc(at.y)));
+                }
+                EXPECT_DOUBLE_EQ(expected, gps.profile.DistanceTo(p)) << traces;
+            }
+        }
+    }
+    gps.profile.m_coords = tracks[0];
+    gps.profile.m_header.m_lastTrace = 2147483647;
+    EXPECT_GE(gps.profile.DistanceTo(probes[0]), 0.0);  // returns at once, no 2^31 steps
 }
 
 TEST(GpsProfile, AddUtmPointConvertsToDegrees)

@@ -16,9 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -222,6 +226,56 @@ TEST(MalformedInput, ProjectFiles)
             header.Load(path.c_str());
         });
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder, a FIFO or a device named like a survey file is refused at once: opening a
+// FIFO would block and a device may never end.
+TEST(MalformedInput, FilesThatAreNotFilesAreRefused)
+{
+    const std::string dir = testsupport::ScratchDir();
+    for (const char* name : {"FIFO", "FOLDER", "ZERO"}) {
+        for (const char* ext : {".mrk", ".cor", ".qvx", ".fdf", ".rad"}) {
+            const std::string path = dir + "/" + name + ext;
+            if (std::string(name) == "FIFO")
+                ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600));
+            else if (std::string(name) == "FOLDER")
+                ASSERT_TRUE(std::filesystem::create_directory(path));
+            else
+                ASSERT_EQ(0, ::symlink("/dev/zero", path.c_str()));
+        }
+        SCOPED_TRACE(name);
+        const std::string base = dir + "/" + name;
+        KMarkerList markers;
+        EXPECT_FALSE(markers.Load(base));
+        AppSettings settings;
+        KGPSProfile gps(settings);
+        EXPECT_FALSE(gps.ReadCoordinates(base));
+        KProjectHeader header((base + ".qvx").c_str());
+        EXPECT_EQ(0, header.GetVersion());
+        KQuarvisProject project(settings);
+        EXPECT_FALSE(project.Read(base + ".qvx"));
+        CFilterList list;
+        EXPECT_FALSE(list.Load((base + ".fdf").c_str()));
+        KHeaderInfo info;
+        EXPECT_FALSE(info.Read(base));
+        MeasureInfo measure;
+        EXPECT_EQ(0, MeasureInfoLoad(&measure, (base + ".rad").c_str()));
+    }
+}
+
+// A file far larger than any project header is refused before its lines are held.
+TEST(MalformedInput, HugeFileIsNoProjectHeader)
+{
+    const std::string path = testsupport::ScratchDir() + "/BIG.QVX";
+    testsupport::WriteFile(path, "VERSION:1\r\n" + std::string(8 * 1024 * 1024, '\n'));
+    KKeyValueFile file;
+    EXPECT_FALSE(file.Load(path));
+    KProjectHeader header(path.c_str());
+    EXPECT_EQ(0, header.GetVersion());
 }
 
 }  // namespace

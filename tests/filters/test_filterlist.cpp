@@ -411,3 +411,98 @@ TEST(DefinitionFileAllFilters, ElevenFiltersRoundTripByteForByte)
 }
 
 }  // namespace
+
+namespace {
+
+// Records what the preview globals hold while its settings "dialog" runs.
+class PreviewProbe : public CFilter {
+public:
+    const char* GetName() const override { return "probe"; }
+    int GetType() const override { return 101; }
+    bool Load(std::istream&) override { return true; }
+    bool Save(std::ostream&) override { return true; }
+    bool GetInfo(FilterInfo* info) override { return PrepareInfo(info, 0); }
+    bool Edit(platform::WindowHandle) override
+    {
+        sawOut = g_previewOut != nullptr;
+        sawInfo = g_previewInfo ? *g_previewInfo : MeasureInfo{};
+        if (g_previewIn && g_previewInfo)
+            seen.assign(g_previewIn, g_previewIn + BlockSize(g_previewInfo));
+        return answer;
+    }
+    std::vector<float> seen;
+    MeasureInfo sawInfo;
+    bool sawOut = false;
+    bool answer = true;
+};
+
+// The settings dialog previews the data as the enabled filters before it leave them; the
+// edited filter itself and the ones after it do not count.
+TEST(FilterListEditFilter, PreviewHoldsTheDataAfterTheEnabledFiltersBeforeIt)
+{
+    CFilterManager list;
+    list.Add(new AffineFilter(1.0f, 10.0f));   // +10
+    list.Add(new AffineFilter(3.0f, 0.0f));    // disabled below
+    list.Add(new InPlaceFilter);               // leaves its result in place
+    list.Add(new AffineFilter(2.0f, 0.0f));    // *2
+    auto* probe = new PreviewProbe;
+    list.Add(probe);
+    list.Add(new AffineFilter(100.0f, 0.0f));  // after the edited filter
+    list.GetAt(1)->m_bEnabled = 0;
+    probe->m_bEnabled = 0;  // the edited filter opens whether it is enabled or not
+
+    std::vector<int> data = {1, -2, 3, 16777217};
+    const MeasureInfo info = Info(2, 2);
+    EXPECT_TRUE(list.EditFilter32(4, nullptr, data.data(), &info));
+    EXPECT_EQ((std::vector<float>{22.0f, 16.0f, 26.0f, 33554452.0f}), probe->seen);
+    EXPECT_TRUE(probe->sawOut);
+    EXPECT_EQ(2, probe->sawInfo.samples);
+    EXPECT_EQ(2, probe->sawInfo.traces);
+    EXPECT_EQ(1, g_is32bit);
+    EXPECT_EQ(nullptr, g_previewIn);
+    EXPECT_EQ(nullptr, g_previewOut);
+    EXPECT_EQ(nullptr, g_previewInfo);
+    EXPECT_EQ((std::vector<int>{1, -2, 3, 16777217}), data) << "the data are only previewed";
+
+    probe->answer = false;
+    std::vector<short> data16 = {4, 5, 6, 7};
+    EXPECT_FALSE(list.EditFilter(4, nullptr, data16.data(), &info));
+    EXPECT_EQ((std::vector<float>{28.0f, 30.0f, 32.0f, 34.0f}), probe->seen);
+    EXPECT_EQ(0, g_is32bit);
+    EXPECT_EQ(nullptr, g_previewIn);
+}
+
+}  // namespace
+
+namespace {
+
+// A user with a decimal comma writes and reads the same definition files.
+TEST(DefinitionFileAllFilters, DecimalCommaLocaleChangesNothing)
+{
+    testsupport::DecimalCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no decimal-comma locale is installed";
+    std::string text = "FILTER:2\r\nSTART:5\r\nLINEAR:1.5\r\nEXPONENT:3.2e+009\r\nFILTER:3\r\nGAIN:2.5\r\nGAIN:1\r\n";
+    for (int i = 2; i < 32; ++i)
+        text += "GAIN:1.25\r\n";
+    text += "UPPER:3\r\nLOWER:1\r\n";
+    const std::string dir = testsupport::ScratchDir();
+    const std::string in = testsupport::WriteFile(dir + "/comma.fdf", text);
+    CFilterManager list;
+    ASSERT_TRUE(list.Load(in.c_str()));
+    ASSERT_EQ(2, list.GetSize());
+    const std::string out = dir + "/again.fdf";
+    ASSERT_TRUE(list.Save(out.c_str()));
+    EXPECT_EQ(text, testsupport::ReadFile(out));
+
+    const std::string rad = testsupport::WriteFile(dir + "/LINE01.RAD",
+                                                   "SAMPLES:512\r\nFREQUENCY:1234.5678\r\nDISTANCE FLAG:0\r\n"
+                                                   "TIME FLAG:1\r\nTIME INTERVAL:0.25\r\nANTENNA SEPARATION:0.5\r\n"
+                                                   "LAST TRACE:10\r\n");
+    MeasureInfo info;
+    ASSERT_EQ(1, MeasureInfoLoad(&info, rad.c_str()));
+    EXPECT_EQ(1234.5678, info.samplingFrequency);
+    EXPECT_EQ(0.25, info.traceInterval);
+}
+
+}  // namespace

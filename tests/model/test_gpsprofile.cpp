@@ -15,23 +15,6 @@
 
 namespace {
 
-// A user whose locale writes decimals with ','.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale() : m_saved(std::locale())
-    {
-        if (std::setlocale(LC_ALL, "de_DE.utf8"))
-            std::locale::global(std::locale("de_DE.utf8"));
-    }
-    ~DecimalCommaLocale()
-    {
-        std::locale::global(m_saved);
-        std::setlocale(LC_ALL, "C");
-    }
-
-private:
-    std::locale m_saved;
-};
 
 CCoord Coord(int trace, double latitude, double longitude, double altitude)
 {
@@ -62,7 +45,7 @@ std::tm Stamp()
 
 TEST(GpsCoordinates, WritesTheExactLinesAndReadsThemBack)
 {
-    DecimalCommaLocale locale;
+    testsupport::DecimalCommaLocale locale;
     Gps gps;
     gps.profile.m_coords = {Coord(1, -33.5, 18.5, 12.3), Coord(2, 10.25, -0.5, -3.0), Coord(11, 0.0, 123.456, 0.0),
                             Coord(12, -0.0, 1e-12, 12345.67)};

@@ -373,31 +373,25 @@ TEST(HeaderInfo, CopyToFolder)
 // A user whose locale writes "0,100" still reads and writes "0.100".
 TEST(HeaderInfo, DecimalCommaLocaleChangesNothing)
 {
-    const char* chosen = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"})
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    if (!chosen)
-        GTEST_SKIP() << "no decimal-comma locale is installed";
-    const std::locale previous = std::locale::global(std::locale(chosen));
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-
-    const std::string dir = testsupport::ScratchDir();
-    testsupport::WriteFile(dir + "/LINE01.RAD", WindowsHeader());
-    KHeaderInfo header;
-    const bool read = header.Read(dir + "/line01");
-    header.m_timeInterval = 0.25;
-    header.m_gpsHeight = -1.5;
-    const bool written = header.Write();
+    std::string text;
+    char probe[16] = "";
+    bool read = false, written = false, reread = false;
     KHeaderInfo again;
-    const bool reread = again.Read(dir + "/line01");
-    const std::string text = testsupport::ReadFile(dir + "/LINE01.RAD");
-
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, "C");
+    {
+        testsupport::DecimalCommaLocale comma;
+        if (!comma.Active())
+            GTEST_SKIP() << "no decimal-comma locale is installed";
+        std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+        const std::string dir = testsupport::ScratchDir();
+        testsupport::WriteFile(dir + "/LINE01.RAD", WindowsHeader());
+        KHeaderInfo header;
+        read = header.Read(dir + "/line01");
+        header.m_timeInterval = 0.25;
+        header.m_gpsHeight = -1.5;
+        written = header.Write();
+        reread = again.Read(dir + "/line01");
+        text = testsupport::ReadFile(dir + "/LINE01.RAD");
+    }
 
     EXPECT_STREQ("1,5", probe) << "the locale really uses a decimal comma";
     ASSERT_TRUE(read);

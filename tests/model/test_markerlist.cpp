@@ -49,30 +49,10 @@ void ExpectMarkers(const KMarkerList& list, const std::vector<Fields>& expected)
     }
 }
 
-// A user whose locale groups thousands with '.' and writes decimals with ','.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale() : m_saved(std::locale())
-    {
-        m_active = std::setlocale(LC_ALL, "de_DE.utf8") != nullptr;
-        if (m_active)
-            std::locale::global(std::locale("de_DE.utf8"));
-    }
-    ~DecimalCommaLocale()
-    {
-        std::locale::global(m_saved);
-        std::setlocale(LC_ALL, "C");
-    }
-    bool Active() const { return m_active; }
-
-private:
-    std::locale m_saved;
-    bool m_active = false;
-};
 
 TEST(MarkerList, WindowsFileRoundTripsByteForByte)
 {
-    DecimalCommaLocale locale;
+    testsupport::DecimalCommaLocale locale;
     const std::string dir = testsupport::ScratchDir();
     testsupport::WriteFile(BasePath(dir) + ".mrk", kWindowsFile);
 

@@ -34,23 +34,6 @@ struct Project {
     KQuarvisProject project{settings};
 };
 
-// A user whose locale writes decimals with ','.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale() : m_saved(std::locale())
-    {
-        if (std::setlocale(LC_ALL, "de_DE.utf8"))
-            std::locale::global(std::locale("de_DE.utf8"));
-    }
-    ~DecimalCommaLocale()
-    {
-        std::locale::global(m_saved);
-        std::setlocale(LC_ALL, "C");
-    }
-
-private:
-    std::locale m_saved;
-};
 
 class CurrentDir {
 public:
@@ -297,7 +280,7 @@ std::vector<Fixture> WindowsFixtures()
 
 TEST(QuarvisProject, WindowsProjectsOfEveryVersionReadWriteAndReadAgain)
 {
-    DecimalCommaLocale comma;
+    testsupport::DecimalCommaLocale comma;
     for (const Fixture& fixture : WindowsFixtures()) {
         SCOPED_TRACE(fixture.title);
         testsupport::ResetBoxes();

@@ -1,4 +1,5 @@
 #include "platform/core/textnumbers.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -117,16 +118,9 @@ TEST(TextNumbers, NoNumberOrOverflowLeavesTheValue)
 // A user whose locale writes "1,5" must still read and write "1.5".
 TEST(TextNumbers, DecimalCommaLocaleChangesNothing)
 {
-    const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
-    const char* chosen = nullptr;
-    for (const char* name : names)
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    if (!chosen)
+    testsupport::DecimalCommaLocale comma;
+    if (!comma.Active())
         GTEST_SKIP() << "no decimal-comma locale is installed";
-    const std::locale previous = std::locale::global(std::locale(chosen));
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ("1,5", probe) << "the locale really uses a decimal comma";
@@ -139,9 +133,6 @@ TEST(TextNumbers, DecimalCommaLocaleChangesNothing)
     EXPECT_EQ(1.5, d);
     EXPECT_EQ(1u, platform::ParseDouble("1,5", d));
     EXPECT_EQ(1.0, d);
-
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(TextNumbers, AsciiHelpers)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -83,6 +84,23 @@ std::string ReadFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+DecimalCommaLocale::DecimalCommaLocale() : m_saved(std::locale())
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
+        if (std::setlocale(LC_ALL, name)) {
+            std::locale::global(std::locale(name));
+            m_active = true;
+            break;
+        }
+    }
+}
+
+DecimalCommaLocale::~DecimalCommaLocale()
+{
+    std::locale::global(m_saved);
+    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace testsupport

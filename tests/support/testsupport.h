@@ -1,5 +1,6 @@
 #pragma once
 
+#include <locale>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,21 @@ std::string ScratchDir();
 // Writes bytes exactly as given (no line-end translation) and returns the path.
 std::string WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
+
+// For the life of the object the process runs in a decimal-comma locale (de_DE, built
+// by the setup script), both the C locale and the C++ global one; Active() tells
+// whether such a locale exists here. The C locale comes back afterwards.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale();
+    ~DecimalCommaLocale();
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    std::locale m_saved;
+    bool m_active = false;
+};
 
 }  // namespace testsupport

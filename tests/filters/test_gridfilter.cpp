@@ -177,6 +177,24 @@ TEST(GridFilters, MatchTheReferencesForEverySizeAndShape)
             }
 }
 
+// Long traces across many groups of output traces: the ranking the median uses is made
+// group by group, so the groups' seams are where a fault would show.
+TEST(GridFilters, MedianOfALargeBlockMatchesSortingEveryWindow)
+{
+    const int samples = 300;
+    const int traces = 130;
+    const MeasureInfo info = MakeInfo(samples, traces);
+    for (const int index : {1, 4}) {
+        for (const bool is32 : {false, true}) {
+            const auto block = MakeBlock(samples, traces, is32 ? 2.1e9 : 32767.0, 97 + index);
+            auto median = WithIndex<CMedianFilter>(index);
+            EXPECT_TRUE(SameBits(MedianReference(block, samples, traces, 2 * index + 3),
+                                 RunFilter(median, block, info, is32)))
+                << "size index " << index << (is32 ? " (32-bit)" : " (16-bit)");
+        }
+    }
+}
+
 TEST(GridFilters, NamedPointsOfTheThreeByThreeGrid)
 {
     // Traces 0..2 of 4 samples; value = 10 * trace + sample.

@@ -11,14 +11,6 @@ namespace {
 
 using namespace benchsupport;
 
-template <typename Filter, typename Sample>
-void BM_Filter(benchmark::State& state)
-{
-    CFilterManager list;
-    list.Add(new Filter);
-    RunListBenchmark<Sample>(state, list);
-}
-
 // A drawn curve rather than the default flat one.
 template <typename Sample>
 void BM_CustomGainCurve(benchmark::State& state)

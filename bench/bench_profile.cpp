@@ -5,6 +5,7 @@
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
+#include "residentmemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,17 +63,6 @@ const SparseProfile& SmallProfile()
 {
     static const SparseProfile profile(std::uint64_t{10} << 20);
     return profile;
-}
-
-long ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
 }
 
 // g_filterList holds a DC adjustment and a delete-mean-trace filter while it lives.

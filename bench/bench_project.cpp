@@ -6,6 +6,7 @@
 #include "model/quarvisproject.h"
 
 #include "platform/core/textnumbers.h"
+#include "residentmemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,17 +96,6 @@ const SurveyFolder& Survey(bool upperCase = true)
     static const SurveyFolder windows(true);
     static const SurveyFolder plain(false);
     return upperCase ? windows : plain;
-}
-
-long ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
 }
 
 void OpenProject(benchmark::State& state, const char* file, bool upperCase = true)

@@ -13,14 +13,6 @@ namespace {
 
 using namespace benchsupport;
 
-template <typename Filter, typename Sample>
-void BM_Filter(benchmark::State& state)
-{
-    CFilterManager list;
-    list.Add(new Filter);
-    RunListBenchmark<Sample>(state, list);
-}
-
 // A grid filter with the choice index given as the benchmark's argument.
 template <typename Filter, typename Sample>
 void BM_Grid(benchmark::State& state)

@@ -106,4 +106,13 @@ void RunListBenchmark(benchmark::State& state, CFilterManager& list)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size() * sizeof(Sample)));
 }
 
+// One filter of class Filter, with its defaults, alone in a list.
+template <typename Filter, typename Sample>
+void BM_Filter(benchmark::State& state)
+{
+    CFilterManager list;
+    list.Add(new Filter);
+    RunListBenchmark<Sample>(state, list);
+}
+
 }  // namespace benchsupport

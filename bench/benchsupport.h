@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -74,12 +75,15 @@ double RoundTripSeconds()
         list.Add(new CIdleFilter);
         const MeasureInfo info = BlockInfo();
         ApplyList(list, src, dst, info);  // warm up
-        const int rounds = 10;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i)
+        // The fastest of several rounds: other load on the machine only ever adds time.
+        double best = 1e300;
+        for (int i = 0; i < 15; ++i) {
+            const auto start = std::chrono::steady_clock::now();
             ApplyList(list, src, dst, info);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        return elapsed.count() / rounds;
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            best = std::min(best, elapsed.count());
+        }
+        return best;
     }();
     return seconds;
 }

@@ -22,27 +22,22 @@ const MeasureInfo* g_previewInfo = nullptr;
 namespace {
 
 // Float results back to samples: clamp to the sample range, truncate toward zero.
-// A NaN (from a filter dividing 0 by 0) becomes 0.
+// A NaN (from a filter dividing 0 by 0) fails every comparison and becomes 0. Written
+// as selects rather than branches so the loop over a block vectorises.
 inline short ToSample(float v, short*)
 {
-    if (v != v)
-        return 0;
-    if (v < -32768.0f)
-        return -32768;
-    if (v > 32767.0f)
-        return 32767;
-    return static_cast<short>(v);
+    const float low = v < -32768.0f ? -32768.0f : 0.0f;
+    const float clamped = v >= -32768.0f ? (v <= 32767.0f ? v : 32767.0f) : low;
+    return static_cast<short>(static_cast<int>(clamped));
 }
 
 inline int ToSample(float v, int*)
 {
-    if (v != v)
-        return 0;
-    if (v < -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    if (v >= 2147483648.0f)
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(v);
+    // 2147483520 is the largest float below 2^31; 2^31 and above become INT_MAX.
+    const float low = v < -2147483648.0f ? -2147483648.0f : 0.0f;
+    const float clamped = v >= -2147483648.0f ? (v <= 2147483520.0f ? v : 2147483520.0f) : low;
+    const int truncated = static_cast<int>(clamped);
+    return v >= 2147483648.0f ? std::numeric_limits<int>::max() : truncated;
 }
 
 template <typename Sample>

@@ -1,0 +1,315 @@
+#include "views/backgroundmap.h"
+#include "views/httpdownload.h"
+
+#include "platform/core/settings.h"
+#include "platform/core/textnumbers.h"
+#include "tests/support/testsupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string PngBytes(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// A one-thread HTTP server on the loopback: it answers every request with one canned
+// reply, or stays silent. It runs while the download's event loop runs.
+class MapServer {
+public:
+    MapServer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_buffer += socket->readAll().toStdString();
+                    if (m_buffer.find("\r\n\r\n") == std::string::npos || m_silent)
+                        return;
+                    requests.push_back(m_buffer.substr(0, m_buffer.find("\r\n")));
+                    m_buffer.clear();
+                    const std::string head = "HTTP/1.0 " + status + "\r\nContent-Type: image/png\r\nContent-Length: " +
+                                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+                    socket->write(QByteArray::fromStdString(head + body));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    int Port() const { return m_server.serverPort(); }
+    void Silent() { m_silent = true; }
+
+    std::string status = "200 OK";
+    std::string body;
+    std::vector<std::string> requests;
+
+private:
+    QTcpServer m_server;
+    std::string m_buffer;
+    bool m_silent = false;
+};
+
+void PointSettingsAt(int port, const std::string& key = "testkey")
+{
+    platform::Settings s;
+    s.WriteString(CBackgroundMap::kSchemeKey, "http");
+    s.WriteString(CBackgroundMap::kHostKey, "127.0.0.1");
+    s.WriteInt(CBackgroundMap::kPortKey, port);
+    s.WriteString(CBackgroundMap::kKeyKey, key);
+    s.Flush();
+}
+
+QImage Paint(CBackgroundMap& map)
+{
+    QImage canvas(800, 800, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    map.Draw(p);
+    p.end();
+    return canvas;
+}
+
+class BackgroundMapTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        PointSettingsAt(server.Port());
+        folder = testsupport::ScratchDir();
+        cache = folder + "/maptile.png";
+    }
+    MapServer server;
+    std::string folder;
+    std::string cache;
+};
+
+TEST_F(BackgroundMapTest, StartsAsDesigned)
+{
+    CBackgroundMap map(folder);
+    EXPECT_EQ(map.m_strCachePath, cache);
+    EXPECT_EQ(map.GetZoom(), 15);
+    EXPECT_EQ(map.m_projection.m_nWidth, 640);
+    EXPECT_EQ(map.m_strMapType, "satellite");
+    EXPECT_EQ(map.m_nOpacity, 255);
+    EXPECT_EQ(map.GetBounds(), LatLngRect(1, 0, 0, 1));
+    EXPECT_EQ(map.m_strRequestBase,
+              "http://127.0.0.1:" + std::to_string(server.Port()) + "/maps/api/staticmap?key=testkey");
+}
+
+TEST_F(BackgroundMapTest, DownloadsCachesAndDrawsOnce)
+{
+    server.body = PngBytes(640, 640, QColor(10, 200, 30));
+    CBackgroundMap map(folder);
+    map.SetCenter(LatLng(59.91, 10.75));
+    const LatLng c = map.GetCenter();
+
+    const QImage first = Paint(map);
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0], "GET /maps/api/staticmap?key=testkey&center=" +
+                                      platform::Format("%.10f,%.10f", c.lat, c.lng) +
+                                      "&maptype=satellite&zoom=15&size=640x640 HTTP/1.1");
+    EXPECT_EQ(map.m_bLoaded, 1);
+    EXPECT_EQ(testsupport::ReadFile(cache), server.body);
+    EXPECT_EQ(first.pixel(49, 49), qRgb(255, 255, 255));
+    EXPECT_EQ(first.pixel(50, 50), qRgb(10, 200, 30));
+    EXPECT_EQ(first.pixel(689, 689), qRgb(10, 200, 30));
+    EXPECT_EQ(first.pixel(690, 690), qRgb(255, 255, 255));
+
+    // Loaded: later paints draw the same picture without asking again, also at a new
+    // opacity, which keeps the image.
+    map.SetOpacityPercent(60);
+    const QImage second = Paint(map);
+    EXPECT_EQ(server.requests.size(), 1u);
+    const QRgb blended = second.pixel(100, 100);
+    EXPECT_NEAR(qRed(blended), 10 * 0.6 + 255 * 0.4, 2);
+    EXPECT_NEAR(qGreen(blended), 200 * 0.6 + 255 * 0.4, 2);
+    EXPECT_TRUE(testsupport::Boxes().empty());
+
+    map.Enable(false);
+    EXPECT_EQ(Paint(map).pixel(100, 100), qRgb(255, 255, 255));
+    map.Enable(true);  // switching on asks again
+    Paint(map);
+    EXPECT_EQ(server.requests.size(), 2u);
+}
+
+TEST_F(BackgroundMapTest, MapTypeChangeReloadsOnlyWhenDifferent)
+{
+    server.body = PngBytes(640, 640, Qt::blue);
+    CBackgroundMap map(folder);
+    Paint(map);
+    map.SetMapType(1);
+    Paint(map);
+    EXPECT_EQ(server.requests.size(), 1u);
+    map.SetMapType(0);
+    EXPECT_EQ(map.m_strMapType, "roadmap");
+    Paint(map);
+    ASSERT_EQ(server.requests.size(), 2u);
+    EXPECT_NE(server.requests[1].find("&maptype=roadmap&"), std::string::npos);
+    map.SetMapType(9);  // unknown type keeps the text
+    EXPECT_EQ(map.m_strMapType, "roadmap");
+    EXPECT_EQ(map.m_bLoaded, 0);
+}
+
+TEST_F(BackgroundMapTest, FailuresKeepTheCacheAndWarnOnce)
+{
+    const std::string good = PngBytes(4, 4, Qt::red);
+    testsupport::WriteFile(cache, good);
+    struct Case {
+        const char* name;
+        const char* status;
+        std::string body;
+        bool message;
+    } cases[] = {
+        {"error_status", "500 Internal Server Error", "<html>quota</html>", true},
+        {"not_a_picture", "200 OK", "<html>denied</html>", false},
+        {"picture_too_large", "200 OK", PngBytes(5000, 2, Qt::black), false},
+    };
+    for (const auto& c : cases) {
+        testsupport::ResetBoxes();
+        server.status = c.status;
+        server.body = c.body;
+        CBackgroundMap map(folder);
+        const QImage canvas = Paint(map);
+        Paint(map);
+        EXPECT_EQ(map.m_bLoaded, 0) << c.name;
+        EXPECT_EQ(canvas.pixel(100, 100), qRgb(255, 255, 255)) << c.name;
+        EXPECT_EQ(testsupport::ReadFile(cache), good) << c.name;
+        ASSERT_EQ(testsupport::Boxes().size(), c.message ? 1u : 0u) << c.name;
+        if (c.message) {
+            EXPECT_EQ(testsupport::Boxes()[0].text, "Google map: failed to load map.");
+        }
+    }
+}
+
+TEST_F(BackgroundMapTest, NoServerOrNoKeyWarnsOnceThenRetriesSilently)
+{
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        PointSettingsAt(closed.serverPort());
+        closed.close();
+        CBackgroundMap map(folder);
+        Paint(map);
+        Paint(map);
+        ASSERT_EQ(testsupport::Boxes().size(), 1u);
+        EXPECT_EQ(testsupport::Boxes()[0].text, "Google map: failed to load map.");
+        EXPECT_EQ(map.m_bLoaded, 0);
+    }
+    testsupport::ResetBoxes();
+    PointSettingsAt(server.Port(), "");
+    server.body = PngBytes(640, 640, Qt::blue);
+    CBackgroundMap map(folder);
+    Paint(map);
+    EXPECT_TRUE(server.requests.empty());  // no key: nothing is sent
+    EXPECT_EQ(testsupport::Boxes().size(), 1u);
+}
+
+TEST_F(BackgroundMapTest, OpacityPercent)
+{
+    CBackgroundMap map(folder);
+    const std::pair<int, int> cases[] = {{100, 255}, {80, 204}, {60, 153}, {40, 102}, {20, 51}, {0, 0}, {250, 255}};
+    for (auto [percent, stored] : cases) {
+        map.SetOpacityPercent(static_cast<std::uint8_t>(percent));
+        EXPECT_EQ(map.m_nOpacity, stored) << percent;
+        EXPECT_EQ(map.GetOpacityPercent(), percent > 100 ? 100 : percent) << percent;
+    }
+}
+
+TEST_F(BackgroundMapTest, ZoomSizeAndCentre)
+{
+    CBackgroundMap map(folder);
+    EXPECT_TRUE(map.SetZoom(18));
+    EXPECT_TRUE(map.ChangeZoom(-3));
+    EXPECT_EQ(map.GetZoom(), 15);
+    EXPECT_FALSE(map.SetZoom(40));
+    EXPECT_FALSE(map.ChangeZoom(-100));
+    EXPECT_FALSE(map.ChangeZoom(2147483647));
+    EXPECT_EQ(map.GetZoom(), 15);
+
+    const LatLng c = map.SetCenter(LatLng(59.91, 10.75));
+    EXPECT_NEAR(c.lat, 59.91, 1e-3);
+    EXPECT_NEAR(c.lng, 10.75, 1e-3);
+    const LatLngRect b = map.GetBounds();
+    EXPECT_TRUE(b.lat1 > c.lat && b.lat2 < c.lat && b.lng1 < c.lng && b.lng2 > c.lng);
+    EXPECT_EQ(map.SetCenter(LatLng(std::nan(""), 1)), c);
+
+    EXPECT_FALSE(map.SetSize(0, 100));
+    EXPECT_TRUE(map.SetSize(320, 200));
+    EXPECT_EQ(map.m_projection.m_nWidth, 320);
+    EXPECT_LT(map.GetBounds().lng2 - map.GetBounds().lng1, b.lng2 - b.lng1);
+
+    const int z = map.ZoomToBounds(LatLngRect(59.92, 10.74, 59.90, 10.76));
+    EXPECT_GE(z, 8);
+    EXPECT_LE(z, 20);
+    EXPECT_EQ(map.GetZoom(), z);
+}
+
+TEST(BackgroundMapCache, LoadsOnlySanePngFiles)
+{
+    const std::string dir = testsupport::ScratchDir();
+    QImage image;
+    EXPECT_TRUE(CBackgroundMap::LoadCachedImage(testsupport::WriteFile(dir + "/ok.png", PngBytes(8, 6, Qt::red)), image));
+    EXPECT_EQ(image.size(), QSize(8, 6));
+    EXPECT_FALSE(CBackgroundMap::LoadCachedImage(dir + "/missing.png", image));
+    EXPECT_FALSE(CBackgroundMap::LoadCachedImage(testsupport::WriteFile(dir + "/text.png", "<html>"), image));
+    std::string truncated = PngBytes(64, 64, Qt::red);
+    truncated.resize(truncated.size() / 2);
+    EXPECT_FALSE(CBackgroundMap::LoadCachedImage(testsupport::WriteFile(dir + "/cut.png", truncated), image));
+    QImage bmp(4, 4, QImage::Format_RGB32);
+    bmp.fill(Qt::red);
+    ASSERT_TRUE(bmp.save(QString::fromStdString(dir + "/bmp.png"), "BMP"));
+    EXPECT_FALSE(CBackgroundMap::LoadCachedImage(dir + "/bmp.png", image));
+    const std::string huge = dir + "/huge.png";
+    testsupport::WriteFile(huge, PngBytes(8, 8, Qt::red));
+    std::filesystem::resize_file(huge, 64u * 1024u * 1024u);  // sparse
+    EXPECT_FALSE(CBackgroundMap::LoadCachedImage(huge, image));
+}
+
+TEST(HttpDownload, LimitsAndFileReplacement)
+{
+    const std::string dir = testsupport::ScratchDir();
+    MapServer server;
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+    server.body = std::string(2000, 'a');
+
+    std::string body, error;
+    DownloadLimits small;
+    small.maxBytes = 1000;
+    EXPECT_FALSE(DownloadToBytes(url, body, &error, small));
+    EXPECT_EQ(error, "the reply is too long");
+    EXPECT_TRUE(body.empty());
+
+    const std::string path = testsupport::WriteFile(dir + "/file", "old");
+    EXPECT_EQ(DownloadToFile(url, path), 2000);
+    EXPECT_EQ(testsupport::ReadFile(path), server.body);
+
+    server.status = "404 Not Found";
+    EXPECT_EQ(DownloadToFile(url, path), 0);
+    EXPECT_EQ(testsupport::ReadFile(path), server.body);
+
+    EXPECT_FALSE(DownloadToBytes("ftp://127.0.0.1/x", body, &error));
+    EXPECT_FALSE(DownloadToBytes("not a url", body, &error));
+
+    server.Silent();
+    DownloadLimits quick;
+    quick.timeoutMs = 300;
+    EXPECT_FALSE(DownloadToBytes(url, body, &error, quick));
+    EXPECT_EQ(error, "no reply in time");
+}
+
+}  // namespace

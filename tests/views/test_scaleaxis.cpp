@@ -1,0 +1,272 @@
+#include "views/scaleaxis.h"
+
+#include "model/utm.h"
+#include "platform/core/textnumbers.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Ints = std::vector<int>;
+using Texts = std::vector<std::string>;
+
+struct TickCase {
+    const char* name;
+    AxisRect axis;
+    AxisRect world;
+    double fx, fy;
+    int zero, rows, down, perLabel;
+    Ints ticksY;
+    Texts labelsY;
+    Ints ticksX;
+    Texts labelsX;
+};
+
+TEST(ScaleAxis, PlainTicksAndLabels)
+{
+    const TickCase cases[] = {
+        // 20 world units per display unit: a tick every unit, a label every 5.
+        {"twenty_per_unit", {100, 50, 300, 150}, {0, 0, 200, 100}, 0.05, 0.05, 0, 1, 1, 5,
+         {50, 70, 90, 110, 130}, {"  0", "", "", "", ""},
+         {100, 120, 140, 160, 180, 200, 220, 240, 260, 280}, {"  0", "", "", "", "", "  5", "", "", "", ""}},
+        // 100 per unit: ticks every 0.2; few fit, so every tick is labelled with a decimal.
+        {"few_fine_ticks", {0, 0, 60, 60}, {0, 0, 60, 60}, 0.01, 0.01, 0, 1, 1, 1,
+         {0, 20, 40}, {" 0.0", " 0.2", " 0.4"}, {0, 20, 40}, {" 0.0", " 0.2", " 0.4"}},
+        // Many of them: labels every whole unit.
+        {"many_fine_ticks", {0, 0, 20, 120}, {0, 0, 20, 120}, 0.01, 0.01, 0, 1, 1, 5,
+         {0, 20, 40, 60, 80, 100}, {"  0", "", "", "", "", "  1"}, {0}, {"  0"}},
+        // The zero level lies inside: negative values above it.
+        {"zero_inside", {0, 0, 20, 300}, {0, 0, 20, 300}, 0.05, 0.05, 120, 1, 1, 5,
+         {120, 100, 80, 60, 40, 20, 0, 140, 160, 180, 200, 220, 240, 260, 280},
+         {"  0", "", "", "", "", " -5", "", "", "", "", "", "  5", "", "", ""}, {0}, {"  0"}},
+        // Upward axis: y from the bottom edge.
+        {"upward", {0, 0, 20, 100}, {0, 0, 20, 100}, 0.05, 0.05, 0, 1, 0, 5,
+         {100, 80, 60, 40, 20}, {"  0", "", "", "", ""}, {0}, {"  0"}},
+        // The origin inside the world's width: ticks both sides of it.
+        {"origin_inside", {0, 0, 200, 20}, {-100, 0, 100, 20}, 0.05, 0.05, 0, 1, 1, 5,
+         {0}, {"  0"}, {80, 60, 40, 20, 100, 120, 140, 160, 180}, {"", "", "", "", "  0", "", "", "", ""}},
+        // Far from the origin: only ticks inside are visited.
+        {"scrolled_far", {0, 0, 45, 20}, {1000000, 0, 1000045, 20}, 0.05, 0.05, 0, 1, 1, 5,
+         {0}, {"  0"}, {0, 20, 40}, {"50000", "", ""}},
+    };
+    for (const auto& c : cases) {
+        CScaleAxis a;
+        a.SetParams(c.axis, c.world, c.fx, c.fy, c.zero, c.rows, c.down, c.perLabel, 0);
+        ASSERT_TRUE(a.ComputeTicks()) << c.name;
+        EXPECT_EQ(a.m_ticksY, c.ticksY) << c.name;
+        EXPECT_EQ(a.m_labelsY, c.labelsY) << c.name;
+        EXPECT_EQ(a.m_ticksX, c.ticksX) << c.name;
+        EXPECT_EQ(a.m_labelsX, c.labelsX) << c.name;
+    }
+}
+
+TEST(ScaleAxis, LargeValuesWidenTheMinimumSpacing)
+{
+    CScaleAxis a;
+    const double f = 1 / 5.5;  // 5.5 pixels per unit: enough, but not beside six-digit labels
+    a.SetParams({0, 0, 100, 20}, {6000000, 0, 6000100, 20}, f, 0.05, 0, 1, 1, 5, 0);
+    ASSERT_TRUE(a.ComputeTicks());
+    ASSERT_GE(a.m_ticksX.size(), 3u);
+    EXPECT_EQ(a.m_ticksX[0], 5);
+    EXPECT_EQ(a.m_ticksX[1], 32);
+    EXPECT_EQ(a.m_labelsX[3], "1090925");
+}
+
+TEST(ScaleAxis, StripsRepeatTicksButNotNextToTheNextStrip)
+{
+    CScaleAxis a;
+    a.SetParams({0, 10, 200, 194}, {0, 0, 200, 184}, 0.2, 0.2, 0, 2, 1, 5, 0);
+    ASSERT_TRUE(a.ComputeTicks());
+    ASSERT_EQ(a.m_ticksY.back(), 10 + 85);  // strip height 92: 85 is within 8 of the next strip
+    const auto ticks = a.StripTicks();
+    std::vector<int> ys;
+    for (const auto& t : ticks)
+        ys.push_back(t.y);
+    EXPECT_EQ(ticks.size(), 34u);
+    EXPECT_EQ(std::count(ys.begin(), ys.end(), 95), 0);
+    EXPECT_EQ(std::count(ys.begin(), ys.end(), 102), 1);  // second strip's zero
+    EXPECT_EQ(std::count(ys.begin(), ys.end(), 182), 1);
+    EXPECT_EQ(std::count(ys.begin(), ys.end(), 187), 0);
+}
+
+TEST(ScaleAxis, RefusesWhatCannotBeLaidOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        AxisRect world;
+        double fx, fy;
+        int rows;
+        double scale;
+    } cases[] = {
+        {"zero_factor", {0, 0, 100, 100}, 0, 1, 1, 1},
+        {"negative_factor", {0, 0, 100, 100}, 1, -0.5, 1, 1},
+        {"nan_factor", {0, 0, 100, 100}, nan, 1, 1, 1},
+        {"infinite_factor", {0, 0, 100, 100}, 1, inf, 1, 1},
+        {"denormal_factor", {0, 0, 100, 100}, 1e-320, 1, 1, 1},
+        {"no_rows", {0, 0, 100, 100}, 1, 1, 0, 1},
+        {"too_many_rows", {0, 0, 100, 100}, 1, 1, 100000, 1},
+        {"zero_scale", {0, 0, 100, 100}, 1, 1, 1, 0},
+        {"nan_scale", {0, 0, 100, 100}, 1, 1, 1, nan},
+        {"inverted_world", {100, 0, 0, 100}, 1, 1, 1, 1},
+        {"empty_world", {0, 0, 100, 0}, 1, 1, 1, 1},
+        {"absurd_world", {-2000000000, 0, 2000000000, 100}, 1, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        for (int mode : {0, 1, 2}) {
+            CScaleAxis a;
+            a.SetParams({10, 10, 110, 110}, c.world, c.fx, c.fy, 0, c.rows, 1, 5, mode);
+            a.m_dScale = c.scale;
+            a.m_bounds = LatLngRect(13, 10, 12, 11);
+            a.m_ticksX = {1};
+            EXPECT_FALSE(a.ComputeLayout()) << c.name << " mode " << mode;
+            EXPECT_TRUE(a.m_ticksX.empty() && a.m_ticksY.empty()) << c.name;
+            QImage image(200, 200, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            a.Draw(p, 15);
+            p.end();
+            EXPECT_EQ(image.pixel(60, 5), qRgb(255, 255, 255)) << c.name << ": no frame drawn";
+        }
+    }
+    CScaleAxis zeroLabelStep;
+    zeroLabelStep.SetParams({0, 0, 100, 20}, {0, 0, 100, 20}, 0.05, 0.05, 0, 1, 1, 0, 0);
+    EXPECT_TRUE(zeroLabelStep.ComputeTicks());
+}
+
+TEST(ScaleAxis, DegreeLabels)
+{
+    const std::pair<double, const char*> cases[] = {
+        {12.5, "12\xC2\xB0" "30' 00''"},
+        {-12.5, "-12\xC2\xB0" "30' 00''"},
+        {-0.5, "-0\xC2\xB0" "30' 00''"},
+        {10.0, "10\xC2\xB0" "00' 00''"},
+        {59.25, "59\xC2\xB0" "15' 00''"},
+    };
+    for (auto [value, want] : cases)
+        EXPECT_EQ(FormatDegrees(value, "%02.0f"), want) << value;
+    EXPECT_EQ(FormatDegrees(10.0 + 1.5 / 3600, "%03.1f"), "10\xC2\xB0" "00' 1.5''");
+}
+
+TEST(ScaleAxis, LatitudeLongitudeGrid)
+{
+    CScaleAxis a;
+    a.SetParams({100, 100, 600, 600}, {0, 0, 500, 500}, 1, 1, 0, 1, 0, 1, 1);
+    a.m_bounds = LatLngRect(13.5, 10, 11, 12.5);  // 0.5 degree steps, 100 pixels apart
+    ASSERT_TRUE(a.ComputeGridLabels());
+    EXPECT_EQ(a.m_ticksY, (Ints{600, 500, 400, 300, 200}));
+    EXPECT_EQ(a.m_labelsY[0], "11\xC2\xB0" "00' 00''");
+    EXPECT_EQ(a.m_labelsY[3], "12\xC2\xB0" "30' 00''");
+    EXPECT_EQ(a.m_ticksX, (Ints{100, 200, 300, 400, 500}));
+    EXPECT_EQ(a.m_labelsX[1], "10\xC2\xB0" "30' 00''");
+    EXPECT_DOUBLE_EQ(a.m_dGridLat1, 11);
+    EXPECT_DOUBLE_EQ(a.m_dGridLat2, 13);
+    EXPECT_DOUBLE_EQ(a.m_dGridLon1, 10);
+    EXPECT_DOUBLE_EQ(a.m_dGridLon2, 12);
+}
+
+TEST(ScaleAxis, UtmGridRelabelsAndTitles)
+{
+    CScaleAxis a;
+    a.SetParams({100, 100, 600, 600}, {0, 0, 500, 500}, 1, 1, 0, 1, 0, 1, 2);
+    a.m_bounds = LatLngRect(60.05, 10.70, 60.0, 10.75);
+    ASSERT_TRUE(a.ComputeGridLabels());
+    double n1 = 60.0, e1 = 10.70, n2 = 60.0 + 4 * 0.01, e2 = 10.70 + 4 * 0.01;
+    ConvertLatLongToUtm(n1, e1);
+    const std::string zone = ConvertLatLongToUtm(n2, e2);
+    EXPECT_EQ(a.m_strTitleX, "UTM Zone: " + zone + "   Easting");
+    EXPECT_EQ(a.m_strTitleY, "Northing");
+    EXPECT_NEAR(a.m_dGridLat1, n1, 1e-6);
+    EXPECT_NEAR(a.m_dGridLon2, e2, 1e-6);
+    ASSERT_EQ(a.m_labelsY.size(), 5u);
+    EXPECT_EQ(a.m_labelsY[0], platform::Format("%7.0f", n1));
+    const float step = static_cast<float>((n2 - n1) / 4);
+    EXPECT_EQ(a.m_labelsY[2], platform::Format("%7.0f", n1 + 2 * static_cast<double>(step)));
+    EXPECT_EQ(a.m_labelsX[0], platform::Format("%7.0f", e1));
+}
+
+QImage Render(CScaleAxis& a, int sides, bool printing = false, bool grid = false)
+{
+    QImage image(500, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    a.Draw(p, sides, printing);
+    if (grid)
+        a.DrawGrid(p);
+    p.end();
+    return image;
+}
+
+bool AnyDark(const QImage& image, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+TEST(ScaleAxis, DrawsFrameTicksLabelsAndTitles)
+{
+    CScaleAxis a;
+    a.SetParams({100, 100, 300, 200}, {0, 0, 200, 100}, 0.05, 0.05, 0, 1, 1, 5, 0);
+    a.SetTitle(true, "Distance [m]");
+    a.SetTitle(false, "Time [ns]");
+    const QImage all = Render(a, 15);
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    struct Px {
+        const char* name;
+        int x, y;
+        QRgb want;
+    } pixels[] = {
+        {"frame_top", 200, 95, black},         {"frame_left", 95, 150, black},
+        {"frame_right", 305, 150, black},      {"frame_bottom", 200, 205, black},
+        {"inside_blank", 200, 150, white},     {"labelled_y_tick", 88, 100, black},
+        {"unlabelled_y_tick", 91, 120, black}, {"unlabelled_y_tick_end", 89, 120, white},
+        {"right_y_tick", 312, 100, black},     {"labelled_x_tick_below", 100, 212, black},
+        {"unlabelled_x_tick", 120, 208, black}, {"unlabelled_x_tick_end", 120, 211, white},
+        {"x_tick_above", 100, 88, black},
+    };
+    for (const auto& px : pixels)
+        EXPECT_EQ(all.pixel(px.x, px.y), px.want) << px.name;
+    EXPECT_TRUE(AnyDark(all, 60, 96, 84, 110)) << "left label of 0";
+    EXPECT_TRUE(AnyDark(all, 92, 216, 108, 232)) << "label of 0 below";
+    EXPECT_TRUE(AnyDark(all, 150, 50, 250, 70)) << "horizontal title";
+    EXPECT_TRUE(AnyDark(all, 40, 110, 60, 190)) << "vertical title";
+
+    const QImage leftOnly = Render(a, 1);
+    EXPECT_EQ(leftOnly.pixel(95, 150), black);
+    EXPECT_EQ(leftOnly.pixel(200, 95), white);
+    EXPECT_EQ(leftOnly.pixel(312, 100), white);
+    EXPECT_FALSE(AnyDark(leftOnly, 92, 216, 108, 232));
+}
+
+TEST(ScaleAxis, ZeroMarksOnScreenOnlyAndGrid)
+{
+    CScaleAxis a;
+    a.SetParams({100, 100, 300, 200}, {0, 0, 200, 100}, 0.05, 0.05, 20, 1, 1, 5, 0);
+    const QImage screen = Render(a, 15, false, false);
+    EXPECT_EQ(screen.pixel(68, 120), qRgb(255, 0, 0));
+    EXPECT_EQ(screen.pixel(337, 120), qRgb(255, 0, 0));
+    const QImage printed = Render(a, 15, true, false);
+    EXPECT_NE(printed.pixel(68, 120), qRgb(255, 0, 0));
+
+    a.m_bGrid = 1;
+    const QImage grid = Render(a, 15, true, true);
+    // Dotted grey lines across the frame at the ticks.
+    int grey = 0;
+    for (int x = 96; x < 305; ++x)
+        grey += grid.pixel(x, 140) == qRgb(192, 192, 192);
+    EXPECT_GT(grey, 30);
+    EXPECT_LT(grey, 209);
+    EXPECT_EQ(grid.pixel(150, 130), qRgb(255, 255, 255));
+}
+
+}  // namespace

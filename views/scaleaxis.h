@@ -1,0 +1,93 @@
+#pragma once
+
+#include "latlng.h"
+
+#include <string>
+#include <vector>
+
+class QPainter;
+
+// A rectangle with the Windows convention: right and bottom lie just outside it.
+struct AxisRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    long long Width() const { return static_cast<long long>(right) - left; }
+    long long Height() const { return static_cast<long long>(bottom) - top; }
+};
+
+// Frame, ticks, labels, titles and an optional grid around a drawing area. The tick
+// layout is computed without any device; Draw paints it on any QPainter (screen,
+// printer, image). World units are device pixels counted from the labelled origin;
+// the factors turn them into display units.
+class CScaleAxis {
+public:
+    // Larger areas, more strips or odd size scales are refused: nothing is laid out.
+    static constexpr long long kMaxExtent = 100000;
+    static constexpr int kMaxRows = 1000;
+    static constexpr double kMinScale = 0.1;
+    static constexpr double kMaxScale = 100.0;
+
+    struct StripTick {
+        int y = 0;
+        std::string label;  // empty: unlabelled
+    };
+
+    CScaleAxis() = default;
+
+    void SetParams(AxisRect axis, AxisRect world, double factorX, double factorY, int zeroLevel, int rows, int down,
+                   int ticksPerLabel, int mode);
+    void SetTitle(bool horizontal, const std::string& text);
+
+    // Fills the tick vectors for the current mode; false (vectors empty) when the
+    // parameters cannot be laid out.
+    bool ComputeLayout();
+    bool ComputeTicks();
+    bool ComputeGridLabels();
+    // The vertical ticks repeated in every strip, as Draw places them.
+    std::vector<StripTick> StripTicks() const;
+
+    // sides: 1 left, 2 right, 4 top, 8 bottom. Zero marks only when not printing.
+    void Draw(QPainter& painter, int sides, bool printing = false);
+    void DrawGrid(QPainter& painter) const;
+    static void DrawXTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
+    static void DrawYTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
+    static void DrawTriangleMark(QPainter& painter, bool right, int x, int y, unsigned rgb);
+
+    // Family list of the tick and title fonts.
+    static const std::vector<std::string>& FontFamilies();
+
+    AxisRect m_rcAxis;
+    AxisRect m_rcWorld;
+    double m_dFactorX = 0.0;
+    double m_dFactorY = 0.0;
+    std::string m_strTitleX;
+    std::string m_strTitleY;
+    std::string m_strFormatX;
+    std::string m_strFormatY;
+    int m_nZeroLevel = 0;
+    int m_nRows = 0;
+    int m_nTicksPerLabel = 0;
+    double m_dScale = 1.0;
+    double m_dGridLat1 = 0.0;
+    double m_dGridLat2 = 0.0;
+    double m_dGridLon1 = 0.0;
+    double m_dGridLon2 = 0.0;
+    int m_bDown = 0;
+    int m_nMode = 0;
+    int m_bGrid = 0;
+    std::vector<int> m_ticksY;
+    std::vector<int> m_ticksX;
+    std::vector<std::string> m_labelsY;
+    std::vector<std::string> m_labelsX;
+    LatLngRect m_bounds;
+
+private:
+    bool Clear();
+    bool ParamsUsable() const;
+    AxisRect Frame() const;
+};
+
+// "12°30' 00''" style label of a value in degrees; secondsFormat formats the seconds.
+std::string FormatDegrees(double value, const char* secondsFormat);

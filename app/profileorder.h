@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class KMarker;
+class KQuarvisProject;
+class KRadarProfile;
+
+// The order in which a project's profiles are shown, the trace offsets that line them up
+// in the data view and the site map, and the one numbering of markers over the whole
+// project (the marker list's rows). The document holds the state and calls these.
+
+// Every set re-sorted: baseline sets by distance along the baseline, GPS sets unchanged.
+void ApplyToAllProfiles(KQuarvisProject& project, bool descending);
+
+// Whether the profile's traces are shown in recorded order.
+bool IsProfileForward(const KRadarProfile& profile, bool baselineFromEnd);
+
+// Fills the offsets of the sets from firstSet on (earlier sets keep theirs). False, at
+// once, when a baseline profile has no data file: the sets after it keep their values.
+bool ComputeProfileOffsets(const KQuarvisProject& project, int firstSet, bool baselineFromEnd, bool gpsAlignRight,
+                           std::vector<std::int16_t>& setOffsets,
+                           std::vector<std::vector<std::int16_t>>& profileOffsets);
+
+// Profiles the data view shows at once; 0 when curSet is no set of the project.
+int GetVisibleProfileCount(const KQuarvisProject& project, int curSet, int firstVisibleProfile, int maxProfile);
+
+// Global index of the first marker of profile firstVisibleProfile of set curSet.
+int GetMarkerIndexOffset(const KQuarvisProject& project, int curSet, int firstVisibleProfile);
+
+// Global index of the marker at that address; -1 when it is not in the project.
+int GetMarkerIndex(const KQuarvisProject& project, const KMarker* marker);
+
+// The marker with that global index; null when there is none.
+KMarker* GetMarkerAt(const KQuarvisProject& project, int index);

@@ -1,0 +1,500 @@
+#include "app/quarvisdoc.h"
+
+#include "app/profileorder.h"
+#include "model/appsettings.h"
+#include "model/filterlist.h"
+#include "model/pathhelpers.h"
+#include "model/projectheader.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/settings.h"
+#include "platform/gui/filedialog.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const char kSaveQuestion[] = "Save changes to the current project?";
+const char kOpenFailed[] = "Cannot open project file.";
+const char kSaveFailed[] = "The project could not be saved.";
+const char kAddToItself[] = "It is not possible to add a project to itself.";
+const char kOtherVersion[] = "It is not possible to combine projects of different types (version numbers).";
+const char kFileWarning[] =
+    "If the radar data files have the same\nname this operation will overwrite \nfiles in the current project "
+    "directory.\nContinue?";
+const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
+
+int AppBox(const std::string& text, unsigned flags)
+{
+    return platform::MessageBox(text, platform::Settings::kApplication, flags);
+}
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Path up to the last '.' of its file name; the whole path when the name has none.
+std::string StripExtension(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return path;
+    for (std::size_t i = dot + 1; i < path.size(); ++i)
+        if (IsSeparator(path[i]))
+            return path;
+    return path.substr(0, dot);
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+// Both name one file: the same text, or the same file on disk.
+bool SameProjectFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+CQuarvisDoc::CQuarvisDoc(AppSettings& settings)
+    : m_pProject(std::make_unique<KQuarvisProject>(settings)), m_pSettings(&settings)
+{
+}
+
+CQuarvisDoc::~CQuarvisDoc()
+{
+    m_pCurMarker = nullptr;
+    m_pProject.reset();
+    FillMarkerList(nullptr);
+}
+
+void CQuarvisDoc::FillMarkerList(const CQuarvisDoc* doc)
+{
+    platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, 0, reinterpret_cast<platform::LPARAM>(doc));
+}
+
+void CQuarvisDoc::SetPathName(const std::string& path, bool addToRecent)
+{
+    m_strPathName = path;
+    if (addToRecent)
+        AddToRecentFileList(path);
+}
+
+KRadarProfileSet* CQuarvisDoc::GetCurrentSet() const
+{
+    if (m_nCurSet < 0 || static_cast<std::size_t>(m_nCurSet) >= m_pProject->m_sets.size())
+        return nullptr;
+    return m_pProject->m_sets[static_cast<std::size_t>(m_nCurSet)].get();
+}
+
+KRadarProfile* CQuarvisDoc::GetCurrentProfile() const
+{
+    KRadarProfileSet* set = GetCurrentSet();
+    if (!set || set->m_matrix.GetChannelCount() == 0 || m_nCurProfile < 0 ||
+        m_nCurProfile >= set->m_matrix.GetCount())
+        return nullptr;
+    return set->m_matrix.GetProfile(m_nCurProfile);
+}
+
+void CQuarvisDoc::ResetNavigation()
+{
+    m_nFirstVisibleTrace = 0;
+    m_nFirstVisibleSample = 0;
+    m_nCurMarker = -1;
+    m_pCurMarker = nullptr;
+    m_nDragProfile = 0;
+    m_nCurSet = 0;
+    m_nCurProfile = 0;
+    m_nFirstVisibleProfile = 0;
+}
+
+void CQuarvisDoc::ClampNavigation()
+{
+    const int sets = static_cast<int>(m_pProject->m_sets.size());
+    if (m_nCurSet >= sets || m_nCurSet < 0) {
+        m_nCurSet = std::max(sets - 1, 0);
+        m_nFirstVisibleTrace = 0;
+        m_nFirstVisibleProfile = 0;
+        m_nCurProfile = 0;
+    }
+    const KRadarProfileSet* set = GetCurrentSet();
+    const int profiles = set && set->m_matrix.GetChannelCount() > 0 ? set->m_matrix.GetCount() : 0;
+    const int last = std::max(profiles - 1, 0);
+    m_nCurProfile = std::clamp(m_nCurProfile, 0, last);
+    m_nFirstVisibleProfile = std::clamp(m_nFirstVisibleProfile, 0, last);
+    m_nDragProfile = std::max(m_nDragProfile, 0);
+    // The current marker keeps its address; its row may have moved or gone.
+    m_nCurMarker = m_pCurMarker ? ::GetMarkerIndex(*m_pProject, m_pCurMarker) : -1;
+    if (m_nCurMarker < 0)
+        m_pCurMarker = nullptr;
+}
+
+int CQuarvisDoc::CurrentSetForWrite() const
+{
+    return GetCurrentSet() ? m_nCurSet : -1;
+}
+
+bool CQuarvisDoc::WriteProject(const std::string* saveAsBase)
+{
+    const bool ok = saveAsBase ? m_pProject->SaveAs(*saveAsBase, CurrentSetForWrite())
+                               : m_pProject->Write(CurrentSetForWrite());
+    if (!ok) {
+        std::string text = kSaveFailed;
+        if (!m_pProject->GetWriteError().empty())
+            text += "\n" + m_pProject->GetWriteError();
+        platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+    }
+    return ok;
+}
+
+std::string CQuarvisDoc::ProposeNewProjectPath()
+{
+    std::string& curDir = m_pSettings->m_strCurDir;
+    if (curDir.empty()) {
+        const std::string documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+        curDir = documents + "/qvx projects/";
+    }
+    curDir = GetFolderOfPath(curDir);
+    const int n = FindNextProjectNumber(curDir, "Project", ".qvx");
+    return curDir + "Project" + std::to_string(n);
+}
+
+int CQuarvisDoc::OnNewDocument()
+{
+    const std::string path = ProposeNewProjectPath();
+    m_pProject->m_strBasePath = path;
+    std::string backupPath;
+    if (RunProjectManager(0, path, backupPath) != platform::IDOK)
+        return 0;
+    ApplyToAllProfiles(m_pSettings->m_nProfOrder != 0);
+    if (!ComputeProfileOffsets(0, 0))
+        return 0;
+    m_bProjectOpen = 1;
+    SetModifiedFlag(true);
+    m_pSettings->m_strCurDir = backupPath;
+    return 1;
+}
+
+int CQuarvisDoc::OnOpenDocument(const std::string& path)
+{
+    // Read into a project of its own: a file that fails leaves the open one untouched.
+    auto project = std::make_unique<KQuarvisProject>(*m_pSettings);
+    const int savedData32 = m_pSettings->m_bData32;
+    CFilterList savedFilters;
+    savedFilters = g_filterList;
+
+    const bool read = project->Read(path);
+    m_pSettings->m_strCurDir = GetFolderOfPath(path);
+    if (!read) {
+        m_pSettings->m_bData32 = savedData32;
+        platform::MessageBox(kOpenFailed, "Error", platform::MB_OK | platform::MB_ICONERROR);
+        return 0;
+    }
+    ::ApplyToAllProfiles(*project, m_pSettings->m_nProfOrder != 0);
+    std::vector<std::int16_t> setOffsets;
+    std::vector<std::vector<std::int16_t>> profileOffsets;
+    if (!::ComputeProfileOffsets(*project, 0, m_bBaselineFromEnd != 0, m_bGpsAlignRight != 0, setOffsets,
+                                 profileOffsets)) {
+        m_pSettings->m_bData32 = savedData32;
+        g_filterList = savedFilters;
+        return 0;
+    }
+
+    m_pCurMarker = nullptr;
+    m_pProject = std::move(project);
+    m_setOffsets = std::move(setOffsets);
+    m_profileOffsets = std::move(profileOffsets);
+    ResetNavigation();
+    m_bProjectOpen = 1;
+    SetPathName(path, true);
+    SetModifiedFlag(false);
+    FillMarkerList(this);
+    return 1;
+}
+
+int CQuarvisDoc::OnSaveDocument(const std::string& path)
+{
+    const std::string base = StripExtension(path);
+    if (base.empty()) {
+        platform::MessageBox(std::string(kSaveFailed) + "\nThe project has no file name.", "Error",
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return 0;
+    }
+    m_pProject->m_strBasePath = base;
+    if (!WriteProject(nullptr))
+        return 0;
+    SetModifiedFlag(false);
+    return 1;
+}
+
+void CQuarvisDoc::OnFileSaveAs()
+{
+    std::string path;
+    if (!platform::SaveFileDialog("qvx", m_pProject->GetPathName(), "",
+                                  platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, path))
+        return;
+    const std::string base = StripExtension(path);
+    if (!WriteProject(&base))
+        return;
+    SetPathName(base + ".QVX", true);
+    UpdateFrameTitle();
+}
+
+int CQuarvisDoc::DoFileSave()
+{
+    std::string path = m_strPathName;
+    if (path.empty()) {
+        if (!platform::SaveFileDialog("qvx", m_pProject->GetPathName(), "",
+                                      platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, path))
+            return 0;
+    }
+    if (!OnSaveDocument(path))
+        return 0;
+    if (m_strPathName != path)
+        SetPathName(path, true);
+    return 1;
+}
+
+int CQuarvisDoc::SaveModified()
+{
+    if (!IsModified())
+        return 1;
+    switch (AppBox(kSaveQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+    case platform::IDCANCEL:
+        return 0;
+    case platform::IDYES:
+        if (!DoFileSave())
+            return 0;
+        SetModifiedFlag(false);
+        return 1;
+    case platform::IDNO:
+        SetModifiedFlag(false);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void CQuarvisDoc::OnCloseDocument()
+{
+    FillMarkerList(this);
+    SaveModified();
+    m_pSettings->m_bData32 = 1;
+    // The document stays, empty, for the frames that still hold it.
+    m_pCurMarker = nullptr;
+    m_pProject = std::make_unique<KQuarvisProject>(*m_pSettings);
+    m_setOffsets.clear();
+    m_profileOffsets.clear();
+    ResetNavigation();
+    m_bProjectOpen = 0;
+    m_bModified = false;
+    m_strPathName.clear();
+    FillMarkerList(nullptr);
+}
+
+void CQuarvisDoc::OnAddProject()
+{
+    if (RunFileWarnDialog() != platform::IDOK)
+        return;
+    const std::string base = m_pProject->GetPathName();
+    const std::size_t setsBefore = m_pProject->m_sets.size();
+    std::string file;
+    if (!platform::OpenFileDialog("qvx", base, kProjectFilter,
+                                  platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, file))
+        return;
+    if (StripExtension(file) == base || SameProjectFile(file, base + ".qvx")) {
+        AppBox(kAddToItself, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    KProjectHeader header(file.c_str());
+    if (header.GetVersion() != m_pProject->m_nVersion) {
+        AppBox(kOtherVersion, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    const bool versionWrites = m_pProject->m_nVersion == 3;
+    if (!m_pProject->Merge(file, CurrentSetForWrite())) {
+        ClampNavigation();
+        return;
+    }
+    SetModifiedFlag(true);
+    // A merge of channel pairs writes the project at once; a failed write is no success.
+    if (versionWrites && !m_pProject->GetWriteError().empty())
+        platform::MessageBox(std::string(kSaveFailed) + "\n" + m_pProject->GetWriteError(), "Error",
+                             platform::MB_OK | platform::MB_ICONERROR);
+    ComputeProfileOffsets(static_cast<int>(setsBefore), 0);
+    UpdateAllViews();
+}
+
+void CQuarvisDoc::OnProjectManager()
+{
+    std::string backupPath;
+    if (RunProjectManager(1, m_pProject->GetPathName(), backupPath) == platform::IDOK) {
+        m_pSettings->m_strCurDir = backupPath;
+        UpdateFrameTitle();
+        if (!ComputeProfileOffsets(0, 0))
+            ClampNavigation();
+    } else {
+        ClampNavigation();
+    }
+    ReloadDataViews(1);
+    RedrawSiteMap(1, 0);
+}
+
+void CQuarvisDoc::OnToggleFilters()
+{
+    ToggleViewFilters();
+    ReloadDataViews(1);
+}
+
+void CQuarvisDoc::OnMigration()
+{
+    m_bMigration = !m_bMigration;
+    ReloadProfileView();
+}
+
+void CQuarvisDoc::OnToggleSurfaceMarkers()
+{
+    ToggleViewSurfaceMarkers();
+    ReloadDataViews(1);
+}
+
+bool CQuarvisDoc::CanEditFilterList() const
+{
+    const KRadarProfileSet* set = GetCurrentSet();
+    return set && set->m_matrix.GetChannelCount() > 0 && set->m_matrix.GetCount() > 0;
+}
+
+bool CQuarvisDoc::CanConvertBaseLineToGPS() const
+{
+    return m_pProject->m_nVersion == 1;
+}
+
+void CQuarvisDoc::EditProfileFilter()
+{
+    KRadarProfile* profile = GetCurrentProfile();
+    if (!profile)
+        return;
+    if (EditFilters(*profile)) {
+        SetModifiedFlag(true);
+        ReloadDataViews(1);
+    }
+}
+
+void CQuarvisDoc::ApplyToAllProfiles(int descending)
+{
+    ::ApplyToAllProfiles(*m_pProject, descending != 0);
+}
+
+int CQuarvisDoc::ComputeProfileOffsets(int firstSet, int)
+{
+    if (!::ComputeProfileOffsets(*m_pProject, firstSet, m_bBaselineFromEnd != 0, m_bGpsAlignRight != 0, m_setOffsets,
+                                 m_profileOffsets))
+        return 0;
+    ClampNavigation();
+    FillMarkerList(this);
+    return 1;
+}
+
+int CQuarvisDoc::IsProfileForward(const KRadarProfile* profile) const
+{
+    return profile && ::IsProfileForward(*profile, m_bBaselineFromEnd != 0) ? 1 : 0;
+}
+
+int CQuarvisDoc::GetVisibleProfileCount() const
+{
+    return ::GetVisibleProfileCount(*m_pProject, m_nCurSet, m_nFirstVisibleProfile, m_pSettings->m_nMaxProfile);
+}
+
+int CQuarvisDoc::GetMarkerIndexOffset() const
+{
+    return ::GetMarkerIndexOffset(*m_pProject, m_nCurSet, m_nFirstVisibleProfile);
+}
+
+int CQuarvisDoc::GetMarkerIndex(const KMarker* marker) const
+{
+    return ::GetMarkerIndex(*m_pProject, marker);
+}
+
+KMarker* CQuarvisDoc::GetMarkerAt(int index) const
+{
+    return ::GetMarkerAt(*m_pProject, index);
+}
+
+int CQuarvisDoc::ReloadDataViews(int)
+{
+    return 1;
+}
+
+void CQuarvisDoc::RedrawSiteMap(int, int) {}
+void CQuarvisDoc::UpdateAllViews() {}
+void CQuarvisDoc::UpdateFrameTitle() {}
+void CQuarvisDoc::AddToRecentFileList(const std::string&) {}
+void CQuarvisDoc::ToggleViewFilters() {}
+void CQuarvisDoc::ToggleViewSurfaceMarkers() {}
+void CQuarvisDoc::ReloadProfileView() {}
+
+int CQuarvisDoc::RunFileWarnDialog()
+{
+    return platform::MessageBox(kFileWarning, "Warning", platform::MB_YESNO | platform::MB_ICONWARNING) ==
+                   platform::IDYES
+               ? platform::IDOK
+               : platform::IDCANCEL;
+}
+
+int CQuarvisDoc::RunProjectManager(int, const std::string&, std::string&)
+{
+    return platform::IDCANCEL;
+}
+
+bool CQuarvisDoc::EditFilters(KRadarProfile& profile)
+{
+    return profile.EditFilters();
+}
+
+int FindNextProjectNumber(const std::string& folder, const std::string& prefix, const std::string& ext)
+{
+    std::vector<int> numbers;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // Windows matches "<prefix>*<ext>" without regard to case.
+        if (name.size() < prefix.size() + ext.size() || !EqualsNoCase(name.substr(0, prefix.size()), prefix) ||
+            !EqualsNoCase(name.substr(name.size() - ext.size()), ext))
+            continue;
+        std::string rest = name.substr(prefix.size());
+        rest = rest.substr(0, rest.find('.'));
+        numbers.push_back(KProjectHeader::ToIntOr(rest, 0));
+    }
+    if (numbers.empty())
+        return 0;
+    std::sort(numbers.begin(), numbers.end(), CompareLess);
+    return numbers.back() == INT_MAX ? INT_MAX : std::max(numbers.back(), -1) + 1;
+}
+
+bool CompareLess(int a, int b)
+{
+    return a < b;
+}
+
+std::string GetPathWithoutExtension(const std::string& path)
+{
+    return StripExtension(path);
+}

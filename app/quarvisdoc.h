@@ -1,0 +1,143 @@
+#pragma once
+
+#include "model/quarvisproject.h"
+#include "platform/core/messagetarget.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppSettings;
+class KMarker;
+class KRadarProfile;
+
+// Message sent to the marker list: wParam 0 empties it and refills it from the document
+// in lParam (none: stays empty); wParam n > 0 rewrites row n - 1 from the current marker.
+inline constexpr std::uint32_t UM_FILL_MARKER_LIST = 0x467;
+
+// The open project, the navigation state the data view and the site map share, and the
+// per-profile trace offsets. The views read and write the members directly and ask the
+// document for every change of the project. Windows are reached through the hooks
+// below, which the frames override; the base versions do nothing.
+class CQuarvisDoc {
+public:
+    // The settings belong to the application and must outlive the document.
+    explicit CQuarvisDoc(AppSettings& settings);
+    CQuarvisDoc(const CQuarvisDoc&) = delete;
+    CQuarvisDoc& operator=(const CQuarvisDoc&) = delete;
+    virtual ~CQuarvisDoc();
+
+    // File work. The results follow the class library's: TRUE for success.
+    // The proposed path of a new project (the number after the last "Project<n>.qvx" of
+    // "CurDir", or of the documents folder's "qvx projects" when "CurDir" is empty);
+    // "CurDir" becomes that folder.
+    std::string ProposeNewProjectPath();
+    // A new project through the Project Manager (RunProjectManager).
+    int OnNewDocument();
+    // A project that cannot be opened leaves the document as it was.
+    int OnOpenDocument(const std::string& path);
+    int OnSaveDocument(const std::string& path);
+    void OnFileSaveAs();
+    // Asks whether to save a modified project; FALSE for Cancel or a save that failed.
+    int SaveModified();
+    // Saves under the document's path name, or asks for one when it has none.
+    int DoFileSave();
+    // Closes the project (whatever SaveModified answers); the document is then empty.
+    void OnCloseDocument();
+    void OnAddProject();
+    void OnProjectManager();
+
+    // Switches.
+    void OnToggleFilters();
+    void OnMigration();
+    void OnToggleSurfaceMarkers();
+    void EditProfileFilter();
+    bool CanEditFilterList() const;
+    bool CanConvertBaseLineToGPS() const;
+
+    // Profile order and offsets.
+    void ApplyToAllProfiles(int descending);
+    int ComputeProfileOffsets(int firstSet, int unused = 0);
+    int IsProfileForward(const KRadarProfile* profile) const;
+    int GetVisibleProfileCount() const;
+    int GetMarkerIndexOffset() const;
+    int GetMarkerIndex(const KMarker* marker) const;
+    KMarker* GetMarkerAt(int index) const;
+
+    // The current set, or null when m_nCurSet is no set of the project.
+    KRadarProfileSet* GetCurrentSet() const;
+    // The current profile of the current set's current channel, or null.
+    KRadarProfile* GetCurrentProfile() const;
+
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    bool IsModified() const { return m_bModified; }
+    const std::string& GetPathName() const { return m_strPathName; }
+    // The path the document is saved under; with addToRecent also the recent-file list.
+    void SetPathName(const std::string& path, bool addToRecent = true);
+    AppSettings& GetSettings() const { return *m_pSettings; }
+
+    // Window hooks (the frames and views override them).
+    virtual int ReloadDataViews(int unused);
+    virtual void RedrawSiteMap(int unused, int reinit);
+    virtual void UpdateAllViews();
+    virtual void UpdateFrameTitle();
+    virtual void AddToRecentFileList(const std::string& path);
+    // Each data view toggles its filters or surface markers and redraws.
+    virtual void ToggleViewFilters();
+    virtual void ToggleViewSurfaceMarkers();
+    // The profile view reloads its traces (migration follows m_bMigration) and redraws.
+    virtual void ReloadProfileView();
+    // The overwrite warning before Add Project: IDOK to go on.
+    virtual int RunFileWarnDialog();
+    // The Project Manager on this document: mode 0 a new project at `path`, 1 the open
+    // project. IDOK or IDCANCEL; backupPath gets the dialog's backup base path.
+    virtual int RunProjectManager(int mode, const std::string& path, std::string& backupPath);
+    // The filter list editor over a profile; true when the list was changed.
+    virtual bool EditFilters(KRadarProfile& profile);
+
+    std::unique_ptr<KQuarvisProject> m_pProject;
+    int m_nFirstVisibleTrace = 0;
+    int m_nFirstVisibleSample = 0;
+    int m_nCurMarker = -1;
+    int m_nDragProfile = 0;
+    int m_nCurSet = 0;
+    int m_nCurProfile = 0;
+    int m_nFirstVisibleProfile = 0;
+    int m_nLastMarkerType = 0;
+    std::vector<std::int16_t> m_setOffsets;
+    int m_nVisibleTraces = 0;
+    std::vector<std::vector<std::int16_t>> m_profileOffsets;
+    KMarker* m_pCurMarker = nullptr;
+    int m_bMapShown = 0;
+    int m_bMapVisible = 1;
+    int m_bProjectOpen = 0;
+    int m_bMigration = 0;
+    int m_bGpsVerticalProjection = 0;
+    int m_bBaselineFromEnd = 0;
+    int m_bGpsAlignRight = 0;
+
+    // The marker list of the main frame's marker bar; null while there is none.
+    platform::MessageTarget* m_pMarkerList = nullptr;
+
+private:
+    void FillMarkerList(const CQuarvisDoc* doc);
+    // Writes the project; false, after a box, when any of its files could not be written.
+    bool WriteProject(const std::string* saveAsBase);
+    // Navigation back to the first profile of the first set, no current marker.
+    void ResetNavigation();
+    // The current indexes made valid again for the project as it is now.
+    void ClampNavigation();
+    int CurrentSetForWrite() const;
+
+    AppSettings* m_pSettings;
+    std::string m_strPathName;
+    bool m_bModified = false;
+};
+
+// The next free number of files folder + prefix + <n> + ext: the largest found plus 1, 0
+// when there is none. A name whose number part is no number counts as 0.
+int FindNextProjectNumber(const std::string& folder, const std::string& prefix, const std::string& ext);
+bool CompareLess(int a, int b);
+// Drive, folder and name of a path, without the extension.
+std::string GetPathWithoutExtension(const std::string& path);

@@ -1,0 +1,406 @@
+#include "model/appsettings.h"
+#include "model/baselineprofile.h"
+#include "views/dataviewtransform.h"
+#include "views/radargramrenderer.h"
+#include "views/scaleaxis.h"
+#include "views/tracewindowcache.h"
+
+#include "testsupport.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Palette index 32 + 2 * (t mod 16) + (s mod 2) at contrast 1, so a pixel tells which
+// trace and sample parity it shows. The 32-bit file holds the same values 65536 times.
+int Sample16(int trace, int sample)
+{
+    return ((trace % 16) * 2 + sample % 2) * 1024;
+}
+int IndexOf(int trace, int sample)
+{
+    return 32 + 2 * (trace % 16) + sample % 2;
+}
+
+QRgb Grey(int index)
+{
+    return 0xFF000000u | static_cast<QRgb>(index * 0x040404);
+}
+
+// Profiles sharing one settings object, as the application's do.
+struct Scene {
+    AppSettings settings;
+    std::vector<std::unique_ptr<KBaseLineProfile>> profiles;
+
+    KBaseLineProfile& Add(bool data32, int traces, int samples)
+    {
+        const std::string base = testsupport::ScratchDir() + "/line" + std::to_string(profiles.size());
+        testsupport::WriteFile(base + ".rad", "SAMPLES:" + std::to_string(samples) +
+                                                  "\r\nDISTANCE FLAG:1\r\nDISTANCE INTERVAL:0.5\r\n"
+                                                  "FREQUENCY STEPS:1\r\nSYSTEM CALIBRATION:0.001\r\nLAST TRACE:" +
+                                                  std::to_string(traces) + "\r\n");
+        std::string bytes;
+        for (int t = 0; t < traces; ++t)
+            for (int s = 0; s < samples; ++s) {
+                const std::uint32_t v = data32 ? static_cast<std::uint32_t>(Sample16(t, s)) << 16
+                                               : static_cast<std::uint32_t>(Sample16(t, s));
+                for (int b = 0; b < (data32 ? 4 : 2); ++b)
+                    bytes += static_cast<char>((v >> (8 * b)) & 0xFF);
+            }
+        testsupport::WriteFile(base + (data32 ? ".rd7" : ".rd3"), bytes);
+        profiles.push_back(std::make_unique<KBaseLineProfile>(settings));
+        EXPECT_TRUE(profiles.back()->FindDataFile(base, true));
+        EXPECT_TRUE(profiles.back()->Load(base));
+        return *profiles.back();
+    }
+};
+
+// A view over the rows with a data area of the given size at the usual margins.
+struct View {
+    RadargramState state;
+    TraceWindowCache windows;
+    RadargramRenderer renderer;
+    CScaleAxis axis;
+    QImage picture;
+
+    View(Scene& scene, std::vector<RadargramRow> rows, int width, int height)
+    {
+        state.rows = std::move(rows);
+        state.settings = &scene.settings;
+        state.client = QSize(width + 170, height + 150);
+        state.view.width = width;
+        state.view.height = height;
+        state.view.rows = static_cast<int>(state.rows.size());
+        std::vector<TraceWindowRow> windowRows;
+        for (const RadargramRow& r : state.rows)
+            windowRows.push_back({r.profile, r.offset, r.forward});
+        windows.SetRows(windowRows);
+        windows.SetOptions(&scene.settings, scene.settings.m_bData32 != 0, false, false);
+        windows.LoadTraceWindow();
+    }
+    const QImage& Paint()
+    {
+        picture = QImage(state.client, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        renderer.Draw(painter, state, windows, axis);
+        return picture;
+    }
+    // A pixel of strip `row` at data column x and strip row y.
+    QRgb At(int row, int x, int y) const
+    {
+        const DataViewTransform& v = state.view;
+        return picture.pixel(v.marginX + x, v.marginY + row * v.StripHeight() + y);
+    }
+};
+
+TEST(RadargramColours, IndexTable)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        int sample16;
+        float contrast;
+        int index;
+    } cases[] = {
+        {"full negative", -32768, 1.0f, 0},
+        {"zero", 0, 1.0f, 32},
+        {"full positive", 32767, 1.0f, 63},
+        {"one step up", 1024, 1.0f, 33},
+        {"just below zero truncates toward zero", -1, 1.0f, 31},
+        {"contrast 2", 1024, 2.0f, 34},
+        {"contrast 0", 32767, 0.0f, 32},
+        {"huge contrast clamps high", 1, 1e30f, 63},
+        {"huge contrast clamps low", -1, 1e30f, 0},
+        {"infinite contrast, zero sample", 0, inf, 32},
+        {"infinite contrast", 5, inf, 63},
+        {"minus infinite contrast", 5, -inf, 0},
+        {"NaN contrast", 1000, nan, 32},
+        {"negative contrast turns it round", 32767, -1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.index, RadargramRenderer::ColorIndex16(static_cast<short>(c.sample16), c.contrast));
+        EXPECT_EQ(c.index, RadargramRenderer::ColorIndex32(c.sample16 * 65536, c.contrast));
+    }
+    EXPECT_EQ(63, RadargramRenderer::ColorIndex32(INT_MAX, 1.0f));
+    EXPECT_EQ(0, RadargramRenderer::ColorIndex32(INT_MIN, 1.0f));
+    EXPECT_EQ(63, RadargramRenderer::ColorIndex32(INT_MAX, inf));
+}
+
+TEST(RadargramColours, ThirtyTwoBitSamplesScaleLikeSixteenBit)
+{
+    for (float contrast : {0.25f, 1.0f, 1.7f, 3.0f, 64.0f})
+        for (int s = -32768; s <= 32767; s += 97)
+            ASSERT_EQ(RadargramRenderer::ColorIndex16(static_cast<short>(s), contrast),
+                      RadargramRenderer::ColorIndex32(s * 65536, contrast))
+                << "sample " << s << " contrast " << contrast;
+    PaletteData palette;
+    palette.colors[40] = 0x00123456;
+    EXPECT_EQ(0x00123456u, RadargramRenderer::ColorFromSample16(palette, 8 * 1024));
+    EXPECT_EQ(0x00123456u, RadargramRenderer::ColorFromSample32(palette, 8 * 1024 * 65536));
+}
+
+// Two strips: a forward profile and a shorter reversed one with an offset.
+TEST(RadargramRendering, PixelsShowDisplayTracesInBothWidths)
+{
+    struct Point {
+        const char* name;
+        int row;
+        int x;
+        int y;
+        int index;
+    } points[] = {
+        {"first pixel", 0, 0, 0, IndexOf(0, 0)},
+        {"trace 5, odd sample", 0, 5, 1, IndexOf(5, 1)},
+        {"last pixel above the separator", 0, 279, 61, IndexOf(279, 61)},
+        {"reversed: before its last trace", 1, 0, 1, 32},
+        {"reversed: one past its last trace", 1, 1, 1, 32},
+        {"reversed: its last trace", 1, 2, 1, IndexOf(99, 1)},
+        {"reversed: middle", 1, 50, 1, IndexOf(51, 1)},
+        {"reversed: its first trace", 1, 101, 1, IndexOf(0, 1)},
+        {"reversed: past its first trace", 1, 102, 1, 32},
+    };
+    QImage pixels[2];
+    for (bool data32 : {false, true}) {
+        SCOPED_TRACE(data32 ? "32-bit" : "16-bit");
+        Scene scene;
+        KBaseLineProfile& a = scene.Add(data32, 500, 64);
+        KBaseLineProfile& b = scene.Add(data32, 100, 64);
+        ASSERT_EQ(data32 ? 1 : 0, scene.settings.m_bData32);
+        View view(scene, {{&a, 0, true}, {&b, -2, false}}, 280, 128);
+        view.Paint();
+        for (const Point& p : points) {
+            EXPECT_EQ(Grey(p.index), view.At(p.row, p.x, p.y)) << p.name;
+            EXPECT_EQ(Grey(p.index), view.renderer.Pixels().pixel(p.x, p.row * 64 + p.y)) << p.name;
+        }
+        pixels[data32] = view.renderer.Pixels();
+    }
+    EXPECT_EQ(pixels[0], pixels[1]);
+}
+
+TEST(RadargramRendering, SamplesOutsideTheTraceAndUnservableRowsTakeTheZeroColour)
+{
+    Scene scene;
+    KBaseLineProfile& a = scene.Add(false, 5000, 16);
+    {
+        View view(scene, {{&a, 0, true}}, 100, 40);
+        view.state.view.firstSample = -5;
+        view.Paint();
+        EXPECT_EQ(Grey(32), view.At(0, 3, 4));                // before the first sample
+        EXPECT_EQ(Grey(IndexOf(3, 1)), view.At(0, 3, 6));     // sample 1
+        EXPECT_EQ(Grey(IndexOf(3, 15)), view.At(0, 3, 20));   // the last sample
+        EXPECT_EQ(Grey(32), view.At(0, 3, 21));               // past it
+    }
+    {
+        // 4000 columns or more cannot come from the window.
+        View view(scene, {{&a, 0, true}}, 4000, 40);
+        view.Paint();
+        EXPECT_EQ(Grey(32), view.At(0, 3, 1));
+        EXPECT_EQ(Grey(32), view.At(0, 3999, 1));
+    }
+}
+
+TEST(RadargramRendering, ScrollingComputesOnlyUncoveredPixels)
+{
+    Scene scene;
+    KBaseLineProfile& a = scene.Add(false, 5000, 64);
+    View view(scene, {{&a, 0, true}}, 100, 50);
+    view.Paint();
+    // From now on new pixels use the inverted ramp, reused ones keep the grey ramp.
+    for (int i = 0; i < 64; ++i)
+        scene.settings.m_palette.colors[i] = static_cast<std::uint32_t>((63 - i) * 0x040404);
+    auto fresh = [](int index) { return Grey(63 - index); };
+
+    view.state.view.firstTrace = 10;  // right by 10 traces
+    view.Paint();
+    EXPECT_EQ(Grey(IndexOf(10, 0)), view.At(0, 0, 0));
+    EXPECT_EQ(Grey(IndexOf(99, 1)), view.At(0, 89, 1));
+    EXPECT_EQ(fresh(IndexOf(100, 1)), view.At(0, 90, 1));
+    EXPECT_EQ(fresh(IndexOf(109, 0)), view.At(0, 99, 0));
+
+    view.state.view.firstTrace = 4;  // left by 6
+    view.Paint();
+    EXPECT_EQ(fresh(IndexOf(4, 0)), view.At(0, 0, 0));
+    EXPECT_EQ(fresh(IndexOf(9, 0)), view.At(0, 5, 0));
+    EXPECT_EQ(Grey(IndexOf(10, 0)), view.At(0, 6, 0));
+
+    view.state.view.firstSample = 3;  // down by 3 samples
+    view.Paint();
+    EXPECT_EQ(Grey(IndexOf(10, 3)), view.At(0, 6, 0));
+    EXPECT_EQ(fresh(IndexOf(10, 52)), view.At(0, 6, 47 + 2));  // strip rows 47..49 are new
+    EXPECT_EQ(Grey(IndexOf(10, 49)), view.At(0, 6, 46));
+
+    view.state.view.firstTrace = 4 + 101;  // a jump wider than the area
+    view.Paint();
+    EXPECT_EQ(fresh(IndexOf(105, 3)), view.At(0, 0, 0));
+    EXPECT_EQ(fresh(IndexOf(150, 4)), view.At(0, 45, 1));
+}
+
+bool Near(QRgb a, QColor b)
+{
+    return QColor(a) == b;
+}
+
+TEST(RadargramRendering, MarkersSelectionAndLabels)
+{
+    Scene scene;
+    KBaseLineProfile& a = scene.Add(false, 500, 64);
+    KBaseLineProfile& b = scene.Add(false, 500, 64);
+    auto marker = [](int trace, int sample, int type, bool visible, const char* comment) {
+        KMarker m;
+        m.m_nTrace = trace;
+        m.m_nSample = sample;
+        m.m_nType = static_cast<std::int16_t>(type);
+        m.m_bVisible = visible;
+        m.m_strComment = comment;
+        return m;
+    };
+    a.m_markerList.m_markers = {
+        marker(20, 10, 1, true, ""),    // 7: red plus
+        marker(40, 10, 1, false, ""),   // 8: hidden
+        marker(280, 20, 2, true, ""),   // 9: at column W, drawn, selected
+        marker(60, 63, 3, true, ""),    // 10: strip row h - 1, not drawn
+        marker(80, 62, 3, true, ""),    // 11: strip row h - 2, drawn
+        marker(150, 5, 0, true, "A"),   // 12: labelled
+    };
+    b.m_markerList.m_markers = {marker(469, 10, 4, true, "")};  // 13: reversed, column 30
+    View view(scene, {{&a, 0, true}, {&b, 0, false}}, 280, 128);
+    view.state.markerIndexOffset = 7;
+    std::vector<int> asked;
+    view.state.isMarkerSelected = [&asked](int index) {
+        asked.push_back(index);
+        return index == 9;
+    };
+    view.Paint();
+
+    EXPECT_TRUE(Near(view.At(0, 20, 10), QColor(255, 0, 0)));
+    EXPECT_EQ(Grey(IndexOf(40, 10)), view.At(0, 40, 10));
+    EXPECT_TRUE(Near(view.At(0, 280, 20), QColor(0, 255, 0)));
+    EXPECT_TRUE(Near(view.At(0, 280 - 12, 20), QColor(0, 0, 0)));  // selection square
+    // The separator covers the strip's last rows; look at the plus signs' upper arms.
+    EXPECT_EQ(Grey(IndexOf(60, 60)), view.At(0, 60, 60));
+    EXPECT_TRUE(Near(view.At(0, 80, 59), QColor(0, 0, 255)));
+    EXPECT_TRUE(Near(view.At(1, 30, 10), QColor(255, 255, 0)));
+    // Label box: at marker + 15, grown by 5; its top band above the text is light yellow.
+    EXPECT_TRUE(Near(view.picture.pixel(50 + 150 + 15 - 5 + 9, 50 + 5 + 15 - 5 + 2), QColor(255, 255, 179)));
+    EXPECT_EQ((std::vector<int>{7, 9, 11, 12, 13}), asked);
+}
+
+TEST(RadargramRendering, SeparatorsOffsetLineAndAxes)
+{
+    const QColor pink(255, 192, 192);
+    const QColor red(255, 0, 0);
+    auto countColour = [](const QImage& image, int x, QColor colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            n += QColor(image.pixel(x, y)) == colour;
+        return n;
+    };
+    Scene scene;
+    KBaseLineProfile& a = scene.Add(false, 500, 64);
+    KBaseLineProfile& b = scene.Add(false, 500, 64);
+    {
+        View view(scene, {{&a, 0, true}, {&b, 0, true}}, 280, 128);
+        view.state.setOffset = 40;
+        view.Paint();
+        const int x = view.state.client.width() - 2;
+        EXPECT_EQ(2, countColour(view.picture, x, pink));
+        EXPECT_TRUE(Near(view.picture.pixel(x, 50 - 1 + 64), pink));
+        EXPECT_GT(countColour(view.picture, 50 + 40, red) + countColour(view.picture, 50 + 39, red), 100);
+        EXPECT_EQ("Distance [m]", view.axis.m_strTitleX);
+        EXPECT_EQ("Time [ns]", view.axis.m_strTitleY);
+        EXPECT_EQ(0 - 40, view.axis.m_rcWorld.left);
+    }
+    {
+        View view(scene, {{&a, 0, true}}, 280, 128);
+        view.state.setOffset = 0;  // offset line on the first column: not drawn
+        scene.settings.m_nVertScale = 1;
+        scene.settings.m_nUnits = 1;
+        view.Paint();
+        EXPECT_EQ(0, countColour(view.picture, view.state.client.width() - 2, pink));
+        EXPECT_EQ(0, countColour(view.picture, 50, red) + countColour(view.picture, 49, red));
+        EXPECT_EQ("Depth [ft]", view.axis.m_strTitleY);
+    }
+}
+
+TEST(DataViewTransform, DataRectClampsTheScrollPosition)
+{
+    struct Case {
+        const char* name;
+        int clientW, clientH;
+        std::vector<DataRowExtent> rows;
+        int samples;
+        int firstTrace, firstSample;
+        int wantTrace, wantSample, wantW, wantH;
+    } cases[] = {
+        {"short profile pulls the first sample back", 1000, 700, {{5000, 0}}, 512, 0, 300, 0, 0, 880, 512},
+        {"first trace past the room left", 1000, 700, {{1000, 0}}, 2000, 500, 0, 120, 0, 880, 600},
+        {"profiles narrower than the area", 1000, 700, {{300, 0}, {250, -100}}, 2000, 0, 0, 0, 0, 350, 600},
+        {"first trace past every profile's end", 1000, 700, {{300, 0}}, 2000, 400, 0, 400, 0, 0, 600},
+        {"client smaller than the margins", 50, 50, {{300, 0}}, 2000, 0, 0, 0, 0, 0, 0},
+        {"absurd scroll position", 1000, 700, {{300, 0}}, 512, INT_MIN, INT_MAX, INT_MIN, 0, 880, 512},
+        {"three strips", 1000, 700, {{5000, 0}, {5000, 0}, {5000, 0}}, 100, 0, 50, 0, 0, 880, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int trace = c.firstTrace;
+        int sample = c.firstSample;
+        const DataViewTransform t = ComputeDataRect(c.clientW, c.clientH, c.rows, c.samples, trace, sample);
+        EXPECT_EQ(c.wantTrace, trace);
+        EXPECT_EQ(c.wantSample, sample);
+        EXPECT_EQ(c.wantW, t.width);
+        EXPECT_EQ(c.wantH, t.height);
+        EXPECT_EQ(QRect(50, 50, c.wantW, c.wantH), t.DataRect());
+    }
+}
+
+TEST(DataViewTransform, ScreenRoundTrips)
+{
+    DataViewTransform t;
+    t.width = 300;
+    t.height = 302;  // three strips of 100, two rows unused
+    t.rows = 3;
+    t.firstTrace = -20;
+    t.firstSample = 7;
+    struct Case {
+        const char* name;
+        QPoint point;
+        bool inside;
+        int row;
+        int trace;
+        int sample;
+    } cases[] = {
+        {"top left", {50, 50}, true, 0, -20, 7},
+        {"last pixel of strip 0", {349, 149}, true, 0, 279, 106},
+        {"first pixel of strip 1", {50, 150}, true, 1, -20, 7},
+        {"strip 2", {100, 275}, true, 2, 30, 32},
+        {"left of the area", {49, 100}, false, 0, -21, 57},
+        {"above the area", {60, 49}, false, -1, -10, 0},
+        {"below the strips", {60, 350}, false, -1, -10, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataViewTransform::Hit hit = t.fromScreen(c.point);
+        EXPECT_EQ(c.inside, hit.inside);
+        EXPECT_EQ(c.row, hit.row);
+        EXPECT_EQ(c.trace, hit.displayTrace);
+        if (c.row >= 0) {
+            EXPECT_EQ(c.sample, hit.sample);
+            EXPECT_EQ(QPointF(c.point), t.toScreen(hit.row, static_cast<double>(hit.displayTrace),
+                                                   static_cast<double>(hit.sample)));
+        }
+    }
+}
+
+}  // namespace

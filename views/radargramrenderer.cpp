@@ -1,0 +1,383 @@
+#include "radargramrenderer.h"
+
+#include "scaleaxis.h"
+#include "tracewindowcache.h"
+#include "model/appsettings.h"
+#include "model/radarprofile.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int kZeroIndex = 32;
+
+// Truncation toward zero, clamped to the palette; NaN (a NaN or infinite contrast
+// times zero) takes the zero colour like every zero sample.
+int IndexFromFloat(float v)
+{
+    if (std::isnan(v))
+        return kZeroIndex;
+    if (v <= 0.0f)
+        return 0;
+    if (v >= 63.0f)
+        return 63;
+    return static_cast<int>(v);
+}
+
+QColor FromColorRef(std::uint32_t c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QFont ArialFont(int pixelSize, bool bold)
+{
+    QFont font;
+    QStringList families;
+    for (const std::string& f : CScaleAxis::FontFamilies())
+        families << QString::fromStdString(f);
+    font.setFamilies(families);
+    font.setPixelSize(std::max(pixelSize, 1));
+    font.setBold(bold);
+    return font;
+}
+
+int ClampToInt(std::int64_t v)
+{
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+int RadargramRenderer::ColorIndex16(short sample, float contrast)
+{
+    return IndexFromFloat(static_cast<float>(sample) * contrast * (1.0f / 1024.0f) + 32.0f);
+}
+
+int RadargramRenderer::ColorIndex32(int sample, float contrast)
+{
+    return IndexFromFloat(static_cast<float>(sample) * contrast * (1.0f / 1024.0f) * (1.0f / 1024.0f) *
+                              (1.0f / 64.0f) +
+                          32.0f);
+}
+
+std::uint32_t RadargramRenderer::ColorFromSample16(const PaletteData& palette, short sample)
+{
+    return palette.colors[ColorIndex16(sample, palette.contrast)] & 0xFFFFFFu;
+}
+
+std::uint32_t RadargramRenderer::ColorFromSample32(const PaletteData& palette, int sample)
+{
+    return palette.colors[ColorIndex32(sample, palette.contrast)] & 0xFFFFFFu;
+}
+
+void RadargramRenderer::DrawMarkerSymbol(QPainter& painter, int x, int y, int type, double scale, bool printer)
+{
+    const int r = static_cast<int>(std::trunc(5.0 * scale));
+    const std::uint32_t colour =
+        type >= 0 && type < static_cast<int>(MarkerTypeColors.size()) ? MarkerTypeColors[type] : MarkerTypeColors[0];
+    painter.save();
+    painter.setPen(QPen(FromColorRef(colour), std::trunc(3.0 * scale), Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    switch (printer ? type : 0) {
+    case 1:
+        painter.drawLine(x - r, y - r, x + r, y + r);
+        painter.drawLine(x + r, y - r, x - r, y + r);
+        break;
+    case 2:
+        painter.drawRect(x - r, y - r, 2 * r, 2 * r);
+        break;
+    case 3:
+        painter.drawEllipse(QPoint(x, y), r, r);
+        break;
+    case 4:
+        painter.drawPolyline(QPolygon({QPoint(x, y - r), QPoint(x + r, y), QPoint(x - r, y), QPoint(x, y - r)}));
+        break;
+    default:
+        painter.drawLine(x - r, y, x + r, y);
+        painter.drawLine(x, y - r, x, y + r);
+        break;
+    }
+    painter.restore();
+}
+
+void RadargramRenderer::DrawMarkerLabel(QPainter& painter, int x, int y, const std::string& text, int roomRight,
+                                        int roomBelow, double scale, int marginX, int marginY)
+{
+    if (text.empty())
+        return;
+    painter.save();
+    const QFont font = ArialFont(static_cast<int>(std::trunc(12.0 * scale)), false);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString label = QString::fromStdString(text);
+    int width = 0;
+    int height = 0;
+    for (const QString& line : label.split(QLatin1Char('\n'))) {
+        width = std::max(width, metrics.horizontalAdvance(line));
+        height += metrics.height();
+    }
+
+    const int grow = static_cast<int>(std::trunc(5.0 * scale));
+    // Left, top, right, bottom with right and bottom just outside, as the box is placed.
+    std::int64_t left = static_cast<std::int64_t>(x) + marginX - grow;
+    std::int64_t top = static_cast<std::int64_t>(y) + marginY - grow;
+    std::int64_t right = static_cast<std::int64_t>(x) + width + marginX + grow;
+    std::int64_t bottom = static_cast<std::int64_t>(y) + height + marginY + grow;
+    const std::int64_t boxWidth = right - left;
+    const std::int64_t boxHeight = bottom - top;
+    bool shiftedUp = false;
+    if (boxHeight > roomBelow) {
+        const auto dy = static_cast<std::int64_t>(std::trunc(roomBelow - boxHeight - 2.0 * scale));
+        top += dy;
+        bottom += dy;
+        shiftedUp = true;
+    }
+    if (boxWidth > roomRight) {
+        const auto dx = static_cast<std::int64_t>(std::trunc(roomRight - boxWidth - 2.0 * scale));
+        left += dx;
+        right += dx;
+        if (shiftedUp) {
+            const auto dy = static_cast<std::int64_t>(std::trunc(y - bottom + 20.0 * scale));
+            top += dy;
+            bottom += dy;
+        }
+    }
+
+    const QRect box(ClampToInt(left), ClampToInt(top), ClampToInt(boxWidth), ClampToInt(boxHeight));
+    const double corner = std::trunc(17.0 * scale) / 2.0;
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(255, 255, 179));
+    painter.drawRoundedRect(box.adjusted(0, 0, -1, -1), corner, corner);
+    painter.setPen(Qt::black);
+    painter.drawText(box.adjusted(grow, grow, -grow, -grow), Qt::AlignHCenter | Qt::AlignTop, label);
+    painter.restore();
+}
+
+void RadargramRenderer::SetAxisTitles(CScaleAxis& axis, bool distance, const AppSettings& settings)
+{
+    const std::string unit = settings.GetUnitName();
+    axis.SetTitle(true, distance ? "Distance [" + unit + "]" : "Time [s]");
+    axis.SetTitle(false, settings.m_nVertScale == 1 ? "Depth [" + unit + "]" : "Time [ns]");
+}
+
+void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCache& windows, int x0, int x1,
+                                      int y0, int y1)
+{
+    const DataViewTransform& v = state.view;
+    const int h = v.StripHeight();
+    const PaletteData& palette = state.settings->m_palette;
+    const bool data32 = state.settings->m_bData32 != 0;
+    const QRgb zero = 0xFF000000u | palette.colors[kZeroIndex];
+    std::size_t block = 0;
+    for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
+        const int samples = windows.RowSamples(i);
+        const short* p16 = nullptr;
+        const int* p32 = nullptr;
+        if (data32)
+            p32 = windows.GetTraces32(block, v.firstTrace, v.width, samples);
+        else
+            p16 = windows.GetTraces16(block, v.firstTrace, v.width, samples);
+        const bool none = p16 == nullptr && p32 == nullptr;
+        for (int y = y0; y < y1; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(m_pixels.scanLine(i * h + y));
+            const std::int64_t sample = static_cast<std::int64_t>(v.firstSample) + y;
+            // A sample before the first or past the last of the trace has no data.
+            if (none || sample < 0 || sample >= samples) {
+                std::fill(line + x0, line + x1, zero);
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(samples) +
+                                       static_cast<std::size_t>(sample);
+                const std::uint32_t c =
+                    data32 ? ColorFromSample32(palette, p32[at]) : ColorFromSample16(palette, p16[at]);
+                line[x] = 0xFF000000u | c;
+            }
+        }
+        block += static_cast<std::size_t>(TraceWindowCache::kWindowTraces) * static_cast<std::size_t>(samples);
+    }
+}
+
+void RadargramRenderer::ComputePixels(const RadargramState& state, TraceWindowCache& windows)
+{
+    const DataViewTransform& v = state.view;
+    const int w = v.width;
+    const int hTotal = v.height;
+    const int h = v.StripHeight();
+    if (w < 1 || hTotal < 1 || h < 1 || !state.settings)
+        return;
+
+    std::int64_t f = static_cast<std::int64_t>(v.firstTrace) - m_nLastFirstTrace;
+    std::int64_t g = static_cast<std::int64_t>(v.firstSample) - m_nLastFirstSample;
+    if (std::llabs(f) > w)
+        f = 0;
+    if (std::llabs(g) > h)
+        g = 0;
+    if (m_pixels.width() != w || m_pixels.height() != hTotal)
+        f = g = 0;
+
+    if (f == 0 && g == 0) {
+        if (m_pixels.width() != w || m_pixels.height() != hTotal) {
+            m_pixels = QImage(w, hTotal, QImage::Format_RGB32);
+            m_pixels.fill(Qt::white);
+        }
+        ComputeRegion(state, windows, 0, w, 0, h);
+    } else {
+        const int fi = static_cast<int>(f);
+        const int gi = static_cast<int>(g);
+        if (fi != 0) {
+            const int keep = w - std::abs(fi);
+            for (int row = 0; row < hTotal && keep > 0; ++row) {
+                auto* line = reinterpret_cast<QRgb*>(m_pixels.scanLine(row));
+                if (fi > 0)
+                    std::memmove(line, line + fi, static_cast<std::size_t>(keep) * sizeof(QRgb));
+                else
+                    std::memmove(line - fi, line, static_cast<std::size_t>(keep) * sizeof(QRgb));
+            }
+        }
+        if (gi != 0) {
+            const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(QRgb);
+            for (int i = 0; i < v.rows; ++i) {
+                const int base = i * h;
+                if (gi > 0) {
+                    for (int r = 0; r + gi < h; ++r)
+                        std::memcpy(m_pixels.scanLine(base + r), m_pixels.constScanLine(base + r + gi), bytes);
+                } else {
+                    for (int r = h - 1; r + gi >= 0; --r)
+                        std::memcpy(m_pixels.scanLine(base + r), m_pixels.constScanLine(base + r + gi), bytes);
+                }
+            }
+        }
+        if (fi > 0)
+            ComputeRegion(state, windows, w - fi, w, 0, h);
+        else if (fi < 0)
+            ComputeRegion(state, windows, 0, -fi, 0, h);
+        if (gi > 0)
+            ComputeRegion(state, windows, 0, w, h - gi, h);
+        else if (gi < 0)
+            ComputeRegion(state, windows, 0, w, 0, -gi);
+    }
+    m_nLastFirstTrace = v.firstTrace;
+    m_nLastFirstSample = v.firstSample;
+}
+
+void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& state)
+{
+    const DataViewTransform& v = state.view;
+    const int h = v.StripHeight();
+    int globalIndex = state.markerIndexOffset;
+    int velocityLabels = 0;
+    int groundLabels = 0;
+    const QFont nameFont = ArialFont(12, true);
+    for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
+        const RadargramRow& row = state.rows[i];
+        if (!row.profile)
+            continue;
+        const KRadarProfile& profile = *row.profile;
+        const std::int64_t n = profile.m_header.m_lastTrace;
+        for (const KMarker& marker : profile.m_markerList.m_markers) {
+            const int index = globalIndex++;
+            if (!marker.m_bVisible)
+                continue;
+            const std::int64_t x = row.forward
+                                       ? static_cast<std::int64_t>(marker.m_nTrace) - row.offset - v.firstTrace
+                                       : n - row.offset - marker.m_nTrace - v.firstTrace - 1;
+            const std::int64_t y = static_cast<std::int64_t>(marker.m_nSample) - v.firstSample;
+            if (x < 0 || x > v.width || y < 0 || y > h - 2)
+                continue;
+            const int xi = static_cast<int>(x);
+            const int yi = static_cast<int>(y);
+            const int sx = v.marginX + xi;
+            const int sy = v.marginY + i * h + yi;
+            DrawMarkerSymbol(painter, sx, sy, marker.m_nType, 1.0, false);
+            if (state.isMarkerSelected && state.isMarkerSelected(index)) {
+                painter.setPen(QPen(Qt::black, 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(sx - 12, sy - 12, 24, 24);
+            }
+            std::string label = marker.m_strComment;
+            if (marker.m_nType == 13)
+                label = "V" + std::to_string(++velocityLabels);
+            else if (marker.m_nType == 20)
+                label = "G" + std::to_string(++groundLabels);
+            DrawMarkerLabel(painter, xi + 15, i * h + yi + 15, label, v.width - xi - 15, h - yi - 15, 1.0, v.marginX,
+                            v.marginY);
+        }
+        // The data file's name beside the strip, running downward.
+        painter.save();
+        painter.setFont(nameFont);
+        painter.setPen(Qt::black);
+        painter.translate(v.marginX + v.width + 54, v.marginY + 20 + i * v.height / v.rows);
+        painter.rotate(90);
+        painter.drawText(QPointF(0, QFontMetrics(nameFont).ascent()),
+                         QString::fromStdString(GetFileNameFromPath(profile.GetDataPath())));
+        painter.restore();
+    }
+}
+
+void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis)
+{
+    const DataViewTransform& v = state.view;
+    const AppSettings& settings = *state.settings;
+    const KRadarProfile* last = nullptr;
+    int longest = 0;
+    for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i)
+        if (state.rows[i].profile) {
+            last = state.rows[i].profile;
+            longest = std::max(longest, last->m_header.m_lastTrace);
+        }
+    if (!last)
+        return;
+    const KHeaderInfo& header = last->m_header;
+    const double factorX = settings.ToDisplayUnits(header.GetTraceInterval());
+    const double frequency = header.GetSamplingFrequency();
+    const double factorY = settings.m_nVertScale == 1 ? settings.ToDisplayUnits(settings.m_dVelocity * 0.5) / frequency
+                                                      : 1000.0 / frequency;
+    const AxisRect axisRect{v.marginX, v.marginY, v.marginX + v.width, v.marginY + v.height - 4};
+    const int worldLeft = ClampToInt(static_cast<std::int64_t>(v.firstTrace) - state.setOffset);
+    const AxisRect world{worldLeft, v.firstSample, ClampToInt(static_cast<std::int64_t>(worldLeft) + v.width),
+                         ClampToInt(static_cast<std::int64_t>(v.firstSample) + v.height - 4)};
+    axis.SetParams(axisRect, world, factorX, factorY, settings.m_nZeroLevel, v.rows, 1, longest >= 100000 ? 10 : 5,
+                   0);
+    axis.m_dScale = 1.0;
+    SetAxisTitles(axis, header.m_distanceFlag != 0, settings);
+    axis.Draw(painter, 15);
+}
+
+void RadargramRenderer::Draw(QPainter& painter, const RadargramState& state, TraceWindowCache& windows,
+                             CScaleAxis& axis)
+{
+    painter.fillRect(QRect(QPoint(0, 0), state.client), Qt::white);
+    const DataViewTransform& v = state.view;
+    if (v.width < 1 || v.height < 1 || v.rows < 1 || state.rows.empty() || !state.hasSet || !state.settings)
+        return;
+    const int h = v.StripHeight();
+
+    ComputePixels(state, windows);
+    painter.drawImage(v.marginX, v.marginY, m_pixels);
+    DrawMarkers(painter, state);
+
+    painter.setPen(QPen(QColor(255, 192, 192), 2, Qt::SolidLine, Qt::FlatCap));
+    for (int k = 1; k < v.rows; ++k) {
+        const int y = v.marginY - 1 + k * h;
+        painter.drawLine(0, y, state.client.width(), y);
+    }
+
+    const std::int64_t x0 = static_cast<std::int64_t>(state.setOffset) - v.firstTrace;
+    if (x0 > 0 && x0 < v.width) {
+        const int x = v.marginX + static_cast<int>(x0);
+        painter.setPen(QPen(QColor(255, 0, 0), 2, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(x, v.marginY, x, v.marginY + v.height - 5);
+    }
+
+    DrawAxes(painter, state, axis);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dataviewtransform.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class AppSettings;
+class CScaleAxis;
+class KRadarProfile;
+class QPainter;
+class TraceWindowCache;
+struct PaletteData;
+
+// Colours of the marker types as COLORREF (0x00BBGGRR): black, red, green, blue, yellow,
+// cyan, magenta, twice. Other types take entry 0.
+inline constexpr std::array<std::uint32_t, 14> MarkerTypeColors = {
+    0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF,
+    0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF};
+
+// One displayed profile of the data view, as the document reports it.
+struct RadargramRow {
+    const KRadarProfile* profile = nullptr;
+    int offset = 0;
+    bool forward = true;
+};
+
+// Everything a paint of the data view needs, filled from the document and the view.
+struct RadargramState {
+    DataViewTransform view;  // data area and scroll position (already clamped)
+    QSize client;            // size of the picture, scroll bars excluded or not
+    std::vector<RadargramRow> rows;
+    bool hasSet = true;          // the document's current set exists
+    int setOffset = 0;           // the set's offset line, in display traces
+    int markerIndexOffset = 0;   // global index of the first marker of row 0
+    std::function<bool(int)> isMarkerSelected;  // by global marker index; empty: none is
+    const AppSettings* settings = nullptr;      // palette, sample width, units, scales
+};
+
+// Paints the data view's picture for a given state: the radargram strips through the
+// palette, markers and labels, profile names, separators, the set's offset line and
+// the axes. Keeps the strip pixels of the last paint so that a scroll computes only
+// the columns and rows it uncovered. Used by the widget, printing and tests alike.
+class RadargramRenderer {
+public:
+    // Palette index of a sample: sample x contrast scaled to -32..+32 around entry 32,
+    // truncated and clamped to 0..63. A 32-bit sample is 65536 times its 16-bit scale.
+    static int ColorIndex16(short sample, float contrast);
+    static int ColorIndex32(int sample, float contrast);
+    // 0x00RRGGBB.
+    static std::uint32_t ColorFromSample16(const PaletteData& palette, short sample);
+    static std::uint32_t ColorFromSample32(const PaletteData& palette, int sample);
+
+    // Shape by type on a printer; a plus for every type on screen.
+    static void DrawMarkerSymbol(QPainter& painter, int x, int y, int type, double scale, bool printer);
+    // Light yellow box with the lines of `text` near (x, y), a point without the margins.
+    static void DrawMarkerLabel(QPainter& painter, int x, int y, const std::string& text, int roomRight,
+                                int roomBelow, double scale, int marginX, int marginY);
+    static void SetAxisTitles(CScaleAxis& axis, bool distance, const AppSettings& settings);
+
+    // The whole picture: white background of state.client, then everything above.
+    void Draw(QPainter& painter, const RadargramState& state, TraceWindowCache& windows, CScaleAxis& axis);
+    // Only the strip pixels (Pixels()), reusing those of the last paint after a scroll.
+    void ComputePixels(const RadargramState& state, TraceWindowCache& windows);
+
+    const QImage& Pixels() const { return m_pixels; }
+    // The scroll position of the last paint; set them to the current position to have
+    // the next paint compute every pixel again (after a reload).
+    int m_nLastFirstTrace = 0;
+    int m_nLastFirstSample = 0;
+
+private:
+    void ComputeRegion(const RadargramState& state, TraceWindowCache& windows, int x0, int x1, int y0, int y1);
+    void DrawMarkers(QPainter& painter, const RadargramState& state);
+    void DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis);
+
+    QImage m_pixels;
+};

@@ -1,0 +1,190 @@
+#include "tracewindowcache.h"
+
+#include "migration.h"
+#include "model/radarprofile.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr std::int64_t kTraces = TraceWindowCache::kWindowTraces;
+
+int SamplesOf(const TraceWindowRow& row)
+{
+    return row.profile ? std::max(row.profile->m_header.m_samples, 0) : 0;
+}
+
+// Wait cursor for a load that migrates (it can take a while on the UI thread).
+class WaitCursor {
+public:
+    explicit WaitCursor(bool on) : m_on(on && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on;
+};
+
+bool ReadBlock(const KRadarProfile& profile, short* out, int first, bool filters)
+{
+    return profile.GetTraces16(out, first, TraceWindowCache::kWindowTraces, filters);
+}
+
+bool ReadBlock(const KRadarProfile& profile, int* out, int first, bool filters)
+{
+    return profile.GetTraces32(out, first, TraceWindowCache::kWindowTraces, filters);
+}
+
+void Migrate(const KRadarProfile& profile, const AppSettings& settings, short* block, int samples)
+{
+    MigrateTraces16(&profile, settings, block, TraceWindowCache::kWindowTraces, samples);
+}
+
+void Migrate(const KRadarProfile& profile, const AppSettings& settings, int* block, int samples)
+{
+    MigrateTraces32(&profile, settings, block, TraceWindowCache::kWindowTraces, samples);
+}
+
+}  // namespace
+
+void TraceWindowCache::SetRows(std::vector<TraceWindowRow> rows)
+{
+    m_rows = std::move(rows);
+}
+
+void TraceWindowCache::SetOptions(const AppSettings* settings, bool data32, bool filtersEnabled, bool migration)
+{
+    m_pSettings = settings;
+    m_bData32 = data32;
+    m_bFiltersEnabled = filtersEnabled;
+    m_bMigration = migration;
+}
+
+std::size_t TraceWindowCache::BlockOffset(int row) const
+{
+    std::size_t offset = 0;
+    for (int i = 0; i < row && i < RowCount(); ++i)
+        offset += static_cast<std::size_t>(kTraces) * static_cast<std::size_t>(SamplesOf(m_rows[i]));
+    return offset;
+}
+
+int TraceWindowCache::RowSamples(int row) const
+{
+    return row >= 0 && row < RowCount() ? SamplesOf(m_rows[row]) : 0;
+}
+
+bool TraceWindowCache::LoadTraceWindow()
+{
+    return m_bData32 ? Load(m_window32) : Load(m_window16);
+}
+
+template <typename Sample>
+bool TraceWindowCache::Load(std::vector<Sample>& window)
+{
+    if (m_rows.empty())
+        return true;
+
+    const int s0 = SamplesOf(m_rows.front());
+    const std::size_t size = BlockOffset(RowCount());
+    window.clear();
+    window.shrink_to_fit();
+    m_nWindowSize = 0;
+    try {
+        window.assign(size, Sample(0));
+    } catch (const std::bad_alloc&) {
+        window.clear();
+        return false;
+    }
+    m_nWindowSize = size;
+
+    const bool migrate = m_bMigration && m_pSettings;
+    WaitCursor wait(migrate);
+    bool result = true;
+    std::size_t block = 0;
+    for (const TraceWindowRow& row : m_rows) {
+        const int samples = SamplesOf(row);
+        if (samples != s0)
+            result = false;
+        Sample* out = window.data() + block;
+        block += static_cast<std::size_t>(kTraces) * static_cast<std::size_t>(samples);
+        if (!row.profile || samples == 0)
+            continue;
+
+        const std::int64_t n = row.profile->m_header.m_lastTrace;
+        const std::int64_t first =
+            row.forward ? row.offset + static_cast<std::int64_t>(m_nWindowStart) : n - row.offset - m_nWindowStart - kTraces;
+        // A block that starts beyond the int range lies wholly outside the profile: zeros.
+        if (first >= std::numeric_limits<int>::min() && first <= std::numeric_limits<int>::max())
+            ReadBlock(*row.profile, out, static_cast<int>(first), m_bFiltersEnabled);
+        if (!row.forward) {
+            const std::size_t trace = static_cast<std::size_t>(samples);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(kTraces / 2); ++k)
+                std::swap_ranges(out + k * trace, out + (k + 1) * trace,
+                                 out + (static_cast<std::size_t>(kTraces) - 1 - k) * trace);
+        }
+        if (migrate)
+            Migrate(*row.profile, *m_pSettings, out, samples);
+    }
+    return result;
+}
+
+bool TraceWindowCache::Place(std::size_t blockOffset, int first, int count, int samplesPerTrace, std::size_t& element)
+{
+    // The window cannot hold kWindowTraces or more: refuse before reloading for nothing.
+    if (count < 1 || count >= kTraces || samplesPerTrace < 1 || m_rows.empty())
+        return false;
+    const std::int64_t b = first;
+    const std::int64_t end = b + count;  // one past the last requested trace
+    std::int64_t w0 = m_nWindowStart;
+    if (end >= w0 + kTraces || b < w0) {
+        const std::int64_t e = b / kTraces;
+        const bool crossing = e != end / kTraces;
+        w0 = crossing ? e * kTraces + kTraces / 2 : e * kTraces;
+        if (b < w0 || end >= w0 + kTraces || w0 > std::numeric_limits<int>::max())
+            w0 = b;
+        m_nWindowStart = static_cast<int>(w0);
+        LoadTraceWindow();
+    }
+    if (b < w0 || m_nWindowSize == 0)
+        return false;
+    // Whole request inside the window buffer, computed without overflow.
+    const std::size_t d = static_cast<std::size_t>(samplesPerTrace);
+    const std::size_t traces = static_cast<std::size_t>(b - w0 + count);
+    if (blockOffset >= m_nWindowSize || traces > (m_nWindowSize - blockOffset) / d ||
+        blockOffset + d * traces >= m_nWindowSize)
+        return false;
+    element = blockOffset + d * static_cast<std::size_t>(b - w0);
+    return true;
+}
+
+const short* TraceWindowCache::GetTraces16(std::size_t blockOffset, int first, int count, int samplesPerTrace)
+{
+    std::size_t element = 0;
+    // The other width's buffer is stale: never hand it out.
+    if (m_bData32 || !Place(blockOffset, first, count, samplesPerTrace, element))
+        return nullptr;
+    return element < m_window16.size() ? m_window16.data() + element : nullptr;
+}
+
+const int* TraceWindowCache::GetTraces32(std::size_t blockOffset, int first, int count, int samplesPerTrace)
+{
+    std::size_t element = 0;
+    if (!m_bData32 || !Place(blockOffset, first, count, samplesPerTrace, element))
+        return nullptr;
+    return element < m_window32.size() ? m_window32.data() + element : nullptr;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class AppSettings;
+class KRadarProfile;
+
+// One displayed row of the data view: its profile, trace offset and direction.
+struct TraceWindowRow {
+    const KRadarProfile* profile = nullptr;
+    int offset = 0;       // display trace t shows profile trace t + offset (forward)
+    bool forward = true;  // reversed: profile trace N - 1 - (t + offset)
+};
+
+// The data view's cache of traces: for every displayed row a block of kWindowTraces
+// display traces starting at one shared window start, read (filtered and migrated on
+// request) when the visible range leaves the window, so that scrolling does not
+// re-read the profiles. Blocks lie row after row, each trace after trace.
+class TraceWindowCache {
+public:
+    static constexpr int kWindowTraces = 4000;
+
+    // The rows and how to read them; takes effect at the next LoadTraceWindow. The
+    // profiles and settings must outlive the cache (or the next SetRows).
+    void SetRows(std::vector<TraceWindowRow> rows);
+    void SetOptions(const AppSettings* settings, bool data32, bool filtersEnabled, bool migration);
+
+    // Reloads every row at the current window start. False when a row's sample count
+    // differs from the first row's (that row is still read with its own length) or the
+    // window could not be allocated (it is then empty and every request fails).
+    bool LoadTraceWindow();
+
+    // Pointer to display trace `first` in the block starting at element `blockOffset`,
+    // moving and reloading the window when traces first .. first + count - 1 are not
+    // inside it; null when the request cannot be held (count >= kWindowTraces among
+    // others). The pointer stays valid until the next load.
+    const short* GetTraces16(std::size_t blockOffset, int first, int count, int samplesPerTrace);
+    const int* GetTraces32(std::size_t blockOffset, int first, int count, int samplesPerTrace);
+
+    // Element where row i's block begins, and the row's samples per trace.
+    std::size_t BlockOffset(int row) const;
+    int RowSamples(int row) const;
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+
+    int m_nWindowStart = 0;         // first display trace of every block
+    std::size_t m_nWindowSize = 0;  // elements of the window in use
+    bool m_bFiltersEnabled = true;
+    bool m_bMigration = false;
+    bool m_bData32 = true;
+
+    const std::vector<short>& Window16() const { return m_window16; }
+    const std::vector<int>& Window32() const { return m_window32; }
+
+private:
+    template <typename Sample>
+    bool Load(std::vector<Sample>& window);
+    // Moves the window start when the request leaves it; false when it cannot fit.
+    bool Place(std::size_t blockOffset, int first, int count, int samplesPerTrace, std::size_t& element);
+
+    std::vector<TraceWindowRow> m_rows;
+    const AppSettings* m_pSettings = nullptr;
+    std::vector<short> m_window16;
+    std::vector<int> m_window32;
+};

@@ -1,0 +1,260 @@
+#include "app/mainframe.h"
+
+#include "app/commandids.h"
+#include "app/productinfo.h"
+#include "app/quarvisdoc.h"
+#include "model/appsettings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+const char kUserManual[] = "Quarvis 2018.pdf";
+
+// Menu 128, shown while no project is open. Id 0 is a separator.
+struct MenuEntry {
+    int id;
+    const char* text;
+};
+
+struct Popup {
+    const char* title;
+    std::vector<MenuEntry> entries;
+};
+
+const std::vector<Popup>& FrameMenu()
+{
+    static const std::vector<Popup> menu = {
+        {"&File",
+         {{ID_FILE_NEW, nullptr},
+          {ID_FILE_OPEN, nullptr},
+          {0, nullptr},
+          {ID_FILE_PAGE_SETUP, nullptr},
+          {0, nullptr},
+          {ID_FILE_MRU_FILE1, nullptr},
+          {0, nullptr},
+          {ID_APP_EXIT, nullptr}}},
+        {"&View", {{ID_VIEW_TOOLBAR, nullptr}, {ID_VIEW_STATUS_BAR, nullptr}, {ID_VIEW_MARKER_LIST, nullptr}}},
+        {"&Tools", {{ID_OPTIONS, nullptr}}},
+        {"&Help", {{ID_HELP_USER_MANUAL, nullptr}, {0, nullptr}, {ID_APP_ABOUT, nullptr}}},
+    };
+    return menu;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent) : QMainWindow(parent), m_pSettings(&settings) {}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::LoadFrame()
+{
+    OnCreateClient();
+    if (!OnCreate())
+        return false;
+    OnUpdateFrameTitle();
+    return true;
+}
+
+void CMainFrame::OnCreateClient()
+{
+    m_pMdiClient = new QMdiArea(this);
+    m_pMdiClient->setBackground(QColor(0x80, 0x80, 0x80));
+    setCentralWidget(m_pMdiClient);
+}
+
+QAction* CMainFrame::AddCommand(int id, const char* designedText, const char* icon)
+{
+    // Menu texts carry their accelerator after a tab: "&New\tCtrl+N".
+    const QString text = QString::fromUtf8(designedText);
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    auto* action = new QAction(tab < 0 ? text : text.left(tab), this);
+    if (tab >= 0)
+        action->setShortcut(QKeySequence(text.mid(tab + 1)));
+    if (icon)
+        action->setIcon(QIcon(QString::fromUtf8(icon)));
+    action->setEnabled(false);
+    addAction(action);  // shortcuts work with the toolbar hidden too
+    m_commands[id].action = action;
+    connect(action, &QAction::triggered, this, [this, id] {
+        const auto it = m_commands.find(id);
+        if (it != m_commands.end() && it->second.handler)
+            it->second.handler();
+        UpdateCommandStates();
+    });
+    return action;
+}
+
+bool CMainFrame::OnCreate()
+{
+    AddCommand(ID_FILE_NEW, "&New\tCtrl+N", ":/toolbar/new.xpm");
+    AddCommand(ID_FILE_OPEN, "&Open...\tCtrl+O", ":/toolbar/open.xpm");
+    AddCommand(ID_FILE_SAVE, "&Save\tCtrl+S", ":/toolbar/save.xpm");
+    AddCommand(ID_FILE_PAGE_SETUP, "P&rint Setup...");
+    AddCommand(ID_FILE_PRINT, "&Print...\tCtrl+P", ":/toolbar/print.xpm");
+    AddCommand(ID_FILE_MRU_FILE1, "Recent File");
+    AddCommand(ID_APP_EXIT, "E&xit");
+    AddCommand(ID_VIEW_MARKER_LIST, "&Marker list");
+    AddCommand(ID_OPTIONS, "&Options");
+    AddCommand(ID_HELP_USER_MANUAL, "&User Manual");
+    AddCommand(ID_APP_ABOUT, "&About Quarvis", ":/toolbar/about.xpm");
+    GetAction(ID_FILE_SAVE)->setToolTip(QStringLiteral("Save"));
+    GetAction(ID_FILE_PRINT)->setToolTip(QStringLiteral("Print"));
+
+    m_wndToolBar = new QToolBar(QStringLiteral("Standard"), this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolbar128"));
+    m_wndToolBar->setIconSize(QSize(16, 15));
+    m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT}) {
+        if (id == 0)
+            m_wndToolBar->addSeparator();
+        else
+            m_wndToolBar->addAction(GetAction(id));
+    }
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    // The view toggles are the bars' own.
+    QAction* toolbarToggle = m_wndToolBar->toggleViewAction();
+    toolbarToggle->setText(QStringLiteral("&Toolbar"));
+    m_commands[ID_VIEW_TOOLBAR].action = toolbarToggle;
+    QStatusBar* status = statusBar();
+    QAction* statusToggle = new QAction(QStringLiteral("&Status Bar"), this);
+    statusToggle->setCheckable(true);
+    statusToggle->setChecked(true);
+    connect(statusToggle, &QAction::toggled, status, &QStatusBar::setVisible);
+    m_commands[ID_VIEW_STATUS_BAR].action = statusToggle;
+
+    m_paneData = new QLabel(QStringLiteral(" "), status);
+    m_paneData->setMinimumWidth(200);
+    m_panePosition = new QLabel(QStringLiteral(" "), status);
+    m_panePosition->setMinimumWidth(300);
+    status->addPermanentWidget(m_paneData);
+    status->addPermanentWidget(m_panePosition);
+
+    BuildMenus();
+    OnUpdateDataPane();
+    OnUpdatePositionPane();
+    return true;
+}
+
+void CMainFrame::BuildMenus()
+{
+    for (const Popup& popup : FrameMenu()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
+        for (const MenuEntry& entry : popup.entries) {
+            if (entry.id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(GetAction(entry.id));
+        }
+    }
+}
+
+QAction* CMainFrame::GetAction(int id) const
+{
+    const auto it = m_commands.find(id);
+    return it == m_commands.end() ? nullptr : it->second.action;
+}
+
+void CMainFrame::Connect(int id, std::function<void()> handler, std::function<bool()> enabledWhen)
+{
+    Command& command = m_commands[id];
+    if (!command.action)
+        return;
+    command.handler = std::move(handler);
+    command.enabledWhen = std::move(enabledWhen);
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    for (auto& [id, command] : m_commands) {
+        if (!command.handler)
+            continue;
+        command.action->setEnabled(!command.enabledWhen || command.enabledWhen());
+    }
+}
+
+void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
+{
+    m_pActiveDoc = doc;
+    OnUpdateFrameTitle();
+    OnUpdateDataPane();
+    UpdateCommandStates();
+}
+
+std::string CMainFrame::BuildFrameTitle(const CQuarvisDoc* doc)
+{
+    std::string title = GetProductName();
+    if (doc)
+        title += " - " + GetFileNameFromPath(doc->GetPathName()) + " ";
+    return title;
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    setWindowTitle(QString::fromStdString(BuildFrameTitle(m_pActiveDoc)));
+}
+
+void CMainFrame::OnUpdateDataPane()
+{
+    m_paneData->setText(m_pSettings->m_bData32 ? QStringLiteral(" (32 bits)") : QStringLiteral(" (16 bits)"));
+}
+
+void CMainFrame::OnUpdatePositionPane()
+{
+    m_panePosition->setText(QString());
+}
+
+QLabel* CMainFrame::GetPane(int id) const
+{
+    if (id == ID_INDICATOR_DATA)
+        return m_paneData;
+    if (id == ID_INDICATOR_POSITION)
+        return m_panePosition;
+    return nullptr;
+}
+
+std::string CMainFrame::UserManualPath()
+{
+    const QString name = QString::fromUtf8(kUserManual);
+    QFileInfo inCurrent(QDir::current(), name);
+    if (inCurrent.exists())
+        return inCurrent.absoluteFilePath().toStdString();
+    QFileInfo besideProgram(QDir(QCoreApplication::applicationDirPath()), name);
+    if (besideProgram.exists())
+        return besideProgram.absoluteFilePath().toStdString();
+    return inCurrent.absoluteFilePath().toStdString();
+}
+
+void CMainFrame::OnHelpUserManual()
+{
+    // A missing manual shows nothing.
+    const std::string path = UserManualPath();
+    if (QFileInfo::exists(QString::fromStdString(path)))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+bool CMainFrame::OnClose()
+{
+    return !m_pActiveDoc || m_pActiveDoc->SaveModified();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/appsettings.h"
+
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CQuarvisDoc;
+
+// The program: starts the main frame, holds the settings between start-up and exit,
+// and handles the application-wide commands (New, Open). One document at a time.
+class CQuarvisApp {
+public:
+    CQuarvisApp();
+    ~CQuarvisApp();
+    CQuarvisApp(const CQuarvisApp&) = delete;
+    CQuarvisApp& operator=(const CQuarvisApp&) = delete;
+
+    // Builds and shows the main window and loads the settings; FALSE when the frame
+    // could not be built.
+    int InitInstance();
+    // Closes the open project and saves the settings; the program's exit code.
+    int ExitInstance();
+
+    void LoadSettings();
+    void SaveSettings();
+
+    void OnFileNew();
+    void OnFileOpen();
+    // Saves the open project under its name (or asks for one).
+    void OnFileSave();
+
+    // Opens `path` as the project; null, with the document's message shown, when it fails.
+    CQuarvisDoc* OpenDocumentFile(const std::string& path);
+
+    CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+    // The open project's document, or null.
+    CQuarvisDoc* GetActiveDocument() const { return m_pDoc.get(); }
+
+    AppSettings m_settings;
+    std::string m_szStartDir;
+
+private:
+    // The warning before New and Open; false when the user keeps the open project.
+    bool CloseActiveDocumentAfterWarning();
+    void CloseDocument();
+
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<CQuarvisDoc> m_pDoc;
+    bool m_bSettingsLoaded = false;
+};

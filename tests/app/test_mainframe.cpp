@@ -1,0 +1,375 @@
+// The program's main window and start-up: caption, menus, toolbar, status panes, File >
+// Open with its warning, and the settings read at start and written at exit.
+
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/productinfo.h"
+#include "app/quarvisapp.h"
+#include "app/quarvisdoc.h"
+
+#include "model/appsettings.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/settings.h"
+#include "platform/gui/filedialog.h"
+
+#include "../model/projectfixtures.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kProduct = GetProductName();
+
+// A version 1 project with one baseline and one profile, written into `dir`.
+std::string WriteProject(const std::string& dir, const std::string& name)
+{
+    projectfixtures::WriteProfile(dir, "LINE01");
+    return testsupport::WriteFile(dir + "/" + name + ".qvx",
+                                  "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
+                                  "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
+                                  "LINE01\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n");
+}
+
+// The menu as the user reads it: "&New\tCtrl+N", "-" for a separator.
+std::vector<std::string> Entries(const QMenu* menu)
+{
+    std::vector<std::string> entries;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            entries.push_back("-");
+            continue;
+        }
+        std::string text = action->text().toStdString();
+        if (!action->shortcut().isEmpty())
+            text += "\t" + action->shortcut().toString(QKeySequence::PortableText).toStdString();
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+class MainFrameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
+            requests.push_back(request);
+            std::optional<std::string> answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            return answer;
+        });
+    }
+    void TearDown() override { platform::SetFileDialogResponder({}); }
+
+    // Starts the program; a stored "ProfSize" is read as it starts.
+    void Start()
+    {
+        ASSERT_TRUE(app.InitInstance());
+        frame = app.GetMainWnd();
+        ASSERT_NE(frame, nullptr);
+    }
+
+    // File > Open through its menu action; the dialog answers `path` (none: Cancel).
+    void Open(std::optional<std::string> path)
+    {
+        answers.push_back(std::move(path));
+        frame->GetAction(ID_FILE_OPEN)->trigger();
+    }
+
+    std::string Caption() const { return frame->windowTitle().toStdString(); }
+
+    CQuarvisApp app;
+    CMainFrame* frame = nullptr;
+    std::vector<platform::FileDialogRequest> requests;
+    std::deque<std::optional<std::string>> answers;
+};
+
+TEST_F(MainFrameTest, StartsMaximisedWithTheProductNameAsCaption)
+{
+    Start();
+    EXPECT_FALSE(kProduct.empty());
+    EXPECT_EQ(Caption(), kProduct);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(app.GetActiveDocument(), nullptr);
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+TEST_F(MainFrameTest, MenusCarryTheirEntriesInOrder)
+{
+    Start();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"&File", {"&New\tCtrl+N", "&Open...\tCtrl+O", "-", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}},
+        {"&View", {"&Toolbar", "&Status Bar", "&Marker list"}},
+        {"&Tools", {"&Options"}},
+        {"&Help", {"&User Manual", "-", "&About Quarvis"}},
+    };
+    const QList<QAction*> popups = frame->menuBar()->actions();
+    ASSERT_EQ(popups.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QAction* popup = popups[static_cast<qsizetype>(i)];
+        EXPECT_EQ(popup->text().toStdString(), expected[i].first);
+        ASSERT_NE(popup->menu(), nullptr);
+        EXPECT_EQ(Entries(popup->menu()), expected[i].second) << expected[i].first;
+    }
+}
+
+TEST_F(MainFrameTest, ToolbarHasItsButtonsWithImages)
+{
+    Start();
+    const auto* toolbar = frame->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    const std::vector<int> expected = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT};
+    const QList<QAction*> actions = toolbar->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QAction* action = actions[static_cast<qsizetype>(i)];
+        if (expected[i] == 0) {
+            EXPECT_TRUE(action->isSeparator()) << i;
+            continue;
+        }
+        EXPECT_EQ(action, frame->GetAction(expected[i])) << i;
+        EXPECT_FALSE(action->icon().pixmap(QSize(16, 15)).isNull()) << i;
+    }
+    EXPECT_EQ(frame->GetAction(ID_FILE_SAVE)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(frame->GetAction(ID_FILE_PRINT)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+}
+
+TEST_F(MainFrameTest, OnlyBuiltCommandsAreEnabled)
+{
+    Start();
+    struct Case {
+        int id;
+        bool withoutProject;
+        bool withProject;
+    };
+    const Case cases[] = {
+        {ID_FILE_NEW, false, false},         {ID_FILE_OPEN, true, true},          {ID_FILE_SAVE, false, true},
+        {ID_FILE_PAGE_SETUP, false, false},  {ID_FILE_PRINT, false, false},       {ID_FILE_MRU_FILE1, false, false},
+        {ID_APP_EXIT, true, true},           {ID_VIEW_TOOLBAR, true, true},       {ID_VIEW_STATUS_BAR, true, true},
+        {ID_VIEW_MARKER_LIST, false, false}, {ID_OPTIONS, false, false},          {ID_HELP_USER_MANUAL, true, true},
+        {ID_APP_ABOUT, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame->GetAction(c.id)->isEnabled(), c.withoutProject) << c.id;
+
+    const std::string dir = testsupport::ScratchDir();
+    Open(WriteProject(dir, "site"));
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    for (const Case& c : cases)
+        EXPECT_EQ(frame->GetAction(c.id)->isEnabled(), c.withProject) << c.id;
+
+    // The bar toggles are checked and hide their bars.
+    QAction* toolbarToggle = frame->GetAction(ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(toolbarToggle->isChecked());
+    toolbarToggle->trigger();
+    EXPECT_FALSE(frame->findChild<QToolBar*>()->isVisible());
+    QAction* statusToggle = frame->GetAction(ID_VIEW_STATUS_BAR);
+    EXPECT_TRUE(statusToggle->isChecked());
+    statusToggle->trigger();
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, StatusPanesShowTheDataWidthFromTheStoredSettings)
+{
+    {
+        platform::Settings store;
+        store.WriteInt(AppSettings::kProfSize, 1);  // 16-bit data
+        store.WriteInt(AppSettings::kMaxProfile, 7);
+        ASSERT_TRUE(store.Flush());
+    }
+    Start();
+    EXPECT_EQ(app.m_settings.m_nMaxProfile, 7);
+    const QLabel* data = frame->GetPane(ID_INDICATOR_DATA);
+    const QLabel* position = frame->GetPane(ID_INDICATOR_POSITION);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(data->text().toStdString(), " (16 bits)");
+    EXPECT_EQ(position->text().toStdString(), "");
+    EXPECT_GE(data->minimumWidth(), 200);
+    EXPECT_GE(position->minimumWidth(), 300);
+    EXPECT_TRUE(data->isVisibleTo(frame));
+
+    app.m_settings.m_bData32 = 1;
+    frame->OnUpdateDataPane();
+    EXPECT_EQ(data->text().toStdString(), " (32 bits)");
+}
+
+TEST_F(MainFrameTest, OpenAsksForAProjectAndShowsItsNameInTheCaption)
+{
+    Start();
+    const std::string dir = testsupport::ScratchDir();
+    const std::string path = WriteProject(dir, "site");
+    Open(path);
+
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].save);
+    EXPECT_EQ(requests[0].defaultExtension, "");
+    EXPECT_EQ(requests[0].fileName, "");
+    EXPECT_EQ(requests[0].filter, "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||");
+    EXPECT_EQ(requests[0].flags, platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT);
+    EXPECT_TRUE(testsupport::Boxes().empty());
+
+    CQuarvisDoc* doc = app.GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->m_bProjectOpen);
+    EXPECT_EQ(doc->GetPathName(), path);
+    ASSERT_EQ(doc->m_pProject->m_sets.size(), 1u);
+    EXPECT_EQ(Caption(), kProduct + " - site.qvx ");
+    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), " (16 bits)");
+}
+
+TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)
+{
+    Start();
+    const std::string dir = testsupport::ScratchDir();
+    const std::string first = WriteProject(dir, "first");
+    const std::string second = WriteProject(dir, "second");
+    Open(first);
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    requests.clear();
+
+    // Cancel in the warning: no dialog, the project stays.
+    testsupport::QueueAnswer(platform::IDCANCEL);
+    Open(second);
+    answers.clear();
+    ASSERT_EQ(testsupport::Boxes().size(), 1u);
+    EXPECT_EQ(testsupport::Boxes()[0].text, "Current project will be closed!");
+    EXPECT_EQ(testsupport::Boxes()[0].caption, "Warning");
+    EXPECT_EQ(testsupport::Boxes()[0].flags, platform::MB_OKCANCEL | platform::MB_ICONWARNING);
+    EXPECT_TRUE(requests.empty());
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveDocument()->GetPathName(), first);
+
+    // OK, then another project.
+    testsupport::QueueAnswer(platform::IDOK);
+    Open(second);
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveDocument()->GetPathName(), second);
+    EXPECT_EQ(Caption(), kProduct + " - second.qvx ");
+
+    // OK, then Cancel in the dialog: the project closed stays closed.
+    testsupport::QueueAnswer(platform::IDOK);
+    Open(std::nullopt);
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(Caption(), kProduct);
+    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), " (32 bits)");
+    EXPECT_FALSE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
+}
+
+// New waits for the Project Manager (its menu entry stays disabled), but already warns.
+TEST_F(MainFrameTest, NewWithAProjectOpenWarnsFirst)
+{
+    Start();
+    const std::string dir = testsupport::ScratchDir();
+    const std::string path = WriteProject(dir, "site");
+    Open(path);
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+
+    testsupport::QueueAnswer(platform::IDCANCEL);
+    app.OnFileNew();
+    ASSERT_EQ(testsupport::Boxes().size(), 1u);
+    EXPECT_EQ(testsupport::Boxes()[0].text, "Current project will be closed!");
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveDocument()->GetPathName(), path);
+
+    testsupport::QueueAnswer(platform::IDOK);
+    app.OnFileNew();
+    EXPECT_EQ(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(Caption(), kProduct);
+}
+
+TEST_F(MainFrameTest, AProjectThatCannotBeReadLeavesNoneOpen)
+{
+    Start();
+    const std::string dir = testsupport::ScratchDir();
+    Open(testsupport::WriteFile(dir + "/broken.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:-5\r\n"));
+    Open(dir + "/missing.qvx");
+    ASSERT_EQ(testsupport::Boxes().size(), 2u);
+    for (const auto& box : testsupport::Boxes()) {
+        EXPECT_EQ(box.text, "Cannot open project file.");
+        EXPECT_EQ(box.caption, "Error");
+    }
+    EXPECT_EQ(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(Caption(), kProduct);
+}
+
+TEST_F(MainFrameTest, TitleNamesTheDocumentsFile)
+{
+    AppSettings settings;
+    struct Case {
+        const char* path;  // null: no document
+        std::string title;
+    };
+    const Case cases[] = {
+        {nullptr, kProduct},
+        {"", kProduct + " -  "},
+        {"C:\\data\\site.qvx", kProduct + " - site.qvx "},
+        {"/home/survey/north field.qvx", kProduct + " - north field.qvx "},
+    };
+    for (const Case& c : cases) {
+        CQuarvisDoc doc(settings);
+        if (c.path)
+            doc.SetPathName(c.path, false);
+        EXPECT_EQ(CMainFrame::BuildFrameTitle(c.path ? &doc : nullptr), c.title) << (c.path ? c.path : "none");
+    }
+}
+
+TEST_F(MainFrameTest, ClosingAsksAboutAModifiedProject)
+{
+    Start();
+    const std::string dir = testsupport::ScratchDir();
+    Open(WriteProject(dir, "site"));
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    app.GetActiveDocument()->SetModifiedFlag(true);
+
+    testsupport::QueueAnswer(platform::IDCANCEL);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_EQ(testsupport::Boxes().size(), 1u);
+    EXPECT_EQ(testsupport::Boxes()[0].text, "Save changes to the current project?");
+
+    testsupport::QueueAnswer(platform::IDNO);
+    frame->GetAction(ID_APP_EXIT)->trigger();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(testsupport::Boxes().size(), 2u);
+}
+
+TEST_F(MainFrameTest, SettingsAreWrittenAtExit)
+{
+    Start();
+    const std::string dir = testsupport::ScratchDir();
+    Open(WriteProject(dir, "site"));
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    const std::string curDir = app.m_settings.m_strCurDir;
+    EXPECT_NE(curDir.find(dir), std::string::npos);
+    app.m_settings.m_nMaxProfile = 9;
+    app.m_settings.m_strMarkerTypes[2] = "Pipe";
+
+    // Nothing is stored before exit.
+    EXPECT_EQ(platform::Settings().GetString(AppSettings::kCurDir, "unset"), "unset");
+
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(app.GetActiveDocument(), nullptr);
+    const platform::Settings store;
+    EXPECT_EQ(store.GetString(AppSettings::kCurDir, ""), curDir);
+    EXPECT_EQ(store.GetInt(AppSettings::kMaxProfile, 0), 9);
+    EXPECT_EQ(store.GetString(AppSettings::MarkerTypeKey(2), ""), "Pipe");
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+}  // namespace

@@ -4,12 +4,17 @@
 
 class CMainFrame;
 
-// The document as the program runs it: title changes reach the main frame.
+// The document as the program runs it: title changes and view updates reach the main frame.
 class FrameDocument : public CQuarvisDoc {
 public:
     FrameDocument(AppSettings& settings, CMainFrame& frame);
 
     void UpdateFrameTitle() override;
+    // The data view of the main frame follows the document.
+    int ReloadDataViews(int unused) override;
+    void UpdateAllViews() override;
+    void ReloadProfileView() override;
+    void ToggleViewFilters() override;
 
 private:
     CMainFrame* m_pFrame;

@@ -1,8 +1,12 @@
 #include "app/mainframe.h"
 
+#include "app/childframe.h"
 #include "app/commandids.h"
 #include "app/productinfo.h"
 #include "app/quarvisdoc.h"
+#include "app/quarvisview.h"
+#include "app/splashwnd.h"
+#include "app/wallframe.h"
 #include "model/appsettings.h"
 
 #include <QAction>
@@ -72,6 +76,7 @@ void CMainFrame::OnCreateClient()
     m_pMdiClient = new QMdiArea(this);
     m_pMdiClient->setBackground(QColor(0x80, 0x80, 0x80));
     setCentralWidget(m_pMdiClient);
+    new CWallFrame(m_pMdiClient);
 }
 
 QAction* CMainFrame::AddCommand(int id, const char* designedText, const char* icon)
@@ -145,6 +150,7 @@ bool CMainFrame::OnCreate()
     BuildMenus();
     OnUpdateDataPane();
     OnUpdatePositionPane();
+    CSplashWnd::ShowSplashScreen(this);
     return true;
 }
 
@@ -188,10 +194,49 @@ void CMainFrame::UpdateCommandStates()
 
 void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
 {
+    if (doc != m_pActiveDoc || !doc) {
+        // The project's data view goes with it; deleted now, since the document may go next.
+        delete m_pChildFrame.data();
+        if (doc && doc->m_pProject && m_pMdiClient) {
+            m_pChildFrame = new CChildFrame(*doc);
+            m_pMdiClient->addSubWindow(m_pChildFrame);
+            // Filling the client without maximising: a maximised child would add its
+            // caption to the main window's.
+            const QSize room = m_pMdiClient->viewport()->size();
+            if (room.width() > 100 && room.height() > 100)
+                m_pChildFrame->resize(room);
+            m_pChildFrame->show();
+            m_pChildFrame->GetView()->OnInitialUpdate();
+        }
+    }
     m_pActiveDoc = doc;
     OnUpdateFrameTitle();
     OnUpdateDataPane();
     UpdateCommandStates();
+}
+
+CChildFrame* CMainFrame::GetChildFrame() const
+{
+    return m_pChildFrame.data();
+}
+
+CQuarvisView* CMainFrame::GetDataView() const
+{
+    return m_pChildFrame ? m_pChildFrame->GetView() : nullptr;
+}
+
+void CMainFrame::ReloadDataViews()
+{
+    if (CQuarvisView* view = GetDataView()) {
+        view->LoadTraceWindow();
+        view->OnUpdate();
+    }
+}
+
+void CMainFrame::UpdateAllViews()
+{
+    if (CQuarvisView* view = GetDataView())
+        view->OnUpdate();
 }
 
 std::string CMainFrame::BuildFrameTitle(const CQuarvisDoc* doc)

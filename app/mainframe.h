@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
 #include <string>
 
 class AppSettings;
+class CChildFrame;
+class CQuarvisView;
 class CQuarvisDoc;
 class QAction;
 class QCloseEvent;
@@ -35,6 +38,12 @@ public:
     // Stands in for the active child's document; null while no project is open.
     void SetActiveDocument(CQuarvisDoc* doc);
     CQuarvisDoc* GetActiveDocument() const { return m_pActiveDoc; }
+    // The data view's frame and view of the open project, or null.
+    CChildFrame* GetChildFrame() const;
+    CQuarvisView* GetDataView() const;
+    // The document's view hooks: reload the trace windows, or only repaint.
+    void ReloadDataViews();
+    void UpdateAllViews();
 
     void OnUpdateFrameTitle();
     // The product name, plus " - ", the document's file name and a blank with a document.
@@ -71,6 +80,7 @@ private:
     CQuarvisDoc* m_pActiveDoc = nullptr;
     std::map<int, Command> m_commands;
     QMdiArea* m_pMdiClient = nullptr;
+    QPointer<CChildFrame> m_pChildFrame;
     QToolBar* m_wndToolBar = nullptr;
     QLabel* m_paneData = nullptr;
     QLabel* m_panePosition = nullptr;

@@ -1,13 +1,16 @@
 #include "app/quarvisapp.h"
 
+#include "app/aboutdlg.h"
 #include "app/commandids.h"
 #include "app/framedocument.h"
 #include "app/mainframe.h"
+#include "app/splashwnd.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
 #include "platform/gui/guimessagebox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
 
@@ -28,6 +31,7 @@ CQuarvisApp::~CQuarvisApp()
 
 int CQuarvisApp::InitInstance()
 {
+    CSplashWnd::EnableSplashScreen(ShowSplashFromCommandLine(QCoreApplication::arguments()));
     m_pMainWnd = std::make_unique<CMainFrame>(m_settings);
     if (!m_pMainWnd->LoadFrame()) {
         m_pMainWnd.reset();
@@ -38,6 +42,7 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_FILE_SAVE, [this] { OnFileSave(); }, [this] { return m_pDoc != nullptr; });
     frame.Connect(ID_APP_EXIT, [this] { m_pMainWnd->close(); });
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
+    frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();
@@ -48,6 +53,20 @@ int CQuarvisApp::InitInstance()
         frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();
     return 1;
+}
+
+bool CQuarvisApp::ShowSplashFromCommandLine(const QStringList& args)
+{
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg.size() < 2 || (arg[0] != QLatin1Char('/') && arg[0] != QLatin1Char('-')))
+            continue;
+        const QString flag = arg.mid(1);
+        if (flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0 ||
+            flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
 }
 
 int CQuarvisApp::ExitInstance()
@@ -93,6 +112,12 @@ void CQuarvisApp::CloseDocument()
     if (m_pMainWnd)
         m_pMainWnd->SetActiveDocument(nullptr);
     m_pDoc.reset();
+}
+
+void CQuarvisApp::OnAppAbout()
+{
+    CAboutDlg aboutDlg(m_pMainWnd.get());
+    aboutDlg.exec();
 }
 
 void CQuarvisApp::OnFileNew()

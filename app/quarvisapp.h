@@ -2,6 +2,8 @@
 
 #include "model/appsettings.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <string>
 
@@ -17,6 +19,10 @@ public:
     CQuarvisApp(const CQuarvisApp&) = delete;
     CQuarvisApp& operator=(const CQuarvisApp&) = delete;
 
+    // The show-splash flag of a command line (program name first): off when started
+    // embedded or for automation.
+    static bool ShowSplashFromCommandLine(const QStringList& args);
+
     // Builds and shows the main window and loads the settings; FALSE when the frame
     // could not be built.
     int InitInstance();
@@ -26,6 +32,8 @@ public:
     void LoadSettings();
     void SaveSettings();
 
+    // Help > About: the modal About box.
+    void OnAppAbout();
     void OnFileNew();
     void OnFileOpen();
     // Saves the open project under its name (or asks for one).

@@ -2,9 +2,12 @@
 
 #include "app/aboutdlg.h"
 #include "app/commandids.h"
+#include "app/cmypropertysheet.h"
 #include "app/framedocument.h"
 #include "app/mainframe.h"
 #include "app/splashwnd.h"
+#include "model/radarprofile.h"
+#include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
@@ -17,6 +20,7 @@
 namespace {
 
 const char kProjectWillClose[] = "Current project will be closed!";
+const char kFormatChanged[] = "File format was changed. Opened project will be closed!";
 const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
 
 }  // namespace
@@ -43,6 +47,7 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_APP_EXIT, [this] { m_pMainWnd->close(); });
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    frame.Connect(ID_OPTIONS, [this] { OnOptions(); });
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();
@@ -157,4 +162,87 @@ CQuarvisDoc* CQuarvisApp::OpenDocumentFile(const std::string& path)
     m_pDoc = std::move(doc);
     m_pMainWnd->SetActiveDocument(m_pDoc.get());
     return m_pDoc.get();
+}
+
+void CQuarvisApp::OnOptions()
+{
+    CMyPropertySheet sheet(m_settings, m_pMainWnd.get());
+    CQuarvisDoc* doc = m_pDoc.get();
+    KQuarvisProject* project = doc ? doc->m_pProject.get() : nullptr;
+    sheet.m_page2.m_bCoordSystemEditable = (!doc || !project || project->m_nVersion != 2) ? 1 : 0;
+
+    CMyPropertyPage1& profiles = sheet.m_page1;
+    profiles.m_nMaxProfile = m_settings.m_nMaxProfile;
+    profiles.m_nZeroLevel = m_settings.m_nZeroLevel;
+    profiles.m_nVertScale = m_settings.m_nVertScale;
+    profiles.m_dVelocity = m_settings.m_dVelocity;
+    profiles.m_nProfOrder = m_settings.m_nProfOrder;
+    profiles.m_nProfSize = m_settings.m_nProfSize;
+    CMyPropertyPage2& general = sheet.m_page2;
+    general.m_nUnits = m_settings.m_nUnits;
+    general.m_nTitleFlag = m_settings.m_nTitleFlag;
+    general.m_strTitleText = m_settings.m_strTitleText;
+    general.m_nOrientation = m_settings.m_nOrientation;
+    general.m_nCoordOrder = m_settings.m_nCoordOrder;
+    for (std::size_t i = 0; i < CMyPropertyPage3::kTypes; ++i)
+        sheet.m_page3.m_strTypeName[i] = m_settings.m_strMarkerTypes[i];
+
+    // Every profile shown of every set: the current channel's, in column order.
+    auto forEachProfile = [project](const auto& visit) {
+        if (!project)
+            return;
+        for (const auto& set : project->m_sets) {
+            for (int column = 0; column < set->m_matrix.GetCount(); ++column)
+                if (KRadarProfile* profile = set->m_matrix.GetProfile(column))
+                    visit(*profile);
+        }
+    };
+    profiles.m_dGpsHeight = 0.0;
+    forEachProfile([&](KRadarProfile& profile) { profiles.m_dGpsHeight = profile.m_header.m_gpsHeight; });
+
+    if (sheet.DoModal() != platform::IDOK)
+        return;
+
+    m_settings.m_nMaxProfile = profiles.m_nMaxProfile;
+    m_settings.m_nZeroLevel = profiles.m_nZeroLevel;
+    m_settings.m_nVertScale = profiles.m_nVertScale;
+    m_settings.m_dVelocity = profiles.m_dVelocity;
+    m_settings.m_nProfOrder = profiles.m_nProfOrder;
+    const bool formatChanged = profiles.m_nProfSize != m_settings.m_nProfSize;
+    if (formatChanged) {
+        m_settings.m_nProfSize = profiles.m_nProfSize;
+        m_settings.m_bData32 = profiles.m_nProfSize == 1 ? 0 : 1;
+    }
+    m_settings.m_nUnits = general.m_nUnits;
+    m_settings.m_nTitleFlag = general.m_nTitleFlag;
+    m_settings.m_strTitleText = general.m_strTitleText;
+    const bool orientationChanged = general.m_nOrientation != m_settings.m_nOrientation;
+    if (orientationChanged)
+        m_settings.m_nOrientation = general.m_nOrientation;
+    m_settings.m_nCoordOrder = general.m_nCoordOrder;
+    forEachProfile([&](KRadarProfile& profile) {
+        profile.m_header.m_gpsHeight = profiles.m_dGpsHeight;
+        profile.m_header.Write();
+    });
+    for (std::size_t i = 0; i < CMyPropertyPage3::kTypes; ++i)
+        m_settings.m_strMarkerTypes[i] = sheet.m_page3.m_strTypeName[i];
+
+    if (formatChanged) {
+        if (m_pDoc) {
+            platform::MessageBox(kFormatChanged, "Warning", platform::MB_OK | platform::MB_ICONERROR,
+                                 platform::HandleFromWidget(m_pMainWnd.get()));
+            CloseDocument();
+        }
+        SaveSettings();
+        LoadSettings();
+        if (m_pMainWnd)
+            m_pMainWnd->OnUpdateDataPane();
+        return;
+    }
+    if (m_pDoc && project) {
+        m_pDoc->ApplyToAllProfiles(m_settings.m_nProfOrder != 0);
+        m_pDoc->ComputeProfileOffsets(0, 0);
+        m_pDoc->ReloadDataViews(1);
+        m_pDoc->RedrawSiteMap(1, orientationChanged ? 1 : 0);
+    }
 }

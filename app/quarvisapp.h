@@ -38,6 +38,9 @@ public:
     void OnFileOpen();
     // Saves the open project under its name (or asks for one).
     void OnFileSave();
+    // Tools > Options: the settings through the Options sheet; after OK the open project
+    // follows them (a changed data size closes it).
+    void OnOptions();
 
     // Opens `path` as the project; null, with the document's message shown, when it fails.
     CQuarvisDoc* OpenDocumentFile(const std::string& path);

@@ -15,6 +15,11 @@ class KRadarProfile;
 // Message sent to the marker list: wParam 0 empties it and refills it from the document
 // in lParam (none: stays empty); wParam n > 0 rewrites row n - 1 from the current marker.
 inline constexpr std::uint32_t UM_FILL_MARKER_LIST = 0x467;
+// Message sent to the main frame: selects marker-list row wParam (lParam 1: without scrolling).
+inline constexpr std::uint32_t UM_SELECT_MARKER = 0x46B;
+
+class CMrkDlg;
+class CPropDlg;
 
 // The open project, the navigation state the data view and the site map share, and the
 // per-profile trace offsets. The views read and write the members directly and ask the
@@ -65,6 +70,24 @@ public:
     int GetMarkerIndex(const KMarker* marker) const;
     KMarker* GetMarkerAt(int index) const;
 
+    // Marker editing. Selection lives in the marker list, asked through m_pMainFrame.
+    // A new marker on displayed profile `row` (0 = first displayed) of the current set;
+    // `trace` is in screen order. Nothing happens when there is no such profile.
+    void InsertMarker(std::uint8_t type, int row, int trace, int sample);
+    // The marker dialog for the current marker, or one comment for several selected ones.
+    void EditMarker();
+    // After a question, deletes the selected markers.
+    void DeleteMarkers();
+    // Visible flag of the selected markers (mode 0), of those of the current marker's
+    // type (1) or of all (2). Redrawing is the caller's.
+    void ShowMarkers(int mode, int visible);
+    int SelectAllMarkers();
+    void SelectMarkersByType(int all);
+    int HasMarkersOfType(int type) const;
+    // "Advanced properties" of base-line profile m_nFirstVisibleProfile of the current
+    // set; the dialog's result (IDCANCEL without one, or for a GPS profile).
+    int EditProfileProperties();
+
     // The current set, or null when m_nCurSet is no set of the project.
     KRadarProfileSet* GetCurrentSet() const;
     // The current profile of the current set's current channel, or null.
@@ -93,6 +116,10 @@ public:
     // The Project Manager on this document: mode 0 a new project at `path`, 1 the open
     // project. IDOK or IDCANCEL; backupPath gets the dialog's backup base path.
     virtual int RunProjectManager(int mode, const std::string& path, std::string& backupPath);
+    // The marker dialog, modal: IDOK or IDCANCEL.
+    virtual int RunMarkerDialog(CMrkDlg& dialog);
+    // The profile properties dialog, modal: IDOK or IDCANCEL.
+    virtual int RunPropertiesDialog(CPropDlg& dialog);
     // The filter list editor over a profile; true when the list was changed.
     virtual bool EditFilters(KRadarProfile& profile);
 
@@ -119,6 +146,9 @@ public:
 
     // The marker list of the main frame's marker bar; null while there is none.
     platform::MessageTarget* m_pMarkerList = nullptr;
+    // The main frame: answers UM_IS_MARKER_SELECTED, takes UM_SELECT_MARKER. Null: no
+    // marker is selected.
+    platform::MessageTarget* m_pMainFrame = nullptr;
 
 private:
     void FillMarkerList(const CQuarvisDoc* doc);
@@ -129,6 +159,7 @@ private:
     // The current indexes made valid again for the project as it is now.
     void ClampNavigation();
     int CurrentSetForWrite() const;
+    bool IsMarkerSelected(int index) const;
 
     AppSettings* m_pSettings;
     std::string m_strPathName;

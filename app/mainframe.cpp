@@ -2,12 +2,16 @@
 
 #include "app/childframe.h"
 #include "app/commandids.h"
+#include "app/dxfobject.h"
+#include "app/markercontrol.h"
+#include "app/markerlist.h"
 #include "app/productinfo.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
 #include "app/splashwnd.h"
 #include "app/wallframe.h"
 #include "model/appsettings.h"
+#include "platform/core/settings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,6 +25,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -147,6 +154,22 @@ bool CMainFrame::OnCreate()
     status->addPermanentWidget(m_paneData);
     status->addPermanentWidget(m_panePosition);
 
+    // The marker bar floats and never docks; "MarkVis" says whether it starts shown.
+    m_wndMarkerBar = new CMarkerControl(this);
+    if (!m_wndMarkerBar->Create(this, 0, 132))
+        return false;
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndMarkerBar);
+    m_wndMarkerBar->setFloating(true);
+    m_wndMarkerBar->move(20, 20);
+    QAction* markerToggle = GetAction(ID_VIEW_MARKER_LIST);
+    markerToggle->setCheckable(true);
+    connect(m_wndMarkerBar, &QDockWidget::visibilityChanged, markerToggle,
+            [this, markerToggle] { markerToggle->setChecked(!m_wndMarkerBar->isHidden()); });
+    Connect(ID_VIEW_MARKER_LIST, [this] { OnViewMarkerList(); });
+    const platform::Settings store;
+    m_wndMarkerBar->setVisible(store.GetInt(AppSettings::kMarkVis, AppSettings::kMarkVisDefault) != 0);
+    markerToggle->setChecked(!m_wndMarkerBar->isHidden());
+
     BuildMenus();
     OnUpdateDataPane();
     OnUpdatePositionPane();
@@ -194,7 +217,18 @@ void CMainFrame::UpdateCommandStates()
 
 void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
 {
-    if (doc != m_pActiveDoc || !doc) {
+    const bool changed = doc != m_pActiveDoc || !doc;
+    if (m_pActiveDoc && m_pActiveDoc != doc) {
+        m_pActiveDoc->m_pMainFrame = nullptr;
+        m_pActiveDoc->m_pMarkerList = nullptr;
+    }
+    if (doc) {
+        doc->m_pMainFrame = this;
+        doc->m_pMarkerList = GetMarkerList();
+    }
+    if (changed)
+        platform::SendMessage(GetMarkerList(), UM_FILL_MARKER_LIST, 0, reinterpret_cast<platform::LPARAM>(doc));
+    if (changed) {
         // The project's data view goes with it; deleted now, since the document may go next.
         delete m_pChildFrame.data();
         if (doc && doc->m_pProject && m_pMdiClient) {
@@ -291,8 +325,54 @@ void CMainFrame::OnHelpUserManual()
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
+CMarkerList* CMainFrame::GetMarkerList() const
+{
+    return m_wndMarkerBar ? m_wndMarkerBar->GetList() : nullptr;
+}
+
+void CMainFrame::OnViewMarkerList()
+{
+    if (!m_wndMarkerBar)
+        return;
+    m_wndMarkerBar->setVisible(m_wndMarkerBar->isHidden());
+    GetAction(ID_VIEW_MARKER_LIST)->setChecked(!m_wndMarkerBar->isHidden());
+}
+
+platform::LRESULT CMainFrame::OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    CMarkerList* list = GetMarkerList();
+    if (!list)
+        return 0;
+    if (msg == UM_IS_MARKER_SELECTED)
+        return wParam <= static_cast<platform::WPARAM>(INT_MAX) && list->IsRowSelected(static_cast<int>(wParam)) ? 1 : 0;
+    if (msg == UM_SELECT_MARKER) {
+        if (static_cast<platform::LPARAM>(wParam) == -1)
+            return list->SelectRow(-1, false);
+        if (wParam > static_cast<platform::WPARAM>(INT_MAX))
+            return list->rowCount();
+        return list->SelectRow(static_cast<int>(wParam), lParam == 0);
+    }
+    return 0;
+}
+
+void CMainFrame::SaveMarkerBarState()
+{
+    if (!m_wndMarkerBar)
+        return;
+    const QRect r = m_wndMarkerBar->frameGeometry();
+    const std::int32_t rect[4] = {r.left() - 2, r.top() - 18, r.left() + r.width(), r.top() + r.height()};
+    std::string bytes;
+    for (const std::int32_t v : rect)
+        for (int b = 0; b < 4; ++b)
+            bytes += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * b)) & 0xFF);
+    platform::Settings store;
+    store.WriteBinary(AppSettings::kMarkerList, bytes);
+    store.WriteInt(AppSettings::kMarkVis, m_wndMarkerBar->isHidden() ? 0 : 1);
+}
+
 bool CMainFrame::OnClose()
 {
+    SaveMarkerBarState();
     return !m_pActiveDoc || m_pActiveDoc->SaveModified();
 }
 

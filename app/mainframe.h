@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/messagetarget.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -9,6 +11,8 @@
 
 class AppSettings;
 class CChildFrame;
+class CMarkerControl;
+class CMarkerList;
 class CQuarvisView;
 class CQuarvisDoc;
 class QAction;
@@ -18,8 +22,9 @@ class QMdiArea;
 class QToolBar;
 
 // The main window: menus, toolbar, status bar panes and the window title. Commands are
-// wired in from outside; a command nobody handles stays disabled.
-class CMainFrame : public QMainWindow {
+// wired in from outside; a command nobody handles stays disabled. Answers the marker
+// list's selection messages (UM_IS_MARKER_SELECTED, UM_SELECT_MARKER).
+class CMainFrame : public QMainWindow, public platform::MessageTarget {
     Q_OBJECT
 public:
     explicit CMainFrame(AppSettings& settings, QWidget* parent = nullptr);
@@ -61,6 +66,12 @@ public:
     // Asks the open document about unsaved changes; false keeps the frame open.
     bool OnClose();
 
+    platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
+    CMarkerControl* GetMarkerBar() const { return m_wndMarkerBar; }
+    CMarkerList* GetMarkerList() const;
+    // Shows the marker bar when it is hidden, hides it when it is shown.
+    void OnViewMarkerList();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -75,12 +86,15 @@ private:
     void OnCreateClient();
     bool OnCreate();
     void BuildMenus();
+    // "MarkerList" (the bar's rectangle) and "MarkVis", written as the frame closes.
+    void SaveMarkerBarState();
 
     AppSettings* m_pSettings;
     CQuarvisDoc* m_pActiveDoc = nullptr;
     std::map<int, Command> m_commands;
     QMdiArea* m_pMdiClient = nullptr;
     QPointer<CChildFrame> m_pChildFrame;
+    CMarkerControl* m_wndMarkerBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QLabel* m_paneData = nullptr;
     QLabel* m_panePosition = nullptr;

@@ -160,7 +160,7 @@ TEST_F(MainFrameTest, OnlyBuiltCommandsAreEnabled)
         {ID_FILE_NEW, false, false},         {ID_FILE_OPEN, true, true},          {ID_FILE_SAVE, false, true},
         {ID_FILE_PAGE_SETUP, false, false},  {ID_FILE_PRINT, false, false},       {ID_FILE_MRU_FILE1, false, false},
         {ID_APP_EXIT, true, true},           {ID_VIEW_TOOLBAR, true, true},       {ID_VIEW_STATUS_BAR, true, true},
-        {ID_VIEW_MARKER_LIST, false, false}, {ID_OPTIONS, true, true},            {ID_HELP_USER_MANUAL, true, true},
+        {ID_VIEW_MARKER_LIST, true, true},   {ID_OPTIONS, true, true},            {ID_HELP_USER_MANUAL, true, true},
         {ID_APP_ABOUT, true, true},
     };
     for (const Case& c : cases)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -63,6 +64,35 @@ inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
             return false;
     }
     return true;
+}
+
+// The flat moving average of the FIR filters in their four steps (running double sum S, window
+// W = 2h + 1); the trace must hold at least W samples.
+inline std::vector<double> BoxMeans(const std::vector<float>& x, std::size_t h)
+{
+    const std::size_t n = x.size(), w = 2 * h + 1;
+    std::vector<double> out(n);
+    if (h == 0) {
+        std::copy(x.begin(), x.end(), out.begin());
+        return out;
+    }
+    double s = 0.0;
+    for (std::size_t k = 0; k < h; ++k)
+        s = s + x[k];
+    for (std::size_t k = h; k <= 2 * h; ++k) {
+        s = s + x[k];
+        out[k - h] = s / static_cast<double>(k + 1);
+    }
+    for (std::size_t k = w; k < n; ++k) {
+        s = (s + x[k]) - x[k - w];
+        out[k - h] = s / static_cast<double>(w);
+    }
+    for (std::size_t j = n - h; j < n; ++j) {
+        const std::size_t l = j - h - 1;
+        s = s - x[l];
+        out[j] = s / static_cast<double>(n - l - 1);
+    }
+    return out;
 }
 
 // The lines a filter's Save writes.

@@ -17,38 +17,10 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::BoxMeans;
 using filtertesting::InfoRecord;
 using filtertesting::SameBits;
 using filtertesting::SaveText;
-
-// The flat moving average in the filter's four steps (running double sum S, window
-// W = 2h + 1); the trace must hold at least W samples.
-std::vector<double> BoxMeans(const std::vector<float>& x, std::size_t h)
-{
-    const std::size_t n = x.size(), w = 2 * h + 1;
-    std::vector<double> out(n);
-    if (h == 0) {
-        std::copy(x.begin(), x.end(), out.begin());
-        return out;
-    }
-    double s = 0.0;
-    for (std::size_t k = 0; k < h; ++k)
-        s = s + x[k];
-    for (std::size_t k = h; k <= 2 * h; ++k) {
-        s = s + x[k];
-        out[k - h] = s / static_cast<double>(k + 1);
-    }
-    for (std::size_t k = w; k < n; ++k) {
-        s = (s + x[k]) - x[k - w];
-        out[k - h] = s / static_cast<double>(w);
-    }
-    for (std::size_t j = n - h; j < n; ++j) {
-        const std::size_t l = j - h - 1;
-        s = s - x[l];
-        out[j] = s / static_cast<double>(n - l - 1);
-    }
-    return out;
-}
 
 // Background removal with half-width hb, then the low-pass with half-width hl, along
 // every trace; windows longer than the trace cut to the longest that fits.

@@ -15,33 +15,10 @@ namespace {
 using filtertesting::MakeBlock;
 using filtertesting::MakeInfo;
 using filtertesting::RunFilter;
+using filtertesting::BoxMeans;
 using filtertesting::InfoRecord;
 using filtertesting::SameBits;
 using filtertesting::SaveText;
-
-// The flat moving average of a row in the four running-sum steps; needs 2h + 1 values.
-std::vector<double> BoxMeans(const std::vector<float>& x, std::size_t h)
-{
-    const std::size_t n = x.size(), w = 2 * h + 1;
-    std::vector<double> out(n);
-    double s = 0.0;
-    for (std::size_t k = 0; k < h; ++k)
-        s = s + x[k];
-    for (std::size_t k = h; k <= 2 * h; ++k) {
-        s = s + x[k];
-        out[k - h] = s / static_cast<double>(k + 1);
-    }
-    for (std::size_t k = w; k < n; ++k) {
-        s = (s + x[k]) - x[k - w];
-        out[k - h] = s / static_cast<double>(w);
-    }
-    for (std::size_t j = n - h; j < n; ++j) {
-        const std::size_t l = j - h - 1;
-        s = s - x[l];
-        out[j] = s / static_cast<double>(n - l - 1);
-    }
-    return out;
-}
 
 // Row by row across the traces from the start sample on; the window lengths limited by
 // the trace count as the filter's two rules say (wh, wl; below 3 the block is copied).

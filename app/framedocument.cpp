@@ -1,6 +1,7 @@
 #include "app/framedocument.h"
 
 #include "app/mainframe.h"
+#include "app/projmngr.h"
 #include "app/quarvisview.h"
 
 FrameDocument::FrameDocument(AppSettings& settings, CMainFrame& frame) : CQuarvisDoc(settings), m_pFrame(&frame) {}
@@ -30,4 +31,9 @@ void FrameDocument::ToggleViewFilters()
 {
     if (CQuarvisView* view = m_pFrame->GetDataView())
         view->ToggleFilters();
+}
+
+int FrameDocument::RunProjectManager(int mode, const std::string& path, std::string& backupPath)
+{
+    return CProjMngr::Run(*this, m_pFrame, mode, path, backupPath);
 }

@@ -15,6 +15,8 @@ public:
     void UpdateAllViews() override;
     void ReloadProfileView() override;
     void ToggleViewFilters() override;
+    // The Project Manager over the main frame.
+    int RunProjectManager(int mode, const std::string& path, std::string& backupPath) override;
 
 private:
     CMainFrame* m_pFrame;

@@ -42,6 +42,7 @@ int CQuarvisApp::InitInstance()
         return 0;
     }
     CMainFrame& frame = *m_pMainWnd;
+    frame.Connect(ID_FILE_NEW, [this] { OnFileNew(); });
     frame.Connect(ID_FILE_OPEN, [this] { OnFileOpen(); });
     frame.Connect(ID_FILE_SAVE, [this] { OnFileSave(); }, [this] { return m_pDoc != nullptr; });
     frame.Connect(ID_APP_EXIT, [this] { m_pMainWnd->close(); });

@@ -1,6 +1,7 @@
 #include "app/quarvisdoc.h"
 
 #include "app/profileorder.h"
+#include "app/projmngr.h"
 #include "model/appsettings.h"
 #include "model/filterlist.h"
 #include "model/pathhelpers.h"
@@ -188,7 +189,8 @@ int CQuarvisDoc::OnNewDocument()
         return 0;
     m_bProjectOpen = 1;
     SetModifiedFlag(true);
-    m_pSettings->m_strCurDir = backupPath;
+    // The new project's folder (the dialog keeps a backup only of an open project).
+    m_pSettings->m_strCurDir = GetFolderOfPath(m_pProject->GetPathName());
     return 1;
 }
 
@@ -348,11 +350,10 @@ void CQuarvisDoc::OnProjectManager()
     if (RunProjectManager(1, m_pProject->GetPathName(), backupPath) == platform::IDOK) {
         m_pSettings->m_strCurDir = backupPath;
         UpdateFrameTitle();
-        if (!ComputeProfileOffsets(0, 0))
-            ClampNavigation();
-    } else {
-        ClampNavigation();
     }
+    // A cancelled dialog has put the project back as it was: its offsets too.
+    if (!ComputeProfileOffsets(0, 0))
+        ClampNavigation();
     ReloadDataViews(1);
     RedrawSiteMap(1, 0);
 }
@@ -458,9 +459,9 @@ int CQuarvisDoc::RunFileWarnDialog()
                : platform::IDCANCEL;
 }
 
-int CQuarvisDoc::RunProjectManager(int, const std::string&, std::string&)
+int CQuarvisDoc::RunProjectManager(int mode, const std::string& path, std::string& backupPath)
 {
-    return platform::IDCANCEL;
+    return CProjMngr::Run(*this, nullptr, mode, path, backupPath);
 }
 
 bool CQuarvisDoc::EditFilters(KRadarProfile& profile)

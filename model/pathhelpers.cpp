@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -155,6 +157,22 @@ bool IsPlainFileName(const std::string& name)
             return false;
     }
     return true;
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b)
+{
+    auto withSlash = [](const std::string& folder) {
+        std::string result = platform::NormalizeSeparators(folder);
+        if (!result.empty() && result.back() != '/')
+            result += '/';
+        return result;
+    };
+    const std::string fa = platform::FindPathNoCase(a);
+    const std::string fb = platform::FindPathNoCase(b);
+    struct stat sa {}, sb {};
+    if (fa.empty() || fb.empty() || ::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0)
+        return withSlash(a) == withSlash(b);
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool IsExistingFile(const std::string& path)

@@ -24,6 +24,10 @@ std::string GetNameExtOfPath(const std::string& path);
 // pass this before they are joined to a folder.
 bool IsPlainFileName(const std::string& name);
 
+// True when both name the same folder however each is spelled (links, case, ".."); for
+// folders that do not exist, when their spellings agree.
+bool IsSameFolder(const std::string& a, const std::string& b);
+
 // True when the path names an existing entry that is not a folder.
 bool IsExistingFile(const std::string& path);
 // True only when the path names an existing folder.

@@ -4,6 +4,8 @@
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/productinfo.h"
+#include "app/projmngr.h"
+#include "app/quarvisview.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 
@@ -16,6 +18,10 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +100,25 @@ protected:
 
     std::string Caption() const { return frame->windowTitle().toStdString(); }
 
+    // Acts on the Project Manager once it runs modally; a dialog the step leaves open
+    // is cancelled.
+    void WhenManagerShows(std::function<void(CProjMngr&)> step)
+    {
+        auto* timer = new QTimer(frame);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+            auto* manager = qobject_cast<CProjMngr*>(QApplication::activeModalWidget());
+            if (!manager)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            step(*manager);
+            if (manager->isVisible())
+                manager->m_btnCancel->click();
+        });
+        timer->start();
+    }
+
     CQuarvisApp app;
     CMainFrame* frame = nullptr;
     std::vector<platform::FileDialogRequest> requests;
@@ -157,7 +184,7 @@ TEST_F(MainFrameTest, OnlyBuiltCommandsAreEnabled)
         bool withProject;
     };
     const Case cases[] = {
-        {ID_FILE_NEW, false, false},         {ID_FILE_OPEN, true, true},          {ID_FILE_SAVE, false, true},
+        {ID_FILE_NEW, true, true},           {ID_FILE_OPEN, true, true},          {ID_FILE_SAVE, false, true},
         {ID_FILE_PAGE_SETUP, false, false},  {ID_FILE_PRINT, false, false},       {ID_FILE_MRU_FILE1, false, false},
         {ID_APP_EXIT, true, true},           {ID_VIEW_TOOLBAR, true, true},       {ID_VIEW_STATUS_BAR, true, true},
         {ID_VIEW_MARKER_LIST, true, true},   {ID_OPTIONS, true, true},            {ID_HELP_USER_MANUAL, true, true},
@@ -271,7 +298,7 @@ TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)
     EXPECT_FALSE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
 }
 
-// New waits for the Project Manager (its menu entry stays disabled), but already warns.
+// New warns first; a Project Manager that is cancelled leaves no project open.
 TEST_F(MainFrameTest, NewWithAProjectOpenWarnsFirst)
 {
     Start();
@@ -288,9 +315,57 @@ TEST_F(MainFrameTest, NewWithAProjectOpenWarnsFirst)
     EXPECT_EQ(app.GetActiveDocument()->GetPathName(), path);
 
     testsupport::QueueAnswer(platform::IDOK);
+    bool managerShown = false;
+    WhenManagerShows([&](CProjMngr& manager) {
+        managerShown = true;
+        manager.m_btnCancel->click();
+    });
     app.OnFileNew();
+    EXPECT_TRUE(managerShown);
     EXPECT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_EQ(Caption(), kProduct);
+}
+
+// File > New as a new user meets it: the Project Manager proposes the next free name,
+// a baseline and a profile are added, and after OK the radargram is in the data view.
+TEST_F(MainFrameTest, NewComposesAProjectThatTheDataViewShows)
+{
+    Start();
+    const std::string survey = testsupport::ScratchDir();
+    projectfixtures::WriteProfile(survey, "LINE07");
+    const std::string folder = testsupport::ScratchDir();
+    testsupport::WriteFile(folder + "/Project2.qvx", "");
+    app.m_settings.m_strCurDir = folder + "/";
+    ASSERT_TRUE(frame->GetAction(ID_FILE_NEW)->isEnabled());
+
+    std::string proposed;
+    answers.push_back(survey + "/LINE07.RD3");
+    WhenManagerShows([&](CProjMngr& manager) {
+        proposed = manager.m_editPath->text().toStdString();
+        manager.m_btnAddBaseline->click();
+        manager.m_btnAddProfiles->click();
+        testsupport::QueueAnswer(platform::IDYES);  // copy it into the project folder
+        manager.m_btnOK->click();
+    });
+    frame->GetAction(ID_FILE_NEW)->trigger();
+
+    EXPECT_EQ(proposed, folder + "/Project3");
+    CQuarvisDoc* doc = app.GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), folder + "/Project3.qvx");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(app.m_settings.m_strCurDir, folder + "/");
+    EXPECT_NE(Caption().find("Project3.qvx"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/LINE07.RD3"));
+    ASSERT_NE(frame->GetDataView(), nullptr);
+    EXPECT_EQ(frame->GetDataView()->BuildState(QSize(400, 300)).rows.size(), 1u);
+
+    // Saved, it is a project the reader opens.
+    frame->GetAction(ID_FILE_SAVE)->trigger();
+    EXPECT_FALSE(doc->IsModified());
+    Open(folder + "/Project3.qvx");
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets.size(), 1u);
 }
 
 TEST_F(MainFrameTest, AProjectThatCannotBeReadLeavesNoneOpen)

@@ -17,6 +17,19 @@ inline constexpr int ID_VIEW_MARKER_LIST = 32776;
 inline constexpr int ID_CHANGE_PALETTE = 32802;
 inline constexpr int ID_HELP_USER_MANUAL = 32824;
 
+// Data view commands (toolbar 146 of its frame).
+inline constexpr int ID_MARKER_TOOL1 = 32792;
+inline constexpr int ID_MARKER_TOOL2 = 32793;
+inline constexpr int ID_MARKER_TOOL3 = 32794;
+inline constexpr int ID_MARKER_TOOL4 = 32795;
+inline constexpr int ID_MARKER_TOOL5 = 32796;
+inline constexpr int ID_MARKER_TOOL6 = 32811;
+inline constexpr int ID_MARKER_TOOL7 = 32812;
+inline constexpr int ID_TOGGLE_FILTERS = 32797;
+inline constexpr int ID_CONTRAST_SLIDER = 32800;
+inline constexpr int ID_INSERT_HYPERBOLA = 32820;
+inline constexpr int ID_CHANGE_CHANNEL = 1121;
+
 // Status bar panes of the frame.
 inline constexpr int ID_INDICATOR_DATA = 130;      // profile and data width
 inline constexpr int ID_INDICATOR_POSITION = 131;  // cursor position

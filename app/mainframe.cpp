@@ -8,6 +8,7 @@
 #include "app/productinfo.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
+#include "app/remotesliderdialogbar.h"
 #include "app/splashwnd.h"
 #include "app/wallframe.h"
 #include "model/appsettings.h"
@@ -19,9 +20,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -153,6 +157,18 @@ bool CMainFrame::OnCreate()
     m_panePosition->setMinimumWidth(300);
     status->addPermanentWidget(m_paneData);
     status->addPermanentWidget(m_panePosition);
+
+    // The slider bar floats near the top right corner of the screen, hidden until the
+    // data view asks for it.
+    m_wndSliderBar = new CRemoteSliderDialogBar(this);
+    if (!m_wndSliderBar->Create(this, 0, 130, 1))
+        return false;
+    addDockWidget(Qt::RightDockWidgetArea, m_wndSliderBar);
+    m_wndSliderBar->setFloating(true);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1024;
+    m_wndSliderBar->move(screenWidth - 330, 50);
+    m_wndSliderBar->hide();
 
     // The marker bar floats and never docks; "MarkVis" says whether it starts shown.
     m_wndMarkerBar = new CMarkerControl(this);
@@ -338,8 +354,22 @@ void CMainFrame::OnViewMarkerList()
     GetAction(ID_VIEW_MARKER_LIST)->setChecked(!m_wndMarkerBar->isHidden());
 }
 
+void CMainFrame::OnShowSliderBar(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (!m_wndSliderBar)
+        return;
+    m_wndSliderBar->SetObjectMode(static_cast<int>(lParam));
+    m_wndSliderBar->SetRange(static_cast<int>(wParam & 0xFFFF));
+    m_wndSliderBar->setVisible(lParam != 0);
+    m_wndSliderBar->GetSlider()->setFocus();
+}
+
 platform::LRESULT CMainFrame::OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam)
 {
+    if (msg == UM_SHOW_SLIDER_BAR) {
+        OnShowSliderBar(wParam, lParam);
+        return 0;
+    }
     CMarkerList* list = GetMarkerList();
     if (!list)
         return 0;

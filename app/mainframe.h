@@ -15,6 +15,7 @@ class CMarkerControl;
 class CMarkerList;
 class CQuarvisView;
 class CQuarvisDoc;
+class CRemoteSliderDialogBar;
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -23,7 +24,8 @@ class QToolBar;
 
 // The main window: menus, toolbar, status bar panes and the window title. Commands are
 // wired in from outside; a command nobody handles stays disabled. Answers the marker
-// list's selection messages (UM_IS_MARKER_SELECTED, UM_SELECT_MARKER).
+// list's selection messages (UM_IS_MARKER_SELECTED, UM_SELECT_MARKER) and shows or
+// hides the slider bar (UM_SHOW_SLIDER_BAR).
 class CMainFrame : public QMainWindow, public platform::MessageTarget {
     Q_OBJECT
 public:
@@ -68,6 +70,10 @@ public:
 
     platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
     CMarkerControl* GetMarkerBar() const { return m_wndMarkerBar; }
+    CRemoteSliderDialogBar* GetSliderBar() const { return m_wndSliderBar; }
+    // Mode lParam (0 hides the bar) and value wParam; the slider gets the focus.
+    void OnShowSliderBar(platform::WPARAM wParam, platform::LPARAM lParam);
+    AppSettings& GetSettings() const { return *m_pSettings; }
     CMarkerList* GetMarkerList() const;
     // Shows the marker bar when it is hidden, hides it when it is shown.
     void OnViewMarkerList();
@@ -94,6 +100,7 @@ private:
     std::map<int, Command> m_commands;
     QMdiArea* m_pMdiClient = nullptr;
     QPointer<CChildFrame> m_pChildFrame;
+    CRemoteSliderDialogBar* m_wndSliderBar = nullptr;
     CMarkerControl* m_wndMarkerBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QLabel* m_paneData = nullptr;

@@ -23,9 +23,11 @@ CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(pare
     layout->addWidget(m_pView, 1);
     setWidget(client);
 
+    // The filter button is the document's command: the main frame routes it with its
+    // menu entry and key. The other buttons are the view's own.
     for (QAction* action : m_wndToolBar->actions()) {
         const int id = action->data().toInt();
-        if (id != 0 && id != ID_CONTRAST_SLIDER)
+        if (id != 0 && id != ID_CONTRAST_SLIDER && id != ID_TOGGLE_FILTERS)
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
     connect(m_pView, &CQuarvisView::commandStatesChanged, this, &CChildFrame::OnUpdateCmdUI);
@@ -41,9 +43,7 @@ void CChildFrame::OnCommand(int id)
     for (std::size_t k = 0; k < tools.size(); ++k)
         if (tools[k] == id)
             m_pView->SetMarkerTool(static_cast<int>(k) + 1);
-    if (id == ID_TOGGLE_FILTERS)
-        m_pDoc->OnToggleFilters();
-    else if (id == ID_INSERT_HYPERBOLA)
+    if (id == ID_INSERT_HYPERBOLA)
         m_pView->OnInsertHyperbola();
     else if (id == ID_CHANGE_CHANNEL)
         m_pView->OnChangeChannel();
@@ -56,9 +56,6 @@ void CChildFrame::OnUpdateCmdUI()
     for (std::size_t k = 0; k < tools.size(); ++k)
         if (QAction* action = m_wndToolBar->GetAction(tools[k]))
             action->setChecked(m_pView->m_nMarkerTool == static_cast<int>(k) + 1);
-    // The filter button is pressed while the filters are off.
-    if (QAction* action = m_wndToolBar->GetAction(ID_TOGGLE_FILTERS))
-        action->setChecked(!m_pView->m_bFiltersEnabled);
     if (QAction* action = m_wndToolBar->GetAction(ID_INSERT_HYPERBOLA))
         action->setChecked(m_pView->m_bHyperbolaMode);
     if (QAction* action = m_wndToolBar->GetAction(ID_CHANGE_CHANNEL))

@@ -24,10 +24,11 @@ public:
     void OnClose();
     // The project is being closed: the frame goes without asking again.
     void CloseWithoutAsking();
-    // The toolbar's buttons follow the view: the active tool, the filters, the
-    // hyperbola overlay checked, the channel button enabled with two channels.
+    // The toolbar's buttons follow the view: the active tool and the hyperbola overlay
+    // checked, the channel button enabled with two channels. (The filter button is the
+    // main frame's command and follows it.)
     void OnUpdateCmdUI();
-    // Runs the command of a toolbar button, as a click does.
+    // Runs the command of one of the view's toolbar buttons, as a click does.
     void OnCommand(int id);
 
 protected:

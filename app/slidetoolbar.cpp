@@ -3,7 +3,7 @@
 #include "app/commandids.h"
 #include "app/quarvisdoc.h"
 #include "model/appsettings.h"
-#include "platform/gui/guimessagebox.h"
+#include "platform/core/filetext.h"
 
 #include <QAction>
 #include <QHelpEvent>

@@ -5,6 +5,7 @@
 #include "app/cmypropertysheet.h"
 #include "app/framedocument.h"
 #include "app/mainframe.h"
+#include "app/quarvisview.h"
 #include "app/splashwnd.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
@@ -12,6 +13,7 @@
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
 #include "platform/gui/guimessagebox.h"
+#include "platform/gui/paletteeditdlg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +51,7 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
     frame.Connect(ID_OPTIONS, [this] { OnOptions(); });
+    frame.Connect(ID_CHANGE_PALETTE, [this] { OnChangePalette(); });
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();
@@ -114,6 +117,9 @@ void CQuarvisApp::CloseDocument()
 {
     if (!m_pDoc)
         return;
+    // The data view keeps its frame's place while the project is still open.
+    if (CQuarvisView* view = m_pMainWnd ? m_pMainWnd->GetDataView() : nullptr)
+        view->OnDestroy();
     m_pDoc->OnCloseDocument();
     if (m_pMainWnd)
         m_pMainWnd->SetActiveDocument(nullptr);
@@ -163,6 +169,14 @@ CQuarvisDoc* CQuarvisApp::OpenDocumentFile(const std::string& path)
     m_pDoc = std::move(doc);
     m_pMainWnd->SetActiveDocument(m_pDoc.get());
     return m_pDoc.get();
+}
+
+void CQuarvisApp::OnChangePalette()
+{
+    CQuarvisDoc* doc = m_pDoc.get();
+    platform::PalEdit(&m_settings.m_palette, m_szStartDir.c_str());
+    if (doc)
+        doc->UpdateAllViews();
 }
 
 void CQuarvisApp::OnOptions()

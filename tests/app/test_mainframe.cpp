@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QLabel>
 #include <QMenu>
@@ -198,8 +199,9 @@ TEST_F(MainFrameTest, AProjectBringsMenu129AndClosingItBrings128Back)
     };
     EXPECT_EQ(MenuBar(), expected);
 
-    // New closes the project (no Project Manager answers yet): menu 128 again.
+    // New closes the project; a Project Manager that is cancelled opens none: menu 128 again.
     testsupport::QueueAnswer(platform::IDOK);
+    WhenManagerShows([](CProjMngr& manager) { manager.m_btnCancel->click(); });
     app.OnFileNew();
     ASSERT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_FALSE(frame->IsDocumentMenuShown());
@@ -318,7 +320,7 @@ TEST_F(MainFrameTest, OnlyBuiltCommandsAreEnabled)
         {ID_FILE_PAGE_SETUP, false, false},  {ID_FILE_PRINT, false, false},       {ID_FILE_MRU_FILE1, false, false},
         {ID_APP_EXIT, true, true},           {ID_VIEW_TOOLBAR, true, true},       {ID_VIEW_STATUS_BAR, true, true},
         {ID_VIEW_MARKER_LIST, true, true},   {ID_OPTIONS, true, true},            {ID_HELP_USER_MANUAL, true, true},
-        {ID_APP_ABOUT, true, true},
+        {ID_APP_ABOUT, true, true},          {ID_PROJECT_MANAGER, false, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(frame->GetAction(c.id)->isEnabled(), c.withoutProject) << c.id;
@@ -496,6 +498,35 @@ TEST_F(MainFrameTest, NewComposesAProjectThatTheDataViewShows)
     Open(folder + "/Project3.qvx");
     ASSERT_NE(app.GetActiveDocument(), nullptr);
     EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets.size(), 1u);
+}
+
+// View > Project Manager edits the open project; Cancel gives it back unchanged.
+TEST_F(MainFrameTest, ProjectManagerEditsTheOpenProject)
+{
+    Start();
+    const std::string dir = testsupport::ScratchDir();
+    const std::string path = WriteProject(dir, "site");
+    Open(path);
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    QAction* manager = frame->GetAction(ID_PROJECT_MANAGER);
+    ASSERT_TRUE(manager->isEnabled());
+
+    bool backupWhileOpen = false;
+    bool pathLocked = false;
+    WhenManagerShows([&](CProjMngr& dialog) {
+        backupWhileOpen = std::filesystem::exists(dir + "/~site.qvx");
+        pathLocked = !dialog.m_editPath->isEnabled() && !dialog.m_radioGPS->isEnabled();
+        dialog.m_btnDeleteProfile->click();
+        EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets[0]->m_matrix.GetCount(), 0);
+        dialog.m_btnCancel->click();
+    });
+    manager->trigger();
+    EXPECT_TRUE(backupWhileOpen);
+    EXPECT_TRUE(pathLocked);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/~site.qvx"));
+    EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets[0]->m_matrix.GetCount(), 1);
+    EXPECT_EQ(frame->GetDataView()->BuildState(QSize(400, 300)).rows.size(), 1u);
+    EXPECT_FALSE(app.GetActiveDocument()->IsModified());
 }
 
 TEST_F(MainFrameTest, AProjectThatCannotBeReadLeavesNoneOpen)

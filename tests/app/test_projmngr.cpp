@@ -122,16 +122,6 @@ std::vector<std::string> Rows(const QListWidget* list)
     return rows;
 }
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> FolderBytes(const std::string& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = testsupport::ReadFile(entry.path().string());
-    return files;
-}
-
 class ProjMngrTest : public testing::Test {
 protected:
     void SetUp() override
@@ -466,11 +456,11 @@ TEST_F(ProjMngrTest, CancelOnTheOpenProjectLeavesFilesAndMemoryAsBefore)
     const int filters = g_filterList.GetSize();
     ASSERT_EQ(1, filters);
     const std::string memory = projectfixtures::Describe(*doc.m_pProject);
-    const auto files = FolderBytes(dir);
+    const auto files = testsupport::ReadFolder(dir);
 
     TestManager& m = Open(1, doc.m_pProject->GetPathName());
     // Opening writes the backup and nothing else.
-    auto opened = FolderBytes(dir);
+    auto opened = testsupport::ReadFolder(dir);
     ASSERT_EQ(1u, opened.count("~Site.qvx"));
     EXPECT_EQ(0u, opened["~Site.qvx"].find("VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n"));
     opened.erase("~Site.qvx");
@@ -497,7 +487,7 @@ TEST_F(ProjMngrTest, CancelOnTheOpenProjectLeavesFilesAndMemoryAsBefore)
     m.m_btnCancel->click();
 
     EXPECT_EQ(IDCANCEL, m.ModalResult());
-    EXPECT_EQ(files, FolderBytes(dir));
+    EXPECT_EQ(files, testsupport::ReadFolder(dir));
     EXPECT_EQ(memory, projectfixtures::Describe(*doc.m_pProject));
     EXPECT_EQ(filters, g_filterList.GetSize());
     EXPECT_TRUE(doc.IsModified());

@@ -48,10 +48,8 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_FILE_OPEN, [this] { OnFileOpen(); });
     frame.Connect(ID_FILE_SAVE, [this] { OnFileSave(); }, [this] { return m_pDoc != nullptr; });
     frame.Connect(ID_PROJECT_MANAGER, [this] {
-        if (m_pDoc) {
+        if (m_pDoc)
             m_pDoc->OnProjectManager();
-            m_pMainWnd->OnUpdateFrameTitle();
-        }
     }, [this] { return m_pDoc != nullptr; });
     frame.Connect(ID_APP_EXIT, [this] { m_pMainWnd->close(); });
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });

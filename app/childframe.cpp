@@ -4,6 +4,7 @@
 #include "app/quarvisview.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 
 CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent), m_pDoc(&doc)
 {
@@ -13,7 +14,23 @@ CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(pare
     OnUpdateFrameTitle();
 }
 
-CChildFrame::~CChildFrame() = default;
+CChildFrame::~CChildFrame()
+{
+    // The site map goes with the data view; "MapVisible" remembers whether it was open.
+    if (m_pDoc) {
+        m_pDoc->CloseOtherFrames(m_pView);
+        m_pDoc->WriteMapVisible();
+    }
+}
+
+void CChildFrame::ActivateFrame()
+{
+    if (!m_pDoc || !m_pDoc->m_pProject || !m_bFirstActivation)
+        return;
+    m_bFirstActivation = false;
+    if (m_pDoc->CreateSiteMapIfVisible() && mdiArea())
+        mdiArea()->setActiveSubWindow(this);
+}
 
 void CChildFrame::OnUpdateFrameTitle()
 {

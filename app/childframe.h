@@ -17,6 +17,9 @@ public:
     CQuarvisDoc* GetDocument() const { return m_pDoc; }
     // The caption is always "Data view".
     void OnUpdateFrameTitle();
+    // The first activation opens the site map (as "MapVisible" says) and leaves this
+    // frame the active one.
+    void ActivateFrame();
     // Closing asks about unsaved changes once; the frame closes whatever the answer.
     void OnClose();
     // The project is being closed: the frame goes without asking again.
@@ -29,4 +32,5 @@ private:
     CQuarvisDoc* m_pDoc;
     CQuarvisView* m_pView;
     bool m_bAsked = false;
+    bool m_bFirstActivation = true;
 };

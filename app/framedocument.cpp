@@ -19,6 +19,22 @@ int FrameDocument::ReloadDataViews(int)
 void FrameDocument::UpdateAllViews()
 {
     m_pFrame->UpdateAllViews();
+    CQuarvisDoc::UpdateAllViews();
+}
+
+CQuarvisView* FrameDocument::FindProfileView() const
+{
+    return m_pFrame->GetDataView();
+}
+
+QMdiArea* FrameDocument::GetMdiArea() const
+{
+    return m_pFrame->GetMdiClient();
+}
+
+void FrameDocument::TileWindowsVertically()
+{
+    m_pFrame->OnWindowTileVert();
 }
 
 void FrameDocument::ReloadProfileView()

@@ -21,11 +21,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -241,12 +243,33 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
                 m_pChildFrame->resize(room);
             m_pChildFrame->show();
             m_pChildFrame->GetView()->OnInitialUpdate();
+            m_pChildFrame->ActivateFrame();
         }
     }
     m_pActiveDoc = doc;
     OnUpdateFrameTitle();
     OnUpdateDataPane();
     UpdateCommandStates();
+}
+
+void CMainFrame::OnWindowTileVert()
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_pMdiClient->subWindowList())
+        if (window->isVisible())
+            windows.push_back(window);
+    if (windows.isEmpty())
+        return;
+    const QRect room = m_pMdiClient->viewport()->rect();
+    const int count = static_cast<int>(windows.size());
+    const int width = std::max(room.width() / count, 1);
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized() || window->isMinimized())
+            window->showNormal();
+        const int right = i == count - 1 ? room.right() + 1 : (i + 1) * width;
+        window->setGeometry(QRect(QPoint(i * width, 0), QPoint(right - 1, room.bottom())));
+    }
 }
 
 CChildFrame* CMainFrame::GetChildFrame() const

@@ -39,6 +39,10 @@ public:
     void Connect(int id, std::function<void()> handler, std::function<bool()> enabledWhen = {});
     // Re-evaluates the enabled state of every routed command.
     void UpdateCommandStates();
+    // The MDI client that holds the data view's frame and the site map's.
+    QMdiArea* GetMdiClient() const { return m_pMdiClient; }
+    // Window > Tile: the frames side by side, each the client's full height.
+    void OnWindowTileVert();
 
     // Stands in for the active child's document; null while no project is open.
     void SetActiveDocument(CQuarvisDoc* doc);

@@ -75,8 +75,11 @@ void PointSettingsAt(int port, const std::string& key = "testkey")
     s.Flush();
 }
 
+// What the site map does: fetch outside the paint when a fetch is due, then paint.
 QImage Paint(CBackgroundMap& map)
 {
+    if (map.NeedsDownload())
+        map.Download();
     QImage canvas(800, 800, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter p(&canvas);
@@ -183,9 +186,13 @@ TEST_F(BackgroundMapTest, FailuresKeepTheCacheAndWarnOnce)
         testsupport::ResetBoxes();
         server.status = c.status;
         server.body = c.body;
+        server.requests.clear();
         CBackgroundMap map(folder);
         const QImage canvas = Paint(map);
         Paint(map);
+        // A failed request is remembered: the second paint does not ask again.
+        EXPECT_EQ(server.requests.size(), 1u) << c.name;
+        EXPECT_FALSE(map.NeedsDownload()) << c.name;
         EXPECT_EQ(map.m_bLoaded, 0) << c.name;
         EXPECT_EQ(canvas.pixel(100, 100), qRgb(255, 255, 255)) << c.name;
         EXPECT_EQ(testsupport::ReadFile(cache), good) << c.name;
@@ -196,7 +203,48 @@ TEST_F(BackgroundMapTest, FailuresKeepTheCacheAndWarnOnce)
     }
 }
 
-TEST_F(BackgroundMapTest, NoServerOrNoKeyWarnsOnceThenRetriesSilently)
+TEST_F(BackgroundMapTest, FailedRequestIsRetriedOnlyWhenItChangesOrTheUserAsks)
+{
+    server.status = "500 Internal Server Error";
+    CBackgroundMap map(folder);
+    Paint(map);
+    Paint(map);
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(testsupport::Boxes().size(), 1u);
+
+    map.SetZoom(14);  // another request
+    Paint(map);
+    EXPECT_EQ(server.requests.size(), 2u);
+    map.SetZoom(14);  // the same one again: still remembered
+    Paint(map);
+    EXPECT_EQ(server.requests.size(), 2u);
+
+    server.status = "200 OK";
+    server.body = PngBytes(640, 640, Qt::blue);
+    map.ForgetFailure();  // the user asks
+    const QImage canvas = Paint(map);
+    EXPECT_EQ(server.requests.size(), 3u);
+    EXPECT_EQ(canvas.pixel(100, 100), qRgb(0, 0, 255));
+    EXPECT_EQ(testsupport::Boxes().size(), 1u);  // the message came once
+}
+
+TEST_F(BackgroundMapTest, DrawingNeverDownloads)
+{
+    server.body = PngBytes(640, 640, Qt::blue);
+    CBackgroundMap map(folder);
+    QImage canvas(800, 800, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    map.Draw(p);
+    p.end();
+    EXPECT_TRUE(server.requests.empty());
+    EXPECT_TRUE(map.NeedsDownload());
+    EXPECT_EQ(canvas.pixel(100, 100), qRgb(255, 255, 255));
+    map.Enable(false);
+    EXPECT_FALSE(map.NeedsDownload());
+}
+
+TEST_F(BackgroundMapTest, NoServerOrNoKeyWarnsOnceThenStaysSilent)
 {
     {
         QTcpServer closed;

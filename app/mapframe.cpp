@@ -25,16 +25,19 @@ CMapFrame::CMapFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent),
 
     m_wndToolBar = new CSpecToolBar(m_pInner);
     // The texts are the prompts of the commands: status line, then tooltip.
-    AddButton(ID_MAP_DEFAULT_VIEW, "map_default", "Default view\nDefault", &CMapView::OnDefaultView);
-    AddButton(ID_MAP_FIT_HORIZONTAL, "map_hfit", "Horizontal fit\nHorizontal fit", &CMapView::OnHorizontalFit);
-    AddButton(ID_MAP_FIT_VERTICAL, "map_vfit", "Vertical fit\nVertical fit", &CMapView::OnVerticalFit);
+    CMapView* view = m_pView;
+    AddButton(ID_MAP_DEFAULT_VIEW, "map_default", "Default view\nDefault", [view] { view->OnDefaultView(); });
+    AddButton(ID_MAP_FIT_HORIZONTAL, "map_hfit", "Horizontal fit\nHorizontal fit",
+              [view] { view->OnHorizontalFit(); });
+    AddButton(ID_MAP_FIT_VERTICAL, "map_vfit", "Vertical fit\nVertical fit", [view] { view->OnVerticalFit(); });
     m_wndToolBar->addSeparator();
-    AddButton(ID_MAP_ZOOM_IN, "map_zoomin", "Zoom in\nZoom in", &CMapView::OnZoomIn, true);
-    AddButton(ID_MAP_ZOOM_OUT, "map_zoomout", "Zoom out\nZoom out", &CMapView::OnZoomOut, true);
-    AddButton(ID_MAP_SHOW_SCALES, "map_scales", "Show/hide scales\nShow/hide scales", &CMapView::OnShowScales, true);
-    AddButton(ID_MAP_SHOW_GRID, "map_grid", "Show/hide grid\nShow/hide grid", &CMapView::OnShowGrid, true);
-    AddButton(ID_MAP_COORD_MODE, "map_coords", "UTM coord/Lat:Long\nUTM coord/Lat:Long", &CMapView::OnCoordinateMode,
-              true);
+    AddButton(ID_MAP_ZOOM_IN, "map_zoomin", "Zoom in\nZoom in", [view] { view->OnZoomIn(); }, true);
+    AddButton(ID_MAP_ZOOM_OUT, "map_zoomout", "Zoom out\nZoom out", [view] { view->OnZoomOut(); }, true);
+    AddButton(ID_MAP_SHOW_SCALES, "map_scales", "Show/hide scales\nShow/hide scales",
+              [view] { view->OnShowScales(); }, true);
+    AddButton(ID_MAP_SHOW_GRID, "map_grid", "Show/hide grid\nShow/hide grid", [view] { view->OnShowGrid(); }, true);
+    AddButton(ID_MAP_COORD_MODE, "map_coords", "UTM coord/Lat:Long\nUTM coord/Lat:Long",
+              [view] { view->OnCoordinateMode(); }, true);
     m_wndToolBar->addSeparator();
     m_wndToolBar->CreateZoomField();
     m_pInner->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
@@ -47,7 +50,7 @@ CMapFrame::CMapFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent),
 
 CMapFrame::~CMapFrame() = default;
 
-QAction* CMapFrame::AddButton(int id, const char* icon, const char* prompt, void (CMapView::*handler)(),
+QAction* CMapFrame::AddButton(int id, const char* icon, const char* prompt, std::function<void()> handler,
                               bool checkable)
 {
     const QString text = QString::fromUtf8(prompt);
@@ -58,8 +61,8 @@ QAction* CMapFrame::AddButton(int id, const char* icon, const char* prompt, void
     action->setToolTip(text.mid(nl + 1));
     action->setCheckable(checkable);
     action->setData(id);
-    connect(action, &QAction::triggered, this, [this, handler] {
-        (m_pView->*handler)();
+    connect(action, &QAction::triggered, this, [this, run = std::move(handler)] {
+        run();
         UpdateCommandStates();
     });
     m_wndToolBar->addAction(action);

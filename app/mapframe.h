@@ -4,6 +4,7 @@
 
 #include <QMdiSubWindow>
 
+#include <functional>
 #include <map>
 
 class CMapView;
@@ -49,7 +50,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* AddButton(int id, const char* icon, const char* prompt, void (CMapView::*handler)(),
+    QAction* AddButton(int id, const char* icon, const char* prompt, std::function<void()> handler,
                        bool checkable = false);
 
     CQuarvisDoc* m_pDoc;

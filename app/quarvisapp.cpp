@@ -29,6 +29,9 @@ CQuarvisApp::CQuarvisApp() = default;
 
 CQuarvisApp::~CQuarvisApp()
 {
+    // The frames go before the document they show.
+    if (m_pMainWnd)
+        m_pMainWnd->SetActiveDocument(nullptr);
     m_pDoc.reset();
     m_pMainWnd.reset();
 }

@@ -1,5 +1,6 @@
 #include "app/framedocument.h"
 
+#include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/quarvisview.h"
 
@@ -34,7 +35,7 @@ QMdiArea* FrameDocument::GetMdiArea() const
 
 void FrameDocument::TileWindowsVertically()
 {
-    m_pFrame->OnWindowTileVert();
+    m_pFrame->ExecuteCommand(ID_WINDOW_TILE_VERT);
 }
 
 void FrameDocument::ReloadProfileView()

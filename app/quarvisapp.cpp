@@ -13,6 +13,7 @@
 #include "platform/gui/filedialog.h"
 #include "platform/gui/guimessagebox.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
@@ -51,6 +52,9 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
     frame.Connect(ID_OPTIONS, [this] { OnOptions(); });
+    frame.Connect(ID_SITE_MAP, [this] { m_pDoc->OnSiteMap(); }, [this] { return m_pDoc != nullptr; });
+    frame.ConnectUpdate(ID_SITE_MAP,
+                        [this](QAction& action) { action.setChecked(m_pDoc && m_pDoc->OnUpdateSiteMap()); });
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();

@@ -599,6 +599,22 @@ TEST_F(MapViewTest, InTheProgramTheMapFollowsTheDataView)
     ASSERT_FALSE(after.empty());
     EXPECT_LT(after.front(), before.front());  // further up the line
 
+    // View > Site Map (Ctrl+M) hides and shows it, with its check mark.
+    QAction* command = frame->GetAction(ID_SITE_MAP);
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_TRUE(command->isChecked());
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_FALSE(command->isChecked());
+    command->trigger();
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_TRUE(command->isChecked());
+    EXPECT_EQ(d->m_pMapFrame, map);
+
     // Closing the project closes the map and remembers it was open.
     d->OnCloseDocument();
     frame->SetActiveDocument(nullptr);

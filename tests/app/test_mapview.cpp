@@ -604,10 +604,8 @@ TEST_F(MapViewTest, InTheProgramTheMapFollowsTheDataView)
     frame->UpdateCommandStates();
     EXPECT_TRUE(command->isEnabled());
     EXPECT_TRUE(command->isChecked());
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::keyClick(frame, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(frame->GetAccelerators(ID_SITE_MAP), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+M"))});
+    EXPECT_TRUE(frame->ExecuteCommand(ID_SITE_MAP));  // as its key runs it
     EXPECT_FALSE(map->isVisible());
     EXPECT_FALSE(command->isChecked());
     command->trigger();

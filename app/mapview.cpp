@@ -545,6 +545,34 @@ void CMapView::ApplyGpsScroll(bool horizontal, int pos)
     Redraw();
 }
 
+void CMapView::GpsScroll(bool horizontal, ScrollCode code, int trackPos)
+{
+    const ScrollInfo& i = horizontal ? m_hInfo : m_vInfo;
+    const std::int64_t old = i.nPos;
+    const std::int64_t page = i.nPage;
+    // A page that covers the whole range leaves nothing to step through.
+    const bool full = page - 1 >= static_cast<std::int64_t>(i.nMax) - i.nMin;
+    std::int64_t n = old;
+    switch (code) {
+    case SB_LINEUP:
+        if (full)
+            return;
+        n = std::max<std::int64_t>(old - page / 4, i.nMin);
+        break;
+    case SB_LINEDOWN:
+        if (full)
+            return;
+        n = std::min<std::int64_t>(old + page / 4, i.nMax - page);
+        break;
+    case SB_PAGEUP: n = std::max<std::int64_t>(old - page / 2, i.nMin); break;
+    case SB_PAGEDOWN: n = std::min<std::int64_t>(old + page / 2, i.nMax - page); break;
+    case SB_THUMBTRACK: (horizontal ? m_wndHScroll : m_wndVScroll)->setSliderPosition(trackPos); return;
+    case SB_THUMBPOSITION: n = trackPos; break;
+    default: return;
+    }
+    ApplyGpsScroll(horizontal, ClampToInt(n));
+}
+
 void CMapView::OnHScroll(ScrollCode code, int trackPos)
 {
     if (!m_pDoc->m_pProject || code == SB_ENDSCROLL)
@@ -552,27 +580,7 @@ void CMapView::OnHScroll(ScrollCode code, int trackPos)
     const ScrollInfo& i = m_hInfo;
     const std::int64_t old = i.nPos;
     if (IsGps()) {
-        const std::int64_t page = i.nPage;
-        const bool full = page - 1 >= static_cast<std::int64_t>(i.nMax) - i.nMin;
-        std::int64_t n = old;
-        switch (code) {
-        case SB_LINEUP:
-            if (full)
-                return;
-            n = std::max<std::int64_t>(old - page / 4, i.nMin);
-            break;
-        case SB_LINEDOWN:
-            if (full)
-                return;
-            n = std::min<std::int64_t>(old + page / 4, i.nMax - page);
-            break;
-        case SB_PAGEUP: n = std::max<std::int64_t>(old - page / 2, i.nMin); break;
-        case SB_PAGEDOWN: n = std::min<std::int64_t>(old + page / 2, i.nMax - page); break;
-        case SB_THUMBTRACK: m_wndHScroll->setSliderPosition(trackPos); return;
-        case SB_THUMBPOSITION: n = trackPos; break;
-        default: return;
-        }
-        ApplyGpsScroll(true, ClampToInt(n));
+        GpsScroll(true, code, trackPos);
         return;
     }
     std::int64_t step = 0;
@@ -600,27 +608,7 @@ void CMapView::OnVScroll(ScrollCode code, int trackPos)
     const ScrollInfo& i = m_vInfo;
     const std::int64_t old = i.nPos;
     if (IsGps()) {
-        const std::int64_t page = i.nPage;
-        const bool full = page - 1 >= static_cast<std::int64_t>(i.nMax) - i.nMin;
-        std::int64_t n = old;
-        switch (code) {
-        case SB_LINEUP:
-            if (full)
-                return;
-            n = std::max<std::int64_t>(old - page / 4, i.nMin);
-            break;
-        case SB_LINEDOWN:
-            if (full)
-                return;
-            n = std::min<std::int64_t>(old + page / 4, i.nMax - page);
-            break;
-        case SB_PAGEUP: n = std::max<std::int64_t>(old - page / 2, i.nMin); break;
-        case SB_PAGEDOWN: n = std::min<std::int64_t>(old + page / 2, i.nMax - page); break;
-        case SB_THUMBTRACK: m_wndVScroll->setSliderPosition(trackPos); return;
-        case SB_THUMBPOSITION: n = trackPos; break;
-        default: return;
-        }
-        ApplyGpsScroll(false, ClampToInt(n));
+        GpsScroll(false, code, trackPos);
         return;
     }
     auto limited = [&i](std::int64_t v) { return i.nMax >= 0 ? std::min<std::int64_t>(v, i.nMax) : v; };

@@ -158,6 +158,8 @@ private:
     void PlaceScrollBars();
     void SetScrollInfo(bool horizontal, const ScrollInfo& info);
     void SetScrollPos(bool horizontal, int pos);
+    // GPS projects: the step of a scroll code in 10^-7 degrees, then the centre follows.
+    void GpsScroll(bool horizontal, ScrollCode code, int trackPos);
     void ApplyGpsScroll(bool horizontal, int pos);
     void MoveHorizontal(int newPos);
     void MoveVertical(int newPos);

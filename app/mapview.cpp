@@ -459,7 +459,7 @@ void CMapView::OnDestroy()
     if (doc.m_bProjectOpen) {
         if (QWidget* frame = FrameWidget()) {
             platform::Settings store;
-            store.WriteBinary(AppSettings::kMapView, platform::WindowPlacement::Capture(*frame).ToBytes());
+            store.WriteBinary(AppSettings::kMapView, platform::WindowPlacement::Get(*frame).ToBytes());
         }
     }
     doc.m_pMapFrame = nullptr;

@@ -301,9 +301,9 @@ void CQuarvisDoc::OnCloseDocument()
 {
     FillMarkerList(this);
     SaveModified();
-    // The site map goes with the project, its placement and "MapVisible" written first.
-    CloseOtherFrames(FindProfileView());
-    WriteMapVisible();
+    // The site map goes with the project (its placement written while the project is open).
+    if (m_pMapFrame)
+        CloseOtherFrames(FindProfileView());
     m_pSettings->m_bData32 = 1;
     // The document stays, empty, for the frames that still hold it.
     m_pCurMarker = nullptr;
@@ -529,14 +529,6 @@ void CQuarvisDoc::CloseOtherFrames(const QWidget* keep)
         }
         return;
     }
-}
-
-void CQuarvisDoc::WriteMapVisible() const
-{
-    if (!m_bProjectOpen)
-        return;
-    platform::Settings store;
-    store.WriteInt(AppSettings::kMapVisible, m_bMapVisible);
 }
 
 void CQuarvisDoc::RedrawSiteMap(int, int reinit)

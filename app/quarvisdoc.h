@@ -114,8 +114,6 @@ public:
     // Closes the frame of the first view other than `keep`, noting in m_bMapVisible
     // whether that was the site map.
     void CloseOtherFrames(const QWidget* keep);
-    // "MapVisible" := m_bMapVisible, while a project is open (the data view as it goes).
-    void WriteMapVisible() const;
     CMapView* FindMapView() const;
     // The data view, or null.
     virtual CQuarvisView* FindProfileView() const;

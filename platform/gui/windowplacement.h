@@ -2,6 +2,9 @@
 
 #include "platform/core/platformapi.h"
 
+#include <QRect>
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,38 +13,34 @@ class QWidget;
 
 namespace platform {
 
-// Where a window lies, as the program stores it in the settings: the 44-byte record
-// of length, flags, show state, minimised and maximised positions and the normal
-// rectangle (left, top, right, bottom; relative to the parent's client area for a
-// child window), all little-endian 32-bit integers.
-class PLATFORM_API WindowPlacement {
-public:
-    static constexpr std::size_t kSize = 44;
-    static constexpr std::int32_t kShowNormal = 1;
-    static constexpr std::int32_t kShowMinimized = 2;
-    static constexpr std::int32_t kShowMaximized = 3;
+// Where a frame window stands, as the "DataView" and "MapView" settings keep it: the
+// 44-byte WINDOWPLACEMENT record (length, flags, show command, minimised and
+// maximised positions, normal rectangle; little-endian 32-bit values). A child
+// window's rectangle is in its parent's coordinates.
+struct PLATFORM_API WindowPlacement {
+    static constexpr std::size_t kStoredSize = 44;
+    static constexpr std::uint32_t SW_SHOWNORMAL = 1;
+    static constexpr std::uint32_t SW_SHOWMINIMIZED = 2;
+    static constexpr std::uint32_t SW_SHOWMAXIMIZED = 3;
 
-    // The placement of a shown window.
-    static WindowPlacement Capture(const QWidget& window);
+    std::uint32_t flags = 0;
+    std::uint32_t showCmd = SW_SHOWNORMAL;
+    QPoint minPosition{-1, -1};
+    QPoint maxPosition{-1, -1};
+    QRect normalPosition;
+
     std::string ToBytes() const;
-    // False, leaving the placement unchanged, for a record of another length or size.
+    // False, leaving the record unchanged, for a block that is not 44 bytes long or
+    // does not say so in its first value.
     bool FromBytes(std::string_view bytes);
-    // Moves and sizes the window; false (nothing changes) when the rectangle is empty,
-    // absurdly large or lies wholly outside the parent (or the screens for a
-    // top-level window).
-    bool Apply(QWidget& window) const;
 
-    std::int32_t length = kSize;
-    std::int32_t flags = 0;
-    std::int32_t showCmd = kShowNormal;
-    std::int32_t minX = -1;
-    std::int32_t minY = -1;
-    std::int32_t maxX = -1;
-    std::int32_t maxY = -1;
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
+    // The place of `window` now.
+    static WindowPlacement Get(const QWidget& window);
+    // Puts `window` there, when the normal rectangle is a sane size and its top edge
+    // lies on a screen that exists now (a placement stored on a screen that has gone
+    // would leave the window out of reach). False, with the window untouched, otherwise.
+    bool Apply(QWidget& window) const;
+    bool LiesOnAScreen(const QWidget& window) const;
 };
 
 }  // namespace platform

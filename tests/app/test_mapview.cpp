@@ -16,6 +16,7 @@
 #include "model/appsettings.h"
 #include "model/gpsprofile.h"
 #include "model/radarprofileset.h"
+#include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/gui/windowplacement.h"
 
@@ -525,21 +526,18 @@ TEST_F(MapViewTest, DocumentOpensHidesShowsAndClosesTheMap)
     doc->RedrawSiteMap(1, 1);
     doc->UpdateAllViews();
 
-    // The data view's frame closing closes the map: placement and "MapVisible" written.
+    // The data view's frame closing closes the map, its placement written and noted as open.
     frame->move(33, 44);
     doc->CloseOtherFrames(nullptr);
     EXPECT_EQ(doc->m_pMapFrame, nullptr);
     EXPECT_EQ(doc->m_bMapShown, 0);
     EXPECT_EQ(doc->m_bMapVisible, 1);
-    doc->WriteMapVisible();
     const platform::Settings store;
-    EXPECT_EQ(store.GetInt(AppSettings::kMapVisible, 0), 1);
     std::string bytes;
     ASSERT_TRUE(store.GetBinary(AppSettings::kMapView, bytes));
     platform::WindowPlacement placement;
     ASSERT_TRUE(placement.FromBytes(bytes));
-    EXPECT_EQ(placement.left, 33);
-    EXPECT_EQ(placement.top, 44);
+    EXPECT_EQ(placement.normalPosition.topLeft(), QPoint(33, 44));
 
     // Open again: the map comes back where it was.
     EXPECT_EQ(1, doc->CreateSiteMapIfVisible());
@@ -613,12 +611,25 @@ TEST_F(MapViewTest, InTheProgramTheMapFollowsTheDataView)
     EXPECT_TRUE(command->isChecked());
     EXPECT_EQ(d->m_pMapFrame, map);
 
-    // Closing the project closes the map and remembers it was open.
-    d->OnCloseDocument();
-    frame->SetActiveDocument(nullptr);
+    // Closing the project (File > New here) closes the map and remembers it was open.
+    testsupport::QueueAnswer(platform::IDOK);
+    app.OnFileNew();
+    ASSERT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_EQ(platform::Settings().GetInt(AppSettings::kMapVisible, 0), 1);
-    EXPECT_TRUE(frame->GetMdiClient()->subWindowList().isEmpty() ||
-                !frame->GetMdiClient()->subWindowList().front()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame->GetMdiClient()->subWindowList().isEmpty());
+
+    // The same with the map closed by the user: the next project opens without it.
+    d = app.OpenDocumentFile(BaselineProject(testsupport::ScratchDir()));
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->m_pMapFrame, nullptr);
+    d->m_pMapFrame->close();
+    testsupport::QueueAnswer(platform::IDOK);
+    app.OnFileNew();
+    EXPECT_EQ(platform::Settings().GetInt(AppSettings::kMapVisible, 1), 0);
+    d = app.OpenDocumentFile(BaselineProject(testsupport::ScratchDir()));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->m_pMapFrame, nullptr);
 }
 
 }  // namespace

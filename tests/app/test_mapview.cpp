@@ -539,7 +539,8 @@ TEST_F(MapViewTest, DocumentOpensHidesShowsAndClosesTheMap)
     ASSERT_TRUE(placement.FromBytes(bytes));
     EXPECT_EQ(placement.normalPosition.topLeft(), QPoint(33, 44));
 
-    // Open again: the map comes back where it was.
+    // Open again ("MapVisible" as the data view writes it): the map comes back where it was.
+    platform::Settings().WriteInt(AppSettings::kMapVisible, doc->m_bMapVisible);
     EXPECT_EQ(1, doc->CreateSiteMapIfVisible());
     ASSERT_NE(doc->m_pMapFrame, nullptr);
     EXPECT_EQ(doc->m_pMapFrame->pos(), QPoint(33, 44));

@@ -7,12 +7,18 @@
 #include "model/gpsprofile.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
+#include "platform/core/filetext.h"
+#include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/gui/popupmenu.h"
 #include "platform/gui/waitcursor.h"
 #include "platform/gui/windowplacement.h"
+#include "views/mappickbuffer.h"
 #include "views/mercatorprojection.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +33,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -193,7 +200,7 @@ CMapView::Extent CMapView::ComputeExtent(bool setOrigin)
     }
     double west = box[0], east = box[1], south = box[2], north = box[3];
     if (setOrigin) {
-        m_background.Enable(true);
+        m_background.Enable(!m_bBackgroundOff);
         const LatLngRect data(north, west, south, east);
         m_dataRect = data;
         m_dataRect.Inflate((data.lat1 - data.lat2) / 2.0, (data.lng2 - data.lng1) / 2.0);
@@ -468,6 +475,8 @@ void CMapView::OnDestroy()
 
 void CMapView::Redraw()
 {
+    // A new picture has no tips; the next mouse move brings them back.
+    m_tips.clear();
     update();
 }
 
@@ -723,15 +732,33 @@ void CMapView::OnKeyDown(int key, bool shift)
     }
 }
 
-void CMapView::OnLButtonDown(QPoint point)
+bool CMapView::IsOutsideMap(QPoint point) const
+{
+    if (!m_bShowScales)
+        return false;
+    const AxisRect inner = BuildState().InnerRect();
+    return point.x() < inner.left || point.x() >= inner.right || point.y() < inner.top || point.y() >= inner.bottom;
+}
+
+void CMapView::OnLButtonDown(QPoint point, bool ctrl)
 {
     m_bMarkerPicked = 0;
-    const AxisRect inner = BuildState().InnerRect();
-    if (m_bShowScales && (point.x() < inner.left || point.x() >= inner.right || point.y() < inner.top ||
-                          point.y() >= inner.bottom))
+    if (IsOutsideMap(point) || !m_pDoc->m_pProject)
         return;
-    if (m_nZoomTool == 0 || !m_pDoc->m_pProject)
+    if (m_nZoomTool == 0) {
+        CQuarvisDoc& doc = *m_pDoc;
+        // Ctrl adds to the marker selection; a plain click starts it anew.
+        if (!ctrl) {
+            doc.m_nCurMarker = -1;
+            doc.m_pCurMarker = nullptr;
+            platform::SendMessage(doc.m_pMainFrame, UM_SELECT_MARKER, static_cast<platform::WPARAM>(-1), 0);
+        }
+        if (PickAt(point, true) != CMapPickBuffer::kNothing) {
+            doc.ReloadDataViews(1);
+            Redraw();
+        }
         return;
+    }
 
     const bool gps = IsGps();
     const bool in = m_nZoomTool == 1;
@@ -774,6 +801,172 @@ void CMapView::OnLButtonDown(QPoint point)
     Redraw();
 }
 
+int CMapView::PickAt(QPoint point, bool leftButton)
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    if (!doc.m_pProject)
+        return CMapPickBuffer::kNothing;
+    const MapState state = BuildState();
+    CMapPickBuffer buffer(state.InnerRect(), MapRenderer::ScreenTransform(state), doc.m_pProject->m_sets);
+    buffer.Render();
+    if (!buffer.HitTest(point.x(), point.y()))
+        return CMapPickBuffer::kNothing;
+    if (buffer.m_nHitKind == CMapPickBuffer::kMarker) {
+        platform::SendMessage(doc.m_pMainFrame, UM_SELECT_MARKER,
+                              static_cast<platform::WPARAM>(buffer.m_nHitMarkerIndex), 0);
+        doc.m_nCurMarker = buffer.m_nHitMarkerIndex;
+        doc.m_pCurMarker = buffer.m_pHitMarker;
+        if (leftButton)
+            m_bMarkerPicked = 1;
+    }
+    doc.m_nCurSet = buffer.m_nHitSet;
+    doc.m_nFirstVisibleProfile = doc.m_nCurProfile = buffer.m_nHitProfile;
+    emit StatusChanged();
+    return buffer.m_nHitKind;
+}
+
+void CMapView::OnLButtonDblClk(QPoint point)
+{
+    if (IsOutsideMap(point))
+        return;
+    CQuarvisDoc& doc = *m_pDoc;
+    if (m_nZoomTool == 0 && doc.m_pProject) {
+        if (m_bMarkerPicked) {
+            doc.EditMarker();
+        } else if (!IsGps()) {
+            const KRadarProfileSet* set = doc.GetCurrentSet();
+            if (set && set->m_matrix.GetCount() > 0 && doc.EditProfileProperties() == platform::IDOK)
+                doc.SetModifiedFlag(true);
+        }
+    }
+    m_bMarkerPicked = 0;
+}
+
+void CMapView::OnRButtonDown(QPoint point)
+{
+    if (IsOutsideMap(point) || !m_pDoc->m_pProject)
+        return;
+    PickAt(point, false);
+    m_pDoc->ReloadDataViews(1);
+    Redraw();
+    std::unique_ptr<QMenu> menu = CreateContextMenu();
+    const int id = platform::TrackPopupMenu(*menu, mapToGlobal(point));
+    menu.reset();
+    OnContextCommand(id);
+}
+
+void CMapView::OnRButtonUp(QPoint)
+{
+    if (m_nZoomTool == 0)
+        unsetCursor();
+}
+
+std::unique_ptr<QMenu> CMapView::CreateContextMenu()
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    const bool gps = IsGps();
+    const KRadarProfileSet* set = doc.GetCurrentSet();
+    const bool hasProfiles = set && set->m_matrix.GetCount() > 0;
+    auto menu = std::make_unique<QMenu>(this);
+    auto add = [](QMenu& m, const char* text, int id, bool enabled = true) {
+        QAction* action = m.addAction(QString::fromUtf8(text));
+        action->setData(id);
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(*menu, "Edit marker", ID_MAP_EDIT_MARKER, doc.m_nCurMarker != -1);
+    add(*menu, "Properties", ID_MAP_PROPERTIES, !gps && hasProfiles);
+    menu->addSeparator();
+    QMenu* exports = menu->addMenu(QStringLiteral("Export"));
+    exports->menuAction()->setEnabled(hasProfiles);
+    // The exports come with the document's export commands.
+    add(*exports, "DXF", ID_MAP_EXPORT_DXF, false);
+    add(*exports, "ASCII", ID_MAP_EXPORT_ASCII, false);
+    if (gps)
+        add(*exports, "Trackfold", ID_MAP_EXPORT_TRACKFOLD, false);
+    if (!gps)
+        return menu;
+
+    menu->addSeparator();
+    // The direction of the current channel's profile: the channel stays as it is.
+    const KRadarProfile* profile = doc.GetCurrentProfile();
+    QAction* reverse = add(*menu, "Reverse profile", ID_MAP_REVERSE_PROFILE, profile != nullptr);
+    reverse->setCheckable(true);
+    reverse->setChecked(profile && !doc.IsProfileForward(profile));
+    menu->addSeparator();
+    QMenu* google = menu->addMenu(QStringLiteral("Google Map"));
+    QMenu* types = google->addMenu(QStringLiteral("Map type"));
+    const char* typeNames[] = {"Roadmap", "Satellite", "Terrain", "Hybrid"};
+    for (int t = 0; t < 4; ++t) {
+        QAction* action = add(*types, typeNames[t], ID_MAP_TYPE_ROADMAP + t);
+        action->setCheckable(true);
+        action->setChecked(m_background.m_nMapType == t);
+    }
+    QMenu* opacity = google->addMenu(QStringLiteral("Opaqity"));
+    const int checked = m_background.m_bEnabled ? ID_MAP_OPACITY_OFF + m_background.GetOpacityPercent() / 20
+                                                : ID_MAP_OPACITY_OFF;
+    const char* opacityNames[] = {"100%", "80%", "60%", "40%", "20%", "Off"};
+    for (int k = 0; k < 6; ++k) {
+        const int id = ID_MAP_OPACITY_100 - k;
+        QAction* action = add(*opacity, opacityNames[k], id);
+        action->setCheckable(true);
+        action->setChecked(id == checked);
+    }
+    return menu;
+}
+
+void CMapView::ReverseCurrentProfile()
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    KRadarProfileSet* set = doc.GetCurrentSet();
+    const KRadarProfile* current = doc.GetCurrentProfile();
+    if (!set || !current)
+        return;
+    const bool forward = doc.IsProfileForward(current) != 0;
+    KProfileMatrix& matrix = set->m_matrix;
+    for (int row = 0; row < matrix.GetChannelCount(); ++row) {
+        KRadarProfile* profile = nullptr;
+        try {
+            profile = matrix.GetProfileAt(row, doc.m_nCurProfile);
+        } catch (const std::out_of_range&) {
+            continue;  // a channel without this column
+        }
+        if (auto* gps = dynamic_cast<KGPSProfile*>(profile))
+            gps->m_bForward = !forward;
+    }
+}
+
+void CMapView::OnContextCommand(int id)
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    switch (id) {
+    case ID_MAP_EDIT_MARKER: doc.EditMarker(); break;
+    case ID_MAP_PROPERTIES:
+        if (doc.EditProfileProperties() == platform::IDOK)
+            doc.SetModifiedFlag(true);
+        break;
+    case ID_MAP_REVERSE_PROFILE:
+        ReverseCurrentProfile();
+        doc.ReloadDataViews(1);
+        Redraw();
+        break;
+    default: break;
+    }
+    if (id >= ID_MAP_TYPE_ROADMAP && id <= ID_MAP_TYPE_HYBRID) {
+        const int type = id - ID_MAP_TYPE_ROADMAP;
+        if (type != m_background.m_nMapType) {
+            m_background.SetMapType(type);  // the new image is fetched after the next paint
+            Redraw();
+        }
+    } else if (id >= ID_MAP_OPACITY_OFF && id <= ID_MAP_OPACITY_100) {
+        m_bBackgroundOff = id == ID_MAP_OPACITY_OFF;
+        m_background.Enable(!m_bBackgroundOff);
+        if (!m_bBackgroundOff)
+            m_background.SetOpacityPercent(static_cast<std::uint8_t>(id * 20 - 220));
+        Redraw();
+    }
+}
+
 void CMapView::OnLButtonUp(QPoint point)
 {
     OnMouseMove(point);
@@ -782,14 +975,65 @@ void CMapView::OnLButtonUp(QPoint point)
 void CMapView::OnMouseMove(QPoint point)
 {
     m_ptMouse = point;
-    const AxisRect inner = BuildState().InnerRect();
-    const bool outside = point.x() < inner.left || point.x() >= inner.right || point.y() < inner.top ||
-                         point.y() >= inner.bottom;
-    if ((m_bShowScales && outside) || m_nZoomTool == 0) {
+    if (IsOutsideMap(point)) {
         unsetCursor();
+        emit StatusChanged();
         return;
     }
-    setCursor(m_nZoomTool == 1 ? m_hZoomInCursor : m_hZoomOutCursor);
+    if (m_nZoomTool == 0)
+        unsetCursor();
+    else
+        setCursor(m_nZoomTool == 1 ? m_hZoomInCursor : m_hZoomOutCursor);
+    UpdateTips(point);
+    emit StatusChanged();
+}
+
+void CMapView::UpdateTips(QPoint point)
+{
+    const KQuarvisProject* project = m_pDoc->m_pProject.get();
+    const int previous = m_nTipMarker;
+    m_nTipMarker = -1;
+    std::vector<Tip> tips;
+    if (project) {
+        const KMapTransform t = MapRenderer::ScreenTransform(BuildState());
+        const QRect square(point.x() - 5, point.y() - 5, 10, 10);
+        int index = 0;  // global marker index
+        for (std::size_t s = 0; s < project->m_sets.size(); ++s) {
+            const KProfileMatrix& matrix = project->m_sets[s]->m_matrix;
+            const int n = matrix.GetCount();
+            for (int j = 0; j < n; ++j) {
+                const KRadarProfile* profile = matrix.GetProfile(j);
+                if (!profile)
+                    continue;
+                std::vector<point3D> positions;
+                profile->GetPoints(positions, 0, profile->m_header.m_lastTrace);
+                for (const point3D& p : positions) {
+                    if (square.contains(t.TraceToDevice(*profile, p))) {
+                        m_nNoteSet = static_cast<int>(s);
+                        m_nNoteProfile = j;
+                        break;
+                    }
+                }
+                const auto& markers = profile->m_markerList.m_markers;
+                for (std::size_t k = 0; k < markers.size(); ++k) {
+                    const KMarker& m = markers[k];
+                    QPoint at;
+                    if (m.m_bVisible && !m.m_strComment.empty() && t.MarkerPoint(*profile, m, at) &&
+                        square.contains(at)) {
+                        // One tip per profile.
+                        tips.push_back({at + QPoint(10, 10), platform::DecodeText(m.m_strComment).toUpper()});
+                        m_nTipMarker = index + static_cast<int>(k);
+                        break;
+                    }
+                }
+                index += static_cast<int>(markers.size());
+            }
+        }
+    }
+    const bool changed = m_nTipMarker != previous || tips.size() != m_tips.size();
+    m_tips = std::move(tips);
+    if (changed || !m_tips.empty())
+        update();
 }
 
 MapState CMapView::BuildState() const
@@ -863,6 +1107,8 @@ void CMapView::paintEvent(QPaintEvent*)
     // The square between the two scroll bars.
     painter.fillRect(w - kScrollBarSize, h - kScrollBarSize, kScrollBarSize, kScrollBarSize,
                      palette().color(QPalette::Inactive, QPalette::Window));
+    for (const Tip& tip : m_tips)
+        MapRenderer::DrawMarkerTip(painter, tip.point, tip.text, true);
     painter.end();
     ScheduleBackground();
 }
@@ -899,16 +1145,30 @@ void CMapView::keyPressEvent(QKeyEvent* event)
 
 void CMapView::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    QWidget::mousePressEvent(event);
+        OnLButtonDown(at, (event->modifiers() & Qt::ControlModifier) != 0);
+    else if (event->button() == Qt::RightButton)
+        OnRButtonDown(at);
+    event->accept();
 }
 
 void CMapView::mouseReleaseEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
+        OnLButtonUp(at);
+    else if (event->button() == Qt::RightButton)
+        OnRButtonUp(at);
     QWidget::mouseReleaseEvent(event);
+}
+
+void CMapView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click only edits: it picks nothing again.
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(event->position().toPoint());
+    event->accept();
 }
 
 void CMapView::mouseMoveEvent(QMouseEvent* event)

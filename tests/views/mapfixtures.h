@@ -90,6 +90,18 @@ std::vector<std::unique_ptr<KRadarProfile>> Profiles(std::unique_ptr<P>... p)
     return v;
 }
 
+// One baseline along x from 0 to 20 m; profile A crosses it at 5 m, B at 15 m, both
+// running up 100 traces of 0.1 m (orientation 1). Markers: A trace 50 type 1; B trace
+// 20 type 3 hidden, trace 80 type 2. At 10 pixels a metre with the offsets (-100, -100)
+// on a 400 x 400 client, trace t of A lies at (150, 300 - t), of B at (250, 300 - t).
+inline KRadarProfileSet& AddTwoLines(KQuarvisProject& project, AppSettings& settings)
+{
+    return AddSet(project, settings,
+                  Profiles(Baseline(settings, {0, 0, 0}, {20, 0, 0}, 5.0, 100, 0.1, 270.0, {{50, 1}}),
+                           Baseline(settings, {0, 0, 0}, {20, 0, 0}, 15.0, 100, 0.1, 270.0,
+                                    {{20, 3, false}, {80, 2}})));
+}
+
 inline QColor At(const QImage& image, int x, int y)
 {
     return image.pixelColor(x, y);

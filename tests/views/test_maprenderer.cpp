@@ -26,22 +26,14 @@ const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kBlue(0, 0, 255);
 
-// One baseline along x from 0 to 20 m; profile A crosses it at 5 m, B at 15 m, both
-// running up 100 traces of 0.1 m. Drawn at 10 pixels a metre with the origin at
-// (100, 300) of a 400 x 400 client: trace t of A at (150, 300 - t), of B at (250, 300 - t).
-// Markers: A trace 50 red; B trace 20 blue but hidden, trace 80 green (selected).
+// mapfixtures::AddTwoLines: A's marker red; B's hidden one blue, its other green (selected).
 class MapRendererTest : public testing::Test {
 protected:
     void SetUp() override
     {
         settings.m_nOrientation = 1;
         project.m_nVersion = 1;
-        mapfixtures::AddSet(
-            project, settings,
-            mapfixtures::Profiles(
-                mapfixtures::Baseline(settings, {0, 0, 0}, {20, 0, 0}, 5.0, 100, 0.1, 270.0, {{50, 1}}),
-                mapfixtures::Baseline(settings, {0, 0, 0}, {20, 0, 0}, 15.0, 100, 0.1, 270.0,
-                                      {{20, 3, false}, {80, 2}})));
+        mapfixtures::AddTwoLines(project, settings);
         offsets = {{0, 0}};
         state.project = &project;
         state.settings = &settings;

@@ -31,3 +31,11 @@ void FrameDocument::ToggleViewFilters()
     if (CQuarvisView* view = m_pFrame->GetDataView())
         view->ToggleFilters();
 }
+
+void FrameDocument::RedrawSiteMap(int, int reinit)
+{
+    if (!reinit)
+        return;
+    if (CQuarvisView* view = m_pFrame->GetDataView())
+        view->OnInitialUpdate();
+}

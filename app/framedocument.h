@@ -15,6 +15,8 @@ public:
     void UpdateAllViews() override;
     void ReloadProfileView() override;
     void ToggleViewFilters() override;
+    // With reinit every view starts over from the project as it is now.
+    void RedrawSiteMap(int unused, int reinit) override;
 
 private:
     CMainFrame* m_pFrame;

@@ -18,6 +18,7 @@ inline constexpr std::uint32_t UM_FILL_MARKER_LIST = 0x467;
 // Message sent to the main frame: selects marker-list row wParam (lParam 1: without scrolling).
 inline constexpr std::uint32_t UM_SELECT_MARKER = 0x46B;
 
+class CConvertDlg;
 class CExportDlg;
 class CMarkExport;
 class CMrkDlg;
@@ -103,6 +104,10 @@ public:
     static void ReportWriteFailure(const std::string& path, const std::string& reason);
     // Trackfold files hold GPS positions: GPS projects (version 2 or 4) only.
     bool CanExportTrackfold() const;
+    // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
+    // places it along the baseline given in latitude/longitude and reopens the result
+    // as a GPS project. The open project stays as it was unless every file was written.
+    void OnConvertBaseLineToGPS();
 
     // The current set, or null when m_nCurSet is no set of the project.
     KRadarProfileSet* GetCurrentSet() const;
@@ -138,9 +143,10 @@ public:
     virtual int RunPropertiesDialog(CPropDlg& dialog);
     // The filter list editor over a profile; true when the list was changed.
     virtual bool EditFilters(KRadarProfile& profile);
-    // The export dialogs, modal: IDOK or IDCANCEL.
+    // The export dialogs and the coordinate dialog, modal: IDOK or IDCANCEL.
     virtual int RunExportDialog(CExportDlg& dialog);
     virtual int RunMarkExportDialog(CMarkExport& dialog);
+    virtual int RunConvertDialog(CConvertDlg& dialog);
     // The coordinate mode of the document's site map: true for UTM. Without a site map
     // the ASCII export writes latitude/longitude, the map's own default.
     virtual bool IsMapUtmMode() const;

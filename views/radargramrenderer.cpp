@@ -4,6 +4,7 @@
 #include "tracewindowcache.h"
 #include "model/appsettings.h"
 #include "model/radarprofile.h"
+#include "platform/core/filetext.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -118,7 +119,7 @@ void RadargramRenderer::DrawMarkerLabel(QPainter& painter, int x, int y, const s
     const QFont font = ArialFont(static_cast<int>(std::trunc(12.0 * scale)), false);
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    const QString label = QString::fromStdString(text);
+    const QString label = platform::DecodeText(text);
     int width = 0;
     int height = 0;
     for (const QString& line : label.split(QLatin1Char('\n'))) {
@@ -319,7 +320,7 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
         painter.translate(v.marginX + v.width + 54, v.marginY + 20 + i * v.height / v.rows);
         painter.rotate(90);
         painter.drawText(QPointF(0, QFontMetrics(nameFont).ascent()),
-                         QString::fromStdString(GetFileNameFromPath(profile.GetDataPath())));
+                         platform::DecodeText(GetFileNameFromPath(profile.GetDataPath())));
         painter.restore();
     }
 }

@@ -48,6 +48,15 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
     frame.Connect(ID_OPTIONS, [this] { OnOptions(); });
+    // The document's exports and its conversion; Trackfold files need GPS positions.
+    frame.Connect(ID_EXPORT_DXF, [this] { m_pDoc->ExportMarkers(0); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(ID_EXPORT_ASCII, [this] { m_pDoc->ExportMarkers(1); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(
+        ID_EXPORT_TRACKFOLD, [this] { m_pDoc->ExportMarkers(2); },
+        [this] { return m_pDoc && m_pDoc->CanExportTrackfold(); });
+    frame.Connect(
+        ID_CONVERT_BL_TO_GPS, [this] { m_pDoc->OnConvertBaseLineToGPS(); },
+        [this] { return m_pDoc && m_pDoc->CanConvertBaseLineToGPS(); });
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();

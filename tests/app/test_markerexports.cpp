@@ -20,6 +20,7 @@
 #include "views/radargramrenderer.h"
 
 #include "../model/projectfixtures.h"
+#include "exportfixtures.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -91,19 +92,8 @@ public:
     int dialogs = 0;
 };
 
-ProfileFiles Files(const std::string& markers, const std::string& coordinates = "")
-{
-    ProfileFiles f;
-    f.traces = 3;
-    f.markers = markers;
-    f.coordinates = coordinates;
-    return f;
-}
-
-std::string Golden(const std::string& name)
-{
-    return std::string(QUARVIS_GOLDEN_DIR) + "/" + name;
-}
+using exportfixtures::Files;
+using exportfixtures::Golden;
 
 // The bytes written must be the golden file's, byte for byte.
 void ExpectGolden(const std::string& name, const std::string& actual)
@@ -128,11 +118,7 @@ protected:
     {
         testsupport::ResetBoxes();
         dir = testsupport::ScratchDir();
-        settings.m_dVelocity = 0.1;
-        settings.m_nZeroLevel = 1;
-        settings.m_strMarkerTypes[0] = "Void";
-        settings.m_strMarkerTypes[1] = "Cable";
-        settings.m_strMarkerTypes[2] = "Pipe";
+        exportfixtures::SetExportSettings(settings);
         doc.m_pMainFrame = &frame;
         CDXFObject::SetNextHandle(1);
         platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
@@ -142,48 +128,14 @@ protected:
     }
     void TearDown() override { platform::SetFileDialogResponder({}); }
 
-    // Baseline (0,0)-(10,0) with lines A (crossing at 2) and B (at 6). Markers in global
-    // order: 0 A type 4, 1 A type 1 with a tab in its comment, 2 B type 3 (no name),
-    // 3 B type 20 (unknown: type 0's name).
     void OpenBaselineProject()
     {
-        WriteProfile(dir, "A", Files("1\t2\t4\tpipe\r\n0\t1\t1\told\tcable\r\n"));
-        WriteProfile(dir, "B", Files("2\t3\t3\t\r\n1\t0\t20\tstone\r\n"));
-        const std::string qvx = testsupport::WriteFile(
-            dir + "/Site.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y:0.000\r\n"
-                               "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
-                               "A\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:2.000\r\n"
-                               "B\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:6.000\r\n");
-        ASSERT_EQ(1, doc.OnOpenDocument(qvx));
-        SetSampling();
+        ASSERT_EQ(1, doc.OnOpenDocument(exportfixtures::WriteBaselineSite(dir)));
         // A comment typed in the marker dialog may hold line breaks.
         doc.GetMarkerAt(2)->m_strComment = "two\r\nlines";
     }
 
-    // One GPS line of three fixes. Markers: 0 type 2 at trace 1, 1 type 5 at trace 2,
-    // 2 type 2 at trace 0.
-    void OpenGpsProject()
-    {
-        const std::string cor = projectfixtures::Fix(1, 52.5, 13.4, 40.0) +
-                                projectfixtures::Fix(2, 52.5001, 13.4, 40.0) +
-                                projectfixtures::Fix(3, 52.5002, 13.4001, 41.0);
-        WriteProfile(dir, "G", Files("1\t4\t2\tfirst\r\n2\t8\t5\t\r\n0\t2\t2\tedge\r\n", cor));
-        const std::string qvx = testsupport::WriteFile(dir + "/Gps.qvx", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nG\r\n");
-        ASSERT_EQ(1, doc.OnOpenDocument(qvx));
-        SetSampling();
-        doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_header.m_gpsHeight = 1.5;
-    }
-
-    // Sampling frequency 2: with velocity 0.1 one sample is 0.025 deep.
-    void SetSampling()
-    {
-        for (const auto& set : doc.m_pProject->m_sets)
-            for (int c = 0; c < set->m_matrix.GetCount(); ++c) {
-                KHeaderInfo& h = set->m_matrix.GetProfile(c)->m_header;
-                h.m_frequencySteps = 1;
-                h.m_systemCalibration = 0.5;
-            }
-    }
+    void OpenGpsProject() { ASSERT_EQ(1, doc.OnOpenDocument(exportfixtures::WriteGpsSite(dir))); }
 
     std::string Ascii(bool utm)
     {
@@ -338,7 +290,6 @@ TEST_F(MarkerExportTest, DxfOfNineMarkerTypesInFeetNorthingFirst)
                            "STOP_X:1.000\r\nSTOP_Y:12.000\r\nNUMBER_OF_PROFILES:1\r\n"
                            "M\r\nX_LENGTH:0.500\r\nX_ANGLE:90.000\r\nX_DIST2BASE:3.000\r\n");
     ASSERT_EQ(1, doc.OnOpenDocument(qvx));
-    SetSampling();
     settings.m_nUnits = 1;
     settings.m_nCoordOrder = 1;
     testsupport::QueueAnswer(platform::IDYES);  // select all

@@ -1,6 +1,6 @@
 #include "app/colorcombobox.h"
 
-#include "platform/gui/guimessagebox.h"
+#include "platform/core/filetext.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>

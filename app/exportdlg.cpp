@@ -1,6 +1,6 @@
 #include "app/exportdlg.h"
 
-#include "platform/gui/guimessagebox.h"
+#include "platform/core/filetext.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 
 #include "app/colorcombobox.h"
 #include "model/appsettings.h"
+#include "platform/core/filetext.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/guimessagebox.h"
 #include "views/radargramrenderer.h"
 
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ bool CMarkExport::OnInitDialog()
         QString text = name.empty() ? QString::fromLatin1(platform::Format("Type %d", type + 1).c_str())
                                     : platform::DecodeText(name);
         text.truncate(kMaxItemText);
-        m_wndType->AddColorItem(text.toUtf8().constData(), MarkerTypeColors[static_cast<std::size_t>(type)]);
+        m_wndType->AddColorItem(platform::EncodeText(text).c_str(), MarkerTypeColors[static_cast<std::size_t>(type)]);
     }
     m_wndType->setCurrentIndex(m_nType >= 0 && m_nType < AppSettings::kMarkerTypes ? m_nType : -1);
     return platform::DataDialog::OnInitDialog();

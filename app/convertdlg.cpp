@@ -50,6 +50,9 @@ bool StartsWithMinus(const QLineEdit* edit)
 CConvertDlg::CConvertDlg(QWidget* parent) : platform::DataDialog(parent)
 {
     setWindowTitle(QStringLiteral("Convert baseline project to GPS project"));
+    // Made in reading order, so Tab walks from the start point's latitude degrees on.
+    QGroupBox* startBox = PointBox(this, "Baseline start point", m_wndStartLat, m_wndStartLon);
+    QGroupBox* endBox = PointBox(this, "Baseline end point", m_wndEndLat, m_wndEndLon);
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setDefault(true);
     m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
@@ -59,8 +62,8 @@ CConvertDlg::CConvertDlg(QWidget* parent) : platform::DataDialog(parent)
     buttons->addWidget(m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PointBox(this, "Baseline start point", m_wndStartLat, m_wndStartLon));
-    layout->addWidget(PointBox(this, "Baseline end point", m_wndEndLat, m_wndEndLon));
+    layout->addWidget(startBox);
+    layout->addWidget(endBox);
     layout->addLayout(buttons);
 
     connect(m_okButton, &QPushButton::clicked, this, &CConvertDlg::accept);

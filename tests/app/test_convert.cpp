@@ -16,6 +16,7 @@
 #include "testsupport.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -381,6 +382,22 @@ TEST(ConvertDialog, DegreesMinutesAndSecondsAreCheckedOnOk)
     far.accept();
     ASSERT_EQ(1u, testsupport::Boxes().size());
     EXPECT_EQ(CConvertDlg::kLongitudeMessage, testsupport::Boxes()[0].text);
+
+    // Tab walks the fields in reading order, then OK.
+    {
+        CConvertDlg order;
+        std::vector<QWidget*> expected;
+        for (const CConvertDlg::AngleEdits* e :
+             {&order.m_wndStartLat, &order.m_wndStartLon, &order.m_wndEndLat, &order.m_wndEndLon})
+            expected.insert(expected.end(), {e->degrees, e->minutes, e->seconds});
+        expected.push_back(order.m_okButton);
+        std::vector<QWidget*> chain;
+        for (QWidget* w = order.nextInFocusChain(); w != &order && chain.size() < expected.size();
+             w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain.push_back(w);
+        EXPECT_EQ(expected, chain);
+    }
 
     // A "-0" given before comes back as such.
     CConvertDlg again;

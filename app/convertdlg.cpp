@@ -53,21 +53,10 @@ CConvertDlg::CConvertDlg(QWidget* parent) : platform::DataDialog(parent)
     // Made in reading order, so Tab walks from the start point's latitude degrees on.
     QGroupBox* startBox = PointBox(this, "Baseline start point", m_wndStartLat, m_wndStartLon);
     QGroupBox* endBox = PointBox(this, "Baseline end point", m_wndEndLat, m_wndEndLon);
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(startBox);
     layout->addWidget(endBox);
-    layout->addLayout(buttons);
-
-    connect(m_okButton, &QPushButton::clicked, this, &CConvertDlg::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &CConvertDlg::reject);
+    layout->addLayout(CreateOkCancelButtons(m_okButton, m_cancelButton));
 }
 
 CConvertDlg::~CConvertDlg() = default;

@@ -39,13 +39,7 @@ CExportDlg::CExportDlg(QWidget* parent) : platform::DataDialog(parent)
     radiusRow->addWidget(m_wndRadius);
     radiusRow->addStretch(1);
 
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
-    buttons->addStretch(1);
+    QBoxLayout* buttons = CreateOkCancelButtons(m_okButton, m_cancelButton, Qt::Vertical);
 
     auto* left = new QVBoxLayout;
     left->addWidget(group);
@@ -54,8 +48,6 @@ CExportDlg::CExportDlg(QWidget* parent) : platform::DataDialog(parent)
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
 
-    connect(m_okButton, &QPushButton::clicked, this, &CExportDlg::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &CExportDlg::reject);
     connect(m_wndMarkers, &QCheckBox::clicked, this, [this] { OnMarkers(); });
 }
 

@@ -20,21 +20,10 @@ CMarkExport::CMarkExport(const AppSettings& settings, QWidget* parent)
     m_wndType->setMinimumWidth(220);
     question->setBuddy(m_wndType);
 
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(question);
     layout->addWidget(m_wndType);
-    layout->addLayout(buttons);
-
-    connect(m_okButton, &QPushButton::clicked, this, &CMarkExport::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &CMarkExport::reject);
+    layout->addLayout(CreateOkCancelButtons(m_okButton, m_cancelButton));
 }
 
 CMarkExport::~CMarkExport() = default;

@@ -3,14 +3,33 @@
 // The small survey sites the export tests write: a baseline site and a GPS site whose
 // headers give a sampling frequency of 2 (with velocity 0.1 one sample is 0.025 deep).
 
+#include "app/dxfobject.h"
+#include "app/quarvisdoc.h"
 #include "model/appsettings.h"
+#include "platform/core/messagetarget.h"
 
 #include "../model/projectfixtures.h"
 #include "testsupport.h"
 
+#include <set>
 #include <string>
 
 namespace exportfixtures {
+
+// The main frame's side of the marker list: answers the selection questions from `rows`
+// and keeps the rows the document selects.
+class SelectionFrame : public platform::MessageTarget {
+public:
+    platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override
+    {
+        if (msg == UM_IS_MARKER_SELECTED && lParam == 1)
+            return rows.count(static_cast<int>(wParam)) ? 1 : 0;
+        if (msg == UM_SELECT_MARKER)
+            rows.insert(static_cast<int>(wParam));
+        return 0;
+    }
+    std::set<int> rows;
+};
 
 inline projectfixtures::ProfileFiles Files(const std::string& markers, const std::string& coordinates = "",
                                            const std::string& gpsHeight = "0.0")

@@ -13,6 +13,7 @@
 #include "platform/gui/filedialog.h"
 
 #include "../model/projectfixtures.h"
+#include "filedialogtesting.h"
 #include "testsupport.h"
 
 #include <QLineEdit>
@@ -110,17 +111,12 @@ protected:
         testsupport::ResetBoxes();
         dir = testsupport::ScratchDir();
         settings.m_nOrientation = 1;
-        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
         // A baseline of 20 m due north of 59 30' N, 17 45' 30" E (0.6469" of latitude).
         doc.startLat = Dms(59, 30, 0.0);
         doc.startLon = Dms(17, 45, 30.0);
         doc.endLat = Dms(59, 30, 0.6469);
         doc.endLon = Dms(17, 45, 30.0);
     }
-    void TearDown() override { platform::SetFileDialogResponder({}); }
 
     // Two baselines of 20 m; three lines of 11 traces 0.5 m apart. P1 carries markers,
     // P2 the optional .add and .em files.
@@ -140,8 +136,7 @@ protected:
     AppSettings settings;
     ConvertDoc doc{settings};
     std::string dir;
-    std::optional<std::string> answer;
-    std::vector<platform::FileDialogRequest> requests;
+    testsupport::FileDialogAnswers files;
 };
 
 TEST_F(ConvertTest, ConvertedProjectReopensWithTracesAlongTheGivenBaseline)
@@ -149,14 +144,13 @@ TEST_F(ConvertTest, ConvertedProjectReopensWithTracesAlongTheGivenBaseline)
     OpenSite();
     testsupport::WriteFile(dir + "/Project1.qvx", "VERSION:2\r\n");
     testsupport::WriteFile(dir + "/Project2.qvx", "VERSION:2\r\n");
-    answer = dir + "/Geo.qvx";
+    files.otherwise = dir + "/Geo.qvx";
     doc.OnConvertBaseLineToGPS();
     EXPECT_TRUE(testsupport::Boxes().empty()) << testsupport::Boxes()[0].text;
 
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ(dir + "/Project4", requests[0].fileName);
-    EXPECT_EQ("qvx", requests[0].defaultExtension);
-    EXPECT_EQ("Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||", requests[0].filter);
+    ASSERT_EQ(1u, files.requests.size());
+    testsupport::ExpectSaveDialog(files.requests[0], "qvx", dir + "/Project4",
+                                  "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||");
 
     // The document shows the new project, read back from its files.
     EXPECT_EQ(dir + "/Geo.qvx", doc.GetPathName());
@@ -220,7 +214,7 @@ TEST_F(ConvertTest, BaselineLengthQuestionAndEmptySets)
     std::string qvx = testsupport::WriteFile(dir + "/Short.qvx",
                                              BaselineProject({{Points(0, 0, 10, 0), {{"P1", 5, 90, 0}}}}));
     ASSERT_EQ(1, doc.OnOpenDocument(qvx));
-    answer = dir + "/Geo.qvx";
+    files.otherwise = dir + "/Geo.qvx";
     testsupport::QueueAnswer(platform::IDNO);
     doc.OnConvertBaseLineToGPS();
     ASSERT_EQ(1u, testsupport::Boxes().size());
@@ -247,7 +241,7 @@ TEST_F(ConvertTest, BaselineLengthQuestionAndEmptySets)
     qvx = testsupport::WriteFile(dir + "/Gap.qvx", BaselineProject({{Points(0, 0, 5, 0), {}},
                                                                     {Points(0, 0, 20, 0), {{"P1", 5, 90, 0}}}}));
     ASSERT_EQ(1, doc.OnOpenDocument(qvx));
-    answer = dir + "/Gap2.qvx";
+    files.otherwise = dir + "/Gap2.qvx";
     doc.OnConvertBaseLineToGPS();
     EXPECT_TRUE(testsupport::Boxes().empty());
     EXPECT_EQ(dir + "/Gap2.qvx", doc.GetPathName());
@@ -258,11 +252,11 @@ TEST_F(ConvertTest, BaselineLengthQuestionAndEmptySets)
     doc.OnCloseDocument();
     qvx = testsupport::WriteFile(dir + "/Empty.qvx", BaselineProject({{Points(0, 0, 5, 0), {}}}));
     ASSERT_EQ(1, doc.OnOpenDocument(qvx));
-    requests.clear();
+    files.requests.clear();
     doc.OnConvertBaseLineToGPS();
     ASSERT_EQ(1u, testsupport::Boxes().size());
     EXPECT_EQ("There are no profiles in this project to convert!", testsupport::Boxes()[0].text);
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(files.requests.empty());
     EXPECT_EQ(qvx, doc.GetPathName());
 }
 
@@ -270,10 +264,10 @@ TEST_F(ConvertTest, CancelAndOtherVersionsChangeNothing)
 {
     OpenSite();
     const std::string before = projectfixtures::Describe(*doc.m_pProject);
-    answer.reset();
+    files.otherwise.reset();
     doc.OnConvertBaseLineToGPS();
     EXPECT_EQ(0, doc.dialogs);
-    answer = dir + "/Geo.qvx";
+    files.otherwise = dir + "/Geo.qvx";
     doc.accept = false;
     doc.OnConvertBaseLineToGPS();
     EXPECT_EQ(1, doc.dialogs);
@@ -285,9 +279,9 @@ TEST_F(ConvertTest, CancelAndOtherVersionsChangeNothing)
     doc.accept = true;
     doc.m_pProject->m_nVersion = 2;
     EXPECT_FALSE(doc.CanConvertBaseLineToGPS());
-    requests.clear();
+    files.requests.clear();
     doc.OnConvertBaseLineToGPS();
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(files.requests.empty());
 }
 
 // A copy that fails part-way: the second line's header cannot be written.
@@ -297,7 +291,7 @@ TEST_F(ConvertTest, AFailedCopyLeavesTheOriginalOpenAndNoNewProject)
     const std::string before = projectfixtures::Describe(*doc.m_pProject);
     const std::string path = doc.GetPathName();
     fs::create_directory(dir + "/Geo0002.rad");
-    answer = dir + "/Geo.qvx";
+    files.otherwise = dir + "/Geo.qvx";
     doc.OnConvertBaseLineToGPS();
     ASSERT_EQ(1u, testsupport::Boxes().size());
     EXPECT_EQ("Error", testsupport::Boxes()[0].caption);
@@ -317,7 +311,7 @@ TEST_F(ConvertTest, AFailedCopyLeavesTheOriginalOpenAndNoNewProject)
     const bool lockedWorks = !platform::WriteFileAtomically(locked + "/probe", "x");
     const std::string target = lockedWorks ? locked : std::string("/proc");
     testsupport::ResetBoxes();
-    answer = target + "/Geo.qvx";
+    files.otherwise = target + "/Geo.qvx";
     doc.OnConvertBaseLineToGPS();
     ASSERT_EQ(1u, testsupport::Boxes().size());
     EXPECT_EQ(0u, testsupport::Boxes()[0].text.find("Cannot write the file " + target + "/Geo0001.rad"));

@@ -16,6 +16,8 @@
 #include "platform/gui/filedialog.h"
 
 #include "exportfixtures.h"
+#include "filedialogtesting.h"
+#include "modaltesting.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -45,26 +46,13 @@ protected:
     {
         testsupport::ResetBoxes();
         dir = testsupport::ScratchDir();
-        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
-            requests.push_back(request);
-            std::optional<std::string> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        });
         ASSERT_TRUE(app.InitInstance());
         frame = app.GetMainWnd();
         if (auto* splash = frame->findChild<CSplashWnd*>())
             splash->HideSplashScreen();
         exportfixtures::SetExportSettings(app.m_settings);
     }
-    void TearDown() override
-    {
-        app.ExitInstance();
-        platform::SetFileDialogResponder({});
-    }
+    void TearDown() override { app.ExitInstance(); }
 
     void Open(const std::string& qvx) { ASSERT_NE(nullptr, app.OpenDocumentFile(qvx)); }
 
@@ -74,34 +62,22 @@ protected:
         return frame->GetAction(id)->isEnabled();
     }
 
-    // Runs the command; `step` gets the modal dialog of type Dialog as soon as it is up.
-    // A dialog the step leaves open is cancelled.
+    // Runs the command; `step` gets its modal dialog of type Dialog once it is up.
     template <typename Dialog>
-    bool RunWithDialog(int id, const std::function<void(Dialog&)>& step)
+    void RunWithDialog(int id, const std::function<void(Dialog&)>& step)
     {
-        bool stepped = false;
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer.stop();
-            stepped = true;
-            step(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        timer.start();
-        frame->GetAction(id)->trigger();
-        return stepped;
+        testsupport::WithModalDialog<Dialog, bool>(
+            [&] {
+                frame->GetAction(id)->trigger();
+                return true;
+            },
+            step);
     }
 
     CQuarvisApp app;
     CMainFrame* frame = nullptr;
     std::string dir;
-    std::deque<std::optional<std::string>> answers;
-    std::vector<platform::FileDialogRequest> requests;
+    testsupport::FileDialogAnswers files;
 };
 
 TEST_F(ExportCommandsTest, CommandsFollowTheKindOfProject)
@@ -128,15 +104,15 @@ TEST_F(ExportCommandsTest, AsciiAsksToSelectEveryMarkerThenWritesTheTable)
     CMarkerList* list = frame->GetMarkerList();
     ASSERT_EQ(3, list->rowCount());
     testsupport::QueueAnswer(platform::IDYES);
-    answers.push_back(dir + "/table.txt");
+    files.answers.push_back(dir + "/table.txt");
     frame->GetAction(ID_EXPORT_ASCII)->trigger();
     ASSERT_EQ(1u, testsupport::Boxes().size());
     EXPECT_EQ("There are no selected markers for export! Do you want to select all and continue?",
               testsupport::Boxes()[0].text);
     for (int row = 0; row < 3; ++row)
         EXPECT_TRUE(list->IsRowSelected(row)) << row;
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ(dir + "/Gps.txt", requests[0].fileName);
+    ASSERT_EQ(1u, files.requests.size());
+    EXPECT_EQ(dir + "/Gps.txt", files.requests[0].fileName);
     // No site map is open: latitude/longitude columns.
     EXPECT_EQ(testsupport::ReadFile(exportfixtures::Golden("gps_latlong.txt")),
               testsupport::ReadFile(dir + "/table.txt"));
@@ -146,15 +122,14 @@ TEST_F(ExportCommandsTest, DxfThroughItsDialog)
 {
     Open(exportfixtures::WriteBaselineSite(dir));
     frame->GetMarkerList()->SelectRow(1, false);
-    answers.push_back(dir + "/site.dxf");
-    const bool stepped = RunWithDialog<CExportDlg>(ID_EXPORT_DXF, [](CExportDlg& dialog) {
+    files.answers.push_back(dir + "/site.dxf");
+    RunWithDialog<CExportDlg>(ID_EXPORT_DXF, [](CExportDlg& dialog) {
         EXPECT_EQ("Export to DXF", dialog.windowTitle().toStdString());
         EXPECT_EQ("(1 / 4)", dialog.m_wndCount->text().toStdString());
         EXPECT_TRUE(dialog.m_wndBaseLine->isVisible());
         dialog.m_wndRadius->setValue(5);
         dialog.m_okButton->click();
     });
-    EXPECT_TRUE(stepped) << "the dialog never opened";
     const std::string text = testsupport::ReadFile(dir + "/site.dxf");
     EXPECT_EQ(0u, text.find("  0\r\nSECTION\r\n  2\r\nHEADER\r\n")) << text.substr(0, 100);
     // One selected marker of type 1: its two circles of radius 0.5.
@@ -168,24 +143,23 @@ TEST_F(ExportCommandsTest, TrackfoldThroughTheTypeChoice)
     Open(exportfixtures::WriteGpsSite(dir));
     for (int row = 0; row < 3; ++row)
         frame->GetMarkerList()->SelectRow(row, false);
-    answers.push_back(dir + "/pipes.tkx");
-    const bool stepped = RunWithDialog<CMarkExport>(ID_EXPORT_TRACKFOLD, [](CMarkExport& dialog) {
+    files.answers.push_back(dir + "/pipes.tkx");
+    RunWithDialog<CMarkExport>(ID_EXPORT_TRACKFOLD, [](CMarkExport& dialog) {
         EXPECT_EQ(14, dialog.m_wndType->count());
         dialog.m_wndType->setCurrentIndex(2);
         dialog.m_okButton->click();
     });
-    EXPECT_TRUE(stepped) << "the dialog never opened";
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ(dir + "/Gps_Pipe.tkx", requests[0].fileName);
+    ASSERT_EQ(1u, files.requests.size());
+    EXPECT_EQ(dir + "/Gps_Pipe.tkx", files.requests[0].fileName);
     EXPECT_EQ(testsupport::ReadFile(exportfixtures::Golden("gps_type3.tkx")), testsupport::ReadFile(dir + "/pipes.tkx"));
 }
 
 TEST_F(ExportCommandsTest, ConvertTurnsTheOpenProjectIntoAGpsProject)
 {
     Open(exportfixtures::WriteBaselineSite(dir));
-    answers.push_back(dir + "/Geo.qvx");
+    files.answers.push_back(dir + "/Geo.qvx");
     // 10 m of baseline given as 59 30' N 17 45' 30" E to 0.3235" further north.
-    const bool stepped = RunWithDialog<CConvertDlg>(ID_CONVERT_BL_TO_GPS, [](CConvertDlg& dialog) {
+    RunWithDialog<CConvertDlg>(ID_CONVERT_BL_TO_GPS, [](CConvertDlg& dialog) {
         EXPECT_EQ("Convert baseline project to GPS project", dialog.windowTitle().toStdString());
         const struct {
             CConvertDlg::AngleEdits& edits;
@@ -203,7 +177,6 @@ TEST_F(ExportCommandsTest, ConvertTurnsTheOpenProjectIntoAGpsProject)
         }
         dialog.m_okButton->click();
     });
-    EXPECT_TRUE(stepped) << "the dialog never opened";
     EXPECT_TRUE(testsupport::Boxes().empty());
     CQuarvisDoc* doc = app.GetActiveDocument();
     ASSERT_NE(nullptr, doc);

@@ -21,6 +21,7 @@
 
 #include "../model/projectfixtures.h"
 #include "exportfixtures.h"
+#include "filedialogtesting.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -44,21 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using projectfixtures::ProfileFiles;
 using projectfixtures::WriteProfile;
-
-// The main frame's side of the marker list: answers the selection questions and keeps
-// the rows the document selects.
-class SelectionFrame : public platform::MessageTarget {
-public:
-    platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override
-    {
-        if (msg == UM_IS_MARKER_SELECTED && lParam == 1)
-            return rows.count(static_cast<int>(wParam)) ? 1 : 0;
-        if (msg == UM_SELECT_MARKER)
-            rows.insert(static_cast<int>(wParam));
-        return 0;
-    }
-    std::set<int> rows;
-};
 
 // The dialogs as a person meets them: initialised, then driven by the test; without a
 // step they are left as they came up and confirmed.
@@ -121,12 +107,7 @@ protected:
         exportfixtures::SetExportSettings(settings);
         doc.m_pMainFrame = &frame;
         CDXFObject::SetNextHandle(1);
-        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
     }
-    void TearDown() override { platform::SetFileDialogResponder({}); }
 
     void OpenBaselineProject()
     {
@@ -147,10 +128,9 @@ protected:
 
     AppSettings settings;
     ExportDoc doc{settings};
-    SelectionFrame frame;
+    exportfixtures::SelectionFrame frame;
     std::string dir;
-    std::optional<std::string> answer;
-    std::vector<platform::FileDialogRequest> requests;
+    testsupport::FileDialogAnswers files;
 };
 
 TEST_F(MarkerExportTest, AsciiLayoutsMatchTheirGoldenFiles)
@@ -228,7 +208,7 @@ TEST_F(MarkerExportTest, FilesDoNotDependOnTheLocale)
     const std::string tkx = dir + "/out.tkx";
     ASSERT_TRUE(doc.ExportTrackfold(tkx, 2));
     ExpectGolden("gps_type3.tkx", testsupport::ReadFile(tkx));
-    answer = dir + "/drawing.dxf";
+    files.otherwise = dir + "/drawing.dxf";
     CDXFObject::SetNextHandle(1);
     doc.ExportMarkers(0);
     ExpectGolden("gps.dxf", testsupport::ReadFile(dir + "/drawing.dxf"));
@@ -247,16 +227,13 @@ TEST_F(MarkerExportTest, DxfThroughTheExportDialog)
         dialog.accept();
         return dialog.ModalResult();
     };
-    answer = dir + "/drawing.dxf";
+    files.otherwise = dir + "/drawing.dxf";
     doc.ExportMarkers(0);
     EXPECT_EQ("(3 / 4)", count);
     EXPECT_TRUE(baseLineShown);
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_TRUE(requests[0].save);
-    EXPECT_EQ("dxf", requests[0].defaultExtension);
-    EXPECT_EQ(dir + "/Site.dxf", requests[0].fileName);
-    EXPECT_EQ("AutoCAD file (*.dxf)|*.dxf|All files (*.*)|*.*||", requests[0].filter);
-    EXPECT_EQ(platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, requests[0].flags);
+    ASSERT_EQ(1u, files.requests.size());
+    testsupport::ExpectSaveDialog(files.requests[0], "dxf", dir + "/Site.dxf",
+                                  "AutoCAD file (*.dxf)|*.dxf|All files (*.*)|*.*||");
     ExpectGolden("baseline.dxf", testsupport::ReadFile(dir + "/drawing.dxf"));
     EXPECT_TRUE(testsupport::Boxes().empty());
 
@@ -293,7 +270,7 @@ TEST_F(MarkerExportTest, DxfOfNineMarkerTypesInFeetNorthingFirst)
     settings.m_nUnits = 1;
     settings.m_nCoordOrder = 1;
     testsupport::QueueAnswer(platform::IDYES);  // select all
-    answer = dir + "/many.dxf";
+    files.otherwise = dir + "/many.dxf";
     doc.ExportMarkers(0);
     const std::string text = testsupport::ReadFile(dir + "/many.dxf");
     for (int type = 0; type < 9; ++type) {
@@ -309,7 +286,7 @@ TEST_F(MarkerExportTest, DxfDialogChoices)
 {
     OpenBaselineProject();
     frame.rows = {0};
-    answer = dir + "/drawing.dxf";
+    files.otherwise = dir + "/drawing.dxf";
 
     // Nothing ticked: no save dialog, no file.
     doc.exportStep = [](CExportDlg& dialog) {
@@ -321,7 +298,7 @@ TEST_F(MarkerExportTest, DxfDialogChoices)
         return dialog.ModalResult();
     };
     doc.ExportMarkers(0);
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(files.requests.empty());
 
     // Cancel in the dialog or in the save dialog: no file.
     doc.exportStep = [](CExportDlg& dialog) {
@@ -330,9 +307,9 @@ TEST_F(MarkerExportTest, DxfDialogChoices)
     };
     doc.ExportMarkers(0);
     doc.exportStep = nullptr;
-    answer.reset();
+    files.otherwise.reset();
     doc.ExportMarkers(0);
-    EXPECT_EQ(1u, requests.size());
+    EXPECT_EQ(1u, files.requests.size());
     EXPECT_FALSE(fs::exists(dir + "/drawing.dxf"));
 
     // The radius stays within 1 to 1000 and follows the Markers box.
@@ -353,7 +330,7 @@ TEST_F(MarkerExportTest, DxfDialogChoices)
 TEST_F(MarkerExportTest, SelectionQuestions)
 {
     OpenGpsProject();
-    answer = dir + "/all.txt";
+    files.otherwise = dir + "/all.txt";
 
     // Nothing selected, No: nothing happens.
     testsupport::QueueAnswer(platform::IDNO);
@@ -363,17 +340,16 @@ TEST_F(MarkerExportTest, SelectionQuestions)
               testsupport::Boxes()[0].text);
     EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
     EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING, testsupport::Boxes()[0].flags);
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(files.requests.empty());
 
     // Yes: every row is selected in the list and exported.
     testsupport::ResetBoxes();
     testsupport::QueueAnswer(platform::IDYES);
     doc.ExportMarkers(1);
     EXPECT_EQ((std::set<int>{0, 1, 2}), frame.rows);
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ("txt", requests[0].defaultExtension);
-    EXPECT_EQ(dir + "/Gps.txt", requests[0].fileName);
-    EXPECT_EQ("ASCII textfile (*.txt)|*.txt|All files (*.*)|*.*||", requests[0].filter);
+    ASSERT_EQ(1u, files.requests.size());
+    testsupport::ExpectSaveDialog(files.requests[0], "txt", dir + "/Gps.txt",
+                                  "ASCII textfile (*.txt)|*.txt|All files (*.*)|*.*||");
     ExpectGolden("gps_latlong.txt", testsupport::ReadFile(dir + "/all.txt"));
 
     // A project without markers: Yes gives the header and the blank line only.
@@ -382,9 +358,9 @@ TEST_F(MarkerExportTest, SelectionQuestions)
     testsupport::ResetBoxes();
     testsupport::QueueAnswer(platform::IDNO);
     testsupport::QueueAnswer(platform::IDYES);
-    requests.clear();
+    files.requests.clear();
     doc.ExportMarkers(1);
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(files.requests.empty());
     doc.ExportMarkers(1);
     ASSERT_EQ(2u, testsupport::Boxes().size());
     EXPECT_EQ("There are no markers in this project! Do you want to continue anyway?", testsupport::Boxes()[1].text);
@@ -396,7 +372,7 @@ TEST_F(MarkerExportTest, TrackfoldTypeChoice)
 {
     OpenGpsProject();
     frame.rows = {0, 1, 2};
-    answer = dir + "/pipes.tkx";
+    files.otherwise = dir + "/pipes.tkx";
     std::vector<std::string> items;
     doc.typeStep = [&](CMarkExport& dialog) {
         items.clear();
@@ -412,10 +388,9 @@ TEST_F(MarkerExportTest, TrackfoldTypeChoice)
     EXPECT_EQ("Void", items[0]);
     EXPECT_EQ("Pipe", items[2]);
     EXPECT_EQ("Type 14", items[13]);
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ("tkx", requests[0].defaultExtension);
-    EXPECT_EQ(dir + "/Gps_Pipe.tkx", requests[0].fileName);
-    EXPECT_EQ("Trackfold file (*.tkx)|*.tkx|All files (*.*)|*.*||", requests[0].filter);
+    ASSERT_EQ(1u, files.requests.size());
+    testsupport::ExpectSaveDialog(files.requests[0], "tkx", dir + "/Gps_Pipe.tkx",
+                                  "Trackfold file (*.tkx)|*.tkx|All files (*.*)|*.*||");
     ExpectGolden("gps_type3.tkx", testsupport::ReadFile(dir + "/pipes.tkx"));
 
     // A type without markers: the message and no save dialog. A nameless type is "Type<n>".
@@ -428,16 +403,16 @@ TEST_F(MarkerExportTest, TrackfoldTypeChoice)
     ASSERT_EQ(1u, testsupport::Boxes().size());
     EXPECT_EQ("There are no markers of such type!", testsupport::Boxes()[0].text);
     EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[0].flags);
-    EXPECT_EQ(1u, requests.size());
+    EXPECT_EQ(1u, files.requests.size());
     doc.typeStep = [](CMarkExport& dialog) {
         dialog.m_wndType->setCurrentIndex(5);
         dialog.accept();
         return dialog.ModalResult();
     };
-    answer.reset();
+    files.otherwise.reset();
     doc.ExportMarkers(2);
-    ASSERT_EQ(2u, requests.size());
-    EXPECT_EQ(dir + "/Gps_Type6.tkx", requests[1].fileName);
+    ASSERT_EQ(2u, files.requests.size());
+    EXPECT_EQ(dir + "/Gps_Type6.tkx", files.requests[1].fileName);
 
     // Baseline projects have no Trackfold export: nothing is asked, nothing written.
     doc.OnCloseDocument();
@@ -448,7 +423,7 @@ TEST_F(MarkerExportTest, TrackfoldTypeChoice)
     doc.ExportMarkers(2);
     EXPECT_TRUE(testsupport::Boxes().empty());
     EXPECT_EQ(dialogsBefore, doc.dialogs);
-    EXPECT_EQ(2u, requests.size());
+    EXPECT_EQ(2u, files.requests.size());
 }
 
 // A folder no file can be created in, whoever runs the test.
@@ -482,7 +457,7 @@ TEST_F(MarkerExportTest, FilesThatCannotBeWrittenAreReportedAndLeaveNothingBehin
         for (int kind = 0; kind < 3; ++kind) {
             SCOPED_TRACE(target + " kind " + std::to_string(kind));
             testsupport::ResetBoxes();
-            answer = target;
+            files.otherwise = target;
             doc.ExportMarkers(kind);
             ASSERT_EQ(1u, testsupport::Boxes().size());
             EXPECT_EQ("Error", testsupport::Boxes()[0].caption);

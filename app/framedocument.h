@@ -15,8 +15,9 @@ public:
     void UpdateAllViews() override;
     void ReloadProfileView() override;
     void ToggleViewFilters() override;
-    // With reinit every view starts over from the project as it is now.
-    void RedrawSiteMap(int unused, int reinit) override;
+    CQuarvisView* FindProfileView() const override;
+    QMdiArea* GetMdiArea() const override;
+    void TileWindowsVertically() override;
 
 private:
     CMainFrame* m_pFrame;

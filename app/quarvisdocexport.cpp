@@ -4,6 +4,7 @@
 
 #include "app/dxfobject.h"
 #include "app/exportdlg.h"
+#include "app/mapview.h"
 #include "app/markexport.h"
 #include "app/markertextexport.h"
 #include "app/profileorder.h"
@@ -59,7 +60,8 @@ bool CQuarvisDoc::CanExportTrackfold() const
 
 bool CQuarvisDoc::IsMapUtmMode() const
 {
-    return false;
+    const CMapView* map = FindMapView();
+    return map && map->m_bUtmMode;
 }
 
 int CQuarvisDoc::RunExportDialog(CExportDlg& dialog)

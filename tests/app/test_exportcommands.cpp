@@ -6,6 +6,7 @@
 #include "app/colorcombobox.h"
 #include "app/exportdlg.h"
 #include "app/mainframe.h"
+#include "app/mapview.h"
 #include "app/markerlist.h"
 #include "app/markexport.h"
 #include "app/quarvisapp.h"
@@ -116,6 +117,23 @@ TEST_F(ExportCommandsTest, AsciiAsksToSelectEveryMarkerThenWritesTheTable)
     // No site map is open: latitude/longitude columns.
     EXPECT_EQ(testsupport::ReadFile(exportfixtures::Golden("gps_latlong.txt")),
               testsupport::ReadFile(dir + "/table.txt"));
+}
+
+TEST_F(ExportCommandsTest, AsciiColumnsFollowTheSiteMapsCoordinateMode)
+{
+    Open(exportfixtures::WriteGpsSite(dir));
+    CQuarvisDoc* doc = app.GetActiveDocument();
+    if (!doc->FindMapView())
+        frame->ExecuteCommand(ID_SITE_MAP);
+    CMapView* map = doc->FindMapView();
+    ASSERT_NE(nullptr, map);
+    EXPECT_FALSE(map->m_bUtmMode);
+    map->OnCoordinateMode();
+    for (int row = 0; row < 3; ++row)
+        frame->GetMarkerList()->SelectRow(row, false);
+    files.answers.push_back(dir + "/utm.txt");
+    frame->GetAction(ID_EXPORT_ASCII)->trigger();
+    EXPECT_EQ(testsupport::ReadFile(exportfixtures::Golden("gps_utm.txt")), testsupport::ReadFile(dir + "/utm.txt"));
 }
 
 TEST_F(ExportCommandsTest, DxfThroughItsDialog)

@@ -212,6 +212,20 @@ TEST_F(MarkerExportTest, FilesDoNotDependOnTheLocale)
     CDXFObject::SetNextHandle(1);
     doc.ExportMarkers(0);
     ExpectGolden("gps.dxf", testsupport::ReadFile(dir + "/drawing.dxf"));
+
+    doc.OnCloseDocument();
+    OpenBaselineProject();
+    frame.rows = {0, 1, 2, 3};
+    ExpectGolden("baseline.txt", Ascii(false));
+    frame.rows = {0, 1, 3};
+    doc.exportStep = [](CExportDlg& dialog) {
+        dialog.m_wndRadius->setValue(3);
+        dialog.accept();
+        return dialog.ModalResult();
+    };
+    CDXFObject::SetNextHandle(1);
+    doc.ExportMarkers(0);
+    ExpectGolden("baseline.dxf", testsupport::ReadFile(dir + "/drawing.dxf"));
 }
 
 TEST_F(MarkerExportTest, DxfThroughTheExportDialog)

@@ -879,11 +879,10 @@ std::unique_ptr<QMenu> CMapView::CreateContextMenu()
     menu->addSeparator();
     QMenu* exports = menu->addMenu(QStringLiteral("Export"));
     exports->menuAction()->setEnabled(hasProfiles);
-    // The exports come with the document's export commands.
-    add(*exports, "DXF", ID_MAP_EXPORT_DXF, false);
-    add(*exports, "ASCII", ID_MAP_EXPORT_ASCII, false);
+    add(*exports, "DXF", ID_MAP_EXPORT_DXF);
+    add(*exports, "ASCII", ID_MAP_EXPORT_ASCII);
     if (gps)
-        add(*exports, "Trackfold", ID_MAP_EXPORT_TRACKFOLD, false);
+        add(*exports, "Trackfold", ID_MAP_EXPORT_TRACKFOLD);
     if (!gps)
         return menu;
 
@@ -945,6 +944,9 @@ void CMapView::OnContextCommand(int id)
         if (doc.EditProfileProperties() == platform::IDOK)
             doc.SetModifiedFlag(true);
         break;
+    case ID_MAP_EXPORT_DXF:
+    case ID_MAP_EXPORT_ASCII:
+    case ID_MAP_EXPORT_TRACKFOLD: doc.ExportMarkers(id - ID_MAP_EXPORT_DXF); break;
     case ID_MAP_REVERSE_PROFILE:
         ReverseCurrentProfile();
         doc.ReloadDataViews(1);

@@ -20,6 +20,7 @@
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/gui/filedialog.h"
 #include "platform/gui/popupmenu.h"
 
 #include "../model/projectfixtures.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -102,6 +104,14 @@ void Collect(const QMenu& menu, const std::string& prefix, std::vector<Entry>& o
         if (a->menu())
             Collect(*a->menu(), path + "/", out);
     }
+}
+
+// A mouse move over the view as the window system delivers it (QTest moves the cursor,
+// which an offscreen screen does not follow reliably).
+void MoveTo(QWidget& view, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
 }
 
 class MapPickingTest : public testing::Test {
@@ -267,8 +277,8 @@ TEST_F(MapPickingTest, ContextMenuEntriesFollowTheProject)
     CMapView& v = Open(SixLines(testsupport::ScratchDir()));
     const std::vector<Entry> ground = MenuAt(v, At(v, 0, 19) + QPoint(25, -40));
     const std::vector<Entry> expected{
-        {"Edit marker", false, false}, {"Properties", true, false},   {"Export", true, false},
-        {"Export/DXF", false, false},  {"Export/ASCII", false, false},
+        {"Edit marker", false, false}, {"Properties", true, false},  {"Export", true, false},
+        {"Export/DXF", true, false},   {"Export/ASCII", true, false},
     };
     EXPECT_EQ(ground, expected);
     EXPECT_TRUE(Find(MenuAt(v, At(v, 2, 10)), "Edit marker").enabled);
@@ -284,6 +294,22 @@ TEST_F(MapPickingTest, ContextMenuEntriesFollowTheProject)
     });
     MenuAt(v, At(v, 4, 16), ID_MAP_EDIT_MARKER);
     EXPECT_TRUE(opened);
+
+    // Export > ASCII writes the markers selected: a right click adds to the selection
+    // as a Ctrl+click does, so a plain click on the ground starts it anew.
+    QTest::mouseClick(&v, Qt::LeftButton, {}, At(v, 0, 19) + QPoint(25, -40));
+    const std::string table = testsupport::ScratchDir() + "/markers.txt";
+    std::vector<std::string> asked;
+    platform::SetFileDialogResponder([&](const platform::FileDialogRequest& r) -> std::optional<std::string> {
+        asked.push_back(r.defaultExtension);
+        return table;
+    });
+    MenuAt(v, At(v, 4, 16), ID_MAP_EXPORT_ASCII);
+    platform::SetFileDialogResponder({});
+    EXPECT_EQ(asked.size(), 1u);
+    const std::string written = testsupport::ReadFile(table);
+    EXPECT_NE(written.find("second"), std::string::npos) << written;
+    EXPECT_EQ(written.find("buried pipe"), std::string::npos) << written;
 }
 
 TEST_F(MapPickingTest, GpsMenuSetsDirectionMapTypeAndOpacity)
@@ -353,7 +379,7 @@ TEST_F(MapPickingTest, CommentTipsFollowTheMouse)
     KMarker& marker = Line(2).m_markerList.m_markers[0];
     marker.m_strComment = "a\nbc";
     const QPoint at = At(v, 2, 10);
-    QTest::mouseMove(&v, at + QPoint(2, -3));
+    MoveTo(v, at + QPoint(2, -3));
     ASSERT_EQ(v.Tips().size(), 1u);
     EXPECT_EQ(v.Tips()[0].text, QStringLiteral("A\nBC"));
     EXPECT_EQ(v.Tips()[0].point, at + QPoint(10, 10));
@@ -361,16 +387,16 @@ TEST_F(MapPickingTest, CommentTipsFollowTheMouse)
     const QImage shown = v.grab().toImage();
     EXPECT_EQ(shown.pixelColor(at + QPoint(14, 14)), QColor(255, 255, 179));
 
-    QTest::mouseMove(&v, at + QPoint(30, 0));
+    MoveTo(v, at + QPoint(30, 0));
     EXPECT_TRUE(v.Tips().empty());
     EXPECT_EQ(v.m_nTipMarker, -1);
     // Hidden markers and markers without a comment show none.
     marker.m_bVisible = 0;
-    QTest::mouseMove(&v, at);
+    MoveTo(v, at);
     EXPECT_TRUE(v.Tips().empty());
     marker.m_bVisible = 1;
     marker.m_strComment.clear();
-    QTest::mouseMove(&v, at + QPoint(1, 0));
+    MoveTo(v, at + QPoint(1, 0));
     EXPECT_TRUE(v.Tips().empty());
 }
 

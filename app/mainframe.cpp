@@ -419,6 +419,10 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
                 m_pChildFrame->resize(room);
             m_pChildFrame->show();
             AttachAction(ID_TOGGLE_FILTERS, m_pChildFrame->GetToolBar()->GetAction(ID_TOGGLE_FILTERS));
+            connect(m_pChildFrame->GetView(), &CQuarvisView::statusChanged, this, [this] {
+                OnUpdateDataPane();
+                OnUpdatePositionPane();
+            });
             m_pChildFrame->GetView()->OnInitialUpdate();
         }
     }
@@ -427,11 +431,17 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
         BuildMenus(doc != nullptr);
     OnUpdateFrameTitle();
     OnUpdateDataPane();
+    OnUpdatePositionPane();
     UpdateCommandStates();
 }
 
 void CMainFrame::ConnectDataViewCommands()
 {
+    // Ctrl+G: the data view's jump along the profile.
+    Connect(ID_COMMAND32808, [this] {
+        if (CQuarvisView* view = GetDataView())
+            view->OnCommand32808();
+    }, [this] { return GetDataView() != nullptr; });
     // Menu entry, Ctrl+F and the data view's toolbar button are one command. The menu
     // says what it will do; the button shows pressed while the filters are off.
     Connect(ID_TOGGLE_FILTERS, [this] {
@@ -489,13 +499,31 @@ void CMainFrame::OnUpdateFrameTitle()
     setWindowTitle(QString::fromStdString(BuildFrameTitle(m_pActiveDoc)));
 }
 
+CQuarvisView* CMainFrame::GetStatusView() const
+{
+    CQuarvisView* view = GetDataView();
+    if (!view || !m_pMdiClient)
+        return view;
+    // Another active window (the site map) fills the panes itself.
+    const QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    return !active || active == m_pChildFrame ? view : nullptr;
+}
+
 void CMainFrame::OnUpdateDataPane()
 {
+    if (const CQuarvisView* view = GetStatusView()) {
+        m_paneData->setText(view->OnUpdateStatusProfile());
+        return;
+    }
     m_paneData->setText(m_pSettings->m_bData32 ? QStringLiteral(" (32 bits)") : QStringLiteral(" (16 bits)"));
 }
 
 void CMainFrame::OnUpdatePositionPane()
 {
+    if (const CQuarvisView* view = GetStatusView()) {
+        m_panePosition->setText(view->OnUpdateStatusPosition());
+        return;
+    }
     m_panePosition->setText(QString());
 }
 

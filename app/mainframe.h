@@ -89,8 +89,12 @@ public:
     // The product name, plus " - ", the document's file name and a blank with a document.
     static std::string BuildFrameTitle(const CQuarvisDoc* doc);
 
+    // Panes 130 and 131: the data view's texts while it is the active window, else the
+    // frame's own (the sample width, and nothing).
     void OnUpdateDataPane();
     void OnUpdatePositionPane();
+    // The data view that fills the status panes, or null.
+    CQuarvisView* GetStatusView() const;
     // The status pane of an indicator id (130, 131), or null.
     QLabel* GetPane(int id) const;
 

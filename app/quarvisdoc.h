@@ -78,6 +78,10 @@ public:
     void EditMarker();
     // After a question, deletes the selected markers.
     void DeleteMarkers();
+    // A marker of `profile` dropped at a new trace and sample (a drag in the data view):
+    // it becomes the current marker, its marker-list row shows the new place and the
+    // project is modified. A drop on the marker's own place changes nothing.
+    void MoveMarker(KRadarProfile& profile, KMarker& marker, int trace, int sample);
     // Visible flag of the selected markers (mode 0), of those of the current marker's
     // type (1) or of all (2). Redrawing is the caller's.
     void ShowMarkers(int mode, int visible);

@@ -253,6 +253,20 @@ void CQuarvisDoc::DeleteMarkers()
     SetModifiedFlag(true);
 }
 
+void CQuarvisDoc::MoveMarker(KRadarProfile& profile, KMarker& marker, int trace, int sample)
+{
+    m_pCurMarker = &marker;
+    m_nCurMarker = GetMarkerIndex(&marker);
+    if (marker.m_nTrace == trace && marker.m_nSample == sample)
+        return;
+    marker.m_nTrace = trace;
+    marker.m_nSample = sample;
+    profile.m_markerList.MarkChanged();
+    platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, static_cast<platform::WPARAM>(m_nCurMarker + 1),
+                          reinterpret_cast<platform::LPARAM>(this));
+    SetModifiedFlag(true);
+}
+
 void CQuarvisDoc::ShowMarkers(int mode, int visible)
 {
     int curType = -1;

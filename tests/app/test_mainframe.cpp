@@ -359,7 +359,8 @@ TEST_F(MainFrameTest, OpenAsksForAProjectAndShowsItsNameInTheCaption)
     EXPECT_EQ(doc->GetPathName(), path);
     ASSERT_EQ(doc->m_pProject->m_sets.size(), 1u);
     EXPECT_EQ(Caption(), kProduct + " - site.qvx ");
-    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), " (16 bits)");
+    // The data view fills the pane now: its first profile and the sample width.
+    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), "Profile: LINE01.RD3 (16 bits)");
 }
 
 TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)

@@ -12,6 +12,7 @@
 #include "app/markerlist.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
+#include "app/remotesliderdialogbar.h"
 #include "app/splashwnd.h"
 
 #include "model/appsettings.h"
@@ -19,7 +20,9 @@
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
 #include "platform/gui/beep.h"
+#include "platform/gui/colordialog.h"
 #include "platform/gui/popupmenu.h"
+#include "views/radargramrenderer.h"
 
 #include "../model/projectfixtures.h"
 #include "testsupport.h"
@@ -30,9 +33,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -620,6 +626,278 @@ TEST_F(DataViewMouseTest, StatusPanesShowTheProfileAndThePositionUnderTheMouse)
     EXPECT_EQ("Velocity: 80.00 m/\xC2\xB5s  Radius:  0.00 m", Pane(ID_INDICATOR_DATA));
     view->OnInsertHyperbola();
     EXPECT_EQ("Profile: LINE01.RD3 (16 bits)", Pane(ID_INDICATOR_DATA));
+}
+
+// --- The hyperbola overlay over a radargram of point diffractors ----------------------
+
+constexpr int kGroundSamples = 256;
+constexpr int kGroundTraces = 1000;
+constexpr double kTraceInterval = 0.02;  // m
+constexpr int kZeroLevel = 20;
+constexpr short kEcho = 30000;
+
+// A point diffractor: its trace and its depth below time zero, in samples of ground of the
+// velocity the radargram is written for.
+struct Diffractor {
+    int trace;
+    int depth;
+};
+
+// Where the echo of a diffractor arrives at a trace `lateral` traces away, in samples:
+// time zero plus the two-way path sqrt(d^2 + x^2) in samples of 1 ns (the file's
+// sampling), for ground of `velocity` m/us.
+double TravelSample(double velocity, const Diffractor& d, int lateral)
+{
+    const double metresPerSample = velocity * 1.0 / 2000.0;  // half the path of 1 ns
+    const double depth = d.depth * metresPerSample;
+    const double x = lateral * kTraceInterval;
+    return kZeroLevel + std::sqrt(depth * depth + x * x) / metresPerSample;
+}
+
+// One baseline profile of 1000 traces of 256 samples (1 ns each, 0.02 m apart) holding
+// nothing but the echoes of the diffractors, at the sample of their travel time and
+// fading in the next, each over the 200 traces either side of its diffractor.
+std::string WriteDiffractions(const std::string& dir, double velocity, const std::vector<Diffractor>& diffractors)
+{
+    testsupport::WriteFile(dir + "/GROUND.RAD", "SAMPLES:256\r\nFREQUENCY:1000.000\r\nFREQUENCY STEPS:10\r\n"
+                                                "SYSTEM CALIBRATION:0.0001\r\nDISTANCE FLAG:1\r\nTIME FLAG:0\r\n"
+                                                "DISTANCE INTERVAL:0.020\r\nLAST TRACE:1000\r\n");
+    std::vector<short> samples(static_cast<std::size_t>(kGroundSamples) * kGroundTraces, 0);
+    for (int t = 0; t < kGroundTraces; ++t)
+        for (const Diffractor& d : diffractors) {
+            if (std::abs(t - d.trace) > 200)
+                continue;
+            const int s = static_cast<int>(std::floor(TravelSample(velocity, d, t - d.trace)));
+            for (const int k : {s, s + 1})
+                if (k >= 0 && k < kGroundSamples)
+                    samples[static_cast<std::size_t>(t) * kGroundSamples + static_cast<std::size_t>(k)] =
+                        k == s ? kEcho : kEcho / 2;
+        }
+    std::string bytes;
+    for (const short v : samples) {
+        const auto u = static_cast<std::uint16_t>(v);
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    testsupport::WriteFile(dir + "/GROUND.RD3", bytes);
+    return testsupport::WriteFile(dir + "/Ground.qvx",
+                                  "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
+                                  "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n" +
+                                      Line("GROUND", 0, 270, 1));
+}
+
+class HyperbolaTest : public DataViewMouseTest {
+protected:
+    void OpenGround(double velocity)
+    {
+        settings.m_nZeroLevel = kZeroLevel;
+        settings.m_dVelocity = 100.0;
+        Open(WriteDiffractions(testsupport::ScratchDir(), velocity, diffractors));
+        view->resize(1000, kGroundSamples + 100);
+        view->OnUpdate();
+        ASSERT_EQ(880, Layout().width);
+        ASSERT_EQ(kGroundSamples, Layout().StripHeight());
+    }
+    QPoint Apex(const Diffractor& d) { return Layout().toScreen(0, d.trace, kZeroLevel + d.depth).toPoint(); }
+    static bool Curve(QRgb pixel) { return (pixel & 0xFFFFFFu) == 0xFFFF00u; }
+    bool Echo(QRgb pixel) const
+    {
+        return pixel == (0xFF000000u | RadargramRenderer::ColorFromSample16(settings.m_palette, kEcho));
+    }
+    // How far the curve lies from the echo of its diffractor, in rows summed over the
+    // curve's columns where the radargram (as it shows without the curve) holds an echo:
+    // the curve pixel nearest to the middle of the echo counts.
+    double Misfit(const QImage& base, const QImage& picture)
+    {
+        const DataViewTransform v = Layout();
+        const int apex = view->m_pHyperbola->apexX;
+        double misfit = 0.0;
+        for (int x = std::max(v.marginX, apex - 200); x < std::min(v.marginX + v.width, apex + 200); ++x) {
+            double sum = 0.0;
+            int count = 0;
+            for (int y = v.marginY; y < v.marginY + v.height; ++y)
+                if (Echo(base.pixel(x, y))) {
+                    sum += y;
+                    ++count;
+                }
+            if (count == 0)
+                continue;
+            const double middle = sum / count;
+            double nearest = v.height;
+            for (int y = v.marginY; y < v.marginY + v.height; ++y)
+                if (Curve(picture.pixel(x, y)))
+                    nearest = std::min(nearest, std::abs(y - middle));
+            misfit += nearest;
+        }
+        return misfit;
+    }
+    float Velocity() const { return view->m_pHyperbola->velocity; }
+
+    const std::vector<Diffractor> diffractors{{250, 60}, {650, 100}};
+};
+
+TEST_F(HyperbolaTest, AtTheGroundsVelocityTheCurveLiesOnTheDiffractions)
+{
+    OpenGround(80.0);
+    const QImage base = view->RenderPicture();
+    const DataViewTransform v = Layout();
+    view->OnInsertHyperbola();
+    ASSERT_TRUE(view->m_bHyperbolaMode);
+    EXPECT_EQ("Velocity: 100.00 m/\xC2\xB5s  Radius:  0.00 m", Pane(ID_INDICATOR_DATA));
+
+    // The velocity through the slider bar, as the menu's "Change velocity" offers it.
+    std::vector<MenuEntry> menu = RightClick(Apex(diffractors[0]), 2);
+    EXPECT_EQ(std::vector<std::string>({"Change color", "Change velocity", "Change raduis", "Change angle (0-90)", "-",
+                                        "Set current velocity"}),
+              [&] {
+                  std::vector<std::string> texts;
+                  for (const MenuEntry& e : menu)
+                      texts.push_back(e.text);
+                  return texts;
+              }());
+    EXPECT_FALSE(Find(menu, "Change velocity")->checked);
+    CRemoteSliderDialogBar* bar = frame->GetSliderBar();
+    ASSERT_FALSE(bar->isHidden());
+    EXPECT_EQ("VELOCITY", bar->windowTitle().toStdString());
+    EXPECT_EQ(100, bar->GetSlider()->value());
+    EXPECT_EQ(1, view->m_nSliderMode);
+    bar->GetSlider()->setValue(80);
+    EXPECT_EQ(80.0f, Velocity());
+    EXPECT_EQ("Velocity: 80.00 m/\xC2\xB5s  Radius:  0.00 m", Pane(ID_INDICATOR_DATA));
+    menu = RightClick(Apex(diffractors[0]), 2);  // again: the bar goes
+    EXPECT_TRUE(Find(menu, "Change velocity")->checked);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(0, view->m_nSliderMode);
+
+    for (const Diffractor& d : diffractors) {
+        SCOPED_TRACE(d.trace);
+        Hover(Apex(d));
+        const HyperbolaInfo& record = *view->m_pHyperbola;
+        EXPECT_EQ(Apex(d), QPoint(record.apexX, record.apexY));
+        EXPECT_EQ(kZeroLevel + d.depth, record.apexSample);
+        const QImage picture = view->RenderPicture();
+        int columns = 0;
+        for (int i = -200; i < 200; ++i) {
+            const int x = record.apexX + i;
+            if (x < v.marginX || x >= v.marginX + v.width)
+                continue;
+            // The echo's travel time at this trace, as a row of the picture.
+            const double row = v.marginY + TravelSample(80.0, d, i) - v.firstSample;
+            int nearest = 1 << 20;
+            for (int y = v.marginY; y < v.marginY + v.height; ++y)
+                if (Curve(picture.pixel(x, y)) && std::abs(y - row) < std::abs(nearest - row))
+                    nearest = y;
+            EXPECT_LE(std::abs(nearest - row), 1.0) << "trace " << d.trace + i;
+            const int echoRow = v.marginY + static_cast<int>(std::floor(TravelSample(80.0, d, i))) - v.firstSample;
+            EXPECT_TRUE(Echo(base.pixel(x, echoRow))) << "trace " << d.trace + i;
+            ++columns;
+        }
+        EXPECT_EQ(400, columns);  // the whole aperture lies in the data area
+    }
+}
+
+TEST_F(HyperbolaTest, FittingByTheArrowKeysReadsTheGroundsVelocity)
+{
+    const double ground = 87.3;
+    OpenGround(ground);
+    const QImage base = view->RenderPicture();
+    view->OnInsertHyperbola();
+
+    // The user tries velocities from 100 down to 70 with the Left key over both
+    // diffractions and keeps the one whose curve lies best on them.
+    std::map<int, double> misfit;
+    for (int step = 0; step <= 30; ++step) {
+        if (step > 0)
+            QTest::keyClick(view, Qt::Key_Left);
+        double sum = 0.0;
+        for (const Diffractor& d : diffractors) {
+            Hover(Apex(d));
+            sum += Misfit(base, view->RenderPicture());
+        }
+        misfit[static_cast<int>(Velocity())] = sum;
+    }
+    EXPECT_EQ(70.0f, Velocity());
+    int best = 0;
+    for (const auto& [velocity, sum] : misfit)
+        if (best == 0 || sum < misfit[best])
+            best = velocity;
+    for (int i = 70; i < best; ++i)
+        QTest::keyClick(view, Qt::Key_Right);
+
+    // The read-out in the status bar.
+    const std::string pane = Pane(ID_INDICATOR_DATA);
+    ASSERT_EQ(0u, pane.rfind("Velocity: ", 0)) << pane;
+    const double read = std::stod(pane.substr(10));
+    EXPECT_NEAR(ground, read, ground * 0.01) << pane;
+
+    // "Set current velocity" makes it the ground velocity of the project's depth scale.
+    RightClick(Apex(diffractors[0]), 5);
+    EXPECT_EQ(read, settings.m_dVelocity);
+}
+
+TEST_F(HyperbolaTest, KeysMenuAndSliderChangeTheCurveWithinTheirLimits)
+{
+    OpenGround(80.0);
+    view->OnInsertHyperbola();
+    const Diffractor& d = diffractors[0];
+    Hover(Apex(d));
+
+    // Velocity from 0 to 300 by the arrows; Shift changes the radius, never below 0.
+    for (int i = 0; i < 205; ++i)
+        QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(300.0f, Velocity());
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(0.2f, view->m_pHyperbola->radius, 1e-6);
+    EXPECT_EQ("Velocity: 300.00 m/\xC2\xB5s  Radius:  0.20 m", Pane(ID_INDICATOR_DATA));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(0.0f, view->m_pHyperbola->radius);
+    EXPECT_EQ(0, doc->m_nFirstVisibleTrace);  // the arrows do not scroll in this mode
+
+    // The apex does not rise above time zero.
+    const QPoint apex = Apex(d);
+    Hover(Layout().toScreen(0, 400, kZeroLevel - 5).toPoint());
+    EXPECT_EQ(apex, QPoint(view->m_pHyperbola->apexX, view->m_pHyperbola->apexY));
+
+    // While the slider bar edits the angle the apex stays where it is.
+    RightClick(apex, 4);
+    EXPECT_EQ(3, view->m_nSliderMode);
+    EXPECT_EQ("ANGLE", frame->GetSliderBar()->windowTitle().toStdString());
+    frame->GetSliderBar()->GetSlider()->setValue(0);
+    EXPECT_EQ(0.0f, view->m_pHyperbola->angle);
+    Hover(Layout().toScreen(0, 500, 100).toPoint());
+    EXPECT_EQ(apex, QPoint(view->m_pHyperbola->apexX, view->m_pHyperbola->apexY));
+    const QImage flat = view->RenderPicture();
+    for (const int i : {-150, -1, 0, 120})
+        EXPECT_TRUE(Curve(flat.pixel(apex.x() + i, apex.y()))) << i;
+    frame->GetSliderBar()->close();  // closing the bar ends the slider edit
+    EXPECT_EQ(0, view->m_nSliderMode);
+
+    // The radius through the bar in tenths of a metre.
+    RightClick(apex, 3);
+    EXPECT_EQ("RADIUS", frame->GetSliderBar()->windowTitle().toStdString());
+    frame->GetSliderBar()->GetSlider()->setValue(25);
+    EXPECT_EQ(2.5f, view->m_pHyperbola->radius);
+
+    // The colour through the colour dialog; cancelling keeps it.
+    platform::SetColorDialogResponder([](const QColor& initial) -> std::optional<QColor> {
+        EXPECT_EQ(QColor(255, 255, 0), initial);
+        return QColor(0, 200, 255);
+    });
+    RightClick(apex, 1);
+    EXPECT_EQ(0x00FFC800u, view->m_pHyperbola->color);
+    platform::SetColorDialogResponder([](const QColor&) -> std::optional<QColor> { return std::nullopt; });
+    RightClick(apex, 1);
+    EXPECT_EQ(0x00FFC800u, view->m_pHyperbola->color);
+    platform::SetColorDialogResponder({});
+
+    // Off again: the curve and the bar go, and the arrows scroll.
+    view->OnInsertHyperbola();
+    EXPECT_EQ(nullptr, view->m_pHyperbola);
+    EXPECT_TRUE(frame->GetSliderBar()->isHidden());
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(10, doc->m_nFirstVisibleTrace);
 }
 
 }  // namespace

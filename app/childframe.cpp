@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QVBoxLayout>
 
 CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent), m_pDoc(&doc)
@@ -35,7 +36,21 @@ CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(pare
     OnUpdateCmdUI();
 }
 
-CChildFrame::~CChildFrame() = default;
+CChildFrame::~CChildFrame()
+{
+    // The site map never outlives the data view.
+    if (m_pDoc && m_pDoc->m_pMapFrame)
+        m_pDoc->CloseOtherFrames(m_pView);
+}
+
+void CChildFrame::ActivateFrame()
+{
+    if (!m_pDoc || !m_pDoc->m_pProject || !m_bFirstActivation)
+        return;
+    m_bFirstActivation = false;
+    if (m_pDoc->CreateSiteMapIfVisible() && mdiArea())
+        mdiArea()->setActiveSubWindow(this);
+}
 
 void CChildFrame::OnCommand(int id)
 {
@@ -87,7 +102,10 @@ void CChildFrame::CloseWithoutAsking()
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
     OnClose();
-    // The place of the frame is kept for the next project while the project is open.
+    // The site map closes first, so that "MapVisible" says whether it was open; the
+    // place of the frame is kept for the next project while the project is open.
+    if (m_pDoc)
+        m_pDoc->CloseOtherFrames(m_pView);
     m_pView->OnDestroy();
     QMdiSubWindow::closeEvent(event);
 }

@@ -20,6 +20,9 @@ public:
     CSlideToolBar* GetToolBar() const { return m_wndToolBar; }
     // The caption is always "Data view".
     void OnUpdateFrameTitle();
+    // The first activation opens the site map (as "MapVisible" says) and leaves this
+    // frame the active one.
+    void ActivateFrame();
     // Closing asks about unsaved changes once; the frame closes whatever the answer.
     void OnClose();
     // The project is being closed: the frame goes without asking again.
@@ -39,4 +42,5 @@ private:
     CQuarvisView* m_pView;
     CSlideToolBar* m_wndToolBar;
     bool m_bAsked = false;
+    bool m_bFirstActivation = true;
 };

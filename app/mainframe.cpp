@@ -424,6 +424,7 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
                 OnUpdatePositionPane();
             });
             m_pChildFrame->GetView()->OnInitialUpdate();
+            m_pChildFrame->ActivateFrame();
         }
     }
     m_pActiveDoc = doc;

@@ -15,6 +15,7 @@
 #include "platform/gui/guimessagebox.h"
 #include "platform/gui/paletteeditdlg.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
@@ -31,6 +32,9 @@ CQuarvisApp::CQuarvisApp() = default;
 
 CQuarvisApp::~CQuarvisApp()
 {
+    // The frames go before the document they show.
+    if (m_pMainWnd)
+        m_pMainWnd->SetActiveDocument(nullptr);
     m_pDoc.reset();
     m_pMainWnd.reset();
 }
@@ -50,7 +54,19 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
     frame.Connect(ID_OPTIONS, [this] { OnOptions(); });
+    frame.Connect(ID_SITE_MAP, [this] { m_pDoc->OnSiteMap(); }, [this] { return m_pDoc != nullptr; });
+    frame.ConnectUpdate(ID_SITE_MAP,
+                        [this](QAction& action) { action.setChecked(m_pDoc && m_pDoc->OnUpdateSiteMap()); });
     frame.Connect(ID_CHANGE_PALETTE, [this] { OnChangePalette(); });
+    // The document's exports and its conversion; Trackfold files need GPS positions.
+    frame.Connect(ID_EXPORT_DXF, [this] { m_pDoc->ExportMarkers(0); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(ID_EXPORT_ASCII, [this] { m_pDoc->ExportMarkers(1); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(
+        ID_EXPORT_TRACKFOLD, [this] { m_pDoc->ExportMarkers(2); },
+        [this] { return m_pDoc && m_pDoc->CanExportTrackfold(); });
+    frame.Connect(
+        ID_CONVERT_BL_TO_GPS, [this] { m_pDoc->OnConvertBaseLineToGPS(); },
+        [this] { return m_pDoc && m_pDoc->CanConvertBaseLineToGPS(); });
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();
@@ -116,9 +132,12 @@ void CQuarvisApp::CloseDocument()
 {
     if (!m_pDoc)
         return;
-    // The data view keeps its frame's place while the project is still open.
-    if (CQuarvisView* view = m_pMainWnd ? m_pMainWnd->GetDataView() : nullptr)
+    // The data view keeps its frame's place while the project is still open; the site map
+    // goes first, so that "MapVisible" says whether it was open.
+    if (CQuarvisView* view = m_pMainWnd ? m_pMainWnd->GetDataView() : nullptr) {
+        m_pDoc->CloseOtherFrames(view);
         view->OnDestroy();
+    }
     m_pDoc->OnCloseDocument();
     if (m_pMainWnd)
         m_pMainWnd->SetActiveDocument(nullptr);

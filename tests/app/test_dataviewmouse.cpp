@@ -59,11 +59,7 @@ std::string Line(const std::string& name, double length, double angle, int dist)
 
 void WriteLine(const std::string& dir, const std::string& name, int traces, int seed, const std::string& markers)
 {
-    projectfixtures::ProfileFiles f;
-    f.traces = traces;
-    f.samples = kSamples;
-    f.markers = markers;
-    projectfixtures::WriteProfile(dir, name, f, seed);
+    projectfixtures::WriteLine(dir, name, traces, kSamples, seed, markers);
 }
 
 // LINE01 drawn forward, LINE02 reversed (its angle), LINE03 shorter. The crossing
@@ -189,6 +185,13 @@ protected:
         Hover(p, modifiers);
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
         QTest::mouseRelease(view, Qt::LeftButton, modifiers, p);
+    }
+    // The events of a double click: press, release, double click, release.
+    void DoubleClick(QPoint p)
+    {
+        Click(p);
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, p);
     }
     void Drag(QPoint from, QPoint to)
     {
@@ -450,20 +453,10 @@ TEST_F(DataViewMouseTest, DeleteAsksAndDoubleClickEdits)
     EXPECT_EQ(-1, doc->m_nCurMarker);
 
     // Double click on a marker opens the marker dialog on it; elsewhere nothing.
-    const QPoint m = MarkerPoint(0, 0);
-    Hover(m);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, m);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, m);
-    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, m);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, m);
+    DoubleClick(MarkerPoint(0, 0));
     EXPECT_EQ(1, doc->markerDialogs);
     EXPECT_EQ(300, doc->lastTrace);
-    const QPoint empty = At(0, 200, 90);
-    Hover(empty);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, empty);
+    DoubleClick(At(0, 200, 90));
     EXPECT_EQ(1, doc->markerDialogs);
 }
 

@@ -933,6 +933,13 @@ void CQuarvisView::EndMarkerDrag()
         }
     }
     doc.UpdateAllViews();
+    // A marker put back inside the strip may lie away from the mouse now.
+    m_bOverMarker = false;
+    for (const ShownMarker& m : ShownMarkers(v))
+        if (m.marker == marker && m.box.contains(m_ptLast)) {
+            m_bOverMarker = true;
+            m_rcMarker = m.box;
+        }
 }
 
 void CQuarvisView::OnLButtonDblClk(Qt::KeyboardModifiers, QPoint)

@@ -340,6 +340,7 @@ TEST_F(DataViewMouseTest, ADraggedMarkerMovesWithinItsOwnProfileAndStrip)
     // Dropped above the strip: the first visible sample; below: the strip's last usable row.
     Drag(MarkerPoint(0, 0), MarkerPoint(0, 0) + QPoint(0, -200));
     EXPECT_EQ(v.firstSample, MarkerOf(0, 0).m_nSample);
+    EXPECT_FALSE(view->m_bOverMarker);  // no longer under the mouse: a press there drags nothing
     Drag(MarkerPoint(0, 0), MarkerPoint(0, 0) + QPoint(0, 250));
     EXPECT_EQ(v.firstSample + v.StripHeight() - 2, MarkerOf(0, 0).m_nSample);
     // Left of the data area: the first visible trace, or the profile's first.

@@ -7,6 +7,7 @@ class CQuarvisView;
 class QCloseEvent;
 
 // The MDI child of the data view: one per open project, holding its CQuarvisView.
+// Closing it closes the project, through the same path as File > Close.
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -17,10 +18,11 @@ public:
     CQuarvisDoc* GetDocument() const { return m_pDoc; }
     // The caption is always "Data view".
     void OnUpdateFrameTitle();
-    // Closing asks about unsaved changes once; the frame closes whatever the answer.
-    void OnClose();
-    // The project is being closed: the frame goes without asking again.
-    void CloseWithoutAsking();
+
+signals:
+    // The user closed the frame: the project is to be closed, after the save question.
+    // The frame itself stays until the project goes, so that Cancel keeps both.
+    void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -28,5 +30,4 @@ protected:
 private:
     CQuarvisDoc* m_pDoc;
     CQuarvisView* m_pView;
-    bool m_bAsked = false;
 };

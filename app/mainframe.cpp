@@ -393,6 +393,10 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
         delete m_pChildFrame.data();
         if (doc && doc->m_pProject && m_pMdiClient) {
             m_pChildFrame = new CChildFrame(*doc);
+            // Queued: the project (and this frame) may go, which cannot happen inside the
+            // frame's own close event.
+            connect(m_pChildFrame, &CChildFrame::closeRequested, this,
+                    [this] { ExecuteCommand(ID_FILE_CLOSE); }, Qt::QueuedConnection);
             m_pMdiClient->addSubWindow(m_pChildFrame);
             // Filling the client without maximising: a maximised child would add its
             // caption to the main window's.

@@ -292,10 +292,12 @@ int CQuarvisDoc::SaveModified()
     }
 }
 
-void CQuarvisDoc::OnCloseDocument()
+int CQuarvisDoc::OnCloseDocument()
 {
+    // Cancel, or a save that failed, keeps the project open and modified.
+    if (!SaveModified())
+        return 0;
     FillMarkerList(this);
-    SaveModified();
     m_pSettings->m_bData32 = 1;
     // The document stays, empty, for the frames that still hold it.
     m_pCurMarker = nullptr;
@@ -307,6 +309,7 @@ void CQuarvisDoc::OnCloseDocument()
     m_bModified = false;
     m_strPathName.clear();
     FillMarkerList(nullptr);
+    return 1;
 }
 
 void CQuarvisDoc::OnAddProject()

@@ -48,8 +48,9 @@ public:
     int SaveModified();
     // Saves under the document's path name, or asks for one when it has none.
     int DoFileSave();
-    // Closes the project (whatever SaveModified answers); the document is then empty.
-    void OnCloseDocument();
+    // Asks about unsaved changes (SaveModified), then closes the project; the document is
+    // then empty. Cancel or a failed save keep the project open and modified (FALSE).
+    int OnCloseDocument();
     void OnAddProject();
     void OnProjectManager();
 

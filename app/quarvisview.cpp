@@ -5,6 +5,7 @@
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
 
+#include <QAction>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -106,6 +107,26 @@ void CQuarvisView::OnInitialUpdate()
 void CQuarvisView::ToggleFilters()
 {
     m_bFiltersEnabled = !m_bFiltersEnabled;
+}
+
+void CQuarvisView::ToggleSurfaceMarkers()
+{
+    m_bSurfaceMarkers = m_bSurfaceMarkers ? 0 : 1;
+    update();
+}
+
+void CQuarvisView::OnUpdateFilters(QAction& action) const
+{
+    action.setChecked(!m_bFiltersEnabled);
+    action.setText(m_bFiltersEnabled ? QStringLiteral("&Disable All Filters\tCtrl+F")
+                                     : QStringLiteral("&Enable All Filters\tCtrl+F"));
+}
+
+void CQuarvisView::OnUpdateSurfaceMarkers(QAction& action) const
+{
+    action.setChecked(m_bSurfaceMarkers == 0);
+    action.setText(m_bSurfaceMarkers ? QStringLiteral("&Hide surface markers")
+                                     : QStringLiteral("&Show surface markers"));
 }
 
 void CQuarvisView::OnUpdate()

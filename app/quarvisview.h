@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
+
 class CQuarvisDoc;
+class QAction;
 class QScrollBar;
 
 // The document's data view: the profiles of the current set as radargrams, one strip
@@ -34,6 +37,11 @@ public:
     void UpdateScrollRanges();
     void OnUpdate();
     void ToggleFilters();
+    void ToggleSurfaceMarkers();
+    // Update handlers of the filter and surface-marker switches: the text says what the
+    // command will do; a checkable button shows "pressed" while the filters are off.
+    void OnUpdateFilters(QAction& action) const;
+    void OnUpdateSurfaceMarkers(QAction& action) const;
 
     // Scroll handling with the designed codes; trackPos is used by the thumb codes.
     enum ScrollCode { SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_TOP,
@@ -53,6 +61,7 @@ public:
     const TraceWindowCache& Windows() const { return m_windows; }
 
     bool m_bFiltersEnabled = true;
+    std::uint8_t m_bSurfaceMarkers = 1;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

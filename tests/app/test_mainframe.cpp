@@ -13,7 +13,7 @@
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
 
-#include "../model/projectfixtures.h"
+#include "appfixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -34,15 +34,7 @@ namespace {
 
 const std::string kProduct = GetProductName();
 
-// A version 1 project with one baseline and one profile, written into `dir`.
-std::string WriteProject(const std::string& dir, const std::string& name)
-{
-    projectfixtures::WriteProfile(dir, "LINE01");
-    return testsupport::WriteFile(dir + "/" + name + ".qvx",
-                                  "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
-                                  "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
-                                  "LINE01\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n");
-}
+using appfixtures::WriteProject;
 
 // The menu as the user reads it: "&New\tCtrl+N", "-" for a separator; hidden entries
 // are left out.
@@ -391,14 +383,14 @@ TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)
     EXPECT_EQ(app.GetActiveDocument()->GetPathName(), second);
     EXPECT_EQ(Caption(), kProduct + " - second.qvx ");
 
-    // OK, then Cancel in the dialog: the project closed stays closed.
+    // OK, then Cancel in the dialog: nothing changes.
     testsupport::QueueAnswer(platform::IDOK);
     Open(std::nullopt);
     EXPECT_EQ(requests.size(), 2u);
-    EXPECT_EQ(app.GetActiveDocument(), nullptr);
-    EXPECT_EQ(Caption(), kProduct);
-    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), " (32 bits)");
-    EXPECT_FALSE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveDocument()->GetPathName(), second);
+    EXPECT_EQ(Caption(), kProduct + " - second.qvx ");
+    EXPECT_TRUE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
 }
 
 // New waits for the Project Manager (its menu entry stays disabled), but already warns.

@@ -11,7 +11,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 
-#include "../model/projectfixtures.h"
+#include "appfixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -39,13 +39,7 @@ namespace {
 // A version 1 project with one baseline and two profiles, written into `dir`.
 std::string WriteProject(const std::string& dir)
 {
-    projectfixtures::WriteProfile(dir, "LINE01");
-    projectfixtures::WriteProfile(dir, "LINE02");
-    return testsupport::WriteFile(dir + "/site.qvx",
-                                  "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
-                                  "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
-                                  "LINE01\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n"
-                                  "LINE02\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:1.000\r\n");
+    return appfixtures::WriteProject(dir, "site", {"LINE01", "LINE02"});
 }
 
 std::vector<std::string> BoxTexts()
@@ -102,24 +96,8 @@ protected:
     // leaves it open.
     void RunOptions(const std::function<void(CMyPropertySheet&)>& step)
     {
-        bool stepped = false;
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* sheet = qobject_cast<CMyPropertySheet*>(QApplication::activeModalWidget());
-            if (!sheet)
-                return;
-            timer.stop();
-            stepped = true;
-            sheet->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
-            step(*sheet);
-            if (sheet->isVisible())
-                sheet->reject();
-        });
-        timer.start();
-        frame->GetAction(ID_OPTIONS)->trigger();
-        EXPECT_TRUE(stepped) << "the sheet never opened";
+        EXPECT_TRUE(appfixtures::RunModal<CMyPropertySheet>([this] { frame->GetAction(ID_OPTIONS)->trigger(); }, step))
+            << "the sheet never opened";
     }
 
     static void Ok(CMyPropertySheet& sheet)

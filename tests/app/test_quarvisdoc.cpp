@@ -340,8 +340,9 @@ TEST_F(QuarvisDocTest, SaveAsWritesUnderTheNewNameAndRecordsTheUpperCaseQvxPath)
     EXPECT_EQ(0u, testsupport::Boxes()[0].text.find("The project could not be saved."));
 }
 
+// Closing asks first: Cancel keeps the project open and modified, untouched on disk.
 // Closing used to leave the navigation pointing into the deleted project.
-TEST_F(QuarvisDocTest, CloseAsksOnceClosesEvenOnCancelAndLeavesNothingToIndex)
+TEST_F(QuarvisDocTest, CloseAsksCancelKeepsTheProjectAndClosingLeavesNothingToIndex)
 {
     const std::string path =
         WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}}, Files(3, "1\t2\t3\tm\r\n"));
@@ -356,8 +357,18 @@ TEST_F(QuarvisDocTest, CloseAsksOnceClosesEvenOnCancelAndLeavesNothingToIndex)
     markerList.messages.clear();
 
     testsupport::QueueAnswer(platform::IDCANCEL);
-    doc.OnCloseDocument();
+    EXPECT_EQ(0, doc.OnCloseDocument());
     EXPECT_EQ(std::vector<std::string>{"Save changes to the current project?"}, BoxTexts());
+    EXPECT_TRUE(markerList.messages.empty());
+    EXPECT_EQ(1, doc.m_bProjectOpen);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(0, settings.m_bData32);
+    EXPECT_EQ(doc.GetMarkerAt(1), doc.m_pCurMarker);
+
+    // No: closed without saving.
+    testsupport::QueueAnswer(platform::IDNO);
+    EXPECT_EQ(1, doc.OnCloseDocument());
+    EXPECT_EQ(2u, BoxTexts().size());
     EXPECT_EQ((std::vector<MarkerListProbe::Message>{{UM_FILL_MARKER_LIST, 0, Self()}, {UM_FILL_MARKER_LIST, 0, 0}}),
               markerList.messages);
     EXPECT_EQ(1, settings.m_bData32);
@@ -373,7 +384,7 @@ TEST_F(QuarvisDocTest, CloseAsksOnceClosesEvenOnCancelAndLeavesNothingToIndex)
     EXPECT_FALSE(doc.CanEditFilterList());
     doc.EditProfileFilter();
     EXPECT_TRUE(doc.calls.empty());
-    // The old files were not written: Cancel closes without saving.
+    // The old files were not written.
     EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t3\tm\r\n", testsupport::ReadFile(dir + "/A.MRK"));
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+// Shared by the application tests: small projects written by the test, and a way to
+// drive a modal dialog that the program opens with exec().
+
+#include "../model/projectfixtures.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace appfixtures {
+
+// A version 1 project `name`.qvx in `dir` with one baseline and the given profiles, whose
+// files are written too; `markers` are the marker lines of the first profile.
+inline std::string WriteProject(const std::string& dir, const std::string& name,
+                                const std::vector<std::string>& profiles = {"LINE01"},
+                                const std::string& markers = "")
+{
+    std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
+                       "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:" +
+                       std::to_string(profiles.size()) + "\r\n";
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        projectfixtures::ProfileFiles files;
+        if (i == 0)
+            files.markers = markers;
+        projectfixtures::WriteProfile(dir, profiles[i], files);
+        text += profiles[i] + "\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:" + std::to_string(i) +
+                ".000\r\n";
+    }
+    return testsupport::WriteFile(dir + "/" + name + ".qvx", text);
+}
+
+// Runs `trigger`, which opens a modal dialog of type Dialog with exec(); `step` runs on
+// the dialog once it is shown and active. A dialog the step leaves open is rejected.
+// False when no such dialog opened.
+template <typename Dialog>
+bool RunModal(const std::function<void()>& trigger, const std::function<void(Dialog&)>& step)
+{
+    bool stepped = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        stepped = true;
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        step(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    timer.start();
+    trigger();
+    return stepped;
+}
+
+}  // namespace appfixtures

@@ -152,7 +152,18 @@ public:
     platform::MessageTarget* m_pMainFrame = nullptr;
 
 private:
+    struct MovedProfile {
+        KRadarProfile* profile;
+        std::string oldBase;
+    };
     void FillMarkerList(const CQuarvisDoc* doc);
+    // Every profile of every set and channel.
+    std::vector<KRadarProfile*> AllProfiles() const;
+    // Copies the profiles that lie elsewhere into `folder`, after the questions, and has
+    // them use the copies; false (nothing switched) when the user or a copy stops it.
+    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved);
+    static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
+    static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // Writes the project; false, after a box, when any of its files could not be written.
     bool WriteProject(const std::string* saveAsBase);
     // Navigation back to the first profile of the first set, no current marker.

@@ -105,17 +105,6 @@ std::string WithSlash(const std::string& folder)
     return result;
 }
 
-// The same folder however it is spelled (links, case, "..").
-bool SameFolder(const std::string& a, const std::string& b)
-{
-    const std::string fa = platform::FindPathNoCase(a);
-    const std::string fb = platform::FindPathNoCase(b);
-    struct stat sa {}, sb {};
-    if (fa.empty() || fb.empty() || ::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0)
-        return WithSlash(a) == WithSlash(b);
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // -1 without profiles, 0 all 16-bit, 1 all 32-bit, 2 both.
 int WidthOf(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
 {
@@ -507,7 +496,7 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
                 continue;
             std::string folder, title;
             SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
-            if (!SameFolder(folder, destination) && !profile->SaveAs(destination)) {
+            if (!IsSameFolder(folder, destination) && !profile->SaveAs(destination)) {
                 WarningBox("Cannot copy *.RD3 or *.RAD file.");
                 continue;
             }

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -327,7 +329,7 @@ TEST_F(OptionsTest, SpinStepsWithinOneToTen)
     });
 }
 
-TEST_F(OptionsTest, OkWithAProjectWritesTheGpsHeightToEveryHeader)
+TEST_F(OptionsTest, OkWithAProjectWritesAChangedGpsHeightToEveryHeaderAndOnlyThen)
 {
     const std::string dir = testsupport::ScratchDir();
     ASSERT_NE(app.OpenDocumentFile(WriteProject(dir)), nullptr);
@@ -351,6 +353,31 @@ TEST_F(OptionsTest, OkWithAProjectWritesTheGpsHeightToEveryHeader)
     // Sorted descending by distance to the baseline.
     const KRadarProfileSet& set = *app.GetActiveDocument()->m_pProject->m_sets[0];
     EXPECT_TRUE(set.m_bDescending);
+
+    // An OK that leaves the height alone touches no header.
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* name : {"/LINE01.RAD", "/LINE02.RAD"})
+        std::filesystem::last_write_time(dir + name, old);
+    RunOptions([](CMyPropertySheet& sheet) {
+        ShowPage(sheet, 1);
+        Choose(sheet.m_page1.m_groupProfOrder, 0);
+        Ok(sheet);
+    });
+    for (const char* name : {"/LINE01.RAD", "/LINE02.RAD"})
+        EXPECT_EQ(std::filesystem::last_write_time(dir + name), old) << name;
+    EXPECT_TRUE(testsupport::Boxes().empty());
+
+    // A header that cannot be written is named; the others are written.
+    std::filesystem::remove(dir + "/LINE02.RAD");
+    std::filesystem::create_directory(dir + "/LINE02.RAD");
+    RunOptions([](CMyPropertySheet& sheet) {
+        ShowPage(sheet, 1);
+        TypeInto(sheet.m_page1.m_editGpsHeight, "2.5");
+        Ok(sheet);
+    });
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], "The antenna height could not be written to:\n" + dir + "/LINE02.RAD");
+    EXPECT_NE(testsupport::ReadFile(dir + "/LINE01.RAD").find("QV_GPS_HEIGHT:2.500"), std::string::npos);
 }
 
 TEST_F(OptionsTest, ChangedDataSizeClosesTheProjectAndStoresTheSettings)

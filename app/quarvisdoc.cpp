@@ -220,8 +220,8 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
         return 0;
     }
     ::ApplyToAllProfiles(*project, m_pSettings->m_nProfOrder != 0);
-    std::vector<std::int16_t> setOffsets;
-    std::vector<std::vector<std::int16_t>> profileOffsets;
+    std::vector<std::int32_t> setOffsets;
+    std::vector<std::vector<std::int32_t>> profileOffsets;
     if (!::ComputeProfileOffsets(*project, 0, m_bBaselineFromEnd != 0, m_bGpsAlignRight != 0, setOffsets,
                                  profileOffsets)) {
         m_pSettings->m_bData32 = savedData32;

@@ -133,9 +133,9 @@ public:
     int m_nCurProfile = 0;
     int m_nFirstVisibleProfile = 0;
     int m_nLastMarkerType = 0;
-    std::vector<std::int16_t> m_setOffsets;
+    std::vector<std::int32_t> m_setOffsets;
     int m_nVisibleTraces = 0;
-    std::vector<std::vector<std::int16_t>> m_profileOffsets;
+    std::vector<std::vector<std::int32_t>> m_profileOffsets;
     KMarker* m_pCurMarker = nullptr;
     int m_bMapShown = 0;
     int m_bMapVisible = 1;

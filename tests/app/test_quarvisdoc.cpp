@@ -172,8 +172,8 @@ TEST_F(QuarvisDocTest, OpenOrdersBaselineProfilesByProfOrderAndAlignsThem)
         ASSERT_EQ(1, doc.OnOpenDocument(path));
         EXPECT_EQ((order == 0 ? std::vector<std::string>{"A", "C", "B"} : std::vector<std::string>{"B", "C", "A"}),
                   Names(0));
-        EXPECT_EQ(std::vector<std::int16_t>{20}, doc.m_setOffsets);
-        EXPECT_EQ((order == 0 ? std::vector<std::int16_t>{0, -20, -12} : std::vector<std::int16_t>{-12, -20, 0}),
+        EXPECT_EQ(std::vector<std::int32_t>{20}, doc.m_setOffsets);
+        EXPECT_EQ((order == 0 ? std::vector<std::int32_t>{0, -20, -12} : std::vector<std::int32_t>{-12, -20, 0}),
                   doc.m_profileOffsets[0]);
         EXPECT_EQ(1, doc.m_bProjectOpen);
         EXPECT_FALSE(doc.IsModified());
@@ -195,7 +195,7 @@ TEST_F(QuarvisDocTest, OpenKeepsTheOrderOfGpsProfiles)
         settings.m_nProfOrder = order;
         ASSERT_EQ(1, doc.OnOpenDocument(path)) << order;
         EXPECT_EQ((std::vector<std::string>{"G3", "G1", "G2"}), Names(0)) << order;
-        EXPECT_EQ((std::vector<std::int16_t>{0, 0, 0}), doc.m_profileOffsets[0]);
+        EXPECT_EQ((std::vector<std::int32_t>{0, 0, 0}), doc.m_profileOffsets[0]);
     }
 }
 
@@ -489,8 +489,8 @@ TEST_F(QuarvisDocTest, AddProjectAppendsTheSetsAndAlignsOnlyThoseAdded)
     ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
     EXPECT_EQ((std::vector<std::string>{"D", "C"}), Names(1));
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ((std::vector<std::int16_t>{99, 8}), doc.m_setOffsets);
-    EXPECT_EQ((std::vector<std::int16_t>{-4, 0}), doc.m_profileOffsets[1]);
+    EXPECT_EQ((std::vector<std::int32_t>{99, 8}), doc.m_setOffsets);
+    EXPECT_EQ((std::vector<std::int32_t>{-4, 0}), doc.m_profileOffsets[1]);
     EXPECT_EQ(std::vector<std::string>{"update"}, doc.calls);
     EXPECT_EQ((std::vector<MarkerListProbe::Message>{{UM_FILL_MARKER_LIST, 0, Self()}}), markerList.messages);
     EXPECT_EQ(1, doc.m_nCurSet);

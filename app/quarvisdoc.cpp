@@ -206,6 +206,8 @@ int CQuarvisDoc::OnNewDocument()
 
 int CQuarvisDoc::OnOpenDocument(const std::string& path)
 {
+    // A profile that fails says why; with the project's own message that is one box.
+    platform::MessageBoxBatch oneBox;
     // Read into a project of its own: a file that fails leaves the open one untouched.
     auto project = std::make_unique<KQuarvisProject>(*m_pSettings);
     const int savedData32 = m_pSettings->m_bData32;
@@ -427,6 +429,7 @@ void CQuarvisDoc::OnAddProject()
         return;
     }
     const bool versionWrites = m_pProject->m_nVersion == 3;
+    platform::MessageBoxBatch oneBox;
     if (!m_pProject->Merge(file, CurrentSetForWrite())) {
         ClampNavigation();
         return;

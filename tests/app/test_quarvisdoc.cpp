@@ -212,7 +212,7 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     struct Case {
         const char* name;
         std::string path;
-        bool loaderBox;  // the loader names the profile it could not load first
+        std::string loaderText;  // the loader's reason, in the same box before the project's
     };
     // A 32-bit first line followed by one without samples fails after the width changed.
     ProfileFiles wide;
@@ -224,19 +224,20 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     testsupport::WriteFile(other + "/Half.qvx", BaselineProject({{"W", 1.0}, {"X", 2.0}}));
     testsupport::WriteFile(other + "/Junk.qvx", "no project here\r\n");
     const Case cases[] = {
-        {"missing", other + "/Missing.qvx", false},
-        {"not a project", other + "/Junk.qvx", false},
-        {"fails half way", other + "/Half.qvx", true},
+        {"missing", other + "/Missing.qvx", ""},
+        {"not a project", other + "/Junk.qvx", ""},
+        {"fails half way", other + "/Half.qvx",
+         "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ResetBoxes();
         settings.m_strCurDir.clear();
         EXPECT_EQ(0, doc.OnOpenDocument(c.path));
+        // One failure, one box.
         const auto& boxes = testsupport::Boxes();
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(c.loaderBox, boxes.size() > 1);
-        EXPECT_EQ("Cannot open project file.", boxes.back().text);
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(c.loaderText + "Cannot open project file.", boxes.back().text);
         EXPECT_EQ("Error", boxes.back().caption);
         EXPECT_EQ(platform::MB_OK | platform::MB_ICONERROR, boxes.back().flags);
         // "CurDir" follows the file even when it fails.

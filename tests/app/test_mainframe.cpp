@@ -17,6 +17,8 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -247,6 +249,19 @@ TEST(MainFrameCommands, UpdateHandlersSetStateTextAndCheckAndKeysRunOnlyEnabledC
     EXPECT_FALSE(on);
     EXPECT_FALSE(migration->isChecked());
     EXPECT_FALSE(button.isChecked());
+}
+
+// The manual is the program's own copy, by absolute path, whatever folder is current.
+TEST_F(MainFrameTest, AMissingUserManualIsReportedWithWhereItWasLookedFor)
+{
+    Start();
+    const std::string path = CMainFrame::UserManualPath();
+    EXPECT_EQ(path, QCoreApplication::applicationDirPath().toStdString() + "/doc/Quarvis 2018.pdf");
+    ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    frame->GetAction(ID_HELP_USER_MANUAL)->trigger();
+    ASSERT_EQ(testsupport::Boxes().size(), 1u);
+    EXPECT_EQ(testsupport::Boxes()[0].text, "The user manual was not found. It is looked for as\n" + path);
+    EXPECT_EQ(testsupport::Boxes()[0].caption, "Error");
 }
 
 TEST_F(MainFrameTest, ToolbarHasItsButtonsWithImages)

@@ -1,5 +1,6 @@
 #include "app/quarvisdoc.h"
 
+#include "app/filewarndlg.h"
 #include "app/profileorder.h"
 #include "model/appsettings.h"
 #include "model/filterlist.h"
@@ -27,9 +28,7 @@ const char kOpenFailed[] = "Cannot open project file.";
 const char kSaveFailed[] = "The project could not be saved.";
 const char kAddToItself[] = "It is not possible to add a project to itself.";
 const char kOtherVersion[] = "It is not possible to combine projects of different types (version numbers).";
-const char kFileWarning[] =
-    "If the radar data files have the same\nname this operation will overwrite \nfiles in the current project "
-    "directory.\nContinue?";
+const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
 const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
 // The Project Manager's questions, asked the same way when Save As changes the folder.
 const char kCopyQuestion[] =
@@ -553,10 +552,15 @@ void CQuarvisDoc::ReloadProfileView() {}
 
 int CQuarvisDoc::RunFileWarnDialog()
 {
-    return platform::MessageBox(kFileWarning, "Warning", platform::MB_YESNO | platform::MB_ICONWARNING) ==
-                   platform::IDYES
-               ? platform::IDOK
-               : platform::IDCANCEL;
+    // Once the user said so, the warning stays away (kept with the settings).
+    platform::Settings store;
+    if (store.GetInt(kFileWarnOff, 0) != 0)
+        return platform::IDOK;
+    CFileWarnDlg dialog;
+    const int result = dialog.DoModal();
+    if (result == platform::IDOK && dialog.m_bDontShowAgain)
+        store.WriteInt(kFileWarnOff, 1);
+    return result;
 }
 
 int CQuarvisDoc::RunProjectManager(int, const std::string&, std::string&)

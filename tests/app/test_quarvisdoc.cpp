@@ -2,6 +2,8 @@
 
 #include "app/quarvisdoc.h"
 
+#include "app/filewarndlg.h"
+
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/pathhelpers.h"
@@ -103,6 +105,14 @@ public:
         return managerAnswer;
     }
     bool EditFilters(KRadarProfile&) override { return calls.push_back("edit filters"), filtersChanged; }
+    // The warning dialog before Add Project, answered like a box (Yes or No).
+    int RunFileWarnDialog() override
+    {
+        return platform::MessageBox(CFileWarnDlg::kText, "Warning", platform::MB_YESNO | platform::MB_ICONWARNING) ==
+                       platform::IDYES
+                   ? platform::IDOK
+                   : platform::IDCANCEL;
+    }
 
     std::vector<std::string> calls;
     std::vector<std::string> recent;

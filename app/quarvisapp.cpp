@@ -126,8 +126,6 @@ int CQuarvisApp::ExitInstance()
 {
     // The frame asked about unsaved changes as it closed.
     CloseDocument(false);
-    if (m_pMainWnd)
-        m_recentFiles.WriteList();
     // Settings that were never loaded would overwrite the stored ones with defaults.
     if (m_bSettingsLoaded)
         SaveSettings();

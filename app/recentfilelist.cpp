@@ -41,12 +41,15 @@ void CRecentFileList::Add(const std::string& path)
     m_paths.insert(m_paths.begin(), absolute);
     if (static_cast<int>(m_paths.size()) > m_nSize)
         m_paths.resize(static_cast<std::size_t>(m_nSize));
+    WriteList();
 }
 
 void CRecentFileList::Remove(int index)
 {
-    if (index >= 0 && index < GetSize())
-        m_paths.erase(m_paths.begin() + index);
+    if (index < 0 || index >= GetSize())
+        return;
+    m_paths.erase(m_paths.begin() + index);
+    WriteList();
 }
 
 std::string CRecentFileList::GetMenuText(int index) const

@@ -4,8 +4,9 @@
 #include <vector>
 
 // The File menu's list of the last projects opened or saved, newest first, kept in the
-// settings' section "Recent File List" as "File1" .. "FileN". Paths are bytes as the
-// file system gives them.
+// settings' section "Recent File List" as "File1" .. "FileN". Every change is stored at
+// once, so the list outlives a program that does not reach its exit. Paths are bytes as
+// the file system gives them.
 class CRecentFileList {
 public:
     static constexpr const char* kSection = "Recent File List";

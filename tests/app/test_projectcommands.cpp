@@ -307,7 +307,7 @@ TEST_F(ProjectCommandsTest, SaveAsThenReopenFromTheRecentFileList)
     EXPECT_EQ(app->GetActiveDocument(), nullptr);
     EXPECT_EQ(RecentEntries(), (std::vector<std::string>{"&1 " + other, "&2 " + site}));
 
-    // Kept at exit, back at the next start.
+    // Kept in the settings: back at the next start.
     app->ExitInstance();
     Start();
     EXPECT_EQ(RecentEntries(), (std::vector<std::string>{"&1 " + other, "&2 " + site}));

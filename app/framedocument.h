@@ -19,6 +19,9 @@ public:
     void ToggleViewFilters() override;
     void ToggleViewSurfaceMarkers() override;
     void AddToRecentFileList(const std::string& path) override;
+    CQuarvisView* FindProfileView() const override;
+    QMdiArea* GetMdiArea() const override;
+    void TileWindowsVertically() override;
 
 private:
     CMainFrame* m_pFrame;

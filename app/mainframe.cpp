@@ -8,6 +8,8 @@
 #include "app/productinfo.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
+#include "app/remotesliderdialogbar.h"
+#include "app/slidetoolbar.h"
 #include "app/splashwnd.h"
 #include "app/wallframe.h"
 #include "model/appsettings.h"
@@ -23,11 +25,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -238,6 +243,18 @@ bool CMainFrame::OnCreate()
     status->addPermanentWidget(m_paneData);
     status->addPermanentWidget(m_panePosition);
 
+    // The slider bar floats near the top right corner of the screen, hidden until the
+    // data view asks for it.
+    m_wndSliderBar = new CRemoteSliderDialogBar(this);
+    if (!m_wndSliderBar->Create(this, 0, 130, 1))
+        return false;
+    addDockWidget(Qt::RightDockWidgetArea, m_wndSliderBar);
+    m_wndSliderBar->setFloating(true);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1024;
+    m_wndSliderBar->move(screenWidth - 330, 50);
+    m_wndSliderBar->hide();
+
     // The marker bar floats and never docks; "MarkVis" says whether it starts shown.
     m_wndMarkerBar = new CMarkerControl(this);
     if (!m_wndMarkerBar->Create(this, 0, 132))
@@ -254,6 +271,7 @@ bool CMainFrame::OnCreate()
     Connect(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); }, hasWindows);
     Connect(ID_WINDOW_TILE_VERT, [this] { OnWindowTileVert(); }, hasWindows);
     Connect(ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); }, hasWindows);
+    ConnectDataViewCommands();
     const platform::Settings store;
     m_wndMarkerBar->setVisible(store.GetInt(AppSettings::kMarkVis, AppSettings::kMarkVisDefault) != 0);
     markerToggle->setChecked(!m_wndMarkerBar->isHidden());
@@ -407,7 +425,9 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
             if (room.width() > 100 && room.height() > 100)
                 m_pChildFrame->resize(room);
             m_pChildFrame->show();
+            AttachAction(ID_TOGGLE_FILTERS, m_pChildFrame->GetToolBar()->GetAction(ID_TOGGLE_FILTERS));
             m_pChildFrame->GetView()->OnInitialUpdate();
+            m_pChildFrame->ActivateFrame();
         }
     }
     m_pActiveDoc = doc;
@@ -416,6 +436,28 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
     OnUpdateFrameTitle();
     OnUpdateDataPane();
     UpdateCommandStates();
+}
+
+void CMainFrame::ConnectDataViewCommands()
+{
+    // Menu entry, Ctrl+F and the data view's toolbar button are one command. The menu
+    // says what it will do; the button shows pressed while the filters are off.
+    Connect(ID_TOGGLE_FILTERS, [this] {
+        if (m_pActiveDoc)
+            m_pActiveDoc->OnToggleFilters();
+    }, [this] { return GetDataView() != nullptr; });
+    ConnectUpdate(ID_TOGGLE_FILTERS, [this](QAction& action) {
+        const CQuarvisView* view = GetDataView();
+        if (!view)
+            return;
+        if (&action == GetAction(ID_TOGGLE_FILTERS)) {
+            action.setText(view->m_bFiltersEnabled ? QStringLiteral("&Disable All Filters\tCtrl+F")
+                                                   : QStringLiteral("&Enable All Filters\tCtrl+F"));
+        } else {
+            action.setCheckable(true);
+            action.setChecked(!view->m_bFiltersEnabled);
+        }
+    });
 }
 
 CChildFrame* CMainFrame::GetChildFrame() const
@@ -568,8 +610,22 @@ void CMainFrame::OnViewMarkerList()
     GetAction(ID_VIEW_MARKER_LIST)->setChecked(!m_wndMarkerBar->isHidden());
 }
 
+void CMainFrame::OnShowSliderBar(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (!m_wndSliderBar)
+        return;
+    m_wndSliderBar->SetObjectMode(static_cast<int>(lParam));
+    m_wndSliderBar->SetRange(static_cast<int>(wParam & 0xFFFF));
+    m_wndSliderBar->setVisible(lParam != 0);
+    m_wndSliderBar->GetSlider()->setFocus();
+}
+
 platform::LRESULT CMainFrame::OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam)
 {
+    if (msg == UM_SHOW_SLIDER_BAR) {
+        OnShowSliderBar(wParam, lParam);
+        return 0;
+    }
     CMarkerList* list = GetMarkerList();
     if (!list)
         return 0;

@@ -18,6 +18,7 @@ class CMarkerControl;
 class CMarkerList;
 class CQuarvisView;
 class CQuarvisDoc;
+class CRemoteSliderDialogBar;
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -28,7 +29,8 @@ class QToolBar;
 // The main window: menus (128 without a project, 129 with one), the accelerator table,
 // toolbar, status bar panes and the window title. Commands are wired in from outside
 // through Connect and ConnectUpdate; a command nobody handles stays disabled. Answers the marker
-// list's selection messages (UM_IS_MARKER_SELECTED, UM_SELECT_MARKER).
+// list's selection messages (UM_IS_MARKER_SELECTED, UM_SELECT_MARKER) and shows or
+// hides the slider bar (UM_SHOW_SLIDER_BAR).
 class CMainFrame : public QMainWindow, public platform::MessageTarget {
     Q_OBJECT
 public:
@@ -102,6 +104,10 @@ public:
 
     platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
     CMarkerControl* GetMarkerBar() const { return m_wndMarkerBar; }
+    CRemoteSliderDialogBar* GetSliderBar() const { return m_wndSliderBar; }
+    // Mode lParam (0 hides the bar) and value wParam; the slider gets the focus.
+    void OnShowSliderBar(platform::WPARAM wParam, platform::LPARAM lParam);
+    AppSettings& GetSettings() const { return *m_pSettings; }
     CMarkerList* GetMarkerList() const;
     // Shows the marker bar when it is hidden, hides it when it is shown.
     void OnViewMarkerList();
@@ -120,6 +126,8 @@ private:
     };
 
     QAction* AddCommand(int id, const char* designedText, const char* icon = nullptr);
+    // The document commands the data view shows the state of (filters on or off).
+    void ConnectDataViewCommands();
     void AddAccelerator(int id, const QList<QKeySequence>& keys);
     void UpdateCommandState(Command& command);
     void OnCreateClient();
@@ -135,6 +143,7 @@ private:
     std::map<int, Command> m_commands;
     QMdiArea* m_pMdiClient = nullptr;
     QPointer<CChildFrame> m_pChildFrame;
+    CRemoteSliderDialogBar* m_wndSliderBar = nullptr;
     CMarkerControl* m_wndMarkerBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QLabel* m_paneData = nullptr;

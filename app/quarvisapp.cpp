@@ -13,7 +13,9 @@
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
 #include "platform/gui/guimessagebox.h"
+#include "platform/gui/paletteeditdlg.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,9 @@ CQuarvisApp::CQuarvisApp() = default;
 
 CQuarvisApp::~CQuarvisApp()
 {
+    // The frames go before the document they show.
+    if (m_pMainWnd)
+        m_pMainWnd->SetActiveDocument(nullptr);
     m_pDoc.reset();
     m_pMainWnd.reset();
 }
@@ -51,6 +56,19 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
     frame.Connect(ID_OPTIONS, [this] { OnOptions(); });
+    frame.Connect(ID_SITE_MAP, [this] { m_pDoc->OnSiteMap(); }, [this] { return m_pDoc != nullptr; });
+    frame.ConnectUpdate(ID_SITE_MAP,
+                        [this](QAction& action) { action.setChecked(m_pDoc && m_pDoc->OnUpdateSiteMap()); });
+    frame.Connect(ID_CHANGE_PALETTE, [this] { OnChangePalette(); });
+    // The document's exports and its conversion; Trackfold files need GPS positions.
+    frame.Connect(ID_EXPORT_DXF, [this] { m_pDoc->ExportMarkers(0); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(ID_EXPORT_ASCII, [this] { m_pDoc->ExportMarkers(1); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(
+        ID_EXPORT_TRACKFOLD, [this] { m_pDoc->ExportMarkers(2); },
+        [this] { return m_pDoc && m_pDoc->CanExportTrackfold(); });
+    frame.Connect(
+        ID_CONVERT_BL_TO_GPS, [this] { m_pDoc->OnConvertBaseLineToGPS(); },
+        [this] { return m_pDoc && m_pDoc->CanConvertBaseLineToGPS(); });
     ConnectDocumentCommands();
     frame.OnUpdateFrameTitle();
 
@@ -89,11 +107,6 @@ void CQuarvisApp::ConnectDocumentCommands()
     frame.Connect(ID_ADD_PROJECT, [this] { m_pDoc->OnAddProject(); }, hasDoc);
     frame.Connect(ID_EDIT_FILTER_LIST, [this] { m_pDoc->EditProfileFilter(); },
                   [this] { return m_pDoc && m_pDoc->CanEditFilterList(); });
-    frame.Connect(ID_TOGGLE_FILTERS, [this] { m_pDoc->OnToggleFilters(); }, hasDoc);
-    frame.ConnectUpdate(ID_TOGGLE_FILTERS, [this](QAction& action) {
-        if (const CQuarvisView* view = m_pMainWnd->GetDataView())
-            view->OnUpdateFilters(action);
-    });
     frame.Connect(ID_MIGRATION, [this] { m_pDoc->OnMigration(); }, hasDoc);
     frame.ConnectUpdate(ID_MIGRATION, [this](QAction& action) { action.setChecked(m_pDoc && m_pDoc->m_bMigration); });
     frame.Connect(ID_SURFACE_MARKERS, [this] { m_pDoc->OnToggleSurfaceMarkers(); }, hasDoc);
@@ -161,8 +174,16 @@ bool CQuarvisApp::CloseDocument(bool ask)
         return true;
     if (!ask)
         m_pDoc->SetModifiedFlag(false);
-    if (!m_pDoc->OnCloseDocument())
+    // Cancel, or a save that failed, keeps the project and its windows as they are.
+    if (!m_pDoc->SaveModified())
         return false;
+    // The data view keeps its frame's place while the project is still open; the site map
+    // goes first, so that "MapVisible" says whether it was open.
+    if (CQuarvisView* view = m_pMainWnd ? m_pMainWnd->GetDataView() : nullptr) {
+        m_pDoc->CloseOtherFrames(view);
+        view->OnDestroy();
+    }
+    m_pDoc->OnCloseDocument();
     if (m_pMainWnd)
         m_pMainWnd->SetActiveDocument(nullptr);
     m_pDoc.reset();
@@ -237,6 +258,14 @@ CQuarvisDoc* CQuarvisApp::OpenDocumentFile(const std::string& path)
     m_pDoc = std::move(doc);
     m_pMainWnd->SetActiveDocument(m_pDoc.get());
     return m_pDoc.get();
+}
+
+void CQuarvisApp::OnChangePalette()
+{
+    CQuarvisDoc* doc = m_pDoc.get();
+    platform::PalEdit(&m_settings.m_palette, m_szStartDir.c_str());
+    if (doc)
+        doc->UpdateAllViews();
 }
 
 void CQuarvisApp::OnOptions()

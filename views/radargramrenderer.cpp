@@ -178,9 +178,10 @@ void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCa
     const PaletteData& palette = state.settings->m_palette;
     const bool data32 = state.settings->m_bData32 != 0;
     const QRgb zero = 0xFF000000u | palette.colors[kZeroIndex];
-    std::size_t block = 0;
     for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
         const int samples = windows.RowSamples(i);
+        // Asked per row: the first request may have grown the window and moved the blocks.
+        const std::size_t block = windows.BlockOffset(i);
         const short* p16 = nullptr;
         const int* p32 = nullptr;
         if (data32)
@@ -204,7 +205,6 @@ void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCa
                 line[x] = 0xFF000000u | c;
             }
         }
-        block += static_cast<std::size_t>(TraceWindowCache::kWindowTraces) * static_cast<std::size_t>(samples);
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(MainFrameTest, AProjectBringsMenu129AndClosingItBrings128Back)
         {"&Profile", {"Edit &Filter List", filters->text().toStdString(), "&Migration",
                       frame->GetAction(ID_SURFACE_MARKERS)->text().toStdString()}},
         {"&Tools", {"Change &Palette", "&Options", "-", "Convert project BL to GPS"}},
-        {"&Window", {"&Cascade", "&Tile", "&Arrange Icons", "-", "&1 Data view"}},
+        {"&Window", {"&Cascade", "&Tile", "&Arrange Icons", "-", "&1 Data view", "&2 Site Map"}},
         {"&Help", {"&User Manual", "-", "&About Quarvis"}},
     };
     EXPECT_EQ(MenuBar(), expected);

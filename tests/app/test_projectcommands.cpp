@@ -218,10 +218,10 @@ TEST_F(ProjectCommandsTest, WindowMenuArrangesAndListsTheWindows)
     ASSERT_NE(Open(WriteProject(testsupport::ScratchDir(), "site")), nullptr);
     QMdiArea* client = frame->GetMdiClient();
     CChildFrame* child = frame->GetChildFrame();
-    // A second window, as the site map will be.
-    auto* other = client->addSubWindow(new QWidget);
-    other->setWindowTitle(QStringLiteral("Site map"));
-    other->show();
+    // The site map opened with the project.
+    ASSERT_EQ(client->subWindowList().size(), 2);
+    QMdiSubWindow* other = client->subWindowList()[1];
+    ASSERT_NE(other, child);
 
     frame->GetAction(ID_WINDOW_TILE_VERT)->trigger();
     const QRect room = client->viewport()->rect();
@@ -250,11 +250,11 @@ TEST_F(ProjectCommandsTest, WindowMenuArrangesAndListsTheWindows)
     QAction* second = nullptr;
     for (QAction* a : window->actions()) {
         texts.push_back(a->isSeparator() ? "-" : a->text().toStdString() + (a->isChecked() ? " *" : ""));
-        if (a->text() == QStringLiteral("&2 Site map"))
+        if (a->text() == QStringLiteral("&2 Site Map"))
             second = a;
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"&Cascade", "&Tile", "&Arrange Icons", "-", "&1 Data view *",
-                                               "&2 Site map"}));
+                                               "&2 Site Map"}));
     ASSERT_NE(second, nullptr);
     second->trigger();
     EXPECT_EQ(client->activeSubWindow(), other);

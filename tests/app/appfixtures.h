@@ -6,11 +6,7 @@
 #include "../model/projectfixtures.h"
 #include "testsupport.h"
 
-#include <QApplication>
-#include <QTest>
-#include <QTimer>
-#include <QWidget>
-#include <gtest/gtest.h>
+#include "modaltesting.h"
 
 #include <functional>
 #include <string>
@@ -39,28 +35,13 @@ inline std::string WriteProject(const std::string& dir, const std::string& name,
 }
 
 // Runs `trigger`, which opens a modal dialog of type Dialog with exec(); `step` runs on
-// the dialog once it is shown and active. A dialog the step leaves open is rejected.
-// False when no such dialog opened.
+// the dialog once it is up. False when no such dialog opened.
 template <typename Dialog>
 bool RunModal(const std::function<void()>& trigger, const std::function<void(Dialog&)>& step)
 {
     bool stepped = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer.stop();
-        stepped = true;
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        step(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer.start();
-    trigger();
+    testsupport::WithModalDialog<Dialog, bool>([&] { return trigger(), true; },
+                                               [&](Dialog& dialog) { stepped = true, step(dialog); });
     return stepped;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gui/filedialog.h"
 
 #include "appfixtures.h"
+#include "filedialogtesting.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -55,12 +56,7 @@ const char kOriginalMarkers[] = "HEADER VERSION:100\r\n1\t2\t0\tm\r\n";
 
 class ClosePathsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::SetFileDialogResponder([this](const platform::FileDialogRequest&) { return dialogAnswer; });
-        Start();
-    }
-    void TearDown() override { platform::SetFileDialogResponder({}); }
+    void SetUp() override { Start(); }
 
     // A program of its own; the exit path ends the one before.
     void Start()
@@ -100,7 +96,7 @@ protected:
             fs::create_directory(site);
         }
         app->m_recentFiles.Add(other);
-        dialogAnswer = other;
+        files.otherwise = other;
 
         testsupport::ResetBoxes();
         if (path == Path::New || path == Path::Open || path == Path::RecentFile || path == Path::DataSize)
@@ -151,9 +147,9 @@ protected:
         return out;
     }
 
+    testsupport::FileDialogAnswers files;
     std::unique_ptr<CQuarvisApp> app;
     CMainFrame* frame = nullptr;
-    std::optional<std::string> dialogAnswer;
 };
 
 TEST_F(ClosePathsTest, OnlyYesWithASaveOrNoLetTheProjectGo)

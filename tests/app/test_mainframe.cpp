@@ -14,6 +14,7 @@
 #include "platform/gui/filedialog.h"
 
 #include "appfixtures.h"
+#include "filedialogtesting.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -60,20 +61,6 @@ std::vector<std::string> Entries(const QMenu* menu)
 
 class MainFrameTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
-            requests.push_back(request);
-            std::optional<std::string> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        });
-    }
-    void TearDown() override { platform::SetFileDialogResponder({}); }
-
     // Starts the program; a stored "ProfSize" is read as it starts.
     void Start()
     {
@@ -104,10 +91,11 @@ protected:
 
     std::string Caption() const { return frame->windowTitle().toStdString(); }
 
+    testsupport::FileDialogAnswers files;
+    std::vector<platform::FileDialogRequest>& requests = files.requests;
+    std::deque<std::optional<std::string>>& answers = files.answers;
     CQuarvisApp app;
     CMainFrame* frame = nullptr;
-    std::vector<platform::FileDialogRequest> requests;
-    std::deque<std::optional<std::string>> answers;
 };
 
 TEST_F(MainFrameTest, StartsMaximisedWithTheProductNameAsCaption)

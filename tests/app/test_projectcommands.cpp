@@ -19,6 +19,7 @@
 #include "platform/gui/filedialog.h"
 
 #include "appfixtures.h"
+#include "filedialogtesting.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -51,20 +52,7 @@ const char kFilters[] = "FILTER:1\r\nSTART:0\r\nEND:2\r\n";
 
 class ProjectCommandsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
-            requests.push_back(request);
-            std::optional<std::string> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        });
-        Start();
-    }
-    void TearDown() override { platform::SetFileDialogResponder({}); }
+    void SetUp() override { Start(); }
 
     void Start()
     {
@@ -107,10 +95,11 @@ protected:
         return entries;
     }
 
+    testsupport::FileDialogAnswers files;
+    std::vector<platform::FileDialogRequest>& requests = files.requests;
+    std::deque<std::optional<std::string>>& answers = files.answers;
     std::unique_ptr<CQuarvisApp> app;
     CMainFrame* frame = nullptr;
-    std::vector<platform::FileDialogRequest> requests;
-    std::deque<std::optional<std::string>> answers;
 };
 
 // F opens the Filter Manager on the project's list; OK takes the changed list, marks the

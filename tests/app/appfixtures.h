@@ -3,12 +3,18 @@
 // Shared by the application tests: small projects written by the test, and a way to
 // drive a modal dialog that the program opens with exec().
 
+#include "app/mainframe.h"
+#include "app/quarvisapp.h"
+#include "app/splashwnd.h"
+
 #include "../model/projectfixtures.h"
 #include "testsupport.h"
 
+#include "filedialogtesting.h"
 #include "modaltesting.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,35 @@ inline std::string WriteProject(const std::string& dir, const std::string& name,
     }
     return testsupport::WriteFile(dir + "/" + name + ".qvx", text);
 }
+
+// Starts `app` as a user finds it, with the splash window (which takes the first key or
+// click) already gone; its main frame, or null when it did not start.
+inline CMainFrame* StartProgram(CQuarvisApp& app)
+{
+    if (!app.InitInstance())
+        return nullptr;
+    CMainFrame* frame = app.GetMainWnd();
+    if (auto* splash = frame->findChild<CSplashWnd*>())
+        splash->HideSplashScreen();
+    return frame;
+}
+
+// The program started afresh for each test, its file dialogs answered by `files`.
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override { Start(); }
+    // A program of its own, in place of one that may have ended.
+    void Start()
+    {
+        app = std::make_unique<CQuarvisApp>();
+        frame = StartProgram(*app);
+        ASSERT_NE(frame, nullptr);
+    }
+
+    testsupport::FileDialogAnswers files;
+    std::unique_ptr<CQuarvisApp> app;
+    CMainFrame* frame = nullptr;
+};
 
 // Runs `trigger`, which opens a modal dialog of type Dialog with exec(); `step` runs on
 // the dialog once it is up. False when no such dialog opened.

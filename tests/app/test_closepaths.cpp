@@ -8,7 +8,6 @@
 #include "app/mainframe.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
-#include "app/splashwnd.h"
 
 #include "model/appsettings.h"
 #include "platform/core/messagebox.h"
@@ -54,19 +53,8 @@ const char* Name(Answer a)
 
 const char kOriginalMarkers[] = "HEADER VERSION:100\r\n1\t2\t0\tm\r\n";
 
-class ClosePathsTest : public testing::Test {
+class ClosePathsTest : public appfixtures::ProgramTest {
 protected:
-    void SetUp() override { Start(); }
-
-    // A program of its own; the exit path ends the one before.
-    void Start()
-    {
-        app = std::make_unique<CQuarvisApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = app->GetMainWnd();
-        if (auto* splash = frame->findChild<CSplashWnd*>())
-            splash->HideSplashScreen();
-    }
 
     // One path with one answer, from a modified project; the state afterwards.
     struct Outcome {
@@ -147,9 +135,6 @@ protected:
         return out;
     }
 
-    testsupport::FileDialogAnswers files;
-    std::unique_ptr<CQuarvisApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(ClosePathsTest, OnlyYesWithASaveOrNoLetTheProjectGo)
@@ -175,7 +160,7 @@ TEST_F(ClosePathsTest, OnlyYesWithASaveOrNoLetTheProjectGo)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Name(c.path)) + ", " + Name(c.answer));
         if (c.path == Path::Exit)
-            Start();
+            Start();  // the exit path ends the program before it
         const Outcome out = Run(c.path, c.answer);
         EXPECT_EQ(out.open, c.open);
         EXPECT_EQ(out.modified, c.modified);

@@ -64,12 +64,8 @@ protected:
     // Starts the program; a stored "ProfSize" is read as it starts.
     void Start()
     {
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainWnd();
+        frame = appfixtures::StartProgram(app);
         ASSERT_NE(frame, nullptr);
-        // The splash would take the first key or click.
-        if (auto* splash = frame->findChild<CSplashWnd*>())
-            splash->HideSplashScreen();
     }
 
     // The menu bar as popup title and entries.

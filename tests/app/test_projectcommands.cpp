@@ -9,7 +9,6 @@
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
-#include "app/splashwnd.h"
 
 #include "model/filterlist.h"
 #include "model/radarprofile.h"
@@ -50,20 +49,8 @@ using appfixtures::WriteProject;
 // A DC adjustment over the first two samples of every trace.
 const char kFilters[] = "FILTER:1\r\nSTART:0\r\nEND:2\r\n";
 
-class ProjectCommandsTest : public testing::Test {
+class ProjectCommandsTest : public appfixtures::ProgramTest {
 protected:
-    void SetUp() override { Start(); }
-
-    void Start()
-    {
-        app = std::make_unique<CQuarvisApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = app->GetMainWnd();
-        if (auto* splash = frame->findChild<CSplashWnd*>())
-            splash->HideSplashScreen();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    }
 
     // File > Open, the dialog answering `path`.
     CQuarvisDoc* Open(const std::string& path)
@@ -95,11 +82,8 @@ protected:
         return entries;
     }
 
-    testsupport::FileDialogAnswers files;
     std::vector<platform::FileDialogRequest>& requests = files.requests;
     std::deque<std::optional<std::string>>& answers = files.answers;
-    std::unique_ptr<CQuarvisApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 // F opens the Filter Manager on the project's list; OK takes the changed list, marks the

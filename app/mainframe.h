@@ -99,7 +99,8 @@ public:
     QLabel* GetPane(int id) const;
 
     void OnHelpUserManual();
-    // The manual "Quarvis 2018.pdf": the current directory's, else the one beside the program.
+    // The manual "Quarvis 2018.pdf" in the program's documentation folder ("doc" beside
+    // the program), by absolute path. Opening a missing one names where it was looked for.
     static std::string UserManualPath();
 
     // Asks the open document about unsaved changes; false keeps the frame open.

@@ -17,6 +17,7 @@
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/windowplacement.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -217,6 +218,19 @@ void CQuarvisView::ToggleFilters()
 {
     m_bFiltersEnabled = !m_bFiltersEnabled;
     emit commandStatesChanged();
+}
+
+void CQuarvisView::ToggleSurfaceMarkers()
+{
+    m_bSurfaceMarkers = m_bSurfaceMarkers ? 0 : 1;
+    update();
+}
+
+void CQuarvisView::OnUpdateSurfaceMarkers(QAction& action) const
+{
+    action.setChecked(m_bSurfaceMarkers == 0);
+    action.setText(m_bSurfaceMarkers ? QStringLiteral("&Hide surface markers")
+                                     : QStringLiteral("&Show surface markers"));
 }
 
 void CQuarvisView::OnUpdate()

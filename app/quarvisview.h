@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class CChildFrame;
 class CQuarvisDoc;
 class KMarker;
 class KRadarProfile;
+class QAction;
 class QMenu;
 class QScrollBar;
 
@@ -53,6 +55,9 @@ public:
     void UpdateScrollRanges();
     void OnUpdate();
     void ToggleFilters();
+    void ToggleSurfaceMarkers();
+    // Update handler of the surface-marker switch: the text says what it will do.
+    void OnUpdateSurfaceMarkers(QAction& action) const;
 
     // Marker tool k (1..7) becomes active, or none when it already was; ends the
     // hyperbola overlay.
@@ -108,6 +113,7 @@ public:
     const TraceWindowCache& Windows() const { return m_windows; }
 
     bool m_bFiltersEnabled = true;
+    std::uint8_t m_bSurfaceMarkers = 1;
     bool m_bOverMarker = false;     // the mouse is over a selected marker
     bool m_bDragMarker = false;     // a marker is being dragged
     bool m_bOverZeroMark = false;   // the mouse is over a zero-level mark beside the data

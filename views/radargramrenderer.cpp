@@ -365,7 +365,10 @@ void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state,
     if (!last)
         return;
     const KHeaderInfo& header = last->m_header;
-    const double factorX = settings.ToDisplayUnits(header.GetTraceInterval());
+    // Feet rescale a distance axis only; an axis of time keeps its seconds.
+    const bool distanceAxis = header.m_distanceFlag != 0 && header.m_timeFlag == 0;
+    const double factorX =
+        distanceAxis ? settings.ToDisplayUnits(header.GetTraceInterval()) : header.GetTraceInterval();
     const double frequency = header.GetSamplingFrequency();
     const double factorY = settings.m_nVertScale == 1 ? settings.ToDisplayUnits(settings.m_dVelocity * 0.5) / frequency
                                                       : 1000.0 / frequency;

@@ -7,12 +7,15 @@
 #include "model/gpsprofile.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
+#include "model/utm.h"
 #include "platform/core/filetext.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/core/textnumbers.h"
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/waitcursor.h"
 #include "platform/gui/windowplacement.h"
+#include "views/formatdms.h"
 #include "views/mappickbuffer.h"
 #include "views/mercatorprojection.h"
 
@@ -1036,6 +1039,54 @@ void CMapView::UpdateTips(QPoint point)
     m_tips = std::move(tips);
     if (changed || !m_tips.empty())
         update();
+}
+
+QString CMapView::OnUpdateProfilePane()
+{
+    const CQuarvisDoc& doc = *m_pDoc;
+    m_nNoteSet = doc.m_nCurSet;
+    m_nNoteProfile = doc.m_nCurProfile;
+    const KRadarProfile* profile = doc.GetCurrentProfile();
+    if (!profile)
+        return {};
+    const std::string name = GetFileNameFromPath(profile->GetDataPath());
+    return platform::DecodeText("Profile: " + name + (doc.GetSettings().m_bData32 ? " (32 bits)" : " (16 bits)"));
+}
+
+QString CMapView::OnUpdatePositionPane() const
+{
+    const CQuarvisDoc& doc = *m_pDoc;
+    const KQuarvisProject* project = doc.m_pProject.get();
+    if (!project)
+        return {};
+    if (m_bShowScales) {
+        const point3D p = ScreenToWorld(m_ptMouse.x(), m_ptMouse.y());
+        const AppSettings& settings = doc.GetSettings();
+        if (!IsGps()) {
+            const std::string unit = settings.GetUnitName();
+            return QString::fromStdString(platform::Format("x = %4.1f %s : y = %4.1f %s", settings.ToDisplayUnits(p.x),
+                                                           unit.c_str(), settings.ToDisplayUnits(p.y), unit.c_str()));
+        }
+        if (m_bUtmMode) {
+            double northing = p.y / GPS_POSITION_SCALE;
+            double easting = p.x / GPS_POSITION_SCALE;
+            const std::string zone = ConvertLatLongToUtm(northing, easting);
+            return QString::fromStdString(platform::Format("Zone: %s | Northing: %d | Easting: %d", zone.c_str(),
+                                                           TruncToInt(northing), TruncToInt(easting)));
+        }
+        return platform::DecodeText("Longitude = " + FormatDMS(p.x) + " : Latitude = " + FormatDMS(p.y));
+    }
+    // Without scales: the size of the profile last noted under the mouse or as current.
+    if (m_nNoteSet < 0 || m_nNoteProfile < 0 || static_cast<std::size_t>(m_nNoteSet) >= project->m_sets.size())
+        return {};
+    const KProfileMatrix& matrix = project->m_sets[static_cast<std::size_t>(m_nNoteSet)]->m_matrix;
+    if (m_nNoteProfile >= matrix.GetCount())
+        return {};
+    const KRadarProfile* profile = matrix.GetProfile(m_nNoteProfile);
+    if (!profile)
+        return {};
+    return QString::fromStdString(platform::Format("Samples [%d] : Traces [%d]", profile->m_header.GetSamples(),
+                                                   profile->m_header.m_lastTrace));
 }
 
 MapState CMapView::BuildState() const

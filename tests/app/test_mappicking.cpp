@@ -13,17 +13,16 @@
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
-#include "app/splashwnd.h"
 
 #include "model/appsettings.h"
 #include "model/gpsprofile.h"
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
-#include "platform/gui/filedialog.h"
 #include "platform/gui/popupmenu.h"
 
 #include "../model/projectfixtures.h"
+#include "appfixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -33,7 +32,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -114,7 +112,7 @@ void MoveTo(QWidget& view, QPoint at)
     QApplication::sendEvent(&view, &move);
 }
 
-class MapPickingTest : public testing::Test {
+class MapPickingTest : public appfixtures::ProgramTest {
 protected:
     void SetUp() override
     {
@@ -123,19 +121,16 @@ protected:
         store.Remove(AppSettings::kMapView);
         store.WriteInt(AppSettings::kMapVisible, 1);
         store.Remove(CBackgroundMap::kKeyKey);
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainWnd();
-        if (CSplashWnd* splash = CSplashWnd::Current())
-            splash->HideSplashScreen();  // it would take the first click
-        app.m_settings.m_nOrientation = 1;
-        app.m_settings.m_nUnits = 0;
+        ProgramTest::SetUp();
+        app->m_settings.m_nOrientation = 1;
+        app->m_settings.m_nUnits = 0;
     }
     void TearDown() override { platform::SetPopupMenuResponder({}); }
 
     // Opens the project; the map shows at 600 x 500 and is the active window.
     CMapView& Open(const std::string& path)
     {
-        doc = app.OpenDocumentFile(path);
+        doc = app->OpenDocumentFile(path);
         EXPECT_NE(doc, nullptr);
         EXPECT_NE(doc->m_pMapFrame, nullptr);
         CMapView& v = *doc->m_pMapFrame->GetView();
@@ -172,8 +167,14 @@ protected:
     }
     bool Selected(int row) const { return frame->GetMarkerList()->IsRowSelected(row); }
 
-    CQuarvisApp app;
-    CMainFrame* frame = nullptr;
+    // A double click arrives as a click, then the double click in place of the second press.
+    static void DoubleClick(CMapView& v, QPoint at)
+    {
+        QTest::mouseClick(&v, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(&v, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&v, Qt::LeftButton, {}, at);
+    }
+
     CQuarvisDoc* doc = nullptr;
 };
 
@@ -232,44 +233,21 @@ TEST_F(MapPickingTest, ClicksBringProfilesAndMarkersIntoTheDataView)
 TEST_F(MapPickingTest, DoubleClicksEditTheMarkerOrTheProfile)
 {
     CMapView& v = Open(SixLines(testsupport::ScratchDir()));
-    // Each modal dialog is noted and cancelled.
-    std::vector<std::string> dialogs;
     int trace = -1;
-    auto closeNextDialog = [&] {
-        QTimer::singleShot(0, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* m = qobject_cast<CMrkDlg*>(modal)) {
-                dialogs.push_back("marker");
-                trace = m->m_nTrace;
-                m->reject();
-            } else if (auto* p = qobject_cast<CPropDlg*>(modal)) {
-                dialogs.push_back("properties " + p->m_strProfile);
-                p->reject();
-            }
-        });
-    };
-
-    // A double click arrives as a click, then the double click in place of the second press.
-    auto doubleClick = [&](QPoint at) {
-        QTest::mouseClick(&v, Qt::LeftButton, {}, at);
-        QTest::mouseDClick(&v, Qt::LeftButton, {}, at);
-    };
-    closeNextDialog();
-    doubleClick(At(v, 2, 10));
-    ASSERT_EQ(dialogs, std::vector<std::string>{"marker"});
+    EXPECT_TRUE(appfixtures::RunModal<CMrkDlg>([&] { DoubleClick(v, At(v, 2, 10)); },
+                                               [&](CMrkDlg& dialog) { trace = dialog.m_nTrace; }));
     EXPECT_EQ(trace, 10);
     EXPECT_EQ(v.m_bMarkerPicked, 0);
 
-    closeNextDialog();
-    doubleClick(At(v, 5, 12));
-    ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[1], "properties PROFILE: LINE06.RD3");
+    std::string profile;
+    EXPECT_TRUE(appfixtures::RunModal<CPropDlg>([&] { DoubleClick(v, At(v, 5, 12)); },
+                                                [&](CPropDlg& dialog) { profile = dialog.m_strProfile; }));
+    EXPECT_EQ(profile, "PROFILE: LINE06.RD3");
     EXPECT_FALSE(doc->IsModified());
 
     // On the scales' frame nothing opens.
-    doubleClick(QPoint(20, 20));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(dialogs.size(), 2u);
+    DoubleClick(v, QPoint(20, 20));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MapPickingTest, ContextMenuEntriesFollowTheProject)
@@ -285,28 +263,19 @@ TEST_F(MapPickingTest, ContextMenuEntriesFollowTheProject)
     EXPECT_TRUE(MenuAt(v, QPoint(10, 10)).empty());  // the scales' frame: no menu
 
     // Edit marker from the menu opens the marker dialog of the marker under the click.
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* m = qobject_cast<CMrkDlg*>(QApplication::activeModalWidget())) {
-            opened = m->m_nTrace == 16;
-            m->reject();
-        }
-    });
-    MenuAt(v, At(v, 4, 16), ID_MAP_EDIT_MARKER);
-    EXPECT_TRUE(opened);
+    int trace = -1;
+    EXPECT_TRUE(appfixtures::RunModal<CMrkDlg>([&] { MenuAt(v, At(v, 4, 16), ID_MAP_EDIT_MARKER); },
+                                               [&](CMrkDlg& dialog) { trace = dialog.m_nTrace; }));
+    EXPECT_EQ(trace, 16);
 
     // Export > ASCII writes the markers selected: a right click adds to the selection
     // as a Ctrl+click does, so a plain click on the ground starts it anew.
     QTest::mouseClick(&v, Qt::LeftButton, {}, At(v, 0, 19) + QPoint(25, -40));
     const std::string table = testsupport::ScratchDir() + "/markers.txt";
-    std::vector<std::string> asked;
-    platform::SetFileDialogResponder([&](const platform::FileDialogRequest& r) -> std::optional<std::string> {
-        asked.push_back(r.defaultExtension);
-        return table;
-    });
+    files.answers.push_back(table);
     MenuAt(v, At(v, 4, 16), ID_MAP_EXPORT_ASCII);
-    platform::SetFileDialogResponder({});
-    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].defaultExtension, "txt");
     const std::string written = testsupport::ReadFile(table);
     EXPECT_NE(written.find("second"), std::string::npos) << written;
     EXPECT_EQ(written.find("buried pipe"), std::string::npos) << written;
@@ -398,6 +367,52 @@ TEST_F(MapPickingTest, CommentTipsFollowTheMouse)
     marker.m_strComment.clear();
     MoveTo(v, at + QPoint(1, 0));
     EXPECT_TRUE(v.Tips().empty());
+}
+
+TEST_F(MapPickingTest, StatusPanesDescribeTheMapWhileItIsActive)
+{
+    CMapView& v = Open(SixLines(testsupport::ScratchDir()));
+    const QLabel& profile = *frame->GetPane(ID_INDICATOR_DATA);
+    const QLabel& position = *frame->GetPane(ID_INDICATOR_POSITION);
+    QTest::mouseClick(&v, Qt::LeftButton, {}, At(v, 3, 6));
+    EXPECT_EQ(profile.text(), QStringLiteral("Profile: LINE04.RD3 (16 bits)"));
+
+    // At 10 pixels a metre from the origin (-100, -100), pixel (200, H - 200) is the
+    // world point (10, 10) m: 32.8 ft each with feet as the unit.
+    app->m_settings.m_nUnits = 1;
+    v.m_dZoom = 10.0;
+    v.m_nOffsetX = v.m_nOffsetY = -100;
+    MoveTo(v, QPoint(200, v.height() - 200));
+    EXPECT_EQ(position.text(), QStringLiteral("x = 32.8 ft : y = 32.8 ft"));
+    app->m_settings.m_nUnits = 0;
+    MoveTo(v, QPoint(200, v.height() - 200));
+    EXPECT_EQ(position.text(), QStringLiteral("x = 10.0 m : y = 10.0 m"));
+
+    // Without scales: the size of the current profile.
+    v.OnShowScales();
+    MoveTo(v, QPoint(200, 200));
+    EXPECT_EQ(position.text(), QStringLiteral("Samples [4] : Traces [20]"));
+
+    // The data view fills the panes while it is the active window.
+    frame->GetMdiClient()->setActiveSubWindow(frame->GetChildFrame());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(position.text(), frame->GetDataView()->OnUpdateStatusPosition());
+    EXPECT_EQ(profile.text(), frame->GetDataView()->OnUpdateStatusProfile());
+    EXPECT_FALSE(position.text().startsWith(QStringLiteral("Samples")));
+}
+
+TEST_F(MapPickingTest, GpsPositionPaneInDegreesOrUtm)
+{
+    CMapView& v = Open(GpsLine(testsupport::ScratchDir()));
+    const QLabel& position = *frame->GetPane(ID_INDICATOR_POSITION);
+    const QPoint onLine = v.WorldToScreen(dynamic_cast<const KGPSProfile&>(Line(0)).GetScaledPosition(true, 1));
+    MoveTo(v, onLine);
+    EXPECT_TRUE(position.text().startsWith(QStringLiteral("Longitude = 10\u00B044'"))) << position.text().toStdString();
+    EXPECT_TRUE(position.text().contains(QStringLiteral(" : Latitude = 59\u00B054'"))) << position.text().toStdString();
+    v.OnCoordinateMode();
+    MoveTo(v, onLine);
+    EXPECT_TRUE(position.text().startsWith(QStringLiteral("Zone: 32"))) << position.text().toStdString();
+    EXPECT_TRUE(position.text().contains(QStringLiteral(" | Northing: 664"))) << position.text().toStdString();
 }
 
 }  // namespace

@@ -205,3 +205,30 @@ TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
 }
 
 }  // namespace
+
+TEST(MapMarkerTip, BoxHoldsEveryLineBesideItsCorner)
+{
+    const QRect one = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("BC"), true);
+    const QRect two = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("A\nBC"), true);
+    EXPECT_EQ(one.topLeft(), QPoint(95, 95));  // grown by 5 around the corner
+    EXPECT_EQ(two.width(), one.width());       // as wide as the widest line
+    EXPECT_GT(two.height(), one.height() + 8);
+    const QRect above = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("A\nBC"), false);
+    EXPECT_EQ(above.bottomRight(), QPoint(104, 104));
+    EXPECT_EQ(above.size(), two.size());
+    EXPECT_TRUE(MapRenderer::MarkerTipRect(QPoint(100, 100), QString(), true).isNull());
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    MapRenderer::DrawMarkerTip(painter, QPoint(100, 100), QStringLiteral("A\nBC"), true);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(two.center().x(), two.top() + 2), QColor(255, 255, 179));  // light yellow
+    EXPECT_EQ(image.pixelColor(two.center().x(), two.top()), QColor(0, 0, 0));            // the outline
+    int dark = 0;  // the text
+    for (int y = two.top() + 3; y < two.bottom() - 2; ++y)
+        for (int x = two.left() + 3; x < two.right() - 2; ++x)
+            dark += image.pixelColor(x, y).value() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(image.pixelColor(90, 90), QColor(255, 255, 255));
+}

@@ -117,10 +117,7 @@ protected:
     void SetUp() override
     {
         testsupport::ResetBoxes();
-        platform::Settings store;
-        store.Remove(AppSettings::kMapView);
-        store.WriteInt(AppSettings::kMapVisible, 1);
-        store.Remove(CBackgroundMap::kKeyKey);
+        appfixtures::ResetSiteMapSettings();
         ProgramTest::SetUp();
         app->m_settings.m_nOrientation = 1;
         app->m_settings.m_nUnits = 0;

@@ -22,6 +22,7 @@
 
 #include "../model/projectfixtures.h"
 #include "../views/mapserver.h"
+#include "appfixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -112,10 +113,7 @@ protected:
     void SetUp() override
     {
         testsupport::ResetBoxes();
-        platform::Settings store;
-        store.Remove(AppSettings::kMapView);
-        store.WriteInt(AppSettings::kMapVisible, 1);
-        store.Remove(CBackgroundMap::kKeyKey);
+        appfixtures::ResetSiteMapSettings();
         settings.m_nOrientation = 1;
         settings.m_bData32 = 0;
     }

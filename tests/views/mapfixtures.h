@@ -9,6 +9,7 @@
 #include "model/marker.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"
+#include "views/maprenderer.h"
 
 #include <QColor>
 #include <QImage>
@@ -115,6 +116,20 @@ inline bool Near(const QImage& image, int x, int y, QColor colour, int radius = 
             if (image.rect().contains(x + dx, y + dy) && image.pixelColor(x + dx, y + dy) == colour)
                 return true;
     return false;
+}
+
+// The state of AddTwoLines' picture: 10 pixels a metre, offsets (-100, -100), a 400 x 400
+// client without scales.
+inline MapState TwoLinesState(const KQuarvisProject& project, const AppSettings& settings)
+{
+    MapState state;
+    state.project = &project;
+    state.settings = &settings;
+    state.client = QSize(400, 400);
+    state.offset = QPoint(-100, -100);
+    state.zoom = 10.0;
+    state.showScales = false;
+    return state;
 }
 
 }  // namespace mapfixtures

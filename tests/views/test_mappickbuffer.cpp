@@ -115,12 +115,7 @@ protected:
         settings.m_nOrientation = 1;
         project.m_nVersion = 1;
         mapfixtures::AddTwoLines(project, settings);
-        state.project = &project;
-        state.settings = &settings;
-        state.client = QSize(400, 400);
-        state.offset = QPoint(-100, -100);
-        state.zoom = 10.0;
-        state.showScales = false;
+        state = mapfixtures::TwoLinesState(project, settings);
     }
 
     // A buffer over `area` (the view's inner rectangle when none is given), rendered.

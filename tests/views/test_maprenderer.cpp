@@ -35,12 +35,7 @@ protected:
         project.m_nVersion = 1;
         mapfixtures::AddTwoLines(project, settings);
         offsets = {{0, 0}};
-        state.project = &project;
-        state.settings = &settings;
-        state.client = QSize(400, 400);
-        state.offset = QPoint(-100, -100);
-        state.zoom = 10.0;
-        state.showScales = false;
+        state = mapfixtures::TwoLinesState(project, settings);
         state.maxProfile = 4;
         state.firstVisibleTrace = 10;
         state.visibleTraces = 30;

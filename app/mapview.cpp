@@ -20,6 +20,7 @@
 #include "views/mercatorprojection.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -856,6 +857,26 @@ void CMapView::OnRButtonDown(QPoint point)
     const int id = platform::TrackPopupMenu(*menu, mapToGlobal(point));
     menu.reset();
     OnContextCommand(id);
+    DropPendingLeftClicks();
+}
+
+void CMapView::DropPendingLeftClicks()
+{
+    // The click that closed the menu would otherwise pick on the map; every other
+    // waiting event goes its way.
+    struct LeftClickFilter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            const QEvent::Type type = event->type();
+            if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+                type != QEvent::MouseButtonDblClick)
+                return false;
+            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        }
+    } filter;
+    qApp->installEventFilter(&filter);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&filter);
 }
 
 void CMapView::OnRButtonUp(QPoint)
@@ -1011,7 +1032,21 @@ void CMapView::UpdateTips(QPoint point)
                 if (!profile)
                     continue;
                 std::vector<point3D> positions;
-                profile->GetPoints(positions, 0, profile->m_header.m_lastTrace);
+                const int traces = profile->m_header.m_lastTrace;
+                // A baseline profile is a straight line: far from the mouse it has no
+                // trace under it, and its traces need not be placed one by one.
+                if (!dynamic_cast<const KGPSProfile*>(profile) && profile->GetPoints(positions, 0, 1) == 1 &&
+                    traces > 0) {
+                    const QPoint a = t.TraceToDevice(*profile, positions.front());
+                    profile->GetPoints(positions, traces - 1, 1);
+                    const QPoint b = t.TraceToDevice(*profile, positions.front());
+                    if (!QRect(a, b).normalized().adjusted(-1, -1, 1, 1).intersects(square))
+                        positions.clear();
+                    else
+                        profile->GetPoints(positions, 0, traces);
+                } else {
+                    profile->GetPoints(positions, 0, traces);
+                }
                 for (const point3D& p : positions) {
                     if (square.contains(t.TraceToDevice(*profile, p))) {
                         m_nNoteSet = static_cast<int>(s);

@@ -215,6 +215,8 @@ private:
     bool IsOutsideMap(QPoint point) const;
     void UpdateTips(QPoint point);
     void ReverseCurrentProfile();
+    // After the context menu: waiting left clicks are dropped, other events handled.
+    void DropPendingLeftClicks();
     void ScheduleBackground();
     // The frame (MDI child) whose placement is stored; null without one.
     QWidget* FrameWidget() const;

@@ -124,14 +124,14 @@ protected:
     }
     void TearDown() override { platform::SetPopupMenuResponder({}); }
 
-    // Opens the project; the map shows at 600 x 500 and is the active window.
+    // Opens the project; the map shows in the default view and is the active window.
     CMapView& Open(const std::string& path)
     {
         doc = app->OpenDocumentFile(path);
         EXPECT_NE(doc, nullptr);
         EXPECT_NE(doc->m_pMapFrame, nullptr);
         CMapView& v = *doc->m_pMapFrame->GetView();
-        v.resize(600, 500);
+        QCoreApplication::processEvents();  // the frames take their final sizes
         v.OnDefaultView();
         frame->GetMdiClient()->setActiveSubWindow(doc->m_pMapFrame);
         return v;
@@ -258,6 +258,19 @@ TEST_F(MapPickingTest, ContextMenuEntriesFollowTheProject)
     EXPECT_EQ(ground, expected);
     EXPECT_TRUE(Find(MenuAt(v, At(v, 2, 10)), "Edit marker").enabled);
     EXPECT_TRUE(MenuAt(v, QPoint(10, 10)).empty());  // the scales' frame: no menu
+
+    // The click that closes the menu picks nothing: it waits in the queue and is dropped.
+    platform::SetPopupMenuResponder([&](QMenu&) {
+        const QPoint elsewhere = At(v, 0, 5);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(&v, new QMouseEvent(type, elsewhere, v.mapToGlobal(elsewhere), Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        return 0;
+    });
+    QTest::mouseClick(&v, Qt::RightButton, {}, At(v, 3, 5));
+    platform::SetPopupMenuResponder({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->m_nCurProfile, 3);
 
     // Edit marker from the menu opens the marker dialog of the marker under the click.
     int trace = -1;

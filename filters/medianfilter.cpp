@@ -391,16 +391,32 @@ bool CMedianFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
 {
     if (BlockSize(info) == 0)
         return true;
+    ApplyTraces(src, 0, dst, info, 0, static_cast<std::size_t>(info->traces));
+    return true;
+}
+
+void CMedianFilter::ApplyTraces(const float* src, std::size_t srcFirst, float* dst, const MeasureInfo* info,
+                                std::size_t first, std::size_t end)
+{
+    if (BlockSize(info) == 0 || first >= end)
+        return;
     const std::size_t n = static_cast<std::size_t>(info->samples);
     const std::size_t traces = static_cast<std::size_t>(info->traces);
     const std::size_t h = static_cast<std::size_t>(HalfWidth());
     const std::size_t size = 2 * h + 1;
 
-    // How many of the traces before t need the ordered window, and how many hold zeros.
-    std::vector<std::size_t> orderedBefore(traces + 1, 0);
-    std::vector<std::size_t> zerosBefore(traces + 1, 0);
-    for (std::size_t t = 0; t < traces; ++t) {
-        const float* trace = src + t * n;
+    // The input traces the windows cover: [u0, u1]; src holds u0 at index u0 - srcFirst.
+    const std::size_t u0 = first > h ? first - h : 0;
+    const std::size_t u1 = std::min(traces - 1, end - 1 + h);
+    const float* base = src + (u0 - srcFirst) * n;
+    const std::size_t count = u1 - u0 + 1;
+
+    // How many of the traces before t need the ordered window, and how many hold zeros
+    // (t counted from u0).
+    std::vector<std::size_t> orderedBefore(count + 1, 0);
+    std::vector<std::size_t> zerosBefore(count + 1, 0);
+    for (std::size_t t = 0; t < count; ++t) {
+        const float* trace = base + t * n;
         orderedBefore[t + 1] = orderedBefore[t] + (std::any_of(trace, trace + n, NeedsOrderedWindow) ? 1 : 0);
         zerosBefore[t + 1] = zerosBefore[t] + (std::any_of(trace, trace + n, IsZero) ? 1 : 0);
     }
@@ -410,28 +426,27 @@ bool CMedianFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     // once. (Larger groups rank less often but spread the ranks of a window thinner.)
     const std::size_t group = size;
     RankedMedian ranked;
-    const bool canRank = ranked.Allocate(n, std::min(traces, group + 2 * h));
+    const bool canRank = ranked.Allocate(n, std::min(count, group + 2 * h));
 
-    for (std::size_t g0 = 0; g0 < traces; g0 += group) {
-        const std::size_t g1 = std::min(traces - 1, g0 + group - 1);
+    for (std::size_t g0 = first; g0 < end; g0 += group) {
+        const std::size_t g1 = std::min(end - 1, g0 + group - 1);
         bool rankedGroup = false;
         for (std::size_t i = g0; i <= g1; ++i) {
             const std::size_t t0 = i > h ? i - h : 0;
             const std::size_t t1 = std::min(traces - 1, i + h);
-            float* out = dst + i * n;
-            if (!canRank || orderedBefore[t1 + 1] != orderedBefore[t0]) {
-                FilterOrdered(window, src, n, t0, t1, h, out);
+            float* out = dst + (i - first) * n;
+            if (!canRank || orderedBefore[t1 + 1 - u0] != orderedBefore[t0 - u0]) {
+                FilterOrdered(window, base, n, t0 - u0, t1 - u0, h, out);
                 continue;
             }
             if (!rankedGroup) {
-                ranked.Rank(src, n, g0 > h ? g0 - h : 0, std::min(traces - 1, g1 + h));
+                ranked.Rank(base, n, (g0 > h ? g0 - h : 0) - u0, std::min(traces - 1, g1 + h) - u0);
                 rankedGroup = true;
             }
-            if (zerosBefore[t1 + 1] != zerosBefore[t0])
-                ranked.Filter<true>(t0, t1, h, out);
+            if (zerosBefore[t1 + 1 - u0] != zerosBefore[t0 - u0])
+                ranked.Filter<true>(t0 - u0, t1 - u0, h, out);
             else
-                ranked.Filter<false>(t0, t1, h, out);
+                ranked.Filter<false>(t0 - u0, t1 - u0, h, out);
         }
     }
-    return true;
 }

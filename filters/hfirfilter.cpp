@@ -2,6 +2,7 @@
 
 #include "firfilter.h"
 #include "keyedvalue.h"
+#include "lanekernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +12,6 @@ namespace {
 
 constexpr int kLengthLimit = 500;
 constexpr int kStartLimit = 4096;
-// Rows across traces are filtered this many at a time, so that each trace is read and
-// written in short runs instead of one sample per row.
-constexpr std::size_t kRowsAtOnce = 16;
 
 CHFIRFilter* Owner(CFilter* owner)
 {
@@ -33,6 +31,53 @@ void SetHigh(CFilter* owner, const void* value)
 void SetStart(CFilter* owner, const void* value)
 {
     SetIntInRange(&Owner(owner)->m_nStart, *static_cast<const int*>(value), 0, kStartLimit);
+}
+
+using namespace tracefx::lanes;
+
+struct HfirArgs {
+    const float* src;
+    float* dst;
+    std::size_t traces;
+    std::size_t n;
+    std::size_t start;
+    std::size_t highHalf;
+    std::size_t lowHalf;
+    float* rows;        // traces x 8: the last rows of a block, fewer than eight
+    float* background;  // traces x 8
+    double* means;      // traces x 8
+};
+
+// Eight neighbouring rows at a time, one in each lane: sample i of trace t lies at
+// src + t * n + i, so the rows need no copying; the last few rows go through a copy.
+TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
+{
+    for (std::size_t i0 = a.start; i0 < a.n; i0 += kLanes) {
+        const std::size_t count = std::min(kLanes, a.n - i0);
+        if (count == kLanes) {
+            FirLanes<Window::Box>(a.src + i0, a.n, a.traces, a.highHalf, a.lowHalf, a.background, a.means,
+                                  a.dst + i0, a.n);
+            continue;
+        }
+        for (std::size_t t = 0; t < a.traces; ++t)
+            for (std::size_t k = 0; k < kLanes; ++k)
+                a.rows[t * kLanes + k] = k < count ? a.src[t * a.n + i0 + k] : 0.0f;
+        FirLanes<Window::Box>(a.rows, kLanes, a.traces, a.highHalf, a.lowHalf, a.background, a.means, a.rows,
+                              kLanes);
+        for (std::size_t t = 0; t < a.traces; ++t)
+            for (std::size_t k = 0; k < count; ++k)
+                a.dst[t * a.n + i0 + k] = a.rows[t * kLanes + k];
+    }
+}
+
+void HfirPlain(const HfirArgs& a)
+{
+    HfirBody(a);
+}
+
+TRACEFX_AVX2 void HfirAvx2(const HfirArgs& a)
+{
+    HfirBody(a);
 }
 
 }  // namespace
@@ -91,26 +136,13 @@ bool CHFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     if (start == n)
         return true;
 
-    const std::size_t batch = std::min(kRowsAtOnce, n - start);
-    std::vector<float> rows(batch * traces);
-    std::vector<float> filtered(batch * traces);
-    std::vector<float> background(traces);
-    std::vector<double> means(traces);
-    for (std::size_t i0 = start; i0 < n; i0 += batch) {
-        const std::size_t count = std::min(batch, n - i0);
-        for (std::size_t t = 0; t < traces; ++t) {
-            const float* in = src + t * n + i0;
-            for (std::size_t k = 0; k < count; ++k)
-                rows[k * traces + t] = in[k];
-        }
-        for (std::size_t k = 0; k < count; ++k)
-            CFIRFilter::FilterSeries(rows.data() + k * traces, traces, highHalf, lowHalf, CFIRFilter::BoxAverage,
-                                     background.data(), means.data(), filtered.data() + k * traces);
-        for (std::size_t t = 0; t < traces; ++t) {
-            float* out = dst + t * n + i0;
-            for (std::size_t k = 0; k < count; ++k)
-                out[k] = filtered[k * traces + t];
-        }
-    }
+    std::vector<float> rows(traces * kLanes);
+    std::vector<float> background(traces * kLanes);
+    std::vector<double> means(traces * kLanes);
+    const HfirArgs args{src, dst, traces, n, start, highHalf, lowHalf, rows.data(), background.data(), means.data()};
+    if (tracefx::UseAvx2())
+        HfirAvx2(args);
+    else
+        HfirPlain(args);
     return true;
 }

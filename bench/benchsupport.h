@@ -5,6 +5,7 @@
 // iteration as the list under test. Every list's time is also reported as a multiple of
 // it ("x_roundtrip"), so that the ratio holds however busy the machine is.
 
+#include "cpupath.h"
 #include "filter.h"
 #include "filtermanager.h"
 
@@ -13,9 +14,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace benchsupport {
+
+// QUARVIS_CPU_PATH=plain runs the plain x86-64 build of the inner loops on a processor
+// that has AVX2, to compare the two.
+inline void ChooseCpuPath()
+{
+    const char* path = std::getenv("QUARVIS_CPU_PATH");
+    if (path && std::strcmp(path, "plain") == 0)
+        tracefx::SetCpuPath(tracefx::CpuPath::Plain);
+}
 
 inline constexpr int kSamples = 1024;
 inline constexpr int kTraces = 4000;
@@ -101,6 +113,7 @@ inline double Seconds(std::chrono::steady_clock::time_point from, std::chrono::s
 template <typename Sample, typename Run>
 void RunAgainstRoundTrip(benchmark::State& state, const std::vector<Sample>& src, Run run)
 {
+    ChooseCpuPath();
     std::vector<Sample> scratch(src.size());
     PlainRoundTrip(src.data(), scratch.data(), src.size());  // pages in the scratch block
     double listTotal = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 // The lane helpers below are always inlined, so no vector crosses a call and the ABI
@@ -37,18 +38,49 @@ typedef long long l4 __attribute__((vector_size(32)));
 typedef float f4 __attribute__((vector_size(16)));
 typedef int i4 __attribute__((vector_size(16)));
 
+// Unaligned loads and stores of whole vectors.
+template <typename V>
+struct Unaligned {
+    typedef V type __attribute__((aligned(1), may_alias));
+};
+
 template <typename V, typename T>
 inline __attribute__((always_inline)) V Load(const T* p)
 {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return *reinterpret_cast<const typename Unaligned<V>::type*>(p);
 }
 
 template <typename V, typename T>
 inline __attribute__((always_inline)) void Store(T* p, V v)
 {
-    std::memcpy(p, &v, sizeof v);
+    *reinterpret_cast<typename Unaligned<V>::type*>(p) = v;
+}
+
+template <typename V, typename T>
+inline __attribute__((always_inline)) V Splat(T x)
+{
+    V v;
+    for (std::size_t k = 0; k < sizeof v / sizeof x; ++k)
+        v[k] = x;
+    return v;
+}
+
+// a / b for b > 0, where y is 1 / b correctly rounded, without a division: the product
+// a * y is within an ulp of the quotient, and one fused correction with the exact
+// remainder a - b * q gives the correctly rounded quotient (Markstein's theorem), the bits
+// a division gives. An infinite or NaN quotient is the product itself. The dividend must
+// not be -0 (the correction would turn the quotient into +0); the running sums that are
+// divided never are. For the AVX2 build only: the fused operations are written out,
+// since the rest of the code is compiled without them (and must not contract).
+inline __attribute__((always_inline)) d4 DivideFused(d4 a, d4 b, d4 y)
+{
+    const d4 q0 = a * y;
+    d4 r = a;
+    asm("vfnmadd231pd %[b], %[q0], %[r]" : [r] "+x"(r) : [q0] "x"(q0), [b] "x"(b));
+    d4 q = q0;
+    asm("vfmadd231pd %[y], %[r], %[q]" : [q] "+x"(q) : [r] "x"(r), [y] "x"(y));
+    const d4 magnitude = reinterpret_cast<d4>(reinterpret_cast<l4>(q0) & Splat<l4>(0x7FFFFFFFFFFFFFFFll));
+    return magnitude < Splat<d4>(__builtin_inf()) ? q : q0;
 }
 }  // namespace lanes
 

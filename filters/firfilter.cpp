@@ -29,33 +29,36 @@ struct FirArgs {
     std::size_t n;
     std::size_t highHalf;
     std::size_t lowHalf;
-    float* lanes;       // n x 8: eight traces side by side, then their result
-    float* background;  // n x 8
-    double* means;      // n x 8
+    double* lanes;       // n x 16: sixteen traces side by side
+    double* background;  // n x 16
+    double* means;       // n x 16
+    double* work;        // 2 x n x 16
+    float* out;          // n x 16: their result
 };
 
-// Eight traces at a time, each through both passes in its own lane.
-template <Window kWindow>
+// Sixteen traces at a time, each through both passes in its own lane.
+template <Window kWindow, bool kFused>
 TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
 {
     for (std::size_t t0 = 0; t0 < a.traces; t0 += kLanes) {
         const std::size_t count = std::min(kLanes, a.traces - t0);
         ToLanes(a.src + t0 * a.n, a.n, count, a.lanes);
-        FirLanes<kWindow>(a.lanes, kLanes, a.n, a.highHalf, a.lowHalf, a.background, a.means, a.lanes, kLanes);
-        FromLanes(a.lanes, a.n, count, a.dst + t0 * a.n);
+        FirLanes<kWindow, kFused>(a.lanes, kLanes, a.n, a.highHalf, a.lowHalf, a.background, a.means, a.work, a.out,
+                                  kLanes);
+        FromLanes(a.out, a.n, count, a.dst + t0 * a.n);
     }
 }
 
 template <Window kWindow>
 void FirPlain(const FirArgs& a)
 {
-    FirBody<kWindow>(a);
+    FirBody<kWindow, false>(a);
 }
 
 template <Window kWindow>
 TRACEFX_AVX2 void FirAvx2(const FirArgs& a)
 {
-    FirBody<kWindow>(a);
+    FirBody<kWindow, true>(a);
 }
 
 }  // namespace
@@ -99,11 +102,11 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
         return true;
     const std::size_t n = static_cast<std::size_t>(info->samples);
     const std::size_t traces = static_cast<std::size_t>(info->traces);
-    std::vector<float> lanes(n * tracefx::lanes::kLanes);
-    std::vector<float> background(n * tracefx::lanes::kLanes);
-    std::vector<double> means(n * tracefx::lanes::kLanes);
-    const FirArgs args{src, dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.data(), background.data(),
-                       means.data()};
+    const std::size_t size = n * tracefx::lanes::kLanes;
+    std::vector<double> scratch((triangular ? 5 : 3) * size);
+    std::vector<float> out(size);
+    const FirArgs args{src, dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), scratch.data(),
+                       scratch.data() + size, scratch.data() + 2 * size, scratch.data() + 3 * size, out.data()};
     if (tracefx::UseAvx2())
         triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
     else

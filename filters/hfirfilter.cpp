@@ -35,6 +35,11 @@ void SetStart(CFilter* owner, const void* value)
 
 using namespace tracefx::lanes;
 
+// Rows across traces are filtered sixteen at a time, one in each lane: sample i of trace
+// t lies at src + t * n + i, so that a group's samples of a trace share a cache line.
+// They are copied side by side first.
+constexpr std::size_t kRows = kLanes;
+
 struct HfirArgs {
     const float* src;
     float* dst;
@@ -43,41 +48,52 @@ struct HfirArgs {
     std::size_t start;
     std::size_t highHalf;
     std::size_t lowHalf;
-    float* rows;        // traces x 8: the last rows of a block, fewer than eight
-    float* background;  // traces x 8
-    double* means;      // traces x 8
+    float* rows;        // traces x 16
+    float* background;  // traces x 16
+    double* means;      // traces x 16
+    float* out;         // traces x 16
 };
 
-// Eight neighbouring rows at a time, one in each lane: sample i of trace t lies at
-// src + t * n + i, so the rows need no copying; the last few rows go through a copy.
+template <bool kFused>
 TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
 {
-    for (std::size_t i0 = a.start; i0 < a.n; i0 += kLanes) {
-        const std::size_t count = std::min(kLanes, a.n - i0);
-        if (count == kLanes) {
-            FirLanes<Window::Box>(a.src + i0, a.n, a.traces, a.highHalf, a.lowHalf, a.background, a.means,
-                                  a.dst + i0, a.n);
-            continue;
+    for (std::size_t i0 = a.start; i0 < a.n; i0 += kRows) {
+        const std::size_t count = std::min(kRows, a.n - i0);
+        for (std::size_t t = 0; t < a.traces; ++t) {
+            const float* in = a.src + t * a.n + i0;
+            float* row = a.rows + t * kRows;
+            if (count == kRows) {
+                Store(row, Load<f8>(in));
+                Store(row + 8, Load<f8>(in + 8));
+            } else {
+                for (std::size_t k = 0; k < kRows; ++k)
+                    row[k] = k < count ? in[k] : 0.0f;
+            }
         }
-        for (std::size_t t = 0; t < a.traces; ++t)
-            for (std::size_t k = 0; k < kLanes; ++k)
-                a.rows[t * kLanes + k] = k < count ? a.src[t * a.n + i0 + k] : 0.0f;
-        FirLanes<Window::Box>(a.rows, kLanes, a.traces, a.highHalf, a.lowHalf, a.background, a.means, a.rows,
-                              kLanes);
-        for (std::size_t t = 0; t < a.traces; ++t)
-            for (std::size_t k = 0; k < count; ++k)
-                a.dst[t * a.n + i0 + k] = a.rows[t * kLanes + k];
+        FirLanes<Window::Box, kFused>(a.rows, kRows, a.traces, a.highHalf, a.lowHalf, a.background, a.means, nullptr,
+                                      a.out, kRows);
+        for (std::size_t t = 0; t < a.traces; ++t) {
+            const float* row = a.out + t * kRows;
+            float* out = a.dst + t * a.n + i0;
+            if (count == kRows) {
+                Store(out, Load<f8>(row));
+                Store(out + 8, Load<f8>(row + 8));
+            } else {
+                for (std::size_t k = 0; k < count; ++k)
+                    out[k] = row[k];
+            }
+        }
     }
 }
 
 void HfirPlain(const HfirArgs& a)
 {
-    HfirBody(a);
+    HfirBody<false>(a);
 }
 
 TRACEFX_AVX2 void HfirAvx2(const HfirArgs& a)
 {
-    HfirBody(a);
+    HfirBody<true>(a);
 }
 
 }  // namespace
@@ -136,10 +152,19 @@ bool CHFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     if (start == n)
         return true;
 
-    std::vector<float> rows(traces * kLanes);
-    std::vector<float> background(traces * kLanes);
-    std::vector<double> means(traces * kLanes);
-    const HfirArgs args{src, dst, traces, n, start, highHalf, lowHalf, rows.data(), background.data(), means.data()};
+    std::vector<float> scratch(3 * traces * kRows);
+    std::vector<double> means(traces * kRows);
+    const HfirArgs args{src,
+                        dst,
+                        traces,
+                        n,
+                        start,
+                        highHalf,
+                        lowHalf,
+                        scratch.data(),
+                        scratch.data() + traces * kRows,
+                        means.data(),
+                        scratch.data() + 2 * traces * kRows};
     if (tracefx::UseAvx2())
         HfirAvx2(args);
     else

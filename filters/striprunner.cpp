@@ -32,15 +32,6 @@ constexpr std::size_t kStripValues = std::size_t{1} << 16;
 // Fewer traces than this make the lanes across traces of the filters run half empty.
 constexpr std::size_t kMinStripTraces = 8;
 
-template <typename V, typename T>
-TRACEFX_ALWAYS_INLINE V Splat(T x)
-{
-    V v;
-    for (std::size_t k = 0; k < sizeof v / sizeof x; ++k)
-        v[k] = x;
-    return v;
-}
-
 // 16-bit samples convert to floats exactly, 32-bit ones to the nearest float.
 template <typename Sample>
 TRACEFX_ALWAYS_INLINE void ToFloatsBody(const Sample* src, float* dst, std::size_t n)

@@ -403,6 +403,63 @@ TEST(FastPaths, ChainsAcrossManyStrips)
     }
 }
 
+// The AVX2 build divides running sums by their counts and weights through the reciprocal
+// and one fused correction; it must give a division's bits for every dividend the sums
+// can hold (never -0) and every divisor the filters use.
+__attribute__((target("avx2,fma"))) void DivideFusedLanes(const double* a, const double* b, double* q, std::size_t n)
+{
+    using namespace tracefx::lanes;
+    for (std::size_t i = 0; i + 4 <= n; i += 4) {
+        d4 y;
+        for (int k = 0; k < 4; ++k)
+            y[k] = 1.0 / b[i + static_cast<std::size_t>(k)];
+        Store(q + i, DivideFused(Load<d4>(a + i), Load<d4>(b + i), y));
+    }
+}
+
+TEST(FastPaths, FusedDivisionGivesTheBitsOfADivision)
+{
+    if (!tracefx::CpuHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+    Random r(4242);
+    constexpr std::size_t kCount = 1 << 18;
+    std::vector<double> a(kCount), b(kCount), q(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        switch (i % 6) {
+        case 0:  // sums of whole numbers
+            a[i] = static_cast<double>(static_cast<std::int64_t>(r.Next() >> 10) - (std::int64_t{1} << 42));
+            break;
+        case 1:  // sums of floats of any size
+            a[i] = std::ldexp(r.Unit() * 2.0 - 1.0, r.Below(300) - 150);
+            break;
+        case 2:  // full mantissas near powers of two
+            a[i] = std::ldexp(1.0 + r.Unit() * 1e-12, r.Below(80) - 40) * (r.Below(2) ? 1.0 : -1.0);
+            break;
+        case 3:
+            a[i] = r.Below(3) == 0 ? 0.0 : r.Below(2) ? std::numeric_limits<double>::infinity()
+                                                      : -std::numeric_limits<double>::infinity();
+            break;
+        default:
+            a[i] = (r.Unit() - 0.5) * std::ldexp(1.0, r.Below(70));
+            break;
+        }
+        // Counts of windows, triangle weights (units / 2p) and their sums.
+        const int kind = r.Below(3);
+        const int p = 1 + r.Below(251);
+        b[i] = kind == 0 ? static_cast<double>(1 + r.Below(1001))
+             : kind == 1 ? static_cast<double>(p)
+                         : static_cast<double>(1 + r.Below(2 * p * p)) / static_cast<double>(2 * p);
+    }
+    DivideFusedLanes(a.data(), b.data(), q.data(), kCount);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const double want = a[i] / b[i];
+        if (std::memcmp(&want, &q[i], sizeof want) != 0 && !(std::isnan(want) && std::isnan(q[i])))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(FastPaths, ClampsLikeTheReferenceOnEveryPath)
 {
     const float values[] = {0.0f, -0.0f, 2.9f, -2.9f, 32767.5f, -32768.5f, 40000.0f, -40000.0f,

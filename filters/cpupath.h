@@ -56,6 +56,13 @@ inline __attribute__((always_inline)) void Store(T* p, V v)
     *reinterpret_cast<typename Unaligned<V>::type*>(p) = v;
 }
 
+// Four floats widened to doubles. Written element by element, which the compiler turns
+// into one conversion from memory (the vector conversion it splits in two).
+inline __attribute__((always_inline)) d4 WidenLoad(const float* p)
+{
+    return d4{p[0], p[1], p[2], p[3]};
+}
+
 template <typename V, typename T>
 inline __attribute__((always_inline)) V Splat(T x)
 {

@@ -59,7 +59,7 @@ TRACEFX_ALWAYS_INLINE void AddBody(const float* src, std::size_t n, std::size_t 
         const float* trace = src + i * n;
         std::size_t j = 0;
         for (; j + 4 <= n; j += 4)
-            Store(mean + j, Load<d4>(mean + j) + __builtin_convertvector(Load<f4>(trace + j), d4));
+            Store(mean + j, Load<d4>(mean + j) + WidenLoad(trace + j));
         for (; j < n; ++j)
             mean[j] += trace[j];
     }
@@ -83,7 +83,7 @@ TRACEFX_ALWAYS_INLINE void SubtractBody(const float* src, float* dst, std::size_
         float* out = dst + i * n;
         std::size_t j = 0;
         for (; j + 4 <= n; j += 4)
-            Store(out + j, __builtin_convertvector(__builtin_convertvector(Load<f4>(in + j), d4) - Load<d4>(mean + j), f4));
+            Store(out + j, __builtin_convertvector(WidenLoad(in + j) - Load<d4>(mean + j), f4));
         for (; j < n; ++j)
             out[j] = static_cast<float>(in[j] - mean[j]);
     }

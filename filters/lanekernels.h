@@ -31,7 +31,7 @@ TRACEFX_ALWAYS_INLINE Lanes LoadLanes(const float* p)
 {
     Lanes r;
     for (std::size_t k = 0; k < kVectors; ++k)
-        r.v[k] = __builtin_convertvector(Load<f4>(p + 4 * k), d4);
+        r.v[k] = WidenLoad(p + 4 * k);
     return r;
 }
 
@@ -179,8 +179,8 @@ TRACEFX_ALWAYS_INLINE void ToLanes(const float* traces, std::size_t n, std::size
             Transpose8(r);
             for (std::size_t q = 0; q < 8; ++q) {
                 double* at = lanes + (p + q) * kLanes + k0;
-                Store(at, __builtin_convertvector(__builtin_shufflevector(r[q], r[q], 0, 1, 2, 3), d4));
-                Store(at + 4, __builtin_convertvector(__builtin_shufflevector(r[q], r[q], 4, 5, 6, 7), d4));
+                Store(at, d4{r[q][0], r[q][1], r[q][2], r[q][3]});
+                Store(at + 4, d4{r[q][4], r[q][5], r[q][6], r[q][7]});
             }
         }
     for (; p < n; ++p)

@@ -297,6 +297,51 @@ TEST(FastPaths, EveryFilterGivesTheReferenceBitsForOddFloats)
     }
 }
 
+// The average adds its values in another order where no sum can round: values whose bits
+// span just as many places as a double keeps beside the count of values summed, and one
+// place more (where it must keep to the order of the definition).
+TEST(FastPaths, AverageAtTheEdgeOfExactSums)
+{
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        for (int index = 0; index < CGridFilter::kSizeCount; ++index) {
+            const int size = CGridFilter::IndexToSize(index);
+            int headroom = 53;
+            for (int values = (size + 1) * (size + 1); values > 1; values = (values + 1) / 2)
+                --headroom;
+            for (int extra : {-1, 0, 1, 4}) {
+                Random r(static_cast<std::uint64_t>(size * 10 + extra + 5));
+                const int top = 20;  // the largest values lie just below 2^top
+                const int low = top - headroom - extra;
+                const MeasureInfo info = MakeInfo(48, 30);
+                std::vector<float> src(BlockSize(&info));
+                // Of one sign, so that the sums grow as large as the windows allow.
+                for (float& v : src) {
+                    const double sign = 1.0;
+                    switch (r.Below(3)) {
+                    case 0:  // the largest mantissa just below 2^top
+                        v = static_cast<float>(sign * std::ldexp(16777215.0, top - 24));
+                        break;
+                    case 1:  // an odd multiple of the smallest place, as small as a float allows
+                        v = static_cast<float>(sign * std::ldexp(static_cast<double>(2 * r.Below(1 << 22) + 1), low));
+                        break;
+                    default:
+                        v = static_cast<float>(sign * std::ldexp(static_cast<double>(r.Below(1 << 24)), top - 24));
+                        break;
+                    }
+                }
+                CMeanFilter fast;
+                CMeanFilter slow;
+                fast.m_nSizeIndex = slow.m_nSizeIndex = index;
+                const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
+                std::vector<float> want(src.size());
+                reference::Mean(slow, src.data(), want.data(), info);
+                EXPECT_TRUE(SameResults(got, want)) << size << " x " << size << ", " << extra << ", " << PathName(path);
+            }
+        }
+    }
+}
+
 // A filter of no class of the library: the list runs it over the whole block.
 class CNegateFilter : public CFilter {
 public:

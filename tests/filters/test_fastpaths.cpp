@@ -5,6 +5,7 @@
 #include "cpupath.h"
 #include "filterfactory.h"
 #include "filtertesting.h"
+#include "mediannetwork.h"
 #include "referencefilters.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,65 @@ TEST(FastPaths, AverageAtTheEdgeOfExactSums)
                 reference::Mean(slow, src.data(), want.data(), info);
                 EXPECT_TRUE(SameResults(got, want)) << size << " x " << size << ", " << extra << ", " << PathName(path);
             }
+        }
+    }
+}
+
+// A network of comparators selects the k-th smallest of any values when it does so for
+// every input of zeros and ones. All 2^9 and 2^25 of them, 64 at a time: input k of
+// lane l is bit k of (base + l), where the lowest six bits vary across the lanes.
+TEST(FastPaths, MedianNetworksSelectTheMedianOfEveryZeroOneInput)
+{
+    for (const MedianNetwork* network : {&kMedianOf9, &kMedianOf25}) {
+        const std::size_t count = network->count;
+        const std::size_t m = count / 2;
+        // Lane l gives 1 when at least count - m of its inputs are 1.
+        std::uint64_t expected[32] = {};
+        for (std::size_t highOnes = 0; highOnes <= count - 6; ++highOnes)
+            for (unsigned l = 0; l < 64; ++l)
+                if (static_cast<std::size_t>(__builtin_popcount(l)) + highOnes >= count - m)
+                    expected[highOnes] |= std::uint64_t{1} << l;
+        const std::uint64_t patterns[6] = {0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull, 0xF0F0F0F0F0F0F0F0ull,
+                                           0xFF00FF00FF00FF00ull, 0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
+        std::size_t wrong = 0;
+        for (std::uint64_t base = 0; base < (std::uint64_t{1} << count); base += 64) {
+            std::uint64_t wires[32];
+            for (std::size_t k = 0; k < count; ++k)
+                wires[k] = k < 6 ? patterns[k] : ((base >> k) & 1) ? ~std::uint64_t{0} : 0;
+            for (std::size_t c = 0; c < network->comparators; ++c) {
+                const std::uint64_t a = wires[network->pairs[c].a];
+                const std::uint64_t b = wires[network->pairs[c].b];
+                wires[network->pairs[c].a] = a & b;
+                wires[network->pairs[c].b] = a | b;
+            }
+            wrong += wires[m] != expected[__builtin_popcountll(base >> 6)];
+        }
+        EXPECT_EQ(wrong, 0u) << count << " values";
+    }
+}
+
+// Zeros of one sign only, runs of equal values and NaN-free blocks take the comparators;
+// the reference is the ordered window.
+TEST(FastPaths, MedianOfNegativeZerosAndEqualRuns)
+{
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        Random r(31);
+        for (int index : {0, 1}) {
+            const MeasureInfo info = MakeInfo(70, 23);
+            std::vector<float> src(BlockSize(&info));
+            for (float& v : src)
+                v = r.Below(3) == 0 ? -0.0f : static_cast<float>(r.Below(5) - 2);
+            for (float& v : src)
+                if (v == 0.0f)
+                    v = -0.0f;
+            CMedianFilter fast;
+            CMedianFilter slow;
+            fast.m_nSizeIndex = slow.m_nSizeIndex = index;
+            const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
+            std::vector<float> want(src.size());
+            reference::Median(slow, src.data(), want.data(), info);
+            EXPECT_TRUE(SameResults(got, want)) << index << ", " << PathName(path);
         }
     }
 }

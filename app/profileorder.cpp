@@ -57,6 +57,16 @@ void WalkMarkers(const KQuarvisProject& project, Visit visit)
 
 }  // namespace
 
+void ForEachProfile(const KQuarvisProject& project, const std::function<void(KRadarProfile&)>& visit)
+{
+    for (const auto& set : project.m_sets) {
+        const int count = ProfileCount(*set);
+        for (int column = 0; column < count; ++column)
+            if (KRadarProfile* profile = set->m_matrix.GetProfile(column))
+                visit(*profile);
+    }
+}
+
 void ApplyToAllProfiles(KQuarvisProject& project, bool descending)
 {
     for (const auto& set : project.m_sets) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class KMarker;
@@ -13,6 +14,10 @@ class KRadarProfile;
 
 // Every set re-sorted: baseline sets by distance along the baseline, GPS sets unchanged.
 void ApplyToAllProfiles(KQuarvisProject& project, bool descending);
+
+// Every profile of the sets' current channels: sets in project order, columns in order.
+// This is the order of the global marker indexes.
+void ForEachProfile(const KQuarvisProject& project, const std::function<void(KRadarProfile&)>& visit);
 
 // Whether the profile's traces are shown in recorded order.
 bool IsProfileForward(const KRadarProfile& profile, bool baselineFromEnd);

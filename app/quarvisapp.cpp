@@ -58,6 +58,15 @@ int CQuarvisApp::InitInstance()
     frame.ConnectUpdate(ID_SITE_MAP,
                         [this](QAction& action) { action.setChecked(m_pDoc && m_pDoc->OnUpdateSiteMap()); });
     frame.Connect(ID_CHANGE_PALETTE, [this] { OnChangePalette(); });
+    // The document's exports and its conversion; Trackfold files need GPS positions.
+    frame.Connect(ID_EXPORT_DXF, [this] { m_pDoc->ExportMarkers(0); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(ID_EXPORT_ASCII, [this] { m_pDoc->ExportMarkers(1); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(
+        ID_EXPORT_TRACKFOLD, [this] { m_pDoc->ExportMarkers(2); },
+        [this] { return m_pDoc && m_pDoc->CanExportTrackfold(); });
+    frame.Connect(
+        ID_CONVERT_BL_TO_GPS, [this] { m_pDoc->OnConvertBaseLineToGPS(); },
+        [this] { return m_pDoc && m_pDoc->CanConvertBaseLineToGPS(); });
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();

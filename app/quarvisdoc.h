@@ -23,6 +23,9 @@ inline constexpr std::uint32_t UM_FILL_MARKER_LIST = 0x467;
 // Message sent to the main frame: selects marker-list row wParam (lParam 1: without scrolling).
 inline constexpr std::uint32_t UM_SELECT_MARKER = 0x46B;
 
+class CConvertDlg;
+class CExportDlg;
+class CMarkExport;
 class CMrkDlg;
 class CPropDlg;
 
@@ -93,6 +96,24 @@ public:
     // set; the dialog's result (IDCANCEL without one, or for a GPS profile).
     int EditProfileProperties();
 
+    // File > Export: kind 0 DXF, 1 ASCII, 2 Trackfold. Only the markers selected in the
+    // marker list are written; with none selected the user is asked first.
+    void ExportMarkers(int kind);
+    // The ASCII table of the selected markers; GPS columns follow IsMapUtmMode. False,
+    // after an "Error" box naming the file, when it could not be written; a file that
+    // was there stays as it was.
+    bool ExportAscii(const std::string& path);
+    // The Trackfold file of the selected markers of one type; failures as ExportAscii.
+    bool ExportTrackfold(const std::string& path, int type);
+    // The "Error" box of a file that could not be written or copied.
+    static void ReportWriteFailure(const std::string& path, const std::string& reason);
+    // Trackfold files hold GPS positions: GPS projects (version 2 or 4) only.
+    bool CanExportTrackfold() const;
+    // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
+    // places it along the baseline given in latitude/longitude and reopens the result
+    // as a GPS project. The open project stays as it was unless every file was written.
+    void OnConvertBaseLineToGPS();
+
     // The current set, or null when m_nCurSet is no set of the project.
     KRadarProfileSet* GetCurrentSet() const;
     // The current profile of the current set's current channel, or null.
@@ -147,6 +168,13 @@ public:
     virtual int RunPropertiesDialog(CPropDlg& dialog);
     // The filter list editor over a profile; true when the list was changed.
     virtual bool EditFilters(KRadarProfile& profile);
+    // The export dialogs and the coordinate dialog, modal: IDOK or IDCANCEL.
+    virtual int RunExportDialog(CExportDlg& dialog);
+    virtual int RunMarkExportDialog(CMarkExport& dialog);
+    virtual int RunConvertDialog(CConvertDlg& dialog);
+    // The coordinate mode of the document's site map: true for UTM. Without a site map
+    // the ASCII export writes latitude/longitude, the map's own default.
+    virtual bool IsMapUtmMode() const;
 
     std::unique_ptr<KQuarvisProject> m_pProject;
     int m_nFirstVisibleTrace = 0;
@@ -188,6 +216,12 @@ private:
     void ClampNavigation();
     int CurrentSetForWrite() const;
     bool IsMarkerSelected(int index) const;
+    // The marker list's selection by global marker index; `selected` gets the count.
+    std::vector<bool> CollectSelection(int* selected = nullptr) const;
+    // What the save dialogs of the exports propose: the project's folder and file title
+    // followed by `suffix`.
+    std::string ProposeExportPath(const std::string& suffix) const;
+    void ExportDxf(int selected, int total);
 
     AppSettings* m_pSettings;
     std::string m_strPathName;

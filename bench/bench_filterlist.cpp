@@ -19,44 +19,30 @@ using namespace benchsupport;
 template <typename Sample>
 void BM_ApplyEmptyList(benchmark::State& state)
 {
-    CFilterManager list;
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {});
 }
 
 template <typename Sample>
 void BM_ApplyDisabledList(benchmark::State& state)
 {
-    CFilterManager list;
-    list.Add(new CIdleFilter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {new CIdleFilter});
 }
 
 // DC, delete mean trace, FIR, time gain, average 3 x 3.
 template <typename Sample>
 void BM_ApplyFiveFilterChain(benchmark::State& state)
 {
-    CFilterManager list;
-    list.Add(new CDCFilter);
-    list.Add(new CDelMeanFilter);
-    list.Add(new CFIRFilter);
-    list.Add(new CTimeGainFilter);
-    list.Add(new CMeanFilter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state,
+                                {new CDCFilter, new CDelMeanFilter, new CFIRFilter, new CTimeGainFilter, new CMeanFilter});
 }
 
 // DC, time gain, delete mean trace, AGC, median 5 x 5.
 template <typename Sample>
 void BM_ApplyMedianChain(benchmark::State& state)
 {
-    CFilterManager list;
-    list.Add(new CDCFilter);
-    list.Add(new CTimeGainFilter);
-    list.Add(new CDelMeanFilter);
-    list.Add(new CAGCFilter);
     auto* median = new CMedianFilter;
     median->m_nSizeIndex = 1;  // 5 x 5
-    list.Add(median);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {new CDCFilter, new CTimeGainFilter, new CDelMeanFilter, new CAGCFilter, median});
 }
 
 template <typename Sample>

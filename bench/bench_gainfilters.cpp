@@ -18,9 +18,7 @@ void BM_CustomGainCurve(benchmark::State& state)
     auto* filter = new CCustomGainFilter;
     for (int k = 0; k < CCustomGainFilter::kPoints; ++k)
         filter->m_gain[k] = static_cast<float>(k) / (CCustomGainFilter::kPoints - 1);
-    CFilterManager list;
-    list.Add(filter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {filter});
 }
 
 // The window length as the argument: its cost must not depend on it.
@@ -29,9 +27,7 @@ void BM_AGCWindow(benchmark::State& state)
 {
     auto* filter = new CAGCFilter;
     filter->m_nWindow = static_cast<int>(state.range(0));
-    CFilterManager list;
-    list.Add(filter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {filter});
 }
 
 #define GAIN_BENCHMARK(Filter, name)                                                      \

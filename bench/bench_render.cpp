@@ -5,6 +5,7 @@
 
 #include "benchfiles.h"
 #include "residentmemory.h"
+#include "timedpair.h"
 
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
@@ -15,7 +16,6 @@
 
 #include <QImage>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,11 +28,6 @@ using benchfiles::ProfileFile;
 constexpr int kSamples = ProfileFile::kSamples;
 // The widest request a trace window serves.
 constexpr int kWidth = TraceWindowCache::kWindowTraces - 1;
-
-double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
 
 // One profile shown in a data area of kWidth x kSamples pixels at its first trace.
 struct ViewScene {
@@ -77,25 +72,13 @@ void BM_RenderWindow(benchmark::State& state, bool data32)
     const std::size_t bytes = static_cast<std::size_t>(kWidth) * kSamples * 4;
     std::vector<char> from(bytes, 1);
     std::vector<char> to(bytes, 2);
-    double renderTotal = 0.0;
-    double copyTotal = 0.0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        const auto t1 = std::chrono::steady_clock::now();
-        scene.renderer.ComputePixels(scene.state, scene.windows);
-        benchmark::ClobberMemory();
-        const auto t2 = std::chrono::steady_clock::now();
-        copyTotal += Seconds(t0, t1);
-        renderTotal += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
-    }
-    if (state.iterations() > 0 && copyTotal > 0.0) {
-        state.counters["x_copy"] = renderTotal / copyTotal;
-        state.counters["copy_ms"] = copyTotal / static_cast<double>(state.iterations()) * 1e3;
-    }
+    benchtiming::TimeAgainst(
+        state, "copy",
+        [&] {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+        },
+        [&] { scene.renderer.ComputePixels(scene.state, scene.windows); });
 }
 
 // Reading the window from the mapped file through DC, time gain, delete mean trace and

@@ -19,9 +19,7 @@ void BM_Grid(benchmark::State& state)
 {
     auto* filter = new Filter;
     filter->m_nSizeIndex = static_cast<int>(state.range(0));
-    CFilterManager list;
-    list.Add(filter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {filter});
 }
 
 // Both window lengths of a FIR filter as the argument.
@@ -31,9 +29,7 @@ void BM_FIRWindow(benchmark::State& state)
     auto* filter = new Filter;
     filter->m_nLow = static_cast<int>(state.range(0));
     filter->m_nHigh = static_cast<int>(state.range(0));
-    CFilterManager list;
-    list.Add(filter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {filter});
 }
 
 // The averaged range as the argument: that many traces from the first; 0 for the
@@ -46,9 +42,7 @@ void BM_DelMeanRange(benchmark::State& state)
     filter->m_bEntireDataSet = traces == 0 ? 1 : 0;
     filter->m_nFirst = 0;
     filter->m_nLast = traces - 1;
-    CFilterManager list;
-    list.Add(filter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {filter});
 }
 
 // Arguments are choice indexes: 0 = 3x3, 1 = 5x5, 4 = 11x11.

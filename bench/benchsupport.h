@@ -3,19 +3,20 @@
 // Shared by the filter benchmarks: the standard block of 4000 traces x 1024 samples, and
 // the plain round trip of that block (every sample to float and back), timed in the same
 // iteration as the list under test. Every list's time is also reported as a multiple of
-// it ("x_roundtrip"), so that the ratio holds however busy the machine is.
+// it ("x_roundtrip").
 
 #include "cpupath.h"
 #include "filter.h"
 #include "filtermanager.h"
+#include "timedpair.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace benchsupport {
@@ -102,39 +103,21 @@ void PlainRoundTrip(const Sample* src, Sample* dst, std::size_t n)
     }
 }
 
-inline double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// Times `run` (the work under test) in every iteration, and the plain round trip of
-// `src` into `scratch` just before it. The iteration time is that of `run` alone;
-// "roundtrip_ms" and "x_roundtrip" tell the round trip and the ratio of the two sums.
+// The work of `run` against the plain round trip of `src`, timed in the same iteration:
+// "roundtrip_ms" and "x_roundtrip".
 template <typename Sample, typename Run>
 void RunAgainstRoundTrip(benchmark::State& state, const std::vector<Sample>& src, Run run)
 {
     ChooseCpuPath();
     std::vector<Sample> scratch(src.size());
     PlainRoundTrip(src.data(), scratch.data(), src.size());  // pages in the scratch block
-    double listTotal = 0.0;
-    double plainTotal = 0.0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        PlainRoundTrip(src.data(), scratch.data(), src.size());
-        benchmark::DoNotOptimize(scratch.data());
-        benchmark::ClobberMemory();
-        const auto t1 = std::chrono::steady_clock::now();
-        run();
-        benchmark::ClobberMemory();
-        const auto t2 = std::chrono::steady_clock::now();
-        plainTotal += Seconds(t0, t1);
-        listTotal += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
-    }
-    if (state.iterations() > 0 && plainTotal > 0.0) {
-        state.counters["x_roundtrip"] = listTotal / plainTotal;
-        state.counters["roundtrip_ms"] = plainTotal / static_cast<double>(state.iterations()) * 1e3;
-    }
+    benchtiming::TimeAgainst(
+        state, "roundtrip",
+        [&] {
+            PlainRoundTrip(src.data(), scratch.data(), src.size());
+            benchmark::DoNotOptimize(scratch.data());
+        },
+        run);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(src.size() * sizeof(Sample)));
 }
@@ -153,13 +136,21 @@ void RunListBenchmark(benchmark::State& state, CFilterManager& list)
     });
 }
 
+// A list of `filters` (which it takes) over the standard block.
+template <typename Sample>
+void RunFiltersBenchmark(benchmark::State& state, std::initializer_list<CFilter*> filters)
+{
+    CFilterManager list;
+    for (CFilter* filter : filters)
+        list.Add(filter);
+    RunListBenchmark<Sample>(state, list);
+}
+
 // One filter of class Filter, with its defaults, alone in a list.
 template <typename Filter, typename Sample>
 void BM_Filter(benchmark::State& state)
 {
-    CFilterManager list;
-    list.Add(new Filter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {new Filter});
 }
 
 // Noise on a busy machine only ever adds time: with --benchmark_repetitions the

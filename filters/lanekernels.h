@@ -147,27 +147,9 @@ TRACEFX_ALWAYS_INLINE void Transpose8(f8 r[8])
     }
 }
 
-// Traces t0 ... t0 + count - 1 (count <= 16) of n samples into lanes: lanes[p * 16 + k]
-// = sample p of trace t0 + k; lanes without a trace hold zeros.
-TRACEFX_ALWAYS_INLINE void ToLanes(const float* traces, std::size_t n, std::size_t count, float* lanes)
-{
-    std::size_t p = 0;
-    for (; p + 8 <= n; p += 8)
-        for (std::size_t k0 = 0; k0 < kLanes; k0 += 8) {
-            f8 r[8] = {};
-            for (std::size_t k = k0; k < count && k < k0 + 8; ++k)
-                r[k - k0] = Load<f8>(traces + k * n + p);
-            Transpose8(r);
-            for (std::size_t q = 0; q < 8; ++q)
-                Store(lanes + (p + q) * kLanes + k0, r[q]);
-        }
-    for (; p < n; ++p)
-        for (std::size_t k = 0; k < kLanes; ++k)
-            lanes[p * kLanes + k] = k < count ? traces[k * n + p] : 0.0f;
-}
-
-// The same into lanes of doubles, so that filters that read each value several times
-// convert it once.
+// Traces t0 ... t0 + count - 1 (count <= 16) of n samples into lanes of doubles (the
+// filters read each value several times, and convert it once): lanes[p * 16 + k] =
+// sample p of trace t0 + k; lanes without a trace hold zeros.
 TRACEFX_ALWAYS_INLINE void ToLanes(const float* traces, std::size_t n, std::size_t count, double* lanes)
 {
     std::size_t p = 0;
@@ -206,6 +188,23 @@ TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::siz
             traces[k * n + p] = lanes[p * kLanes + k];
 }
 
+// Cuts the half-width h of a moving average to the longest centred window that fits the
+// series; true, with the means written, when that leaves no window (the average of one
+// value is the value) or there is no value.
+template <typename Value>
+TRACEFX_ALWAYS_INLINE bool WithoutWindow(const Value* x, std::size_t stride, std::size_t count, std::size_t& h,
+                                         double* means)
+{
+    if (count == 0)
+        return true;
+    h = std::min(h, (count - 1) / 2);
+    if (h != 0)
+        return false;
+    for (std::size_t p = 0; p < count; ++p)
+        StoreLanes(means + p * kLanes, LoadLanes(x + p * stride));
+    return true;
+}
+
 // means[p] := means[p] / d for positions [first, end): apart from the running sums, so
 // that the sums do not wait on the divisions.
 template <bool kFused>
@@ -222,14 +221,8 @@ template <bool kFused, typename Value>
 TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
                                            double* means)
 {
-    if (count == 0)
+    if (WithoutWindow(x, stride, count, h, means))
         return;
-    h = std::min(h, (count - 1) / 2);
-    if (h == 0) {
-        for (std::size_t p = 0; p < count; ++p)
-            StoreLanes(means + p * kLanes, LoadLanes(x + p * stride));
-        return;
-    }
     const std::size_t w = 2 * h + 1;
     Lanes sum = {};
     for (std::size_t k = 0; k < h; ++k)
@@ -267,14 +260,8 @@ template <bool kFused, typename Value>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
                                                   std::size_t h, double* means, double* work)
 {
-    if (count == 0)
+    if (WithoutWindow(x, stride, count, h, means))
         return;
-    h = std::min(h, (count - 1) / 2);
-    if (h == 0) {
-        for (std::size_t p = 0; p < count; ++p)
-            StoreLanes(means + p * kLanes, LoadLanes(x + p * stride));
-        return;
-    }
     const std::size_t p = h + 1;
     const double pd = static_cast<double>(p);
     const Divisor pDivisor = MakeDivisor(pd);

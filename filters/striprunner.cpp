@@ -107,38 +107,30 @@ TRACEFX_ALWAYS_INLINE void RoundTripBody(const int* src, int* dst, std::size_t n
     }
 }
 
-void ToFloatsPlain(const short* src, float* dst, std::size_t n)
+template <typename Sample>
+void ToFloatsPlain(const Sample* src, float* dst, std::size_t n)
 {
     ToFloatsBody(src, dst, n);
 }
-void ToFloatsPlain(const int* src, float* dst, std::size_t n)
+
+template <typename Sample>
+TRACEFX_AVX2 void ToFloatsAvx2(const Sample* src, float* dst, std::size_t n)
 {
     ToFloatsBody(src, dst, n);
 }
-TRACEFX_AVX2 void ToFloatsAvx2(const short* src, float* dst, std::size_t n)
-{
-    ToFloatsBody(src, dst, n);
-}
-TRACEFX_AVX2 void ToFloatsAvx2(const int* src, float* dst, std::size_t n)
-{
-    ToFloatsBody(src, dst, n);
-}
-void FromFloatsPlain(const float* src, short* dst, std::size_t n)
+
+template <typename Sample>
+void FromFloatsPlain(const float* src, Sample* dst, std::size_t n)
 {
     FromFloatsBody(src, dst, n);
 }
-void FromFloatsPlain(const float* src, int* dst, std::size_t n)
+
+template <typename Sample>
+TRACEFX_AVX2 void FromFloatsAvx2(const float* src, Sample* dst, std::size_t n)
 {
     FromFloatsBody(src, dst, n);
 }
-TRACEFX_AVX2 void FromFloatsAvx2(const float* src, short* dst, std::size_t n)
-{
-    FromFloatsBody(src, dst, n);
-}
-TRACEFX_AVX2 void FromFloatsAvx2(const float* src, int* dst, std::size_t n)
-{
-    FromFloatsBody(src, dst, n);
-}
+
 void RoundTripPlain(const int* src, int* dst, std::size_t n)
 {
     RoundTripBody(src, dst, n);

@@ -155,7 +155,6 @@ TRACEFX_ALWAYS_INLINE void SubtractTrace(double* columns, const float* x, std::s
 // traces, slid from the last output trace, and adds S of them: a few operations per
 // sample whatever the size. Other traces (NaN, infinities, values of widely different
 // sizes) follow the definition.
-template <bool kFused>
 TRACEFX_ALWAYS_INLINE void MeanBody(const MeanArgs& a)
 {
     const std::size_t n = a.n;
@@ -212,12 +211,7 @@ TRACEFX_ALWAYS_INLINE void MeanBody(const MeanArgs& a)
             d4 sum = Load<d4>(columns + j - h);
             for (std::size_t d = 1; d < size; ++d)
                 sum = sum + Load<d4>(columns + j - h + d);
-            d4 q;
-            if constexpr (kFused)
-                q = DivideFused(sum, full.b, full.y);
-            else
-                q = sum / full.b;
-            Store(out + j, __builtin_convertvector(q, f4));
+            Store(out + j, __builtin_convertvector(DivideFused(sum, full.b, full.y), f4));
         }
         // The samples near the ends, whose windows are cut, and the last few.
         for (std::size_t k = 0; k < inner0; ++k)
@@ -227,14 +221,17 @@ TRACEFX_ALWAYS_INLINE void MeanBody(const MeanArgs& a)
     }
 }
 
+// Without the AVX2 integer operations the check of the values' bits costs more than it
+// saves: the plain build keeps to the running sums of the definition.
 void MeanPlain(const MeanArgs& a)
 {
-    MeanBody<false>(a);
+    for (std::size_t i = a.first; i < a.end; ++i)
+        RunningMean(a, i);
 }
 
 TRACEFX_AVX2 void MeanAvx2(const MeanArgs& a)
 {
-    MeanBody<true>(a);
+    MeanBody(a);
 }
 
 }  // namespace

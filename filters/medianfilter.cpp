@@ -174,25 +174,22 @@ TRACEFX_ALWAYS_INLINE void NetworkBody(const float* window, std::size_t n, float
 }
 
 template <std::size_t kSize, const MedianNetwork& kNetwork>
-void NetworkPlain(const float* window, std::size_t n, float* out)
-{
-    NetworkBody<kSize, kNetwork>(window, n, out);
-}
-
-template <std::size_t kSize, const MedianNetwork& kNetwork>
 TRACEFX_AVX2 void NetworkAvx2(const float* window, std::size_t n, float* out)
 {
     NetworkBody<kSize, kNetwork>(window, n, out);
 }
 
-// The median by comparators, for the sizes that have them; false for the others.
+// The median by comparators, for the sizes that have them, on the AVX2 build; false
+// otherwise. Without a blend of lanes (plain x86-64) each comparator takes several
+// operations, and the ranked method is quicker.
 bool MedianByNetwork(std::size_t size, const float* window, std::size_t n, float* out)
 {
-    const bool avx2 = tracefx::UseAvx2();
+    if (!tracefx::UseAvx2())
+        return false;
     if (size == 3)
-        (avx2 ? NetworkAvx2<3, kMedianOf9> : NetworkPlain<3, kMedianOf9>)(window, n, out);
+        NetworkAvx2<3, kMedianOf9>(window, n, out);
     else if (size == 5)
-        (avx2 ? NetworkAvx2<5, kMedianOf25> : NetworkPlain<5, kMedianOf25>)(window, n, out);
+        NetworkAvx2<5, kMedianOf25>(window, n, out);
     else
         return false;
     return true;

@@ -25,8 +25,8 @@ bool IsProfileForward(const KRadarProfile& profile, bool baselineFromEnd);
 // Fills the offsets of the sets from firstSet on (earlier sets keep theirs). False, at
 // once, when a baseline profile has no data file: the sets after it keep their values.
 bool ComputeProfileOffsets(const KQuarvisProject& project, int firstSet, bool baselineFromEnd, bool gpsAlignRight,
-                           std::vector<std::int16_t>& setOffsets,
-                           std::vector<std::vector<std::int16_t>>& profileOffsets);
+                           std::vector<std::int32_t>& setOffsets,
+                           std::vector<std::vector<std::int32_t>>& profileOffsets);
 
 // Profiles the data view shows at once; 0 when curSet is no set of the project.
 int GetVisibleProfileCount(const KQuarvisProject& project, int curSet, int firstVisibleProfile, int maxProfile);

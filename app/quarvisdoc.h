@@ -56,8 +56,9 @@ public:
     int SaveModified();
     // Saves under the document's path name, or asks for one when it has none.
     int DoFileSave();
-    // Closes the project (whatever SaveModified answers); the document is then empty.
-    void OnCloseDocument();
+    // Asks about unsaved changes (SaveModified), then closes the project; the document is
+    // then empty. Cancel or a failed save keep the project open and modified (FALSE).
+    int OnCloseDocument();
     void OnAddProject();
     void OnProjectManager();
 
@@ -86,6 +87,10 @@ public:
     void EditMarker();
     // After a question, deletes the selected markers.
     void DeleteMarkers();
+    // A marker of `profile` dropped at a new trace and sample (a drag in the data view):
+    // it becomes the current marker, its marker-list row shows the new place and the
+    // project is modified. A drop on the marker's own place changes nothing.
+    void MoveMarker(KRadarProfile& profile, KMarker& marker, int trace, int sample);
     // Visible flag of the selected markers (mode 0), of those of the current marker's
     // type (1) or of all (2). Redrawing is the caller's.
     void ShowMarkers(int mode, int visible);
@@ -185,9 +190,9 @@ public:
     int m_nCurProfile = 0;
     int m_nFirstVisibleProfile = 0;
     int m_nLastMarkerType = 0;
-    std::vector<std::int16_t> m_setOffsets;
+    std::vector<std::int32_t> m_setOffsets;
     int m_nVisibleTraces = 0;
-    std::vector<std::vector<std::int16_t>> m_profileOffsets;
+    std::vector<std::vector<std::int32_t>> m_profileOffsets;
     KMarker* m_pCurMarker = nullptr;
     CMapFrame* m_pMapFrame = nullptr;  // the site map's frame once created; its view clears it
     int m_bMapShown = 0;
@@ -205,7 +210,18 @@ public:
     platform::MessageTarget* m_pMainFrame = nullptr;
 
 private:
+    struct MovedProfile {
+        KRadarProfile* profile;
+        std::string oldBase;
+    };
     void FillMarkerList(const CQuarvisDoc* doc);
+    // Every profile of every set and channel.
+    std::vector<KRadarProfile*> AllProfiles() const;
+    // Copies the profiles that lie elsewhere into `folder`, after the questions, and has
+    // them use the copies; false (nothing switched) when the user or a copy stops it.
+    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved);
+    static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
+    static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // A new site-map frame for this document, shown.
     void CreateMapFrame();
     // Writes the project; false, after a box, when any of its files could not be written.

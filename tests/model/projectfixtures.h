@@ -61,6 +61,18 @@ inline void WriteProfile(const std::string& dir, const std::string& name, const 
         testsupport::WriteFile(base + Ext(f, ".cor"), f.coordinates);
 }
 
+// Profile `name` of `traces` traces of `samples` samples counting up from `seed`, with
+// the given marker lines (none: no marker file).
+inline void WriteLine(const std::string& dir, const std::string& name, int traces, int samples, int seed,
+                      const std::string& markers = "")
+{
+    ProfileFiles f;
+    f.traces = traces;
+    f.samples = samples;
+    f.markers = markers;
+    WriteProfile(dir, name, f, seed);
+}
+
 // One fix line of a coordinate file.
 inline std::string Fix(int trace, double latitude, double longitude, double altitude)
 {

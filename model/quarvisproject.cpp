@@ -157,6 +157,8 @@ bool KQuarvisProject::Read(const std::string& path)
 
 bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder)
 {
+    // Every profile's files are looked up in the same few folders: list each once.
+    const platform::FolderListingScope listings;
     std::string folder, title;
     SplitPath(path, nullptr, &folder, &title, nullptr);
     m_strBasePath = folder + title;

@@ -86,9 +86,14 @@ public:
     int m_nLastFirstSample = 0;
 
 private:
+    // 0xFF000000 | colour of every 16-bit sample under the palette, kept until the
+    // palette or contrast changes: one table read per pixel.
+    const QRgb* Colours16(const PaletteData& palette);
     void ComputeRegion(const RadargramState& state, TraceWindowCache& windows, int x0, int x1, int y0, int y1);
     void DrawMarkers(QPainter& painter, const RadargramState& state);
     void DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis);
 
     QImage m_pixels;
+    std::vector<QRgb> m_colours16;
+    std::array<unsigned char, 260> m_coloursOf{};  // the palette record m_colours16 was made for
 };

@@ -7,11 +7,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QVBoxLayout>
 
 CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent), m_pDoc(&doc)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +35,21 @@ CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(pare
     OnUpdateCmdUI();
 }
 
-CChildFrame::~CChildFrame() = default;
+CChildFrame::~CChildFrame()
+{
+    // The site map never outlives the data view.
+    if (m_pDoc && m_pDoc->m_pMapFrame)
+        m_pDoc->CloseOtherFrames(m_pView);
+}
+
+void CChildFrame::ActivateFrame()
+{
+    if (!m_pDoc || !m_pDoc->m_pProject || !m_bFirstActivation)
+        return;
+    m_bFirstActivation = false;
+    if (m_pDoc->CreateSiteMapIfVisible() && mdiArea())
+        mdiArea()->setActiveSubWindow(this);
+}
 
 void CChildFrame::OnCommand(int id)
 {
@@ -67,27 +81,9 @@ void CChildFrame::OnUpdateFrameTitle()
     setWindowTitle(QStringLiteral("Data view"));
 }
 
-void CChildFrame::OnClose()
-{
-    if (m_bAsked || !m_pDoc)
-        return;
-    m_bAsked = true;
-    if (m_pDoc->m_pProject) {
-        m_pDoc->SaveModified();
-        m_pDoc->SetModifiedFlag(false);
-    }
-}
-
-void CChildFrame::CloseWithoutAsking()
-{
-    m_bAsked = true;
-    close();
-}
-
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    OnClose();
-    // The place of the frame is kept for the next project while the project is open.
-    m_pView->OnDestroy();
-    QMdiSubWindow::closeEvent(event);
+    // Whoever closes the project deletes this frame; it never closes on its own.
+    event->ignore();
+    emit closeRequested();
 }

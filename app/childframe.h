@@ -8,7 +8,8 @@ class CSlideToolBar;
 class QCloseEvent;
 
 // The MDI child of the data view: one per open project, holding its CQuarvisView under
-// toolbar 146 (marker tools, filters, hyperbola, channel, contrast).
+// toolbar 146 (marker tools, filters, hyperbola, channel, contrast). Closing it closes
+// the project, through the same path as File > Close.
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -20,16 +21,20 @@ public:
     CSlideToolBar* GetToolBar() const { return m_wndToolBar; }
     // The caption is always "Data view".
     void OnUpdateFrameTitle();
-    // Closing asks about unsaved changes once; the frame closes whatever the answer.
-    void OnClose();
-    // The project is being closed: the frame goes without asking again.
-    void CloseWithoutAsking();
+    // The first activation opens the site map (as "MapVisible" says) and leaves this
+    // frame the active one.
+    void ActivateFrame();
     // The toolbar's buttons follow the view: the active tool and the hyperbola overlay
     // checked, the channel button enabled with two channels. (The filter button is the
     // main frame's command and follows it.)
     void OnUpdateCmdUI();
     // Runs the command of one of the view's toolbar buttons, as a click does.
     void OnCommand(int id);
+
+signals:
+    // The user closed the frame: the project is to be closed, after the save question.
+    // The frame itself stays until the project goes, so that Cancel keeps both.
+    void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -38,5 +43,5 @@ private:
     CQuarvisDoc* m_pDoc;
     CQuarvisView* m_pView;
     CSlideToolBar* m_wndToolBar;
-    bool m_bAsked = false;
+    bool m_bFirstActivation = true;
 };

@@ -81,3 +81,18 @@ inline constexpr int ID_COMMAND32808 = 32808;  // Ctrl+G, no menu entry
 // Status bar panes of the frame.
 inline constexpr int ID_INDICATOR_DATA = 130;      // profile and data width
 inline constexpr int ID_INDICATOR_POSITION = 131;  // cursor position
+
+// Site map commands (toolbar 135 of its frame and its keys).
+inline constexpr int ID_MAP_MOVE_RIGHT = 32783;
+inline constexpr int ID_MAP_MOVE_UP = 32784;
+inline constexpr int ID_MAP_MOVE_DOWN = 32785;
+inline constexpr int ID_MAP_ZOOM_IN = 32786;
+inline constexpr int ID_MAP_ZOOM_OUT = 32787;
+inline constexpr int ID_MAP_MOVE_LEFT = 32788;
+inline constexpr int ID_MAP_DEFAULT_VIEW = 32789;
+inline constexpr int ID_MAP_ZOOM_FIELD = 32799;
+inline constexpr int ID_MAP_SHOW_SCALES = 32801;
+inline constexpr int ID_MAP_FIT_HORIZONTAL = 32804;
+inline constexpr int ID_MAP_FIT_VERTICAL = 32805;
+inline constexpr int ID_MAP_SHOW_GRID = 32813;
+inline constexpr int ID_MAP_COORD_MODE = 32816;

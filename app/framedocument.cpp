@@ -1,10 +1,15 @@
 #include "app/framedocument.h"
 
+#include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/projmngr.h"
 #include "app/quarvisview.h"
+#include "app/recentfilelist.h"
 
-FrameDocument::FrameDocument(AppSettings& settings, CMainFrame& frame) : CQuarvisDoc(settings), m_pFrame(&frame) {}
+FrameDocument::FrameDocument(AppSettings& settings, CMainFrame& frame, CRecentFileList* recent)
+    : CQuarvisDoc(settings), m_pFrame(&frame), m_pRecent(recent)
+{
+}
 
 void FrameDocument::UpdateFrameTitle()
 {
@@ -20,6 +25,22 @@ int FrameDocument::ReloadDataViews(int)
 void FrameDocument::UpdateAllViews()
 {
     m_pFrame->UpdateAllViews();
+    CQuarvisDoc::UpdateAllViews();
+}
+
+CQuarvisView* FrameDocument::FindProfileView() const
+{
+    return m_pFrame->GetDataView();
+}
+
+QMdiArea* FrameDocument::GetMdiArea() const
+{
+    return m_pFrame->GetMdiClient();
+}
+
+void FrameDocument::TileWindowsVertically()
+{
+    m_pFrame->ExecuteCommand(ID_WINDOW_TILE_VERT);
 }
 
 void FrameDocument::ReloadProfileView()
@@ -31,6 +52,18 @@ void FrameDocument::ToggleViewFilters()
 {
     if (CQuarvisView* view = m_pFrame->GetDataView())
         view->ToggleFilters();
+}
+
+void FrameDocument::ToggleViewSurfaceMarkers()
+{
+    if (CQuarvisView* view = m_pFrame->GetDataView())
+        view->ToggleSurfaceMarkers();
+}
+
+void FrameDocument::AddToRecentFileList(const std::string& path)
+{
+    if (m_pRecent)
+        m_pRecent->Add(path);
 }
 
 int FrameDocument::RunProjectManager(int mode, const std::string& path, std::string& backupPath)

@@ -3,6 +3,8 @@
 #include "app/childframe.h"
 #include "app/commandids.h"
 #include "app/dxfobject.h"
+#include "app/mapframe.h"
+#include "app/mapview.h"
 #include "app/markercontrol.h"
 #include "app/markerlist.h"
 #include "app/productinfo.h"
@@ -13,7 +15,9 @@
 #include "app/splashwnd.h"
 #include "app/wallframe.h"
 #include "model/appsettings.h"
+#include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/gui/guimessagebox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -125,6 +130,26 @@ void CMainFrame::OnCreateClient()
     m_pMdiClient->setBackground(QColor(0x80, 0x80, 0x80));
     setCentralWidget(m_pMdiClient);
     new CWallFrame(m_pMdiClient);
+    // The active window fills the status panes: the site map reports its own changes.
+    connect(m_pMdiClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* map = qobject_cast<CMapFrame*>(window))
+            connect(map->GetView(), &CMapView::StatusChanged, this, &CMainFrame::UpdateStatusPanes,
+                    Qt::UniqueConnection);
+        // Later: a window that is being destroyed activates another one.
+        QMetaObject::invokeMethod(this, &CMainFrame::UpdateStatusPanes, Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    OnUpdateDataPane();
+    OnUpdatePositionPane();
+}
+
+CMapView* CMainFrame::GetStatusMap() const
+{
+    const auto* map = m_pMdiClient ? qobject_cast<const CMapFrame*>(m_pMdiClient->activeSubWindow()) : nullptr;
+    return map ? map->GetView() : nullptr;
 }
 
 QAction* CMainFrame::AddCommand(int id, const char* designedText, const char* icon)
@@ -411,6 +436,10 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
         delete m_pChildFrame.data();
         if (doc && doc->m_pProject && m_pMdiClient) {
             m_pChildFrame = new CChildFrame(*doc);
+            // Queued: the project (and this frame) may go, which cannot happen inside the
+            // frame's own close event.
+            connect(m_pChildFrame, &CChildFrame::closeRequested, this,
+                    [this] { ExecuteCommand(ID_FILE_CLOSE); }, Qt::QueuedConnection);
             m_pMdiClient->addSubWindow(m_pChildFrame);
             // Filling the client without maximising: a maximised child would add its
             // caption to the main window's.
@@ -419,7 +448,12 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
                 m_pChildFrame->resize(room);
             m_pChildFrame->show();
             AttachAction(ID_TOGGLE_FILTERS, m_pChildFrame->GetToolBar()->GetAction(ID_TOGGLE_FILTERS));
+            connect(m_pChildFrame->GetView(), &CQuarvisView::statusChanged, this, [this] {
+                OnUpdateDataPane();
+                OnUpdatePositionPane();
+            });
             m_pChildFrame->GetView()->OnInitialUpdate();
+            m_pChildFrame->ActivateFrame();
         }
     }
     m_pActiveDoc = doc;
@@ -427,11 +461,17 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
         BuildMenus(doc != nullptr);
     OnUpdateFrameTitle();
     OnUpdateDataPane();
+    OnUpdatePositionPane();
     UpdateCommandStates();
 }
 
 void CMainFrame::ConnectDataViewCommands()
 {
+    // Ctrl+G: the data view's jump along the profile.
+    Connect(ID_COMMAND32808, [this] {
+        if (CQuarvisView* view = GetDataView())
+            view->OnCommand32808();
+    }, [this] { return GetDataView() != nullptr; });
     // Menu entry, Ctrl+F and the data view's toolbar button are one command. The menu
     // says what it will do; the button shows pressed while the filters are off.
     Connect(ID_TOGGLE_FILTERS, [this] {
@@ -489,13 +529,39 @@ void CMainFrame::OnUpdateFrameTitle()
     setWindowTitle(QString::fromStdString(BuildFrameTitle(m_pActiveDoc)));
 }
 
+CQuarvisView* CMainFrame::GetStatusView() const
+{
+    CQuarvisView* view = GetDataView();
+    if (!view || !m_pMdiClient)
+        return view;
+    // Another active window (the site map) fills the panes itself.
+    const QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    return !active || active == m_pChildFrame ? view : nullptr;
+}
+
 void CMainFrame::OnUpdateDataPane()
 {
+    if (const CQuarvisView* view = GetStatusView()) {
+        m_paneData->setText(view->OnUpdateStatusProfile());
+        return;
+    }
+    if (CMapView* map = GetStatusMap()) {
+        m_paneData->setText(map->OnUpdateProfilePane());
+        return;
+    }
     m_paneData->setText(m_pSettings->m_bData32 ? QStringLiteral(" (32 bits)") : QStringLiteral(" (16 bits)"));
 }
 
 void CMainFrame::OnUpdatePositionPane()
 {
+    if (const CQuarvisView* view = GetStatusView()) {
+        m_panePosition->setText(view->OnUpdateStatusPosition());
+        return;
+    }
+    if (const CMapView* map = GetStatusMap()) {
+        m_panePosition->setText(map->OnUpdatePositionPane());
+        return;
+    }
     m_panePosition->setText(QString());
 }
 
@@ -510,22 +576,23 @@ QLabel* CMainFrame::GetPane(int id) const
 
 std::string CMainFrame::UserManualPath()
 {
-    const QString name = QString::fromUtf8(kUserManual);
-    QFileInfo inCurrent(QDir::current(), name);
-    if (inCurrent.exists())
-        return inCurrent.absoluteFilePath().toStdString();
-    QFileInfo besideProgram(QDir(QCoreApplication::applicationDirPath()), name);
-    if (besideProgram.exists())
-        return besideProgram.absoluteFilePath().toStdString();
-    return inCurrent.absoluteFilePath().toStdString();
+    // Always the program's own copy: the current folder moves with every project.
+    const QDir doc(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));
+    return QFile::encodeName(doc.absoluteFilePath(QString::fromUtf8(kUserManual))).toStdString();
 }
 
 void CMainFrame::OnHelpUserManual()
 {
-    // A missing manual shows nothing.
     const std::string path = UserManualPath();
-    if (QFileInfo::exists(QString::fromStdString(path)))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+    if (!QFileInfo(file).isFile()) {
+        platform::MessageBox("The user manual was not found. It is looked for as\n" + path, "Error",
+                             platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        platform::MessageBox("The user manual\n" + path + "\ncould not be opened.", "Error",
+                             platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
 }
 
 void CMainFrame::OnWindowCascade()

@@ -4,6 +4,7 @@
 #include "app/cadvwarning.h"
 #include "app/proflist.h"
 #include "app/quarvisdoc.h"
+#include "app/quarvisview.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
@@ -315,6 +316,12 @@ void CProjMngr::RefreshViews(bool siteMap)
         m_pDoc->RedrawSiteMap(1, 0);
 }
 
+void CProjMngr::ForgetCursorProfile()
+{
+    if (CQuarvisView* view = m_pDoc->FindProfileView())
+        view->m_pCursorProfile = nullptr;
+}
+
 void CProjMngr::ForgetCurrentMarker()
 {
     m_pDoc->m_pCurMarker = nullptr;
@@ -338,6 +345,7 @@ bool CProjMngr::OnInitDialog()
     KQuarvisProject& project = Project();
     m_nSavedCurSet = doc.m_nCurSet;
     m_nSavedFirstProfile = doc.m_nFirstVisibleProfile;
+    ForgetCursorProfile();
 
     const int version = project.m_nVersion >= 1 && project.m_nVersion <= 4 ? project.m_nVersion : 1;
     m_radioBaseline->setChecked(!IsGpsVersion(version));
@@ -877,6 +885,7 @@ void CProjMngr::OnOK()
     Project().m_strBasePath = base;
     doc.SetPathName(base + kProjectExtension, false);
     DeleteBackup();
+    ForgetCursorProfile();
     if (m_bModified)
         doc.SetModifiedFlag(true);
     EndDialog(IDOK);
@@ -980,6 +989,7 @@ void CProjMngr::OnCancel()
         if (m_bBackupWritten) {
             if (RestoreFromBackup()) {
                 DeleteBackup();
+                ForgetCursorProfile();
             } else {
                 Box(platform::Format("The project could not be restored from its backup file\n%s%s\nThe backup file "
                                      "is kept; the project stays as the Project Manager left it.",

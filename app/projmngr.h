@@ -133,6 +133,8 @@ private:
     void RefreshViews(bool siteMap);
     // The document's current marker may have gone with a profile.
     void ForgetCurrentMarker();
+    // The data view's status pane names no profile that may be gone.
+    void ForgetCursorProfile();
     bool WriteBackup();
     void TakeSnapshot();
     bool RestoreFromBackup();

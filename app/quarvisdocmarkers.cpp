@@ -12,6 +12,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
+#include "views/formatdms.h"
 
 #include <cmath>
 #include <functional>
@@ -46,23 +47,6 @@ void ForEachMarker(const KQuarvisProject& project, const std::function<bool(KRad
                     return;
         }
     }
-}
-
-// Degrees, minutes and seconds of a value in degrees x 100000. Values below 0 degrees
-// keep their sign on the degrees text, also between -1 and 0.
-std::string FormatDMS(double value)
-{
-    const double v = value / 100000.0;
-    const double a = std::fabs(v);
-    if (!std::isfinite(a) || a > 1.0e6)
-        return "?";
-    const double d = std::trunc(a);
-    const double t = (a - d) * 3600.0;
-    const double s = std::trunc(t);
-    const int tenths = std::min(static_cast<int>((t - s) * 10.0), 9);
-    const int sec = static_cast<int>(s);
-    return platform::Format("%s%d\xC2\xB0%02d'%02d.%d''", v < 0.0 ? "-" : "", static_cast<int>(d), sec / 60, sec % 60,
-                            tenths);
 }
 
 std::string TrimRight(std::string text)
@@ -166,6 +150,8 @@ void CQuarvisDoc::EditMarker()
     if (RunMarkerDialog(dialog) != platform::IDOK)
         return;
 
+    // Every edited row of the marker list shows its new values.
+    std::vector<int> editedRows;
     if (selected > 1) {
         index = 0;
         ForEachMarker(*m_pProject, [&](KRadarProfile& profile, std::size_t i) {
@@ -174,6 +160,7 @@ void CQuarvisDoc::EditMarker()
                 m.m_strComment = dialog.m_strComment;
                 profile.m_markerList.MarkChanged();
                 current = &m;
+                editedRows.push_back(index);
             }
             ++index;
             return false;
@@ -184,11 +171,12 @@ void CQuarvisDoc::EditMarker()
         current->m_nType = static_cast<std::int16_t>(dialog.m_nType);
         current->m_strComment = dialog.m_strComment;
         curProfile->m_markerList.MarkChanged();
+        editedRows.push_back(m_nCurMarker);
     }
     m_pCurMarker = current;
     m_nCurMarker = GetMarkerIndex(current);
-    if (selected == 1)
-        platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, static_cast<platform::WPARAM>(m_nCurMarker + 1), 0);
+    for (const int row : editedRows)
+        platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, static_cast<platform::WPARAM>(row + 1), 0);
     UpdateAllViews();
     SetModifiedFlag(true);
 }
@@ -250,6 +238,20 @@ void CQuarvisDoc::DeleteMarkers()
     m_pCurMarker = nullptr;
     FillMarkerList(this);
     UpdateAllViews();
+    SetModifiedFlag(true);
+}
+
+void CQuarvisDoc::MoveMarker(KRadarProfile& profile, KMarker& marker, int trace, int sample)
+{
+    m_pCurMarker = &marker;
+    m_nCurMarker = GetMarkerIndex(&marker);
+    if (marker.m_nTrace == trace && marker.m_nSample == sample)
+        return;
+    marker.m_nTrace = trace;
+    marker.m_nSample = sample;
+    profile.m_markerList.MarkChanged();
+    platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, static_cast<platform::WPARAM>(m_nCurMarker + 1),
+                          reinterpret_cast<platform::LPARAM>(this));
     SetModifiedFlag(true);
 }
 

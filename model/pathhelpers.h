@@ -24,14 +24,13 @@ std::string GetNameExtOfPath(const std::string& path);
 // pass this before they are joined to a folder.
 bool IsPlainFileName(const std::string& name);
 
-// True when both name the same folder however each is spelled (links, case, ".."); for
-// folders that do not exist, when their spellings agree.
-bool IsSameFolder(const std::string& a, const std::string& b);
-
 // True when the path names an existing entry that is not a folder.
 bool IsExistingFile(const std::string& path);
 // True only when the path names an existing folder.
 bool IsExistingFolder(const std::string& folder);
+// The same folder however it is spelled (links, case, "..", a trailing separator);
+// folders that do not exist compare by their text.
+bool IsSameFolder(const std::string& a, const std::string& b);
 
 // chain false: creates the one folder `path`; true when it exists afterwards.
 // chain true: `path` is a file path; creates each folder on the way to it, never its

@@ -158,6 +158,8 @@ bool KQuarvisProject::Read(const std::string& path)
 
 bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder)
 {
+    // Every profile's files are looked up in the same few folders: list each once.
+    const platform::FolderListingScope listings;
     std::string folder, title;
     SplitPath(path, nullptr, &folder, &title, nullptr);
     m_strBasePath = folder + title;
@@ -227,15 +229,16 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
                 return false;
             const std::string base = folder + name;
             // A name is a file name in the project folder, never a way out of it.
-            bool added = wholeName && IsPlainFileName(name);
-            if (added && m_nVersion == 1)
-                added = set.AddBaseLineProfile(base, start, end, xLength, xAngle, xDist2Base);
-            else if (added)
-                added = set.AddBaseLineChannels(m_nChannels, base, start, end, xLength, xAngle, xDist2Base);
-            if (!added) {
+            if (!wholeName || !IsPlainFileName(name)) {
                 ErrorBox("Quarvis cannot open datafile " + base + DefaultDataExtension());
                 return false;
             }
+            // A profile that does not load has said why, naming its own file.
+            const bool added = m_nVersion == 1
+                                   ? set.AddBaseLineProfile(base, start, end, xLength, xAngle, xDist2Base)
+                                   : set.AddBaseLineChannels(m_nChannels, base, start, end, xLength, xAngle, xDist2Base);
+            if (!added)
+                return false;
             if (!CheckDataWidth(set, width))
                 return false;
         }
@@ -257,14 +260,16 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
         if (in.fail())
             return false;
         const std::string base = folder + name;
-        int result = KRadarProfileSet::kLoadFailed;
-        if (wholeName && IsPlainFileName(name))
-            result = m_nVersion == 2 ? set.AddGPSProfile(base) : set.AddGPSChannels(m_nChannels, base);
-        if (result == KRadarProfileSet::kLoadFailed)
+        if (!wholeName || !IsPlainFileName(name)) {
             ErrorBox("Error opening file " + base + DefaultDataExtension());
-        else if (result == KRadarProfileSet::kNoCoordinates)
-            ErrorBox("Can not find file with coordinates for " + base + DefaultDataExtension());
-        // A missing data file has had its own box.
+            return false;
+        }
+        const int result = m_nVersion == 2 ? set.AddGPSProfile(base) : set.AddGPSChannels(m_nChannels, base);
+        // The coordinates of a line of channels are those of its first channel.
+        if (result == KRadarProfileSet::kNoCoordinates)
+            ErrorBox("Can not find file with coordinates for " + base + (m_nVersion == 2 ? "" : "_1") +
+                     DefaultDataExtension());
+        // A data file that is missing or does not load has had its own box.
         if (result != KRadarProfileSet::kAdded)
             return false;
         if (!CheckDataWidth(set, width))

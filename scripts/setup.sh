@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
     cmake ninja-build g++ binutils locales
+    python3-ezdxf
 )
 missing=()
 for p in "${packages[@]}"; do

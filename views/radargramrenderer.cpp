@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -24,13 +25,19 @@ constexpr int kZeroIndex = 32;
 // times zero) takes the zero colour like every zero sample.
 int IndexFromFloat(float v)
 {
-    if (std::isnan(v))
-        return kZeroIndex;
-    if (v <= 0.0f)
-        return 0;
-    if (v >= 63.0f)
-        return 63;
-    return static_cast<int>(v);
+    // Selects rather than branches, so that loops over samples vectorise.
+    float clamped = v <= 0.0f ? 0.0f : v >= 63.0f ? 63.0f : v;
+    clamped = v != v ? static_cast<float>(kZeroIndex) : clamped;
+    return static_cast<int>(clamped);
+}
+
+// Inside the library, so that the pixel loops inline it (an exported function might be
+// replaced at load time, and is called).
+inline int Index32(int sample, float contrast)
+{
+    return IndexFromFloat(static_cast<float>(sample) * contrast * (1.0f / 1024.0f) * (1.0f / 1024.0f) *
+                              (1.0f / 64.0f) +
+                          32.0f);
 }
 
 QColor FromColorRef(std::uint32_t c)
@@ -65,9 +72,7 @@ int RadargramRenderer::ColorIndex16(short sample, float contrast)
 
 int RadargramRenderer::ColorIndex32(int sample, float contrast)
 {
-    return IndexFromFloat(static_cast<float>(sample) * contrast * (1.0f / 1024.0f) * (1.0f / 1024.0f) *
-                              (1.0f / 64.0f) +
-                          32.0f);
+    return Index32(sample, contrast);
 }
 
 std::uint32_t RadargramRenderer::ColorFromSample16(const PaletteData& palette, short sample)
@@ -170,6 +175,59 @@ void RadargramRenderer::SetAxisTitles(CScaleAxis& axis, bool distance, const App
     axis.SetTitle(false, settings.m_nVertScale == 1 ? "Depth [" + unit + "]" : "Time [ns]");
 }
 
+const QRgb* RadargramRenderer::Colours16(const PaletteData& palette)
+{
+    static_assert(sizeof palette == std::tuple_size_v<decltype(m_coloursOf)>);
+    if (m_colours16.empty() || std::memcmp(m_coloursOf.data(), &palette, sizeof palette) != 0) {
+        m_colours16.resize(65536);
+        for (int s = -32768; s <= 32767; ++s)
+            m_colours16[static_cast<std::size_t>(s + 32768)] =
+                0xFF000000u | ColorFromSample16(palette, static_cast<short>(s));
+        std::memcpy(m_coloursOf.data(), &palette, sizeof palette);
+    }
+    return m_colours16.data();
+}
+
+namespace {
+
+constexpr int kTileRows = 32;
+constexpr int kTileColumns = 128;
+
+// Pixels of `rows` samples from `first` on of the traces x0 .. x1 - 1 (trace x at p + x
+// * samples), into pixel rows of `pitch` pixels from `pixels` on. The window holds each
+// trace's samples one after the other, and is read so, in tiles of 128 traces by 32
+// samples: the colours of each trace's samples first (colourRun(in, count, out) colours
+// `count` samples of one trace), then the tile's pixel rows from them, 128 pixels each.
+template <typename Sample, typename ColourRun>
+void FillTiles(const Sample* p, std::size_t samples, std::size_t first, int rows, int x0, int x1, QRgb* pixels,
+               std::size_t pitch, ColourRun colourRun)
+{
+    QRgb runs[kTileColumns][kTileRows];
+    for (int t0 = x0; t0 < x1; t0 += kTileColumns) {
+        const int nx = std::min(kTileColumns, x1 - t0);
+        for (int y0 = 0; y0 < rows; y0 += kTileRows) {
+            const int ny = std::min(kTileRows, rows - y0);
+            for (int k = 0; k < nx; ++k) {
+                const Sample* in =
+                    p + static_cast<std::size_t>(t0 + k) * samples + first + static_cast<std::size_t>(y0);
+                // The 128 traces are too many streams for the processor to foresee: ask
+                // for each one's next tile now.
+                if (y0 + 2 * kTileRows <= rows)
+                    for (std::size_t ahead = 0; ahead < kTileRows * sizeof(Sample); ahead += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(in + kTileRows) + ahead);
+                colourRun(in, ny, runs[k]);
+            }
+            for (int y = 0; y < ny; ++y) {
+                QRgb* out = pixels + static_cast<std::size_t>(y0 + y) * pitch + static_cast<std::size_t>(t0);
+                for (int k = 0; k < nx; ++k)
+                    out[k] = runs[k][y];
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCache& windows, int x0, int x1,
                                       int y0, int y1)
 {
@@ -178,6 +236,13 @@ void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCa
     const PaletteData& palette = state.settings->m_palette;
     const bool data32 = state.settings->m_bData32 != 0;
     const QRgb zero = 0xFF000000u | palette.colors[kZeroIndex];
+    const QRgb* colours16 = data32 ? nullptr : Colours16(palette);
+    QRgb colours[PaletteData::kColors];
+    for (std::size_t k = 0; k < PaletteData::kColors; ++k)
+        colours[k] = 0xFF000000u | (palette.colors[k] & 0xFFFFFFu);
+    const float contrast = palette.contrast;
+    QRgb* const pixels = reinterpret_cast<QRgb*>(m_pixels.bits());
+    const std::size_t pitch = static_cast<std::size_t>(m_pixels.bytesPerLine()) / sizeof(QRgb);
     for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
         const int samples = windows.RowSamples(i);
         // Asked per row: the first request may have grown the window and moved the blocks.
@@ -188,23 +253,39 @@ void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCa
             p32 = windows.GetTraces32(block, v.firstTrace, v.width, samples);
         else
             p16 = windows.GetTraces16(block, v.firstTrace, v.width, samples);
-        const bool none = p16 == nullptr && p32 == nullptr;
-        for (int y = y0; y < y1; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(m_pixels.scanLine(i * h + y));
-            const std::int64_t sample = static_cast<std::int64_t>(v.firstSample) + y;
-            // A sample before the first or past the last of the trace has no data.
-            if (none || sample < 0 || sample >= samples) {
-                std::fill(line + x0, line + x1, zero);
-                continue;
-            }
-            for (int x = x0; x < x1; ++x) {
-                const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(samples) +
-                                       static_cast<std::size_t>(sample);
-                const std::uint32_t c =
-                    data32 ? ColorFromSample32(palette, p32[at]) : ColorFromSample16(palette, p16[at]);
-                line[x] = 0xFF000000u | c;
-            }
-        }
+        // The rows with data: samples 0 .. samples - 1 of the trace; the zero colour
+        // above and below them, and everywhere when the window has no data.
+        std::int64_t yA = std::max<std::int64_t>(y0, -static_cast<std::int64_t>(v.firstSample));
+        std::int64_t yB = std::min<std::int64_t>(y1, static_cast<std::int64_t>(samples) - v.firstSample);
+        if (p16 == nullptr && p32 == nullptr)
+            yA = yB = y1;
+        yA = std::clamp<std::int64_t>(yA, y0, y1);
+        yB = std::clamp<std::int64_t>(yB, yA, y1);
+        QRgb* strip = pixels + static_cast<std::size_t>(i) * static_cast<std::size_t>(h) * pitch;
+        for (int y = y0; y < y1; ++y)
+            if (y < yA || y >= yB)
+                std::fill(strip + static_cast<std::size_t>(y) * pitch + x0, strip + static_cast<std::size_t>(y) * pitch + x1,
+                          zero);
+        if (yA >= yB)
+            continue;
+        const std::size_t first = static_cast<std::size_t>(v.firstSample + yA);
+        QRgb* rows = strip + static_cast<std::size_t>(yA) * pitch;
+        const int count = static_cast<int>(yB - yA);
+        const std::size_t traceLength = static_cast<std::size_t>(samples);
+        if (data32)
+            FillTiles(p32, traceLength, first, count, x0, x1, rows, pitch,
+                      [&colours, contrast](const int* in, int n, QRgb* out) {
+                          int index[kTileRows];
+                          for (int k = 0; k < n; ++k)
+                              index[k] = Index32(in[k], contrast);
+                          for (int k = 0; k < n; ++k)
+                              out[k] = colours[index[k]];
+                      });
+        else
+            FillTiles(p16, traceLength, first, count, x0, x1, rows, pitch, [colours16](const short* in, int n, QRgb* out) {
+                for (int k = 0; k < n; ++k)
+                    out[k] = colours16[static_cast<std::size_t>(in[k] + 32768)];
+            });
     }
 }
 
@@ -271,6 +352,38 @@ void RadargramRenderer::ComputePixels(const RadargramState& state, TraceWindowCa
     m_nLastFirstSample = v.firstSample;
 }
 
+bool RadargramRenderer::MarkerPoint(const DataViewTransform& v, const RadargramRow& row, int rowIndex,
+                                    const KMarker& marker, QPoint& point)
+{
+    if (!marker.m_bVisible || !row.profile)
+        return false;
+    const int h = v.StripHeight();
+    const std::int64_t n = row.profile->m_header.m_lastTrace;
+    const std::int64_t x = row.forward ? static_cast<std::int64_t>(marker.m_nTrace) - row.offset - v.firstTrace
+                                       : n - row.offset - marker.m_nTrace - v.firstTrace - 1;
+    const std::int64_t y = static_cast<std::int64_t>(marker.m_nSample) - v.firstSample;
+    if (x < 0 || x > v.width || y < 0 || y > h - 2)
+        return false;
+    point = QPoint(v.marginX + static_cast<int>(x), v.marginY + rowIndex * h + static_cast<int>(y));
+    return true;
+}
+
+void RadargramRenderer::DrawHyperbola(QPainter& painter, const HyperbolaInfo& record, int zeroLevel)
+{
+    const std::vector<QPoint> points = HyperbolaPoints(record, zeroLevel);
+    if (points.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(FromColorRef(record.color), 1));
+    painter.setBrush(Qt::NoBrush);
+    if (points.size() == 1)
+        painter.drawPoint(points.front());
+    else
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+    painter.restore();
+}
+
 void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& state)
 {
     const DataViewTransform& v = state.view;
@@ -284,21 +397,15 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
         if (!row.profile)
             continue;
         const KRadarProfile& profile = *row.profile;
-        const std::int64_t n = profile.m_header.m_lastTrace;
         for (const KMarker& marker : profile.m_markerList.m_markers) {
             const int index = globalIndex++;
-            if (!marker.m_bVisible)
+            QPoint point;
+            if (!MarkerPoint(v, row, i, marker, point))
                 continue;
-            const std::int64_t x = row.forward
-                                       ? static_cast<std::int64_t>(marker.m_nTrace) - row.offset - v.firstTrace
-                                       : n - row.offset - marker.m_nTrace - v.firstTrace - 1;
-            const std::int64_t y = static_cast<std::int64_t>(marker.m_nSample) - v.firstSample;
-            if (x < 0 || x > v.width || y < 0 || y > h - 2)
-                continue;
-            const int xi = static_cast<int>(x);
-            const int yi = static_cast<int>(y);
-            const int sx = v.marginX + xi;
-            const int sy = v.marginY + i * h + yi;
+            const int sx = point.x();
+            const int sy = point.y();
+            const int xi = sx - v.marginX;
+            const int yi = sy - v.marginY - i * h;
             DrawMarkerSymbol(painter, sx, sy, marker.m_nType, 1.0, false);
             if (state.isMarkerSelected && state.isMarkerSelected(index)) {
                 painter.setPen(QPen(Qt::black, 1));
@@ -339,7 +446,10 @@ void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state,
     if (!last)
         return;
     const KHeaderInfo& header = last->m_header;
-    const double factorX = settings.ToDisplayUnits(header.GetTraceInterval());
+    // Feet rescale a distance axis only; an axis of time keeps its seconds.
+    const bool distanceAxis = header.m_distanceFlag != 0 && header.m_timeFlag == 0;
+    const double factorX =
+        distanceAxis ? settings.ToDisplayUnits(header.GetTraceInterval()) : header.GetTraceInterval();
     const double frequency = header.GetSamplingFrequency();
     const double factorY = settings.m_nVertScale == 1 ? settings.ToDisplayUnits(settings.m_dVelocity * 0.5) / frequency
                                                       : 1000.0 / frequency;
@@ -381,4 +491,6 @@ void RadargramRenderer::Draw(QPainter& painter, const RadargramState& state, Tra
     }
 
     DrawAxes(painter, state, axis);
+    if (state.hyperbola)
+        DrawHyperbola(painter, *state.hyperbola, state.settings->m_nZeroLevel);
 }

@@ -15,18 +15,19 @@
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
 
-#include "../model/projectfixtures.h"
+#include "appfixtures.h"
+#include "filedialogtesting.h"
 #include "testsupport.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -34,7 +35,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,15 +43,7 @@ namespace {
 
 const std::string kProduct = GetProductName();
 
-// A version 1 project with one baseline and one profile, written into `dir`.
-std::string WriteProject(const std::string& dir, const std::string& name)
-{
-    projectfixtures::WriteProfile(dir, "LINE01");
-    return testsupport::WriteFile(dir + "/" + name + ".qvx",
-                                  "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
-                                  "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
-                                  "LINE01\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n");
-}
+using appfixtures::WriteProject;
 
 // The menu as the user reads it: "&New\tCtrl+N", "-" for a separator; hidden entries
 // are left out.
@@ -75,29 +67,11 @@ std::vector<std::string> Entries(const QMenu* menu)
 
 class MainFrameTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
-            requests.push_back(request);
-            std::optional<std::string> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        });
-    }
-    void TearDown() override { platform::SetFileDialogResponder({}); }
-
     // Starts the program; a stored "ProfSize" is read as it starts.
     void Start()
     {
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainWnd();
+        frame = appfixtures::StartProgram(app);
         ASSERT_NE(frame, nullptr);
-        // The splash would take the first key or click.
-        if (auto* splash = frame->findChild<CSplashWnd*>())
-            splash->HideSplashScreen();
     }
 
     // The menu bar as popup title and entries.
@@ -119,29 +93,11 @@ protected:
 
     std::string Caption() const { return frame->windowTitle().toStdString(); }
 
-    // Acts on the Project Manager once it runs modally; a dialog the step leaves open
-    // is cancelled.
-    void WhenManagerShows(std::function<void(CProjMngr&)> step)
-    {
-        auto* timer = new QTimer(frame);
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
-            auto* manager = qobject_cast<CProjMngr*>(QApplication::activeModalWidget());
-            if (!manager)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            step(*manager);
-            if (manager->isVisible())
-                manager->m_btnCancel->click();
-        });
-        timer->start();
-    }
-
+    testsupport::FileDialogAnswers files;
+    std::vector<platform::FileDialogRequest>& requests = files.requests;
+    std::deque<std::optional<std::string>>& answers = files.answers;
     CQuarvisApp app;
     CMainFrame* frame = nullptr;
-    std::vector<platform::FileDialogRequest> requests;
-    std::deque<std::optional<std::string>> answers;
 };
 
 TEST_F(MainFrameTest, StartsMaximisedWithTheProductNameAsCaption)
@@ -194,15 +150,15 @@ TEST_F(MainFrameTest, AProjectBringsMenu129AndClosingItBrings128Back)
         {"&Profile", {"Edit &Filter List", filters->text().toStdString(), "&Migration",
                       frame->GetAction(ID_SURFACE_MARKERS)->text().toStdString()}},
         {"&Tools", {"Change &Palette", "&Options", "-", "Convert project BL to GPS"}},
-        {"&Window", {"&Cascade", "&Tile", "&Arrange Icons", "-", "&1 Data view"}},
+        {"&Window", {"&Cascade", "&Tile", "&Arrange Icons", "-", "&1 Data view", "&2 Site Map"}},
         {"&Help", {"&User Manual", "-", "&About Quarvis"}},
     };
     EXPECT_EQ(MenuBar(), expected);
 
     // New closes the project; a Project Manager that is cancelled opens none: menu 128 again.
     testsupport::QueueAnswer(platform::IDOK);
-    WhenManagerShows([](CProjMngr& manager) { manager.m_btnCancel->click(); });
-    app.OnFileNew();
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); },
+                                                 [](CProjMngr& manager) { manager.m_btnCancel->click(); }));
     ASSERT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_FALSE(frame->IsDocumentMenuShown());
     EXPECT_EQ(MenuBar(), frameMenu);
@@ -284,6 +240,19 @@ TEST(MainFrameCommands, UpdateHandlersSetStateTextAndCheckAndKeysRunOnlyEnabledC
     EXPECT_FALSE(on);
     EXPECT_FALSE(migration->isChecked());
     EXPECT_FALSE(button.isChecked());
+}
+
+// The manual is the program's own copy, by absolute path, whatever folder is current.
+TEST_F(MainFrameTest, AMissingUserManualIsReportedWithWhereItWasLookedFor)
+{
+    Start();
+    const std::string path = CMainFrame::UserManualPath();
+    EXPECT_EQ(path, QCoreApplication::applicationDirPath().toStdString() + "/doc/Quarvis 2018.pdf");
+    ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    frame->GetAction(ID_HELP_USER_MANUAL)->trigger();
+    ASSERT_EQ(testsupport::Boxes().size(), 1u);
+    EXPECT_EQ(testsupport::Boxes()[0].text, "The user manual was not found. It is looked for as\n" + path);
+    EXPECT_EQ(testsupport::Boxes()[0].caption, "Error");
 }
 
 TEST_F(MainFrameTest, ToolbarHasItsButtonsWithImages)
@@ -388,7 +357,8 @@ TEST_F(MainFrameTest, OpenAsksForAProjectAndShowsItsNameInTheCaption)
     EXPECT_EQ(doc->GetPathName(), path);
     ASSERT_EQ(doc->m_pProject->m_sets.size(), 1u);
     EXPECT_EQ(Caption(), kProduct + " - site.qvx ");
-    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), " (16 bits)");
+    // The data view fills the pane now: its first profile and the sample width.
+    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), "Profile: LINE01.RD3 (16 bits)");
 }
 
 TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)
@@ -420,14 +390,14 @@ TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)
     EXPECT_EQ(app.GetActiveDocument()->GetPathName(), second);
     EXPECT_EQ(Caption(), kProduct + " - second.qvx ");
 
-    // OK, then Cancel in the dialog: the project closed stays closed.
+    // OK, then Cancel in the dialog: nothing changes.
     testsupport::QueueAnswer(platform::IDOK);
     Open(std::nullopt);
     EXPECT_EQ(requests.size(), 2u);
-    EXPECT_EQ(app.GetActiveDocument(), nullptr);
-    EXPECT_EQ(Caption(), kProduct);
-    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), " (32 bits)");
-    EXPECT_FALSE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveDocument()->GetPathName(), second);
+    EXPECT_EQ(Caption(), kProduct + " - second.qvx ");
+    EXPECT_TRUE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
 }
 
 // New warns first; a Project Manager that is cancelled leaves no project open.
@@ -447,13 +417,8 @@ TEST_F(MainFrameTest, NewWithAProjectOpenWarnsFirst)
     EXPECT_EQ(app.GetActiveDocument()->GetPathName(), path);
 
     testsupport::QueueAnswer(platform::IDOK);
-    bool managerShown = false;
-    WhenManagerShows([&](CProjMngr& manager) {
-        managerShown = true;
-        manager.m_btnCancel->click();
-    });
-    app.OnFileNew();
-    EXPECT_TRUE(managerShown);
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); },
+                                                 [](CProjMngr& manager) { manager.m_btnCancel->click(); }));
     EXPECT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_EQ(Caption(), kProduct);
 }
@@ -472,14 +437,15 @@ TEST_F(MainFrameTest, NewComposesAProjectThatTheDataViewShows)
 
     std::string proposed;
     answers.push_back(survey + "/LINE07.RD3");
-    WhenManagerShows([&](CProjMngr& manager) {
-        proposed = manager.m_editPath->text().toStdString();
-        manager.m_btnAddBaseline->click();
-        manager.m_btnAddProfiles->click();
-        testsupport::QueueAnswer(platform::IDYES);  // copy it into the project folder
-        manager.m_btnOK->click();
-    });
-    frame->GetAction(ID_FILE_NEW)->trigger();
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { frame->GetAction(ID_FILE_NEW)->trigger(); },
+                                                 [&](CProjMngr& manager) {
+                                                     proposed = manager.m_editPath->text().toStdString();
+                                                     manager.m_btnAddBaseline->click();
+                                                     manager.m_btnAddProfiles->click();
+                                                     // copy it into the project folder
+                                                     testsupport::QueueAnswer(platform::IDYES);
+                                                     manager.m_btnOK->click();
+                                                 }));
 
     EXPECT_EQ(proposed, folder + "/Project3");
     CQuarvisDoc* doc = app.GetActiveDocument();
@@ -513,14 +479,13 @@ TEST_F(MainFrameTest, ProjectManagerEditsTheOpenProject)
 
     bool backupWhileOpen = false;
     bool pathLocked = false;
-    WhenManagerShows([&](CProjMngr& dialog) {
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { manager->trigger(); }, [&](CProjMngr& dialog) {
         backupWhileOpen = std::filesystem::exists(dir + "/~site.qvx");
         pathLocked = !dialog.m_editPath->isEnabled() && !dialog.m_radioGPS->isEnabled();
         dialog.m_btnDeleteProfile->click();
         EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets[0]->m_matrix.GetCount(), 0);
         dialog.m_btnCancel->click();
-    });
-    manager->trigger();
+    }));
     EXPECT_TRUE(backupWhileOpen);
     EXPECT_TRUE(pathLocked);
     EXPECT_FALSE(std::filesystem::exists(dir + "/~site.qvx"));

@@ -69,8 +69,8 @@ public:
     int ReloadDataViews(int) override
     {
         ++reloads;
-        std::vector<std::int16_t> sets;
-        std::vector<std::vector<std::int16_t>> profiles;
+        decltype(m_setOffsets) sets;
+        decltype(m_profileOffsets) profiles;
         ::ComputeProfileOffsets(*m_pProject, 0, false, false, sets, profiles);
         if (sets != m_setOffsets || profiles != m_profileOffsets || m_nFirstVisibleProfile < 0)
             ++staleReloads;
@@ -476,7 +476,7 @@ TEST_F(ProjMngrTest, CancelOnTheOpenProjectLeavesFilesAndMemoryAsBefore)
     const QRect last = m.m_listProfiles->visualItemRect(m.m_listProfiles->item(1));
     Drag(0, QPoint(last.center().x(), last.bottom() + 8));
     EXPECT_EQ((std::vector<std::string>{"L2", "L1"}), Names(0));
-    EXPECT_EQ((std::vector<std::int16_t>{0, -2}), doc.m_profileOffsets[0]);
+    EXPECT_EQ((decltype(doc.m_setOffsets){0, -2}), doc.m_profileOffsets[0]);
     m.m_btnGeneral->click();
     m.m_btnAddBaseline->click();
     AddProfiles({src + "/X.rd3"});

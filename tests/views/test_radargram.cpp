@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -42,7 +43,10 @@ struct Scene {
     AppSettings settings;
     std::vector<std::unique_ptr<KBaseLineProfile>> profiles;
 
-    KBaseLineProfile& Add(bool data32, int traces, int samples)
+    // The samples of trace t are value(t, s), by default the pattern above (as 16-bit
+    // values, 65536 times that in 32-bit files).
+    KBaseLineProfile& Add(bool data32, int traces, int samples,
+                          const std::function<std::uint32_t(int, int)>& value = nullptr)
     {
         const std::string base = testsupport::ScratchDir() + "/line" + std::to_string(profiles.size());
         testsupport::WriteFile(base + ".rad", "SAMPLES:" + std::to_string(samples) +
@@ -52,8 +56,9 @@ struct Scene {
         std::string bytes;
         for (int t = 0; t < traces; ++t)
             for (int s = 0; s < samples; ++s) {
-                const std::uint32_t v = data32 ? static_cast<std::uint32_t>(Sample16(t, s)) << 16
-                                               : static_cast<std::uint32_t>(Sample16(t, s));
+                const std::uint32_t v = value ? value(t, s)
+                                        : data32 ? static_cast<std::uint32_t>(Sample16(t, s)) << 16
+                                                 : static_cast<std::uint32_t>(Sample16(t, s));
                 for (int b = 0; b < (data32 ? 4 : 2); ++b)
                     bytes += static_cast<char>((v >> (8 * b)) & 0xFF);
             }
@@ -187,6 +192,65 @@ TEST(RadargramRendering, PixelsShowDisplayTracesInBothWidths)
         pixels[data32] = view.renderer.Pixels();
     }
     EXPECT_EQ(pixels[0], pixels[1]);
+}
+
+// Every pixel against the colour rule applied to its own sample: random samples of the
+// whole range, a palette of random colours at odd contrasts, a data area and strips that
+// no tile divides, rows above the first and past the last sample, both widths.
+TEST(RadargramRendering, EveryPixelIsItsSampleThroughThePalette)
+{
+    for (bool data32 : {false, true}) {
+        SCOPED_TRACE(data32 ? "32-bit" : "16-bit");
+        std::uint64_t state = 99;
+        const auto next = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<std::uint32_t>(state >> 32);
+        };
+        const auto value = [&](int, int) {
+            const std::uint32_t r = next();
+            const std::uint32_t pick = r % 50;
+            const std::uint32_t v = pick == 0 ? 0x80000000u : pick == 1 ? 0x7FFFFFFFu : pick == 2 ? 0u : next();
+            return data32 ? v : v >> 16;
+        };
+        Scene scene;
+        KBaseLineProfile& a = scene.Add(data32, 300, 150, value);
+        KBaseLineProfile& b = scene.Add(data32, 250, 150, value);
+        for (std::uint32_t& colour : scene.settings.m_palette.colors)
+            colour = next() & 0xFFFFFFu;
+        View view(scene, {{&a, 0, true}, {&b, 7, false}}, 211, 274);
+        for (const float contrast : {3.3f, 0.01f, 1.0f}) {
+            for (const int firstSample : {-7, 20}) {
+                scene.settings.m_palette.contrast = contrast;
+                view.state.view.firstSample = firstSample;
+                view.renderer.m_nLastFirstTrace = view.state.view.firstTrace;
+                view.renderer.m_nLastFirstSample = firstSample;
+                view.Paint();
+                const QImage& pixels = view.renderer.Pixels();
+                const int h = view.state.view.StripHeight();
+                std::size_t wrong = 0;
+                for (int row = 0; row < 2; ++row) {
+                    const int samples = 150;
+                    const std::size_t block = view.windows.BlockOffset(row);
+                    for (int x = 0; x < 211; ++x)
+                        for (int y = 0; y < h; ++y) {
+                            const int sample = firstSample + y;
+                            QRgb want = 0xFF000000u | scene.settings.m_palette.colors[32];
+                            if (sample >= 0 && sample < samples) {
+                                const std::size_t at = block + static_cast<std::size_t>(x) * samples +
+                                                       static_cast<std::size_t>(sample);
+                                want = 0xFF000000u |
+                                       (data32 ? RadargramRenderer::ColorFromSample32(scene.settings.m_palette,
+                                                                                      view.windows.Window32()[at])
+                                               : RadargramRenderer::ColorFromSample16(scene.settings.m_palette,
+                                                                                      view.windows.Window16()[at]));
+                            }
+                            wrong += pixels.pixel(x, row * h + y) != want;
+                        }
+                }
+                EXPECT_EQ(wrong, 0u) << "contrast " << contrast << ", first sample " << firstSample;
+            }
+        }
+    }
 }
 
 TEST(RadargramRendering, SamplesOutsideTheTraceTakeTheZeroColour)
@@ -344,6 +408,17 @@ TEST(RadargramRendering, SeparatorsOffsetLineAndAxes)
         EXPECT_EQ(0, countColour(view.picture, view.state.client.width() - 2, pink));
         EXPECT_EQ(0, countColour(view.picture, 50, red) + countColour(view.picture, 49, red));
         EXPECT_EQ("Depth [ft]", view.axis.m_strTitleY);
+        EXPECT_DOUBLE_EQ(0.5 / 0.3048, view.axis.m_dFactorX);  // distance in feet
+    }
+    {
+        // Traces by time: feet leave the seconds alone.
+        a.m_header.m_distanceFlag = 0;
+        a.m_header.m_timeFlag = 1;
+        a.m_header.m_timeInterval = 0.25;
+        View view(scene, {{&a, 0, true}}, 280, 128);
+        view.Paint();
+        EXPECT_EQ("Time [s]", view.axis.m_strTitleX);
+        EXPECT_DOUBLE_EQ(0.25, view.axis.m_dFactorX);
     }
 }
 

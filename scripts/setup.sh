@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
     cmake ninja-build g++ binutils locales
-    python3-ezdxf
+    python3-ezdxf poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@ packages=(
     qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
     cmake ninja-build g++ binutils locales
     python3-ezdxf
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -478,8 +478,10 @@ QWidget* CMainFrame::GetPrintView() const
     // The site map prints while its frame is the current window; else the data view.
     if (m_pActiveDoc && m_pMdiClient) {
         const QMdiSubWindow* current = m_pMdiClient->currentSubWindow();
-        if (CMapView* map = m_pActiveDoc->FindMapView(); map && current && current->isAncestorOf(map))
-            return map;
+        if (CMapView* map = m_pActiveDoc->FindMapView())
+            for (const QWidget* w = map; w && current; w = w->parentWidget())
+                if (w == current)
+                    return map;
     }
     return GetDataView();
 }

@@ -332,6 +332,7 @@ void MapRenderer::DrawPage(QPainter& painter, const MapState& state, CScaleAxis&
                               ClampToInt(std::trunc(state.offset.y() * static_cast<double>(s))));
         KMapTransform t = ScreenTransform(paper);
         t.SetPrintHeight(vr);
+        t.SetSymbolSize(static_cast<float>(q));
         t.m_nShiftY = m;
         // GPS positions are spread over the map's own area, which the scales then frame.
         const AxisRect area = state.IsGps() ? GpsPageRect(state, page) : page;

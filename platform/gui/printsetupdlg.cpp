@@ -54,9 +54,13 @@ PrintSetupDlg::PrintSetupDlg(QPrinter& printer, QWidget* parent) : DataDialog(pa
     m_comboPrinter->addItem(QString::fromLatin1(kPdfPrinterName));
     m_editFile = new QLineEdit(printerBox);
     m_btnBrowse = new QPushButton(QStringLiteral("&Browse..."), printerBox);
-    printerGrid->addWidget(new QLabel(QStringLiteral("&Name:"), printerBox), 0, 0);
+    auto* nameLabel = new QLabel(QStringLiteral("&Name:"), printerBox);
+    nameLabel->setBuddy(m_comboPrinter);
+    auto* fileLabel = new QLabel(QStringLiteral("&File:"), printerBox);
+    fileLabel->setBuddy(m_editFile);
+    printerGrid->addWidget(nameLabel, 0, 0);
     printerGrid->addWidget(m_comboPrinter, 0, 1, 1, 2);
-    printerGrid->addWidget(new QLabel(QStringLiteral("&File:"), printerBox), 1, 0);
+    printerGrid->addWidget(fileLabel, 1, 0);
     printerGrid->addWidget(m_editFile, 1, 1);
     printerGrid->addWidget(m_btnBrowse, 1, 2);
     printerGrid->setColumnStretch(1, 1);
@@ -66,7 +70,9 @@ PrintSetupDlg::PrintSetupDlg(QPrinter& printer, QWidget* parent) : DataDialog(pa
     m_comboPaper = new QComboBox(paperBox);
     for (const QPageSize::PageSizeId id : PaperSizes())
         m_comboPaper->addItem(QPageSize::name(id));
-    paperLayout->addWidget(new QLabel(QStringLiteral("Si&ze:"), paperBox));
+    auto* sizeLabel = new QLabel(QStringLiteral("Si&ze:"), paperBox);
+    sizeLabel->setBuddy(m_comboPaper);
+    paperLayout->addWidget(sizeLabel);
     paperLayout->addWidget(m_comboPaper, 1);
 
     auto* orientationBox = new QGroupBox(QStringLiteral("Orientation"), this);

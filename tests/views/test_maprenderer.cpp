@@ -218,8 +218,11 @@ TEST_F(MapRendererTest, PaperScalesTheScreensMapAndItsScalesAlike)
     const double zoom = 10.0 * 5.375;
     CScaleAxis axis;
     const QImage page = DrawPage(renderer, state, axis);
-    // Profile A's marker (type 1, an X) at world (5, 5); the base line red.
+    // Profile A's marker (type 1, an X) at world (5, 5), as large as on the screen (arms
+    // of 5 screen pixels, 3 printer pixels each); the base line red.
     EXPECT_EQ(page.pixelColor(805, 2194), kRed);
+    EXPECT_EQ(page.pixelColor(805 + 13, 2194 + 13), kRed);
+    EXPECT_EQ(page.pixelColor(805 + 13, 2194), kWhite);
     EXPECT_TRUE(Near(page, 537 + 300, 2463, kRed));
     // The hidden marker and the sections stay off the paper.
     EXPECT_FALSE(Near(page, static_cast<int>(zoom * 15 + 537), static_cast<int>(3300 - (zoom * 2 + 837)), kBlue, 4));

@@ -4,6 +4,8 @@
 #include "app/mapview.h"
 #include "app/commandids.h"
 #include "app/dxfobject.h"
+#include "app/mapframe.h"
+#include "app/mapview.h"
 #include "app/markercontrol.h"
 #include "app/markerlist.h"
 #include "app/productinfo.h"
@@ -131,6 +133,26 @@ void CMainFrame::OnCreateClient()
     m_pMdiClient->setBackground(QColor(0x80, 0x80, 0x80));
     setCentralWidget(m_pMdiClient);
     new CWallFrame(m_pMdiClient);
+    // The active window fills the status panes: the site map reports its own changes.
+    connect(m_pMdiClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* map = qobject_cast<CMapFrame*>(window))
+            connect(map->GetView(), &CMapView::StatusChanged, this, &CMainFrame::UpdateStatusPanes,
+                    Qt::UniqueConnection);
+        // Later: a window that is being destroyed activates another one.
+        QMetaObject::invokeMethod(this, &CMainFrame::UpdateStatusPanes, Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    OnUpdateDataPane();
+    OnUpdatePositionPane();
+}
+
+CMapView* CMainFrame::GetStatusMap() const
+{
+    const auto* map = m_pMdiClient ? qobject_cast<const CMapFrame*>(m_pMdiClient->activeSubWindow()) : nullptr;
+    return map ? map->GetView() : nullptr;
 }
 
 QAction* CMainFrame::AddCommand(int id, const char* designedText, const char* icon)
@@ -539,6 +561,10 @@ void CMainFrame::OnUpdateDataPane()
         m_paneData->setText(view->OnUpdateStatusProfile());
         return;
     }
+    if (CMapView* map = GetStatusMap()) {
+        m_paneData->setText(map->OnUpdateProfilePane());
+        return;
+    }
     m_paneData->setText(m_pSettings->m_bData32 ? QStringLiteral(" (32 bits)") : QStringLiteral(" (16 bits)"));
 }
 
@@ -546,6 +572,10 @@ void CMainFrame::OnUpdatePositionPane()
 {
     if (const CQuarvisView* view = GetStatusView()) {
         m_panePosition->setText(view->OnUpdateStatusPosition());
+        return;
+    }
+    if (const CMapView* map = GetStatusMap()) {
+        m_panePosition->setText(map->OnUpdatePositionPane());
         return;
     }
     m_panePosition->setText(QString());

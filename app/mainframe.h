@@ -15,6 +15,7 @@
 class AppSettings;
 class CChildFrame;
 class CMarkerControl;
+class CMapView;
 class CMarkerList;
 class CQuarvisView;
 class CQuarvisDoc;
@@ -98,6 +99,9 @@ public:
     void OnUpdatePositionPane();
     // The data view that fills the status panes, or null.
     CQuarvisView* GetStatusView() const;
+    // The site map while it is the active window (it fills the panes then), or null.
+    CMapView* GetStatusMap() const;
+    void UpdateStatusPanes();
     // The status pane of an indicator id (130, 131), or null.
     QLabel* GetPane(int id) const;
 

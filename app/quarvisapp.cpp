@@ -53,8 +53,13 @@ int CQuarvisApp::InitInstance()
         return 0;
     }
     CMainFrame& frame = *m_pMainWnd;
+    frame.Connect(ID_FILE_NEW, [this] { OnFileNew(); });
     frame.Connect(ID_FILE_OPEN, [this] { OnFileOpen(); });
     frame.Connect(ID_FILE_SAVE, [this] { OnFileSave(); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(ID_PROJECT_MANAGER, [this] {
+        if (m_pDoc)
+            m_pDoc->OnProjectManager();
+    }, [this] { return m_pDoc != nullptr; });
     frame.Connect(ID_APP_EXIT, [this] { m_pMainWnd->close(); });
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });

@@ -11,7 +11,10 @@
 #include "platform/core/filetext.h"
 #include "platform/core/textnumbers.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <QPen>
 
 #include <algorithm>
@@ -38,6 +41,14 @@ int ClampToInt(double v)
     if (std::isnan(v))
         return 0;
     return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+// The tips' font: 12 pixels high, Arial or the nearest face.
+QFont TipFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    return font;
 }
 
 int ProfilesOf(const KRadarProfileSet& set)
@@ -362,5 +373,36 @@ void MapRenderer::DrawPage(QPainter& painter, const MapState& state, CScaleAxis&
     painter.setPen(Qt::black);
     painter.drawText(QRect(20, 0, hr - 40, m), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                      platform::DecodeText(title));
+    painter.restore();
+}
+
+QRect MapRenderer::MarkerTipRect(QPoint point, const QString& text, bool belowRight)
+{
+    if (text.isEmpty())
+        return {};
+    const QFontMetrics metrics(TipFont());
+    int width = 0;
+    int height = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        width = std::max(width, metrics.horizontalAdvance(line));
+        height += metrics.height();
+    }
+    const QPoint corner = belowRight ? point + QPoint(width, height) : point - QPoint(width, height);
+    return QRect(QPoint(std::min(point.x(), corner.x()), std::min(point.y(), corner.y())), QSize(width, height))
+        .adjusted(-5, -5, 5, 5);
+}
+
+void MapRenderer::DrawMarkerTip(QPainter& painter, QPoint point, const QString& text, bool belowRight)
+{
+    const QRect box = MarkerTipRect(point, text, belowRight);
+    if (box.isNull())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(TipFont());
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(FromRgb(mapcolors::kMarkerTip));
+    painter.drawRoundedRect(box.adjusted(0, 0, -1, -1), 8.5, 8.5);
+    painter.drawText(box.adjusted(5, 5, -5, -5), Qt::AlignHCenter | Qt::AlignTop, text);
     painter.restore();
 }

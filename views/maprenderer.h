@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -94,6 +95,12 @@ public:
     static AxisRect GpsPageRect(const MapState& state, const AxisRect& page);
     // Profiles of the current channels of all sets.
     static int ProfileCount(const KQuarvisProject& project);
+    // A marker's comment in a light-yellow rounded box: the lines of `text` (split at
+    // line feeds) centred, the box from (x, y) down and right, or up and left to it,
+    // grown by 5 pixels. Nothing for an empty text.
+    static void DrawMarkerTip(QPainter& painter, QPoint point, const QString& text, bool belowRight);
+    // The tip's box as DrawMarkerTip draws it (the outline included).
+    static QRect MarkerTipRect(QPoint point, const QString& text, bool belowRight);
 
     // Divisor of the local scale labels chosen by the last SetupScales: 1, 1000, ...
     int m_nScaleMultiplier = 1;
@@ -107,4 +114,5 @@ inline constexpr std::uint32_t kProfile = 0x000000;
 inline constexpr std::uint32_t kFirstVisibleProfile = 0xC06040;  // brown
 inline constexpr std::uint32_t kFirstShownSection = 0x00FF00;    // green
 inline constexpr std::uint32_t kShownSection = 0x00CCFF;         // sky blue
+inline constexpr std::uint32_t kMarkerTip = 0xFFFFB3;            // light yellow
 }  // namespace mapcolors

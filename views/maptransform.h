@@ -55,6 +55,10 @@ public:
     void DrawProfile(QPainter& painter, const KRadarProfile& profile) const;
     // The part of the line from trace first to trace last.
     void DrawProfileSection(QPainter& painter, const KRadarProfile& profile, int first, int last) const;
+    // A trace position of the profile (KRadarProfile::GetPoints) where the map draws it:
+    // GPS positions (degrees x 100000) through the degree mapping, others through the
+    // world mapping.
+    QPoint TraceToDevice(const KRadarProfile& profile, const point3D& position) const;
     // Where a marker lies on the map; false when its profile has no position for it.
     bool MarkerPoint(const KRadarProfile& profile, const KMarker& marker, QPoint& out) const;
     void DrawMarker(QPainter& painter, const KRadarProfile& profile, const KMarker& marker, bool selected) const;

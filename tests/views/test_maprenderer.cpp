@@ -29,29 +29,16 @@ const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kBlue(0, 0, 255);
 
-// One baseline along x from 0 to 20 m; profile A crosses it at 5 m, B at 15 m, both
-// running up 100 traces of 0.1 m. Drawn at 10 pixels a metre with the origin at
-// (100, 300) of a 400 x 400 client: trace t of A at (150, 300 - t), of B at (250, 300 - t).
-// Markers: A trace 50 red; B trace 20 blue but hidden, trace 80 green (selected).
+// mapfixtures::AddTwoLines: A's marker red; B's hidden one blue, its other green (selected).
 class MapRendererTest : public testing::Test {
 protected:
     void SetUp() override
     {
         settings.m_nOrientation = 1;
         project.m_nVersion = 1;
-        mapfixtures::AddSet(
-            project, settings,
-            mapfixtures::Profiles(
-                mapfixtures::Baseline(settings, {0, 0, 0}, {20, 0, 0}, 5.0, 100, 0.1, 270.0, {{50, 1}}),
-                mapfixtures::Baseline(settings, {0, 0, 0}, {20, 0, 0}, 15.0, 100, 0.1, 270.0,
-                                      {{20, 3, false}, {80, 2}})));
+        mapfixtures::AddTwoLines(project, settings);
         offsets = {{0, 0}};
-        state.project = &project;
-        state.settings = &settings;
-        state.client = QSize(400, 400);
-        state.offset = QPoint(-100, -100);
-        state.zoom = 10.0;
-        state.showScales = false;
+        state = mapfixtures::TwoLinesState(project, settings);
         state.maxProfile = 4;
         state.firstVisibleTrace = 10;
         state.visibleTraces = 30;
@@ -348,3 +335,30 @@ TEST(MapRendererGps, PaperPutsTracksAndScalesInOneFrame)
 }
 
 }  // namespace
+
+TEST(MapMarkerTip, BoxHoldsEveryLineBesideItsCorner)
+{
+    const QRect one = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("BC"), true);
+    const QRect two = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("A\nBC"), true);
+    EXPECT_EQ(one.topLeft(), QPoint(95, 95));  // grown by 5 around the corner
+    EXPECT_EQ(two.width(), one.width());       // as wide as the widest line
+    EXPECT_GT(two.height(), one.height() + 8);
+    const QRect above = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("A\nBC"), false);
+    EXPECT_EQ(above.bottomRight(), QPoint(104, 104));
+    EXPECT_EQ(above.size(), two.size());
+    EXPECT_TRUE(MapRenderer::MarkerTipRect(QPoint(100, 100), QString(), true).isNull());
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    MapRenderer::DrawMarkerTip(painter, QPoint(100, 100), QStringLiteral("A\nBC"), true);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(two.center().x(), two.top() + 2), QColor(255, 255, 179));  // light yellow
+    EXPECT_EQ(image.pixelColor(two.center().x(), two.top()), QColor(0, 0, 0));            // the outline
+    int dark = 0;  // the text
+    for (int y = two.top() + 3; y < two.bottom() - 2; ++y)
+        for (int x = two.left() + 3; x < two.right() - 2; ++x)
+            dark += image.pixelColor(x, y).value() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(image.pixelColor(90, 90), QColor(255, 255, 255));
+}

@@ -26,8 +26,6 @@
 namespace platform {
 namespace {
 
-const char kPdfFilter[] = "PDF files (*.pdf)|*.pdf|All files (*.*)|*.*||";
-
 PrintDialogHandler& Responder()
 {
     static PrintDialogHandler responder;
@@ -222,7 +220,7 @@ PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bo
             return {};
     } else if (pdf && printer.outputFileName().isEmpty()) {
         std::string path;
-        if (!SaveFileDialog("pdf", view.GetDefaultPdfPath(), kPdfFilter, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+        if (!SaveFileDialog("pdf", view.GetDefaultPdfPath(), kPdfFileFilter, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                             HandleFromWidget(DialogParent(owner)), path))
             return {};
         printer.setOutputFileName(PathText(path));

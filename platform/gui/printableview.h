@@ -30,6 +30,9 @@ public:
     virtual std::string GetDefaultPdfPath() const = 0;
 };
 
+// The file types of the dialogs that choose a PDF file.
+inline constexpr char kPdfFileFilter[] = "PDF files (*.pdf)|*.pdf|All files (*.*)|*.*||";
+
 struct PrintResult {
     enum Outcome { kPrinted, kCancelled, kFailed };
     Outcome outcome = kCancelled;

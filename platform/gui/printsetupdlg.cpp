@@ -2,6 +2,7 @@
 
 #include "filedialog.h"
 #include "guimessagebox.h"
+#include "printableview.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -23,8 +24,6 @@
 
 namespace platform {
 namespace {
-
-const char kPdfFilter[] = "PDF files (*.pdf)|*.pdf|All files (*.*)|*.*||";
 
 PrintSetupHandler& Responder()
 {
@@ -140,7 +139,7 @@ void PrintSetupDlg::OnBrowse()
 {
     std::string path;
     const QByteArray current = QFile::encodeName(m_editFile->text().trimmed());
-    if (SaveFileDialog("pdf", std::string(current.constData(), static_cast<std::size_t>(current.size())), kPdfFilter,
+    if (SaveFileDialog("pdf", std::string(current.constData(), static_cast<std::size_t>(current.size())), kPdfFileFilter,
                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, GetSafeHwnd(), path))
         m_editFile->setText(QFile::decodeName(QByteArray::fromStdString(path)));
 }
@@ -172,14 +171,7 @@ int FilePrintSetup(QPrinter& printer, QWidget* owner)
     if (!Responder() && !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return IDCANCEL;
     PrintSetupDlg dlg(printer, owner ? owner->window() : QApplication::activeWindow());
-    int result = IDCANCEL;
-    if (Responder()) {
-        dlg.InitDialog();
-        Responder()(dlg);
-        result = dlg.ModalResult();
-    } else {
-        result = dlg.DoModal();
-    }
+    const int result = RunDialog(dlg, Responder());
     if (result == IDOK)
         dlg.Apply(printer);
     return result;

@@ -252,32 +252,42 @@ TEST_F(MapRendererTest, PaperHeaderNamesTheProjectOrTheUsersTitle)
     EXPECT_EQ(titled.copy(0, 300, 2550, 3000), named.copy(0, 300, 2550, 3000));
 }
 
-TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
-{
+// A GPS project over a background whose bounds are 60..59 N, 10..11 E: five fixes on a
+// diagonal across the bounds' middle, a marker (type 3, blue) at trace 21 on the third.
+struct GpsMap {
     AppSettings settings;
-    KQuarvisProject project(settings);
-    project.m_nVersion = 2;
-    using mapfixtures::Fix;
-    // Five fixes on a diagonal across the bounds' middle; a marker at trace 21 (the third fix).
-    mapfixtures::AddSet(project, settings,
-                        mapfixtures::Profiles(mapfixtures::Gps(
-                            settings,
-                            {Fix(1, 59.8, 10.2), Fix(11, 59.65, 10.35), Fix(21, 59.5, 10.5), Fix(31, 59.35, 10.65),
-                             Fix(41, 59.2, 10.8)},
-                            41, {{21, 3}})));
-    CBackgroundMap background(testsupport::ScratchDir());
-    background.m_bounds = LatLngRect(60.0, 10.0, 59.0, 11.0);
-    background.Enable(false);
+    KQuarvisProject project{settings};
+    CBackgroundMap background{testsupport::ScratchDir()};
     std::vector<std::vector<std::int32_t>> offsets{{0}};
     MapState state;
-    state.project = &project;
-    state.settings = &settings;
-    state.background = &background;
-    state.client = QSize(400, 400);
-    state.showScales = false;
-    state.maxProfile = 4;
+
+    GpsMap()
+    {
+        project.m_nVersion = 2;
+        using mapfixtures::Fix;
+        mapfixtures::AddSet(project, settings,
+                            mapfixtures::Profiles(mapfixtures::Gps(
+                                settings,
+                                {Fix(1, 59.8, 10.2), Fix(11, 59.65, 10.35), Fix(21, 59.5, 10.5),
+                                 Fix(31, 59.35, 10.65), Fix(41, 59.2, 10.8)},
+                                41, {{21, 3}})));
+        background.m_bounds = LatLngRect(60.0, 10.0, 59.0, 11.0);
+        background.Enable(false);
+        state.project = &project;
+        state.settings = &settings;
+        state.background = &background;
+        state.client = QSize(400, 400);
+        state.showScales = false;
+        state.maxProfile = 4;
+        state.profileOffsets = &offsets;
+    }
+};
+
+TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
+{
+    GpsMap map;
+    MapState& state = map.state;
     state.visibleTraces = 15;  // traces 1..15 shown
-    state.profileOffsets = &offsets;
     MapRenderer renderer;
     CScaleAxis axis;
     const QImage image = renderer.Render(state, axis);
@@ -293,24 +303,9 @@ TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
 // scales laid out around the same square.
 TEST(MapRendererGps, PaperPutsTracksAndScalesInOneFrame)
 {
-    AppSettings settings;
-    KQuarvisProject project(settings);
-    project.m_nVersion = 2;
-    using mapfixtures::Fix;
-    mapfixtures::AddSet(project, settings,
-                        mapfixtures::Profiles(mapfixtures::Gps(
-                            settings, {Fix(1, 59.8, 10.2), Fix(21, 59.5, 10.5), Fix(41, 59.2, 10.8)}, 41, {{21, 1}})));
-    CBackgroundMap background(testsupport::ScratchDir());
-    background.m_bounds = LatLngRect(60.0, 10.0, 59.0, 11.0);
-    background.Enable(false);
-    std::vector<std::vector<std::int32_t>> offsets{{0}};
-    MapState state;
-    state.project = &project;
-    state.settings = &settings;
-    state.background = &background;
-    state.client = QSize(400, 400);
+    GpsMap map;
+    MapState& state = map.state;
     state.showScales = true;
-    state.profileOffsets = &offsets;
     const AxisRect g = MapRenderer::GpsPageRect(state, {150, 300, 2400, 3000});
     EXPECT_EQ(g.left, 150);
     EXPECT_EQ(g.top, 300);
@@ -320,8 +315,10 @@ TEST(MapRendererGps, PaperPutsTracksAndScalesInOneFrame)
     MapRenderer renderer;
     CScaleAxis axis;
     const QImage page = DrawPage(renderer, state, axis);
-    // The marker on the middle fix (59.5 N, 10.5 E, the bounds' centre) at G's centre.
-    EXPECT_EQ(page.pixelColor(1275, 1425), kRed);
+    // The marker on the third fix (59.5 N, 10.5 E, the bounds' centre) at G's centre: a
+    // circle of radius 5 screen pixels, 3 printer pixels each.
+    EXPECT_TRUE(Near(page, 1275 + 15, 1425, kBlue, 2));
+    EXPECT_TRUE(Near(page, 1275, 1425 - 15, kBlue, 2));
     EXPECT_TRUE(Near(page, 825, 975, kBlack, 2));  // the track from the first fix at (600, 750)
     // The grid lines every 0.2 degrees across G, the marker half-way between 10.4 and 10.6.
     EXPECT_EQ(axis.m_rcAxis.left, g.left);

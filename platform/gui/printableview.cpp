@@ -218,9 +218,13 @@ PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bo
         view.OnPreparePrinting(estimate);
         if (!RunPrintDialog(printer, estimate.m_nMaxPage, owner))
             return {};
-    } else if (pdf && printer.outputFileName().isEmpty()) {
-        std::string path;
-        if (!SaveFileDialog("pdf", view.GetDefaultPdfPath(), kPdfFileFilter, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+    } else if (pdf) {
+        // A file is no sheet of paper: printing into one never replaces a file unasked.
+        // The printer's file (Print Setup's, or the last one) is offered first.
+        std::string path = PathBytes(printer.outputFileName());
+        if (path.empty())
+            path = view.GetDefaultPdfPath();
+        if (!SaveFileDialog("pdf", path, kPdfFileFilter, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                             HandleFromWidget(DialogParent(owner)), path))
             return {};
         printer.setOutputFileName(PathText(path));

@@ -50,7 +50,7 @@ PLATFORM_API std::unique_ptr<QPrinter> CreateApplicationPrinter();
 
 // Print (direct false): the print dialog on `printer`, then the pages chosen there;
 // Print Direct: every page on the printer as it is set up, asking only for the file of
-// a PDF printer that has none. The page count follows the printer actually used. PDF
+// a PDF printer (its own file offered). The page count follows the printer used. PDF
 // output goes to a temporary file that replaces the chosen one only once complete.
 // `owner` gives the dialogs their parent and the screen resolution.
 PLATFORM_API PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct);

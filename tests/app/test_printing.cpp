@@ -193,11 +193,13 @@ TEST_F(PrintingTest, PrintSetupChoosesThePrinterThatPrintDirectUses)
     EXPECT_EQ(app->GetPrinter().pageLayout().orientation(), QPageLayout::Landscape);
     const int pages = ExpectedPages();
 
-    // Print Direct: no dialog at all, every page on that printer.
+    // Print Direct: no print dialog, every page on that printer; the file is confirmed.
     AnswerPrintDialog();
+    files.otherwise = pdf;
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_DIRECT));
     EXPECT_EQ(dialogs, 0);
-    EXPECT_TRUE(files.requests.empty());
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].fileName, pdf);
     const PdfFacts facts = ReadPdf(pdf);
     EXPECT_EQ(facts.pages, pages);
     EXPECT_NE(facts.pageSize.find("(A3)"), std::string::npos) << facts.pageSize;
@@ -212,7 +214,7 @@ TEST_F(PrintingTest, PrintSetupChoosesThePrinterThatPrintDirectUses)
     EXPECT_EQ(app->GetPrinter().pageLayout().pageSize().id(), QPageSize::A3);
 }
 
-TEST_F(PrintingTest, PrintDirectAsksOnceForAFileWhereThePrinterHasNone)
+TEST_F(PrintingTest, PrintDirectIntoAPdfConfirmsTheFileEachTime)
 {
     app->GetPrinter().setOutputFileName(QString());
     app->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
@@ -220,12 +222,17 @@ TEST_F(PrintingTest, PrintDirectAsksOnceForAFileWhereThePrinterHasNone)
     files.answers.push_back(pdf);
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_DIRECT));
     ASSERT_EQ(files.requests.size(), 1u);
-    EXPECT_EQ(files.requests[0].fileName, dir + "/Survey.pdf");
+    EXPECT_EQ(files.requests[0].fileName, dir + "/Survey.pdf");  // the project's own
+    EXPECT_TRUE(files.requests[0].save);
+    EXPECT_NE(files.requests[0].flags & platform::OFN_OVERWRITEPROMPT, 0u);
     EXPECT_EQ(ReadPdf(pdf).pages, ExpectedPages());
+
+    // The next one offers that file again; Cancel prints nothing.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(pdf)));
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_DIRECT));
-    EXPECT_EQ(files.requests.size(), 1u);
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf)));
+    ASSERT_EQ(files.requests.size(), 2u);
+    EXPECT_EQ(files.requests[1].fileName, pdf);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
 }
 
 TEST_F(PrintingTest, AReadOnlyPdfStaysAsItWas)

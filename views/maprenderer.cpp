@@ -325,7 +325,7 @@ void MapRenderer::DrawPage(QPainter& painter, const MapState& state, CScaleAxis&
     const int m = info.m_nDpi;
     // Whole printer pixels per screen pixel, but never none (a printer coarser than the
     // screen would lose its scales).
-    const int q = std::max(1, static_cast<int>(static_cast<float>(m) / static_cast<float>(info.m_dScreenDpi)));
+    const int q = std::max(1, static_cast<int>(std::clamp(static_cast<float>(info.SizeScale()), 0.0f, 100.0f)));
     const AxisRect page{m / 2, m, hr - m / 2, vr - m};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -1,6 +1,7 @@
 #include "app/mainframe.h"
 
 #include "app/childframe.h"
+#include "app/mapview.h"
 #include "app/commandids.h"
 #include "app/dxfobject.h"
 #include "app/mapframe.h"
@@ -93,6 +94,8 @@ const std::vector<Accelerator>& AcceleratorTable()
         {ID_FILE_OPEN, {"Ctrl+O"}},
         {ID_FILE_SAVE, {"Ctrl+S"}},
         {ID_FILE_PRINT, {"Ctrl+P"}},
+        // Print Direct has no menu entry: the key prints on the printer of Print Setup.
+        {ID_FILE_PRINT_DIRECT, {"Ctrl+Shift+P"}},
         {ID_SITE_MAP, {"Ctrl+M"}},
         {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
         {ID_EDIT_FILTER_LIST, {"F"}},
@@ -218,7 +221,7 @@ bool CMainFrame::OnCreate()
     AddCommand(ID_HELP_USER_MANUAL, "&User Manual");
     AddCommand(ID_APP_ABOUT, "&About Quarvis", ":/toolbar/about.xpm");
     // Commands with keys but no menu entry.
-    for (const int id : {ID_COMMAND32808, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE,
+    for (const int id : {ID_COMMAND32808, ID_FILE_PRINT_DIRECT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE,
                          ID_PREV_PANE})
         AddCommand(id, "");
     for (const Accelerator& accelerator : AcceleratorTable()) {
@@ -489,6 +492,19 @@ void CMainFrame::ConnectDataViewCommands()
             action.setChecked(!view->m_bFiltersEnabled);
         }
     });
+}
+
+QWidget* CMainFrame::GetPrintView() const
+{
+    // The site map prints while its frame is the current window; else the data view.
+    if (m_pActiveDoc && m_pMdiClient) {
+        const QMdiSubWindow* current = m_pMdiClient->currentSubWindow();
+        if (CMapView* map = m_pActiveDoc->FindMapView())
+            for (const QWidget* w = map; w && current; w = w->parentWidget())
+                if (w == current)
+                    return map;
+    }
+    return GetDataView();
 }
 
 CChildFrame* CMainFrame::GetChildFrame() const

@@ -82,6 +82,9 @@ public:
     // The data view's frame and view of the open project, or null.
     CChildFrame* GetChildFrame() const;
     CQuarvisView* GetDataView() const;
+    // The view the print commands print: the site map while its frame is the current
+    // window, else the data view; null without a project.
+    QWidget* GetPrintView() const;
     // The document's view hooks: reload the trace windows, or only repaint.
     void ReloadDataViews();
     void UpdateAllViews();

@@ -1162,6 +1162,29 @@ QImage CMapView::RenderPicture()
     return picture;
 }
 
+void CMapView::OnPreparePrinting(platform::PrintInfo& info)
+{
+    info.m_nMaxPage = 1;
+}
+
+void CMapView::OnPrint(QPainter& painter, const platform::PrintInfo& info)
+{
+    // A renderer and scales of the printout's own: the screen's keep their state.
+    MapRenderer renderer;
+    CScaleAxis axis;
+    renderer.DrawPage(painter, BuildState(), axis, info, m_pDoc->GetPathName());
+}
+
+std::string CMapView::GetPrintTitle() const
+{
+    return m_pDoc->GetPrintTitle();
+}
+
+std::string CMapView::GetDefaultPdfPath() const
+{
+    return m_pDoc->GetPdfPath(" site map");
+}
+
 void CMapView::ScheduleBackground()
 {
     if (m_bFetchScheduled || !IsGps() || !m_background.NeedsDownload())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/messagetarget.h"
+#include "platform/gui/printableview.h"
 #include "views/backgroundmap.h"
 #include "views/latlng.h"
 #include "views/maprenderer.h"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CQuarvisDoc;
@@ -46,7 +48,7 @@ enum MapMenuCommand : int {
 //
 // World units are metres for baseline projects and degrees x 100000 for GPS projects;
 // a world coordinate u maps to u x zoom - offset before the vertical flip.
-class CMapView : public QWidget {
+class CMapView : public QWidget, public platform::PrintableView {
     Q_OBJECT
 public:
     static constexpr int kScrollBarSize = 16;
@@ -150,6 +152,12 @@ public:
     MapState BuildState() const;
     // The whole client picture as the screen shows it.
     QImage RenderPicture();
+    // Printing: the whole site map on one page, drawn from the screen's state scaled to
+    // the paper; the view's zoom and offsets stay as they are.
+    void OnPreparePrinting(platform::PrintInfo& info) override;
+    void OnPrint(QPainter& painter, const platform::PrintInfo& info) override;
+    std::string GetPrintTitle() const override;
+    std::string GetDefaultPdfPath() const override;
     // Fetches the static map when one is due (outside any paint), then repaints.
     void FetchBackground();
 

@@ -551,6 +551,18 @@ int CQuarvisDoc::ReloadDataViews(int)
     return 1;
 }
 
+std::string CQuarvisDoc::GetPrintTitle() const
+{
+    return m_strPathName.empty() ? std::string("Quarvis") : GetNameExtOfPath(m_strPathName);
+}
+
+std::string CQuarvisDoc::GetPdfPath(const std::string& suffix) const
+{
+    if (m_strPathName.empty())
+        return {};
+    return GetFolderOfPath(m_strPathName) + GetTitleOfPath(m_strPathName) + suffix + ".pdf";
+}
+
 CMapView* CQuarvisDoc::FindMapView() const
 {
     return m_pMapFrame ? m_pMapFrame->GetView() : nullptr;

@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
     qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
     cmake ninja-build g++ binutils locales
-    python3-ezdxf poppler-utils
+    python3-ezdxf
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,8 @@
 #include "maptransform.h"
 #include "scaleaxis.h"
 
+#include "platform/gui/printinfo.h"
+
 #include <QBrush>
 #include <QImage>
 #include <QPoint>
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class AppSettings;
@@ -79,6 +82,17 @@ public:
                      double sizeScale);
     // "Longitude"/"Latitude", or the distances with the unit and the multiplier.
     static void SetScaleTitles(CScaleAxis& axis, const MapState& state, int multiplier);
+    // The site map on one page of paper: the screen's picture scaled to the page (the
+    // state is the screen's; its zoom and offsets are scaled here, the view keeps its
+    // own), with red base lines, black profiles and the visible markers with their type
+    // symbols, the scales around the map area, and the header: "Site Map: " and the
+    // project's path, or the user's title. A GPS map is spread over a rectangle of the
+    // screen picture's proportions, and its latitude/longitude scales over the same one.
+    void DrawPage(QPainter& painter, const MapState& state, CScaleAxis& axis, const platform::PrintInfo& info,
+                  const std::string& documentPath);
+    // Where a GPS printout puts the screen picture's area: as large as `page` allows
+    // with the picture's proportions, centred across and at the top.
+    static AxisRect GpsPageRect(const MapState& state, const AxisRect& page);
     // Profiles of the current channels of all sets.
     static int ProfileCount(const KQuarvisProject& project);
     // A marker's comment in a light-yellow rounded box: the lines of `text` (split at

@@ -218,7 +218,7 @@ void KMapTransform::DrawMarker(QPainter& painter, const KRadarProfile& profile, 
 {
     QPoint p;
     if (MarkerPoint(profile, marker, p))
-        DrawMarkerSymbol(painter, p.x(), p.y(), marker.m_nType, selected, 1.0f);
+        DrawMarkerSymbol(painter, p.x(), p.y(), marker.m_nType, selected, m_fSymbolSize);
 }
 
 void KMapTransform::DrawMarkerPick(QPainter& painter, const KRadarProfile& profile, const KMarker& marker,

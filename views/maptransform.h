@@ -38,6 +38,9 @@ public:
     // their type symbols); 0 on screen.
     void SetPrintHeight(int height) { m_nPrintHeight = height; }
     bool IsPrinting() const { return m_nPrintHeight > 0; }
+    // Size factor of the marker symbols: 1 on screen, the printer's pixels per screen
+    // pixel on paper, so that a symbol keeps its size there.
+    void SetSymbolSize(float size) { m_fSymbolSize = size; }
 
     QPoint WorldToDevice(const point3D& p) const;
     // The inverse of WorldToDevice (z = 0).
@@ -88,6 +91,7 @@ private:
 
     bool m_bSwapAxes = false;
     int m_nPrintHeight = 0;
+    float m_fSymbolSize = 1.0f;
 };
 
 // Truncation toward zero into +-KMapTransform::kSaturation; 0 for NaN.

@@ -173,7 +173,8 @@ TEST_F(MainFrameTest, AcceleratorTableServesBothMenus)
     };
     const Case cases[] = {
         {ID_FILE_NEW, {"Ctrl+N"}},         {ID_FILE_OPEN, {"Ctrl+O"}},       {ID_FILE_SAVE, {"Ctrl+S"}},
-        {ID_FILE_PRINT, {"Ctrl+P"}},       {ID_SITE_MAP, {"Ctrl+M"}},        {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
+        {ID_FILE_PRINT, {"Ctrl+P"}},       {ID_FILE_PRINT_DIRECT, {"Ctrl+Shift+P"}},
+        {ID_SITE_MAP, {"Ctrl+M"}},         {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
         {ID_EDIT_FILTER_LIST, {"F"}},      {ID_CHANGE_PALETTE, {"P"}},       {ID_COMMAND32808, {"Ctrl+G"}},
         {ID_EDIT_COPY, {"Ctrl+C", "Ctrl+Ins"}},  {ID_EDIT_PASTE, {"Ctrl+V", "Shift+Ins"}},
         {ID_EDIT_CUT, {"Ctrl+X", "Shift+Del"}},  {ID_EDIT_UNDO, {"Ctrl+Z", "Alt+Backspace"}},
@@ -286,7 +287,8 @@ TEST_F(MainFrameTest, OnlyBuiltCommandsAreEnabled)
     };
     const Case cases[] = {
         {ID_FILE_NEW, true, true},           {ID_FILE_OPEN, true, true},          {ID_FILE_SAVE, false, true},
-        {ID_FILE_PAGE_SETUP, false, false},  {ID_FILE_PRINT, false, false},       {ID_FILE_MRU_FILE1, false, false},
+        {ID_FILE_PAGE_SETUP, true, true},    {ID_FILE_PRINT, false, true},        {ID_FILE_MRU_FILE1, false, false},
+        {ID_FILE_PRINT_PREVIEW, false, true}, {ID_FILE_PRINT_DIRECT, false, true},
         {ID_APP_EXIT, true, true},           {ID_VIEW_TOOLBAR, true, true},       {ID_VIEW_STATUS_BAR, true, true},
         {ID_VIEW_MARKER_LIST, true, true},   {ID_OPTIONS, true, true},            {ID_HELP_USER_MANUAL, true, true},
         {ID_APP_ABOUT, true, true},          {ID_PROJECT_MANAGER, false, true},

@@ -21,6 +21,7 @@
 #include <QTextTable>
 #include <QAbstractTextDocumentLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -30,6 +31,7 @@ constexpr const char* kTitle = "Quarvis 2018 User Manual";
 constexpr int kResolution = 300;
 // A heading this close to the foot of a page starts the next page instead.
 constexpr qreal kHeadingRoom = 0.12;
+constexpr qreal kLineHeightPercent = 125.0;
 
 struct HeadingStyle {
     qreal pointSize;
@@ -107,10 +109,107 @@ void StyleTables(QTextDocument& doc)
     }
 }
 
+// Lays the whole document out again. Changes after the first layout are laid out
+// lazily and piecemeal, leaving blocks without a place until then: every measurement
+// and the drawing come after a full layout.
+void Relayout(QTextDocument& doc)
+{
+    doc.markContentsDirty(0, doc.characterCount());
+    doc.documentLayout()->documentSize();
+}
+
+// Text blocks get air between lines and after paragraphs; table cells keep their own.
+void SpaceParagraphs(QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setLineHeight(kLineHeightPercent, QTextBlockFormat::ProportionalHeight);
+        if (format.headingLevel() == 0 && !cursor.currentTable())
+            format.setBottomMargin(std::max(format.bottomMargin(), 5.0));
+        cursor.setBlockFormat(format);
+    }
+}
+
+std::vector<QTextBlock> Chapters(const QTextDocument& doc)
+{
+    std::vector<QTextBlock> chapters;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.blockFormat().headingLevel() == 2)
+            chapters.push_back(block);
+    return chapters;
+}
+
+// The contents: a table of the chapters on the first page, after the introduction; the
+// chapters start on the next page. The page numbers follow once the pages are laid out.
+QTextTable* InsertContents(QTextDocument& doc, const std::vector<QTextBlock>& chapters)
+{
+    if (chapters.empty() || chapters.front() == doc.begin())
+        return nullptr;
+    QTextCursor first(chapters.front());
+    QTextBlockFormat breakBefore = chapters.front().blockFormat();
+    breakBefore.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    first.setBlockFormat(breakBefore);
+
+    QTextCursor cursor(chapters.front().previous());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    QTextBlockFormat headingFormat;
+    headingFormat.setHeadingLevel(3);
+    const HeadingStyle style = StyleOf(3);
+    headingFormat.setTopMargin(style.topMargin);
+    headingFormat.setBottomMargin(style.bottomMargin);
+    QTextCharFormat headingChars;
+    headingChars.setFontPointSize(style.pointSize);
+    headingChars.setFontWeight(QFont::Bold);
+    headingChars.setForeground(style.colour);
+    cursor.insertBlock(headingFormat, headingChars);
+    cursor.insertText(QStringLiteral("Contents"));
+
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(0);
+    tableFormat.setCellPadding(2);
+    tableFormat.setCellSpacing(0);
+    tableFormat.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 90),
+                                           QTextLength(QTextLength::PercentageLength, 10)});
+    QTextTable* table = cursor.insertTable(static_cast<int>(chapters.size()), 2, tableFormat);
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        QTextCursor title = table->cellAt(static_cast<int>(i), 0).firstCursorPosition();
+        title.insertText(chapters[i].text(), QTextCharFormat());
+        // Room for the number to come, so that filling it in moves nothing.
+        QTextCursor number = table->cellAt(static_cast<int>(i), 1).firstCursorPosition();
+        QTextBlockFormat right = number.blockFormat();
+        right.setAlignment(Qt::AlignRight);
+        number.setBlockFormat(right);
+        number.insertText(QStringLiteral("00"), QTextCharFormat());
+    }
+    return table;
+}
+
+int PageOf(const QTextDocument& doc, const QTextBlock& block, qreal pageHeight)
+{
+    return static_cast<int>(doc.documentLayout()->blockBoundingRect(block).top() / pageHeight) + 1;
+}
+
+void FillContentsPages(QTextDocument& doc, QTextTable* table, const std::vector<QTextBlock>& chapters,
+                       qreal pageHeight)
+{
+    if (!table)
+        return;
+    Relayout(doc);
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        const QTextTableCell cell = table->cellAt(static_cast<int>(i), 1);
+        QTextCursor number = cell.firstCursorPosition();
+        number.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        number.insertText(QString::number(PageOf(doc, chapters[i], pageHeight)));
+    }
+}
+
 // Headings that would stand alone at the foot of a page move to the next one.
 void KeepHeadingsWithText(QTextDocument& doc, qreal pageHeight)
 {
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    Relayout(doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().headingLevel() == 0 || block == doc.begin())
             continue;
@@ -121,6 +220,7 @@ void KeepHeadingsWithText(QTextDocument& doc, qreal pageHeight)
             QTextBlockFormat format = block.blockFormat();
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             cursor.setBlockFormat(format);
+            Relayout(doc);
         }
     }
 }
@@ -147,7 +247,7 @@ bool MakeManual(const QString& input, const QString& output)
                                      QMarginsF(20.0, 18.0, 20.0, 14.0), QPageLayout::Millimeter));
 
     QFont body(QStringLiteral("DejaVu Sans"));
-    body.setPointSizeF(10.0);
+    body.setPointSizeF(10.5);
     QTextDocument doc;
     doc.setDefaultFont(body);
     doc.documentLayout()->setPaintDevice(&writer);
@@ -156,6 +256,9 @@ bool MakeManual(const QString& input, const QString& output)
         return Fail(QStringLiteral("%1 holds no text").arg(input));
     StyleHeadings(doc);
     StyleTables(doc);
+    SpaceParagraphs(doc);
+    const std::vector<QTextBlock> chapters = Chapters(doc);
+    QTextTable* contents = InsertContents(doc, chapters);
 
     // The foot of each page holds its number.
     const QRectF paper = writer.pageLayout().paintRectPixels(kResolution);
@@ -164,6 +267,8 @@ bool MakeManual(const QString& input, const QString& output)
     doc.setDocumentMargin(0);
     doc.setPageSize(page);
     KeepHeadingsWithText(doc, page.height());
+    FillContentsPages(doc, contents, chapters, page.height());
+    Relayout(doc);
 
     QPainter painter;
     if (!painter.begin(&writer))

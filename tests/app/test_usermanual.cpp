@@ -54,10 +54,11 @@ std::vector<QString> ChapterTitles()
     return titles;
 }
 
-// Whitespace as the text extractor breaks lines does not count.
+// Whitespace as the text extractor breaks lines does not count, nor ligatures ("fi"
+// may come out as one character).
 QString Squeezed(const QString& text)
 {
-    return text.simplified();
+    return text.normalized(QString::NormalizationForm_KC).simplified();
 }
 
 class UserManualTest : public appfixtures::ProgramTest {
@@ -75,34 +76,57 @@ TEST(UserManual, IsBuiltWhereTheProgramLooksForIt)
     EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
 }
 
-TEST(UserManual, IsAnA4DocumentOfNumberedPagesHoldingEveryChapter)
+// The text of every page of the manual, whitespace squeezed, page 1 first.
+QStringList PageTexts(const QString& pdf)
+{
+    QStringList pages = Poppler(QUARVIS_PDFTOTEXT, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                            .split(QLatin1Char('\f'));
+    // The extractor ends the last page with a form feed too.
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = Squeezed(page);
+    return pages;
+}
+
+TEST(UserManual, IsAnA4DocumentOfNumberedPages)
 {
     const QString pdf = QString::fromStdString(CMainFrame::UserManualPath());
     const QString info = Poppler(QUARVIS_PDFINFO, {pdf});
-    const QRegularExpressionMatch pagesLine = QRegularExpression(QStringLiteral("\\nPages:\\s+(\\d+)")).match(info);
+    const QRegularExpressionMatch pagesLine = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption).match(info);
     ASSERT_TRUE(pagesLine.hasMatch()) << info.toStdString();
     const int pages = pagesLine.captured(1).toInt();
     EXPECT_GT(pages, 1);
     EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("\\nTitle:\\s+Quarvis 2018 User Manual\\n"))))
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Title:\\s+Quarvis 2018 User Manual$"),
+                                                 QRegularExpression::MultilineOption)))
         << info.toStdString();
 
-    // One text per page; each page carries its number.
-    const QStringList pageTexts = Poppler(QUARVIS_PDFTOTEXT, {pdf, QStringLiteral("-")}).split(QLatin1Char('\f'));
-    ASSERT_GE(pageTexts.size(), pages);
+    const QStringList texts = PageTexts(pdf);
+    ASSERT_EQ(texts.size(), pages);
     for (int i = 0; i < pages; ++i)
-        EXPECT_TRUE(pageTexts[i].contains(QStringLiteral("%1 / %2").arg(i + 1).arg(pages))) << "page " << i + 1;
+        EXPECT_TRUE(texts[i].contains(QStringLiteral("%1 / %2").arg(i + 1).arg(pages))) << "page " << i + 1;
+}
 
-    // Every chapter of the source comes out as text, in the source's order.
+// The first page lists every chapter of the source with a page number, and each chapter
+// does start on the page the contents give: nothing of the source is lost on the way.
+TEST(UserManual, ContentsNameEveryChapterWithThePageItStartsOn)
+{
+    const QStringList texts = PageTexts(QString::fromStdString(CMainFrame::UserManualPath()));
+    ASSERT_GT(texts.size(), 1);
     const std::vector<QString> chapters = ChapterTitles();
     ASSERT_GT(chapters.size(), 1u);
-    const QString text = Squeezed(pageTexts.join(QLatin1Char(' ')));
-    qsizetype from = 0;
+    int previous = 2;
     for (const QString& chapter : chapters) {
-        const qsizetype at = text.indexOf(Squeezed(chapter), from);
-        EXPECT_GE(at, 0) << "chapter \"" << chapter.toStdString() << "\" is missing or out of order";
-        if (at >= 0)
-            from = at + 1;
+        const QString title = Squeezed(chapter);
+        const QRegularExpressionMatch entry =
+            QRegularExpression(QRegularExpression::escape(title) + QStringLiteral(" (\\d+)\\b")).match(texts[0]);
+        ASSERT_TRUE(entry.hasMatch()) << "the contents do not list \"" << title.toStdString() << "\"";
+        const int page = entry.captured(1).toInt();
+        EXPECT_GE(page, previous) << title.toStdString();
+        ASSERT_LE(page, texts.size()) << title.toStdString();
+        EXPECT_TRUE(texts[page - 1].contains(title)) << "\"" << title.toStdString() << "\" is not on page " << page;
+        previous = page;
     }
 }
 

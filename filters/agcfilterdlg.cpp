@@ -4,9 +4,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-bool CAGCFilter::Edit(platform::WindowHandle parent)
+bool CAGCFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
-    return CFilterSettingsDialog::EditCopy<CAGCFilterDialog>(*this, parent);
+    return EditCopy<CAGCFilterDialog, CAGCFilter>(filter, parent);
 }
 
 CAGCFilterDialog::CAGCFilterDialog(QWidget* parent) : CFilterSettingsDialog(parent)

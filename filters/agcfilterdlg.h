@@ -11,6 +11,9 @@ class CAGCFilterDialog : public CFilterSettingsDialog {
     Q_OBJECT
 
 public:
+    // The editor of the filter library's table for its filters: false for Cancel.
+    static bool EditFilter(CFilter& filter, platform::WindowHandle parent);
+
     explicit CAGCFilterDialog(QWidget* parent = nullptr);
 
     void OnKillFocusEdit();

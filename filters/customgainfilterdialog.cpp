@@ -32,9 +32,9 @@ const CCustomGainFilterDialog::AcceleratorEntry CCustomGainFilterDialog::kAccele
     {Qt::Key_PageDown, ID_POINT_PAGE_DOWN}, {Qt::Key_PageUp, ID_POINT_PAGE_UP},
 };
 
-bool CCustomGainFilter::Edit(platform::WindowHandle parent)
+bool CCustomGainFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
-    return CFilterSettingsDialog::EditCopy<CCustomGainFilterDialog>(*this, parent);
+    return EditCopy<CCustomGainFilterDialog, CCustomGainFilter>(filter, parent);
 }
 
 CCustomGainFilterDialog::CCustomGainFilterDialog(QWidget* parent) : CFilterSettingsDialog(parent)

@@ -16,6 +16,9 @@ class CCustomGainFilterDialog : public CFilterSettingsDialog {
     Q_OBJECT
 
 public:
+    // The editor of the filter library's table for its filters: false for Cancel.
+    static bool EditFilter(CFilter& filter, platform::WindowHandle parent);
+
     // Commands of the curve keys.
     enum : unsigned {
         ID_POINT_DOWN = 32772,

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-bool CDCFilter::Edit(platform::WindowHandle parent)
+bool CDCFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
-    return CFilterSettingsDialog::EditCopy<CDCFilterDialog>(*this, parent);
+    return EditCopy<CDCFilterDialog, CDCFilter>(filter, parent);
 }
 
 CDCFilterDialog::CDCFilterDialog(QWidget* parent) : CFilterSettingsDialog(parent)

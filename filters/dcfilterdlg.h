@@ -12,6 +12,9 @@ class CDCFilterDialog : public CFilterSettingsDialog {
     Q_OBJECT
 
 public:
+    // The editor of the filter library's table for its filters: false for Cancel.
+    static bool EditFilter(CFilter& filter, platform::WindowHandle parent);
+
     explicit CDCFilterDialog(QWidget* parent = nullptr);
 
     // Leaving an edit keeps start below end by moving the other value.

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-bool CDelMeanFilter::Edit(platform::WindowHandle parent)
+bool CDelMeanFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
-    return CFilterSettingsDialog::EditCopy<CDelMeanFilterDialog>(*this, parent);
+    return EditCopy<CDelMeanFilterDialog, CDelMeanFilter>(filter, parent);
 }
 
 CDelMeanFilterDialog::CDelMeanFilterDialog(QWidget* parent) : CFilterSettingsDialog(parent)

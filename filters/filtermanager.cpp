@@ -1,7 +1,7 @@
 #include "filtermanager.h"
 
 #include "filterfactory.h"
-#include "filtermanagerdlg.h"
+#include "filtereditors.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/readablefile.h"
@@ -205,7 +205,7 @@ bool CFilterManager::EditList(platform::WindowHandle parent, void* data, bool da
     CFilterManager working;
     if (!working.Assign(*this))
         return false;
-    if (!RunFilterManagerDialog(parent, working, data, data32, info))
+    if (!RunFilterListEditor(working, parent, data, data32, info))
         return false;
     m_filters.swap(working.m_filters);
     m_fileName = working.m_fileName;

@@ -61,6 +61,23 @@ CFilterManagerDialog::CFilterManagerDialog(QWidget* parent, short* data, const M
     BuildControls();
 }
 
+bool CFilterManagerDialog::Edit(CFilterManager& list, platform::WindowHandle parent, void* data, bool data32,
+                                const MeasureInfo* info)
+{
+    // A program without a GUI cannot show the dialog: the edit counts as cancelled.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    QWidget* owner = platform::WidgetFromHandle(parent);
+    std::unique_ptr<CFilterManagerDialog> dialog =
+        data32 ? std::make_unique<CFilterManagerDialog>(owner, static_cast<int*>(data), info)
+               : std::make_unique<CFilterManagerDialog>(owner, static_cast<short*>(data), info);
+    if (!dialog->m_list.Assign(list))
+        return false;
+    if (dialog->DoModal() != platform::IDOK)
+        return false;
+    return list.Assign(dialog->m_list);
+}
+
 CFilterManagerDialog::~CFilterManagerDialog()
 {
     // The lists outlive this part of the dialog; their last signals must not reach it.

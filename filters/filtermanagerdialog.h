@@ -23,6 +23,11 @@ public:
     CFilterManagerDialog(QWidget* parent, short* data, const MeasureInfo* info);
     ~CFilterManagerDialog() override;
 
+    // The editor of the filter library's table: the dialog over a copy of `list`, which
+    // takes the result after OK. False for Cancel, and without a GUI to show it in.
+    static bool Edit(CFilterManager& list, platform::WindowHandle parent, void* data, bool data32,
+                     const MeasureInfo* info);
+
     void OnSelChangeAvailable();
     void OnSelChangeApplied();
     void OnAdd();

@@ -41,9 +41,10 @@ public:
     // Puts the values shown into the filter and redraws the preview.
     virtual void UpdatePreview() = 0;
 
-    // Runs Dialog over a copy of `filter` in its m_filter; OK copies the result back.
+    // Runs Dialog over a copy of `filter`, a Filter, in its m_filter; OK copies the result
+    // back. False for Cancel and for a filter of another class.
     template <typename Dialog, typename Filter>
-    static bool EditCopy(Filter& filter, platform::WindowHandle parent);
+    static bool EditCopy(CFilter& filter, platform::WindowHandle parent);
     // Runs Dialog on `filter` itself (its m_pFilter), which the preview changes, under
     // the caption "<name> filter settings"; Cancel calls `restore`.
     template <typename Dialog, typename Filter, typename Restore>
@@ -115,15 +116,16 @@ private:
 };
 
 template <typename Dialog, typename Filter>
-bool CFilterSettingsDialog::EditCopy(Filter& filter, platform::WindowHandle parent)
+bool CFilterSettingsDialog::EditCopy(CFilter& filter, platform::WindowHandle parent)
 {
-    if (!CanShow())
+    auto* own = dynamic_cast<Filter*>(&filter);
+    if (!own || !CanShow())
         return false;
     Dialog dialog(platform::WidgetFromHandle(parent));
-    dialog.m_filter = filter;
+    dialog.m_filter = *own;
     if (dialog.DoModal() != platform::IDOK)
         return false;
-    filter = dialog.m_filter;
+    *own = dialog.m_filter;
     return true;
 }
 

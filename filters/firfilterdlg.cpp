@@ -10,12 +10,14 @@ constexpr int kLengthLimit = 500;
 
 }  // namespace
 
-bool CFIRFilter::Edit(platform::WindowHandle parent)
+bool CFIRFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
+    auto* fir = dynamic_cast<CFIRFilter*>(&filter);
+    if (!fir)
+        return false;
     // The preview changes this filter; Cancel puts the copy back.
-    const CFIRFilter backup(*this);
-    return CFilterSettingsDialog::EditInPlace<CFIRFilterDialog>(*this, parent,
-                                                                [&] { CFIRFilter::operator=(backup); });
+    const CFIRFilter backup(*fir);
+    return EditInPlace<CFIRFilterDialog>(*fir, parent, [&] { fir->CFIRFilter::operator=(backup); });
 }
 
 CFIRFilterDialog::CFIRFilterDialog(QWidget* parent, const char* caption)

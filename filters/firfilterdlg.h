@@ -13,6 +13,9 @@ class CFIRFilterDialog : public CFilterSettingsDialog {
     Q_OBJECT
 
 public:
+    // The editor of the filter library's table for its filters: false for Cancel.
+    static bool EditFilter(CFilter& filter, platform::WindowHandle parent);
+
     // `caption` replaces "FIR filter settings" when given.
     explicit CFIRFilterDialog(QWidget* parent = nullptr, const char* caption = nullptr);
 

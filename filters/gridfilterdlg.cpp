@@ -22,14 +22,17 @@ int ChoiceIndex(int index)
 const char* const CGridFilterDialog::kGridSizes[CGridFilter::kSizeCount] = {"3 x 3", "5 x 5", "7 x 7", "9 x 9",
                                                                            "11 x 11"};
 
-bool CGridFilter::Edit(platform::WindowHandle parent)
+bool CGridFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
+    auto* grid = dynamic_cast<CGridFilter*>(&filter);
+    if (!grid)
+        return false;
     // The preview changes this filter; Cancel puts back what the assignment copies.
-    const int enabled = m_bEnabled;
-    const int sizeIndex = m_nSizeIndex;
-    return CFilterSettingsDialog::EditInPlace<CGridFilterDialog>(*this, parent, [&] {
-        m_bEnabled = enabled;
-        m_nSizeIndex = sizeIndex;
+    const int enabled = grid->m_bEnabled;
+    const int sizeIndex = grid->m_nSizeIndex;
+    return EditInPlace<CGridFilterDialog>(*grid, parent, [&] {
+        grid->m_bEnabled = enabled;
+        grid->m_nSizeIndex = sizeIndex;
     });
 }
 

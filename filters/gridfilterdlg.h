@@ -13,6 +13,9 @@ class CGridFilterDialog : public CFilterSettingsDialog {
     Q_OBJECT
 
 public:
+    // The editor of the filter library's table for its filters: false for Cancel.
+    static bool EditFilter(CFilter& filter, platform::WindowHandle parent);
+
     // `caption` replaces the dialog's own, empty one when given.
     explicit CGridFilterDialog(QWidget* parent = nullptr, const char* caption = nullptr);
 

@@ -12,9 +12,9 @@ constexpr int kLengthLimit = 500;
 
 }  // namespace
 
-bool CHFIRFilter::Edit(platform::WindowHandle parent)
+bool CHFIRFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
-    return CFilterSettingsDialog::EditCopy<CHFIRFilterDialog>(*this, parent);
+    return EditCopy<CHFIRFilterDialog, CHFIRFilter>(filter, parent);
 }
 
 CHFIRFilterDialog::CHFIRFilterDialog(QWidget* parent) : CFilterSettingsDialog(parent)

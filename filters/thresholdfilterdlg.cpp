@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-bool CThresholdFilter::Edit(platform::WindowHandle parent)
+bool CThresholdFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
-    return CFilterSettingsDialog::EditCopy<CThresholdFilterDialog>(*this, parent);
+    return EditCopy<CThresholdFilterDialog, CThresholdFilter>(filter, parent);
 }
 
 CThresholdFilterDialog::CThresholdFilterDialog(QWidget* parent) : CFilterSettingsDialog(parent)

@@ -12,6 +12,9 @@ class CThresholdFilterDialog : public CFilterSettingsDialog {
     Q_OBJECT
 
 public:
+    // The editor of the filter library's table for its filters: false for Cancel.
+    static bool EditFilter(CFilter& filter, platform::WindowHandle parent);
+
     explicit CThresholdFilterDialog(QWidget* parent = nullptr);
 
     void OnKillFocusLevel();

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-bool CTimeGainFilter::Edit(platform::WindowHandle parent)
+bool CTimeGainFilterDialog::EditFilter(CFilter& filter, platform::WindowHandle parent)
 {
-    return CFilterSettingsDialog::EditCopy<CTimeGainFilterDialog>(*this, parent);
+    return EditCopy<CTimeGainFilterDialog, CTimeGainFilter>(filter, parent);
 }
 
 CTimeGainFilterDialog::CTimeGainFilterDialog(QWidget* parent) : CFilterSettingsDialog(parent)

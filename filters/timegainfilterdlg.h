@@ -13,6 +13,9 @@ class CTimeGainFilterDialog : public CFilterSettingsDialog {
     Q_OBJECT
 
 public:
+    // The editor of the filter library's table for its filters: false for Cancel.
+    static bool EditFilter(CFilter& filter, platform::WindowHandle parent);
+
     explicit CTimeGainFilterDialog(QWidget* parent = nullptr);
 
     void OnKillFocusEdit();

@@ -1,6 +1,8 @@
+#include "filtereditors.h"
 #include "filterfactory.h"
 #include "filtermanager.h"
 #include "filtertesting.h"
+#include "platform/core/modalresponder.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -503,6 +505,94 @@ TEST(DefinitionFileAllFilters, DecimalCommaLocaleChangesNothing)
     ASSERT_EQ(1, MeasureInfoLoad(&info, rad.c_str()));
     EXPECT_EQ(1234.5678, info.samplingFrequency);
     EXPECT_EQ(0.25, info.traceInterval);
+}
+
+}  // namespace
+
+namespace {
+
+// What the table's editors saw.
+struct EditorCalls {
+    int filterEdits = 0;
+    int listEdits = 0;
+    const CFilter* filter = nullptr;
+    int listSize = -1;
+    bool data32 = false;
+};
+EditorCalls g_calls;
+
+bool FakeFilterEditor(CFilter& filter, platform::WindowHandle)
+{
+    ++g_calls.filterEdits;
+    g_calls.filter = &filter;
+    filter.m_bEnabled = 0;
+    return true;
+}
+
+// Confirms after adding a DC adjustment to the working copy.
+bool FakeListEditor(CFilterManager& list, platform::WindowHandle, void*, bool data32, const MeasureInfo*)
+{
+    ++g_calls.listEdits;
+    g_calls.listSize = list.GetSize();
+    g_calls.data32 = data32;
+    list.Add(CFilterManager::FindFactoryByType(1)->Create());
+    return true;
+}
+
+// Puts the table back as this program has it: no dialog part, so no editor.
+struct EditorTableScope {
+    ~EditorTableScope()
+    {
+        SetFilterEditFunction(1, nullptr);
+        SetFilterListEditFunction(nullptr);
+        platform::SetModalResponder({});
+        g_calls = {};
+    }
+};
+
+// The engine opens editors only through its table, which this program's engine fills
+// with none: a filter's edit then gets the base's box and the list's edit is refused.
+// What the table holds is called with the filter or a working copy of the list, and a
+// responder answers in place of either.
+TEST(FilterEditors, EditsGoThroughTheTable)
+{
+    EditorTableScope scope;
+    CFilterManager list;
+    list.Add(CFilterManager::FindFactoryByType(1)->Create());
+    std::vector<short> data(8);
+    const MeasureInfo info = Info(4, 2);
+
+    EXPECT_FALSE(list.GetAt(0)->Edit(nullptr));
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ("Not implemented", testsupport::Boxes()[0].caption);
+    EXPECT_FALSE(list.Edit(nullptr, data.data(), &info));
+    EXPECT_EQ(1, list.GetSize());
+
+    SetFilterEditFunction(1, &FakeFilterEditor);
+    SetFilterListEditFunction(&FakeListEditor);
+    EXPECT_TRUE(list.EditFilter(0, nullptr, data.data(), &info));
+    EXPECT_EQ(1, g_calls.filterEdits);
+    EXPECT_EQ(list.GetAt(0), g_calls.filter);
+    EXPECT_EQ(0, list.GetAt(0)->m_bEnabled);
+
+    std::vector<int> data32(8);
+    EXPECT_TRUE(list.Edit32(nullptr, data32.data(), &info));
+    EXPECT_EQ(1, g_calls.listEdits);
+    EXPECT_EQ(1, g_calls.listSize);
+    EXPECT_TRUE(g_calls.data32);
+    EXPECT_EQ(2, list.GetSize());
+
+    std::vector<std::string> titles;
+    platform::SetModalResponder([&](const platform::ModalRequest& request) {
+        titles.push_back(request.title);
+        return platform::IDCANCEL;
+    });
+    EXPECT_FALSE(list.EditFilter(1, nullptr, data.data(), &info));
+    EXPECT_FALSE(list.Edit(nullptr, data.data(), &info));
+    EXPECT_EQ((std::vector<std::string>{"DC adjustment filter settings", "Filter Manager"}), titles);
+    EXPECT_EQ(1, g_calls.filterEdits);
+    EXPECT_EQ(1, g_calls.listEdits);
+    EXPECT_EQ(2, list.GetSize());
 }
 
 }  // namespace

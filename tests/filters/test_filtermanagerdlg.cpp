@@ -4,7 +4,6 @@
 #include "filterfactory.h"
 #include "filtermanager.h"
 #include "filtermanagerdialog.h"
-#include "filtermanagerdlg.h"
 #include "platform/gui/filedialog.h"
 #include "testsupport.h"
 

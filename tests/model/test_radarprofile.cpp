@@ -4,12 +4,10 @@
 #include "model/radarprofile.h"
 
 #include "platform/core/messagebox.h"
+#include "platform/core/modalresponder.h"
 #include "platform/core/namedlock.h"
 #include "testsupport.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -478,28 +476,22 @@ TEST(RadarProfileLoad, TracePositionWithoutPointsIsTheOrigin)
     EXPECT_EQ(0.0, p.z);
 }
 
-// Closes the Filter Manager when it appears.
-class FilterManagerCloser {
+// Answers the Filter Manager in its place, as confirmed or cancelled, and counts it.
+class FilterManagerAnswer {
 public:
-    explicit FilterManagerCloser(bool confirm)
+    explicit FilterManagerAnswer(bool confirm)
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, confirm] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || std::strcmp(dialog->metaObject()->className(), "CFilterManagerDialog") != 0)
-                return;
+        platform::SetModalResponder([this, confirm](const platform::ModalRequest& request) {
+            if (request.title != "Filter Manager")
+                return platform::IDCANCEL;
             ++shown;
-            if (confirm)
-                dialog->accept();
-            else
-                dialog->reject();
+            return confirm ? platform::IDOK : platform::IDCANCEL;
         });
-        m_timer.start();
     }
+    ~FilterManagerAnswer() { platform::SetModalResponder({}); }
+    FilterManagerAnswer(const FilterManagerAnswer&) = delete;
+    FilterManagerAnswer& operator=(const FilterManagerAnswer&) = delete;
     int shown = 0;
-
-private:
-    QTimer m_timer;
 };
 
 TEST(RadarProfileEdit, EditorOpensOverTheFirstTracesOfEitherWidth)
@@ -518,11 +510,11 @@ TEST(RadarProfileEdit, EditorOpensOverTheFirstTracesOfEitherWidth)
         ASSERT_TRUE(LoadProfile(p, MakeProfile(c.data32, c.traces, 2, c.headerTraces)));
         EXPECT_EQ(c.previewed, p.profile.GetPreviewTraces());
         {
-            FilterManagerCloser closer(false);
+            FilterManagerAnswer closer(false);
             EXPECT_FALSE(p.profile.EditFilters());
             EXPECT_EQ(1, closer.shown);
         }
-        FilterManagerCloser closer(true);
+        FilterManagerAnswer closer(true);
         EXPECT_TRUE(p.profile.EditFilters());
         EXPECT_EQ(1, closer.shown);
         EXPECT_EQ(1, g_filterList.GetSize());

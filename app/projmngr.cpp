@@ -1,7 +1,7 @@
 #include "app/projmngr.h"
 
-#include "app/cadvdlg.h"
-#include "app/cadvwarning.h"
+#include "app/advdlg.h"
+#include "app/advwarning.h"
 #include "app/proflist.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
@@ -9,7 +9,7 @@
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "model/gpsprofile.h"
-#include "model/markerlist.h"
+#include "model/kmarkerlist.h"
 #include "model/pathhelpers.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"
@@ -17,8 +17,8 @@
 #include "platform/core/pathcase.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/dirdialog.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/dirdlg.h"
+#include "platform/gui/filedlg.h"
 #include "platform/gui/guimessagebox.h"
 
 #include <QCheckBox>

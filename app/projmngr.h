@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/messagetarget.h"
-#include "platform/gui/datadialog.h"
+#include "platform/gui/datadlg.h"
 
 #include <QPoint>
 

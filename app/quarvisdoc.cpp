@@ -16,7 +16,7 @@
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
 #include "platform/core/settings.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include <QStandardPaths>
 

@@ -14,7 +14,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include <climits>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "app/quarvisdoc.h"
 
-#include "app/cmrkdlg.h"
-#include "app/cpropdlg.h"
+#include "app/mrkdlg.h"
+#include "app/propdlg.h"
 #include "app/dxfobject.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"

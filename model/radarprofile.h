@@ -1,7 +1,7 @@
 #pragma once
 
 #include "headerinfo.h"
-#include "markerlist.h"
+#include "kmarkerlist.h"
 #include "memmapfile.h"
 #include "point3d.h"
 

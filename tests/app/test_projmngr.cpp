@@ -1,9 +1,9 @@
 // The Project Manager driven through its widgets: composing new projects of every kind,
 // dragging profiles, the questions of OK, and the backup that Cancel restores from.
 
-#include "app/cadvdlg.h"
-#include "app/cadvwarning.h"
-#include "app/cpropdlg.h"
+#include "app/advdlg.h"
+#include "app/advwarning.h"
+#include "app/propdlg.h"
 #include "app/profileorder.h"
 #include "app/proflist.h"
 #include "app/projmngr.h"
@@ -16,7 +16,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include "../model/projectfixtures.h"
 #include "testsupport.h"

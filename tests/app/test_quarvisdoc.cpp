@@ -9,7 +9,7 @@
 #include "model/pathhelpers.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include "../model/projectfixtures.h"
 #include "testsupport.h"

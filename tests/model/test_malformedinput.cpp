@@ -7,7 +7,7 @@
 #include "model/gpsprofile.h"
 #include "model/headerinfo.h"
 #include "model/keyvaluefile.h"
-#include "model/markerlist.h"
+#include "model/kmarkerlist.h"
 #include "model/projectheader.h"
 #include "model/quarvisproject.h"
 #include "projectfixtures.h"

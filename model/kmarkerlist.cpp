@@ -1,0 +1,139 @@
+#include "kmarkerlist.h"
+
+#include "streamhelpers.h"
+
+#include "platform/core/atomicfile.h"
+#include "platform/core/copyfile.h"
+#include "platform/core/linereader.h"
+#include "platform/core/pathcase.h"
+#include "platform/core/readablefile.h"
+#include "platform/core/textnumbers.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kVersionKey[] = "HEADER VERSION:";
+constexpr std::size_t kMaxLine = 254;
+
+// Trace, sample and type, each a number of its own, then the comment: the rest of the
+// line after the blanks that follow the type. A line without its three numbers, or
+// with a negative type, is no marker.
+bool ParseMarkerLine(std::string_view line, KMarker& marker)
+{
+    int values[3] = {};
+    std::size_t pos = 0;
+    for (int& value : values) {
+        const std::size_t used = platform::ParseInt(line.substr(pos), value);
+        if (used == 0)
+            return false;
+        pos += used;
+    }
+    if (values[2] < 0)
+        return false;
+    while (pos < line.size() && platform::IsBlank(line[pos]))
+        ++pos;
+    marker.m_nTrace = values[0];
+    marker.m_nSample = values[1];
+    marker.m_nType = static_cast<std::int16_t>(static_cast<std::uint16_t>(values[2]));
+    marker.m_bVisible = 1;
+    marker.m_strComment.assign(line.substr(pos));
+    return true;
+}
+
+// True unless the path certainly names nothing: a file that cannot even be looked at
+// may still hold markers.
+bool MayExist(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+}  // namespace
+
+bool KMarkerList::Load(const std::string& basePath)
+{
+    m_pathName = basePath + m_extension;
+    m_markers.clear();
+    m_refusedPath.clear();
+    const std::string path = platform::ResolvePathCase(m_pathName);
+    std::ifstream in;
+    if (!platform::OpenRegularFile(in, path)) {
+        if (MayExist(path))
+            m_refusedPath = m_pathName;
+        return false;
+    }
+    std::int32_t version = 0;
+    ReadKeyInt(in, kVersionKey, version);
+    if (version != 100 && version != 101) {
+        m_refusedPath = m_pathName;
+        return false;
+    }
+    std::string line;
+    for (;;) {
+        // An over-long line keeps its first characters: the marker stays, its comment is cut.
+        if (platform::ReadLine(in, line, kMaxLine) == platform::LineStatus::End)
+            break;
+        SkipSpaces(in);
+        KMarker marker;
+        if (ParseMarkerLine(line, marker))
+            m_markers.push_back(marker);
+    }
+    if (in.bad()) {
+        m_markers.clear();
+        m_refusedPath = m_pathName;
+        return false;
+    }
+    return true;
+}
+
+bool KMarkerList::IsRefusedFileKept() const
+{
+    return !m_refusedPath.empty() && m_refusedPath == m_pathName && m_markers.empty();
+}
+
+bool KMarkerList::Save(std::string* error)
+{
+    if (IsRefusedFileKept())
+        return true;
+    if (m_pathName.empty()) {
+        if (error)
+            *error = "the marker list has no file";
+        return false;
+    }
+    std::ostringstream out(std::ios::binary);
+    WriteKeyInt(out, kVersionKey, std::int32_t{100});
+    for (const KMarker& marker : m_markers) {
+        out << platform::Format("%d\t%d\t%u\t", marker.m_nTrace, marker.m_nSample,
+                                static_cast<unsigned>(static_cast<std::uint16_t>(marker.m_nType)));
+        // A line break inside a comment would start a line of its own when read back.
+        for (const char c : marker.m_strComment)
+            out << (c == '\r' || c == '\n' ? ' ' : c);
+        out << "\r\n";
+    }
+    if (!platform::WriteFileAtomically(platform::ResolvePathCase(m_pathName), out.str(), error))
+        return false;
+    m_refusedPath.clear();
+    return true;
+}
+
+void KMarkerList::Add(const KMarker& marker)
+{
+    m_markers.push_back(marker);
+}
+
+bool KMarkerList::CopyToFolder(const std::string& folder, std::string* error) const
+{
+    const std::size_t cut = m_pathName.find_last_of("/\\");
+    const std::string name = cut == std::string::npos ? m_pathName : m_pathName.substr(cut + 1);
+    std::string target = folder;
+    if (!target.empty() && target.back() != '/' && target.back() != '\\')
+        target += '/';
+    target += name;
+    return platform::CopyFile(platform::ResolvePathCase(m_pathName), platform::ResolvePathCase(target), false,
+                              error);
+}

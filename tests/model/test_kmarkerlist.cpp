@@ -1,0 +1,295 @@
+#include "model/kmarkerlist.h"
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <locale>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A marker file as it arrives from Windows: CR LF line ends, a comment with inner
+// blanks and tabs and trailing blanks, an empty comment, a Windows-1252 comment, and a
+// type stored as an unsigned 16-bit number.
+const std::string kWindowsFile =
+    "HEADER VERSION:100\r\n"
+    "120\t45\t3\tpipe\r\n"
+    "0\t0\t0\t\r\n"
+    "40000\t511\t13\tcable  crossing\tnorth side \r\n"
+    "7\t-2\t65535\tsigned type\r\n"
+    "8\t9\t1\t\xe9tang\r\n";
+
+std::string BasePath(const std::string& dir)
+{
+    return dir + "/LINE01";
+}
+
+struct Fields {
+    int trace;
+    int sample;
+    int type;
+    std::string comment;
+};
+
+void ExpectMarkers(const KMarkerList& list, const std::vector<Fields>& expected)
+{
+    ASSERT_EQ(expected.size(), list.m_markers.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "marker " << i);
+        const KMarker& m = list.m_markers[i];
+        EXPECT_EQ(expected[i].trace, m.m_nTrace);
+        EXPECT_EQ(expected[i].sample, m.m_nSample);
+        EXPECT_EQ(expected[i].type, m.m_nType);
+        EXPECT_EQ(expected[i].comment, m.m_strComment);
+        EXPECT_EQ(1, m.m_bVisible);
+    }
+}
+
+
+TEST(MarkerList, WindowsFileRoundTripsByteForByte)
+{
+    testsupport::DecimalCommaLocale locale;
+    const std::string dir = testsupport::ScratchDir();
+    testsupport::WriteFile(BasePath(dir) + ".mrk", kWindowsFile);
+
+    KMarkerList list;
+    ASSERT_TRUE(list.Load(BasePath(dir)));
+    EXPECT_EQ(BasePath(dir) + ".mrk", list.GetPathName());
+    ExpectMarkers(list, {{120, 45, 3, "pipe"},
+                         {0, 0, 0, ""},
+                         {40000, 511, 13, "cable  crossing\tnorth side "},
+                         {7, -2, -1, "signed type"},
+                         {8, 9, 1, "\xe9tang"}});
+
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ(kWindowsFile, testsupport::ReadFile(list.GetPathName()));
+
+    // The same file with bare line feeds loads the same and is written back with CR LF.
+    std::string unixFile = kWindowsFile;
+    for (std::size_t at; (at = unixFile.find("\r\n")) != std::string::npos;)
+        unixFile.erase(at, 1);
+    testsupport::WriteFile(BasePath(dir) + ".mrk", unixFile);
+    KMarkerList again;
+    ASSERT_TRUE(again.Load(BasePath(dir)));
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(kWindowsFile, testsupport::ReadFile(again.GetPathName()));
+}
+
+TEST(MarkerList, AcceptsVersions100And101Only)
+{
+    const std::string dir = testsupport::ScratchDir();
+    struct Case {
+        const char* header;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"HEADER VERSION:100\r\n", true},
+        {"HEADER VERSION:101\r\n", true},
+        {"HEADER VERSION: 101\n", true},
+        {"HEADER VERSION:102\r\n", false},
+        {"HEADER VERSION:99\r\n", false},
+        {"HEADER VERSION:abc\r\n", false},
+        {"HEADER VERSION:\r\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        testsupport::WriteFile(BasePath(dir) + ".mrk", std::string(c.header) + "1\t2\t3\tx\r\n");
+        KMarkerList list;
+        list.Add(KMarker());  // replaced in any case
+        EXPECT_EQ(c.accepted, list.Load(BasePath(dir)));
+        if (c.accepted)
+            ExpectMarkers(list, {{1, 2, 3, "x"}});
+        else
+            EXPECT_TRUE(list.m_markers.empty());
+    }
+
+    // Version 101 is written back as 100, markers unchanged.
+    testsupport::WriteFile(BasePath(dir) + ".mrk", "HEADER VERSION:101\r\n5\t6\t7\tc\r\n");
+    KMarkerList list;
+    ASSERT_TRUE(list.Load(BasePath(dir)));
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n5\t6\t7\tc\r\n", testsupport::ReadFile(list.GetPathName()));
+
+    // No file: no markers.
+    KMarkerList none;
+    EXPECT_FALSE(none.Load(dir + "/NOFILE"));
+    EXPECT_TRUE(none.m_markers.empty());
+    EXPECT_FALSE(none.IsRefusedFileKept());
+}
+
+TEST(MarkerList, LinesWithoutThreeNumbersAreSkipped)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string longComment(300, 'x');
+    testsupport::WriteFile(BasePath(dir) + ".mrk",
+                           "HEADER VERSION:100\r\n"
+                           "1\t1\t1\tfirst\r\n"
+                           "2\t2\t-1\tnegative type\r\n"
+                           "3\t3\r\n"                          // two numbers: must not repeat "first"
+                           "\r\n   \r\n"                        // blank lines
+                           "  4   5   6   spaced comment\r\n"   // blanks instead of tabs
+                           "x\t1\t2\tnot a trace\r\n"
+                           "99999999999\t1\t2\ttoo large\r\n"
+                           "7\t8\t9pipe\r\n"                    // the comment needs no blank
+                           "10\t11\t12\r\n"                     // no comment at all
+                           "13\t14\t70000\tnarrowed\r\n"
+                           "15\t16\t2\t" + longComment + "\r\n"  // longer than a line may be
+                           "17\t18\t3\tafter the long line");   // no final line end
+    KMarkerList list;
+    ASSERT_TRUE(list.Load(BasePath(dir)));
+    ExpectMarkers(list, {{1, 1, 1, "first"},
+                         {4, 5, 6, "spaced comment"},
+                         {7, 8, 9, "pipe"},
+                         {10, 11, 12, ""},
+                         {13, 14, 70000 - 65536, "narrowed"},
+                         {15, 16, 2, longComment.substr(0, 254 - 8)},
+                         {17, 18, 3, "after the long line"}});
+
+    // Loading again leaves each marker once.
+    ASSERT_TRUE(list.Load(BasePath(dir)));
+    EXPECT_EQ(7u, list.m_markers.size());
+}
+
+TEST(MarkerList, SavedMarkersLoadBackTheSame)
+{
+    const std::string dir = testsupport::ScratchDir();
+    KMarkerList list;
+    list.SetPathName(BasePath(dir) + ".mrk");
+    KMarker a;
+    a.m_nTrace = 12;
+    a.m_nSample = 300;
+    a.m_nType = 4;
+    a.m_strComment = "two\r\nlines";  // a line break would split the marker
+    a.m_bVisible = 0;                  // not stored
+    list.Add(a);
+    list.Add(KMarker());
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n12\t300\t4\ttwo  lines\r\n0\t0\t0\t\r\n",
+              testsupport::ReadFile(list.GetPathName()));
+
+    KMarkerList loaded;
+    ASSERT_TRUE(loaded.Load(BasePath(dir)));
+    ExpectMarkers(loaded, {{12, 300, 4, "two  lines"}, {0, 0, 0, ""}});
+}
+
+// A marker file this program cannot read is not replaced by an empty list when the
+// project is saved, only once the user has changed that profile's markers.
+TEST(MarkerList, RefusedFileIsKeptUntilTheMarkersChange)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string newer = "HEADER VERSION:102\r\n1\t2\t3\tfrom a newer program\r\n";
+    const std::string path = testsupport::WriteFile(BasePath(dir) + ".mrk", newer);
+
+    KMarkerList list;
+    EXPECT_FALSE(list.Load(BasePath(dir)));
+    EXPECT_TRUE(list.IsRefusedFileKept());
+    EXPECT_TRUE(list.Save());
+    EXPECT_EQ(newer, testsupport::ReadFile(path));
+
+    // A copy of the list (a set copies lists) keeps the protection.
+    KMarkerList copy = list;
+    EXPECT_TRUE(copy.Save());
+    EXPECT_EQ(newer, testsupport::ReadFile(path));
+
+    // Saving under another name writes there.
+    KMarkerList moved = list;
+    moved.SetPathName(dir + "/OTHER.mrk");
+    EXPECT_FALSE(moved.IsRefusedFileKept());
+    ASSERT_TRUE(moved.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(dir + "/OTHER.mrk"));
+
+    // The user adds a marker: that is written.
+    KMarker added;
+    added.m_nTrace = 5;
+    list.Add(added);
+    EXPECT_FALSE(list.IsRefusedFileKept());
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n5\t0\t0\t\r\n", testsupport::ReadFile(path));
+
+    // The user deleted every marker on purpose.
+    testsupport::WriteFile(path, newer);
+    KMarkerList cleared;
+    EXPECT_FALSE(cleared.Load(BasePath(dir)));
+    cleared.MarkChanged();
+    ASSERT_TRUE(cleared.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(path));
+
+    // A file that exists but cannot be read is refused the same way.
+    if (geteuid() != 0) {
+        testsupport::WriteFile(path, kWindowsFile);
+        ASSERT_EQ(0, chmod(path.c_str(), 0));
+        KMarkerList locked;
+        EXPECT_FALSE(locked.Load(BasePath(dir)));
+        EXPECT_TRUE(locked.IsRefusedFileKept());
+        EXPECT_TRUE(locked.Save());
+        ASSERT_EQ(0, chmod(path.c_str(), 0644));
+        EXPECT_EQ(kWindowsFile, testsupport::ReadFile(path));
+    }
+}
+
+TEST(MarkerList, SaveReportsWhatCannotBeWritten)
+{
+    const std::string dir = testsupport::ScratchDir();
+    std::filesystem::create_directory(dir + "/FOLDER.mrk");
+    struct Case {
+        std::string path;
+    };
+    const Case cases[] = {{dir + "/missing/LINE01.mrk"}, {dir + "/FOLDER.mrk"}, {""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        KMarkerList list;
+        list.SetPathName(c.path);
+        list.Add(KMarker());
+        std::string error;
+        EXPECT_FALSE(list.Save(&error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/FOLDER.mrk"));
+}
+
+// Windows names ignore case: the file on disk is read and rewritten in place.
+TEST(MarkerList, FindsAndRewritesTheFileWhateverItsCase)
+{
+    const std::string dir = testsupport::ScratchDir();
+    testsupport::WriteFile(dir + "/LINE01.MRK", "HEADER VERSION:100\r\n1\t2\t3\tupper\r\n");
+    KMarkerList list;
+    ASSERT_TRUE(list.Load(dir + "/Line01"));
+    ExpectMarkers(list, {{1, 2, 3, "upper"}});
+    list.m_markers[0].m_strComment = "changed";
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t3\tchanged\r\n", testsupport::ReadFile(dir + "/LINE01.MRK"));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+        ++files;
+    EXPECT_EQ(1, files);
+}
+
+TEST(MarkerList, CopiesItsFileIntoAFolder)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string target = testsupport::ScratchDir();
+    testsupport::WriteFile(BasePath(dir) + ".mrk", kWindowsFile);
+    KMarkerList list;
+    ASSERT_TRUE(list.Load(BasePath(dir)));
+
+    for (const std::string& folder : {target, target + "/", target + "\\"}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::remove(target + "/LINE01.mrk");
+        EXPECT_TRUE(list.CopyToFolder(folder));
+        EXPECT_EQ(kWindowsFile, testsupport::ReadFile(target + "/LINE01.mrk"));
+    }
+    // Onto itself, or without a file to copy: refused, nothing destroyed.
+    std::string error;
+    EXPECT_FALSE(list.CopyToFolder(dir, &error));
+    EXPECT_EQ(kWindowsFile, testsupport::ReadFile(BasePath(dir) + ".mrk"));
+    KMarkerList none;
+    EXPECT_FALSE(none.Load(dir + "/NOFILE"));
+    EXPECT_FALSE(none.CopyToFolder(target));
+}
+
+}  // namespace

@@ -1,7 +1,9 @@
+#include "delmeanfilter.h"
 #include "filtereditors.h"
 #include "filterfactory.h"
 #include "filtermanager.h"
 #include "filtertesting.h"
+#include "hfirfilter.h"
 #include "platform/core/modalresponder.h"
 #include "testsupport.h"
 
@@ -376,6 +378,31 @@ TEST(FilterRegistry, ElevenClassesInTheOrderUsersSee)
     for (CFilterFactory* factory : FilterFactories())
         actual.emplace_back(factory->GetType(), factory->GetDisplayName());
     EXPECT_EQ(expected, actual);
+}
+
+// Blocks without samples or traces, with null buffers: every filter of the registry says
+// the block is done without reading or writing, with its defaults and in the settings
+// that take other paths.
+TEST(FilterRegistry, EmptyBlockTouchesNoMemory)
+{
+    std::vector<std::unique_ptr<CFilter>> filters;
+    for (CFilterFactory* factory : FilterFactories())
+        filters.emplace_back(factory->Create());
+    auto partMean = std::make_unique<CDelMeanFilter>();
+    partMean->m_bEntireDataSet = 0;
+    partMean->m_nLast = 5;
+    filters.push_back(std::move(partMean));
+    auto hfirFromTop = std::make_unique<CHFIRFilter>();
+    hfirFromTop->m_nStart = 0;
+    filters.push_back(std::move(hfirFromTop));
+
+    const MeasureInfo blocks[] = {Info(0, 3), Info(0, 30), Info(-5, 3), Info(-5, 30), Info(8, 0), Info(8, -2)};
+    for (const std::unique_ptr<CFilter>& filter : filters) {
+        ASSERT_NE(nullptr, filter);
+        for (const MeasureInfo& info : blocks)
+            EXPECT_TRUE(filter->Apply(nullptr, nullptr, &info))
+                << filter->GetName() << ", " << info.samples << " samples, " << info.traces << " traces";
+    }
 }
 
 }  // namespace

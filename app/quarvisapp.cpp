@@ -29,7 +29,6 @@ namespace {
 
 const char kProjectWillClose[] = "Current project will be closed!";
 const char kFormatChanged[] = "File format was changed. Opened project will be closed!";
-const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
 
 }  // namespace
 

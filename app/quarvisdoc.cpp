@@ -3,7 +3,7 @@
 #include "app/filewarndlg.h"
 #include "app/mapframe.h"
 #include "app/mapview.h"
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "app/projmngr.h"
 #include "app/quarvisview.h"
 #include "model/appsettings.h"
@@ -21,7 +21,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -33,7 +32,6 @@ const char kSaveFailed[] = "The project could not be saved.";
 const char kAddToItself[] = "It is not possible to add a project to itself.";
 const char kOtherVersion[] = "It is not possible to combine projects of different types (version numbers).";
 const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
-const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
 // The Project Manager's questions, asked the same way when Save As changes the folder.
 const char kCopyQuestion[] =
     "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
@@ -46,34 +44,6 @@ const char kNotSavedElsewhere[] =
 int AppBox(const std::string& text, unsigned flags)
 {
     return platform::MessageBox(text, platform::Settings::kApplication, flags);
-}
-
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
-// Path up to the last '.' of its file name; the whole path when the name has none.
-std::string StripExtension(const std::string& path)
-{
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return path;
-    for (std::size_t i = dot + 1; i < path.size(); ++i)
-        if (IsSeparator(path[i]))
-            return path;
-    return path.substr(0, dot);
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 // Both name one file: the same text, or the same file on disk.
@@ -189,7 +159,7 @@ std::string CQuarvisDoc::ProposeNewProjectPath()
         curDir = documents + "/qvx projects/";
     }
     curDir = GetFolderOfPath(curDir);
-    const int n = FindNextProjectNumber(curDir, "Project", ".qvx");
+    const int n = NextFreeFileNumber(curDir, "Project", ".qvx");
     return curDir + "Project" + std::to_string(n);
 }
 
@@ -251,7 +221,7 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
 
 int CQuarvisDoc::OnSaveDocument(const std::string& path)
 {
-    const std::string base = StripExtension(path);
+    const std::string base = GetPathWithoutExtension(path);
     if (base.empty()) {
         platform::MessageBox(std::string(kSaveFailed) + "\nThe project has no file name.", "Error",
                              platform::MB_OK | platform::MB_ICONERROR);
@@ -272,8 +242,8 @@ void CQuarvisDoc::OnFileSaveAs()
         return;
     // Only the project extension goes: "north.field" is saved as "north.field.qvx".
     std::string base = path;
-    if (EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
-        base = StripExtension(path);
+    if (platform::EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
+        base = GetPathWithoutExtension(path);
     std::vector<MovedProfile> moved;
     if (!MoveProfilesToFolder(GetFolderOfPath(base), moved))
         return;
@@ -350,7 +320,7 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
         }
     }
     for (KRadarProfile* profile : outside) {
-        moved.push_back({profile, StripExtension(profile->GetDataPath())});
+        moved.push_back({profile, GetPathWithoutExtension(profile->GetDataPath())});
         if (!RelocateProfile(*profile, folder + GetTitleOfPath(profile->GetDataPath()))) {
             RestoreProfiles(moved);
             moved.clear();
@@ -428,7 +398,7 @@ void CQuarvisDoc::OnAddProject()
     if (!platform::OpenFileDialog("qvx", base, kProjectFilter,
                                   platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, file))
         return;
-    if (StripExtension(file) == base || SameProjectFile(file, base + ".qvx")) {
+    if (GetPathWithoutExtension(file) == base || SameProjectFile(file, base + ".qvx")) {
         AppBox(kAddToItself, platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
@@ -688,35 +658,4 @@ int CQuarvisDoc::RunProjectManager(int mode, const std::string& path, std::strin
 bool CQuarvisDoc::EditFilters(KRadarProfile& profile)
 {
     return profile.EditFilters();
-}
-
-int FindNextProjectNumber(const std::string& folder, const std::string& prefix, const std::string& ext)
-{
-    std::vector<int> numbers;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        // Windows matches "<prefix>*<ext>" without regard to case.
-        if (name.size() < prefix.size() + ext.size() || !EqualsNoCase(name.substr(0, prefix.size()), prefix) ||
-            !EqualsNoCase(name.substr(name.size() - ext.size()), ext))
-            continue;
-        std::string rest = name.substr(prefix.size());
-        rest = rest.substr(0, rest.find('.'));
-        numbers.push_back(KProjectHeader::ToIntOr(rest, 0));
-    }
-    if (numbers.empty())
-        return 0;
-    std::sort(numbers.begin(), numbers.end(), CompareLess);
-    return numbers.back() == INT_MAX ? INT_MAX : std::max(numbers.back(), -1) + 1;
-}
-
-bool CompareLess(int a, int b)
-{
-    return a < b;
-}
-
-std::string GetPathWithoutExtension(const std::string& path)
-{
-    return StripExtension(path);
 }

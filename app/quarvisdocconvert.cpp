@@ -3,7 +3,7 @@
 #include "app/quarvisdoc.h"
 
 #include "app/convertdlg.h"
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
@@ -28,7 +28,6 @@ const char kNoProfiles[] = "There are no profiles in this project to convert!";
 const char kLengthQuestion[] =
     "Coordinates for base line can be wrong because its counted length differs more than 1 meter from the given "
     "one! Do you want to proceed anyway?";
-const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
 const char kReadBackFailed[] = "Cannot open project file.";
 
 // The files a conversion creates, removed again when it cannot finish. Files that were
@@ -87,7 +86,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     const std::string dataExt = settings.m_bData32 ? KRadarProfile::kExtension32 : KRadarProfile::kExtension16;
 
     const std::string folder = GetFolderOfPath(m_pProject->GetPathName());
-    const int last = FindNextProjectNumber(folder, "Project", ".qvx");
+    const int last = NextFreeFileNumber(folder, "Project", ".qvx");
     const std::string proposed = folder + "Project" + std::to_string(last < INT_MAX ? last + 1 : last);
     std::string chosen;
     if (!platform::SaveFileDialog("qvx", proposed, kProjectFilter,

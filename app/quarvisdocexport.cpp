@@ -7,7 +7,7 @@
 #include "app/mapview.h"
 #include "app/markexport.h"
 #include "app/markertextexport.h"
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "model/appsettings.h"
 #include "model/pathhelpers.h"
 #include "platform/core/atomicfile.h"

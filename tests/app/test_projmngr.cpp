@@ -4,7 +4,7 @@
 #include "app/advdlg.h"
 #include "app/advwarning.h"
 #include "app/propdlg.h"
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "app/proflist.h"
 #include "app/projmngr.h"
 #include "app/quarvisdoc.h"

@@ -587,27 +587,9 @@ TEST_F(QuarvisDocTest, NewProjectProposesTheNextNumberAndOpensWhatTheManagerBuil
     // Empty "CurDir": the documents folder's "qvx projects".
     const std::string documents =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/qvx projects/";
-    EXPECT_EQ(documents + "Project" + std::to_string(FindNextProjectNumber(documents, "Project", ".qvx")),
+    EXPECT_EQ(documents + "Project" + std::to_string(NextFreeFileNumber(documents, "Project", ".qvx")),
               doc.ProposeNewProjectPath());
     EXPECT_EQ(documents, settings.m_strCurDir);
-
-    struct Case {
-        const char* name;
-        std::vector<std::string> files;
-        int expected;
-    };
-    const Case cases[] = {
-        {"none", {}, 0},
-        {"2 and 5", {"Project2.qvx", "Project5.qvx", "Other7.qvx", "Project9.txt"}, 6},
-        {"not a number", {"ProjectX.qvx"}, 1},
-        {"case and no number", {"project3.QVX", "Project.qvx"}, 4},
-    };
-    for (const Case& c : cases) {
-        const std::string folder = testsupport::ScratchDir();
-        for (const std::string& f : c.files)
-            testsupport::WriteFile(folder + "/" + f, "");
-        EXPECT_EQ(c.expected, FindNextProjectNumber(folder + "/", "Project", ".qvx")) << c.name;
-    }
 
     WriteProfile(dir, "L1");
     WriteProfile(dir, "L2");

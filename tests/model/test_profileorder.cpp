@@ -1,6 +1,6 @@
 // Order, alignment offsets and marker numbering over in-memory projects.
 
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"

@@ -1,6 +1,6 @@
 // Degrees, minutes and seconds of GPS positions, as the site map and the marker dialog show them.
 
-#include "views/formatdms.h"
+#include "model/formatdms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -18,6 +19,10 @@ void ApplyToAllProfiles(KQuarvisProject& project, bool descending);
 // Every profile of the sets' current channels: sets in project order, columns in order.
 // This is the order of the global marker indexes.
 void ForEachProfile(const KQuarvisProject& project, const std::function<void(KRadarProfile&)>& visit);
+
+// Every marker in global-index order, with its profile and its place in the profile's
+// list, until visit returns true.
+void ForEachMarker(const KQuarvisProject& project, const std::function<bool(KRadarProfile&, std::size_t)>& visit);
 
 // Whether the profile's traces are shown in recorded order.
 bool IsProfileForward(const KRadarProfile& profile, bool baselineFromEnd);

@@ -1,8 +1,8 @@
-#include "app/profileorder.h"
+#include "profileorder.h"
 
-#include "model/baselineprofile.h"
-#include "model/gpsprofile.h"
-#include "model/quarvisproject.h"
+#include "baselineprofile.h"
+#include "gpsprofile.h"
+#include "quarvisproject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,23 +41,6 @@ int MarkerCount(const KRadarProfile* profile)
     return profile ? static_cast<int>(profile->m_markerList.m_markers.size()) : 0;
 }
 
-// Calls visit(marker) for every marker in global-index order until it returns true.
-template <typename Visit>
-void WalkMarkers(const KQuarvisProject& project, Visit visit)
-{
-    for (const auto& set : project.m_sets) {
-        const int count = ProfileCount(*set);
-        for (int column = 0; column < count; ++column) {
-            KRadarProfile* profile = set->m_matrix.GetProfile(column);
-            if (!profile)
-                continue;
-            for (KMarker& marker : profile->m_markerList.m_markers)
-                if (visit(marker))
-                    return;
-        }
-    }
-}
-
 }  // namespace
 
 void ForEachProfile(const KQuarvisProject& project, const std::function<void(KRadarProfile&)>& visit)
@@ -67,6 +50,21 @@ void ForEachProfile(const KQuarvisProject& project, const std::function<void(KRa
         for (int column = 0; column < count; ++column)
             if (KRadarProfile* profile = set->m_matrix.GetProfile(column))
                 visit(*profile);
+    }
+}
+
+void ForEachMarker(const KQuarvisProject& project, const std::function<bool(KRadarProfile&, std::size_t)>& visit)
+{
+    for (const auto& set : project.m_sets) {
+        const int count = ProfileCount(*set);
+        for (int column = 0; column < count; ++column) {
+            KRadarProfile* profile = set->m_matrix.GetProfile(column);
+            if (!profile)
+                continue;
+            for (std::size_t i = 0; i < profile->m_markerList.m_markers.size(); ++i)
+                if (visit(*profile, i))
+                    return;
+        }
     }
 }
 
@@ -154,8 +152,8 @@ int GetMarkerIndex(const KQuarvisProject& project, const KMarker* marker)
 {
     int index = 0;
     int found = -1;
-    WalkMarkers(project, [&](KMarker& m) {
-        if (&m == marker) {
+    ForEachMarker(project, [&](KRadarProfile& profile, std::size_t i) {
+        if (&profile.m_markerList.m_markers[i] == marker) {
             found = index;
             return true;
         }
@@ -171,9 +169,9 @@ KMarker* GetMarkerAt(const KQuarvisProject& project, int index)
         return nullptr;
     int position = 0;
     KMarker* found = nullptr;
-    WalkMarkers(project, [&](KMarker& m) {
+    ForEachMarker(project, [&](KRadarProfile& profile, std::size_t i) {
         if (position++ == index) {
-            found = &m;
+            found = &profile.m_markerList.m_markers[i];
             return true;
         }
         return false;

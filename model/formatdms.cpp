@@ -1,6 +1,6 @@
 #include "formatdms.h"
 
-#include "model/gpsprofile.h"
+#include "gpsprofile.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>

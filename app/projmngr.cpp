@@ -910,9 +910,7 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
     }
     if (outside == 0)
         return true;
-    const int answer = Box(platform::Format("%d of %d profile(s) are in different location then project folder.\nDo "
-                                            "you want to copy them to the project folder?",
-                                            outside, total),
+    const int answer = Box(platform::Format(kProfilesOutsideQuestion, outside, total),
                            "Warning", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
@@ -940,8 +938,7 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                     const int result = KRadarProfile::CopyFiles(name, source, folder, skip);
                     if (result == 1) {
                         const int overwrite =
-                            Box(platform::Format("Profile %s exist in target folder. Do you want to overwrite it?",
-                                                 name.c_str()),
+                            Box(platform::Format(kProfileExistsQuestion, name.c_str()),
                                 "Warning", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
                         if (overwrite == IDYES) {
                             skip = false;
@@ -955,7 +952,7 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                         return false;
                     }
                     if (result == 2) {
-                        if (Box(platform::Format("Failed to copy profile %s.", name.c_str()), "Error",
+                        if (Box(platform::Format(kProfileCopyFailed, name.c_str()), "Error",
                                 platform::MB_RETRYCANCEL | platform::MB_ICONERROR) == IDRETRY)
                             continue;
                         matrix.m_nCurChannel = 0;

@@ -32,12 +32,6 @@ const char kSaveFailed[] = "The project could not be saved.";
 const char kAddToItself[] = "It is not possible to add a project to itself.";
 const char kOtherVersion[] = "It is not possible to combine projects of different types (version numbers).";
 const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
-// The Project Manager's questions, asked the same way when Save As changes the folder.
-const char kCopyQuestion[] =
-    "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
-    "folder?";
-const char kOverwriteQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
-const char kCopyFailed[] = "Failed to copy profile %s.";
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
@@ -297,7 +291,7 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
         return true;
 
     const int answer = platform::MessageBox(
-        platform::Format(kCopyQuestion, static_cast<int>(outside.size()), static_cast<int>(profiles.size())),
+        platform::Format(kProfilesOutsideQuestion, static_cast<int>(outside.size()), static_cast<int>(profiles.size())),
         "Warning", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
     if (answer == platform::IDNO)
         platform::MessageBox(kNotSavedElsewhere, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
@@ -307,14 +301,14 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
     for (KRadarProfile* profile : outside) {
         const std::string name = GetTitleOfPath(profile->GetDataPath());
         if (IsExistingFile(folder + name + ".rad") &&
-            platform::MessageBox(platform::Format(kOverwriteQuestion, name.c_str()), "Warning",
+            platform::MessageBox(platform::Format(kProfileExistsQuestion, name.c_str()), "Warning",
                                  platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
             return false;
     }
     for (KRadarProfile* profile : outside) {
         const std::string name = GetTitleOfPath(profile->GetDataPath());
         while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false) != 0) {
-            if (platform::MessageBox(platform::Format(kCopyFailed, name.c_str()), "Error",
+            if (platform::MessageBox(platform::Format(kProfileCopyFailed, name.c_str()), "Error",
                                      platform::MB_RETRYCANCEL | platform::MB_ICONERROR) != platform::IDRETRY)
                 return false;
         }

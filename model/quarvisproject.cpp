@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
@@ -168,6 +169,18 @@ bool KQuarvisProject::Read(const std::string& path)
 
 bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder)
 {
+    m_strReadError.clear();
+    try {
+        return ReadProjectText(path, profileFolder);
+    } catch (const std::bad_alloc&) {
+        // What was built stays for the caller to dispose of, as after any failed read.
+        m_strReadError = "not enough memory to read " + path;
+        return false;
+    }
+}
+
+bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string* profileFolder)
+{
     std::string folder, title;
     SplitPath(path, nullptr, &folder, &title, nullptr);
     m_strBasePath = folder + title;
@@ -177,10 +190,15 @@ bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxFileBytes) {
+        m_strReadError = file + " is too large for a project file (" + std::to_string(size) + " bytes, at most " +
+                         std::to_string(kMaxFileBytes) + ")";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
 
     m_sets.clear();
     m_nChannels = 1;
@@ -272,8 +290,11 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
             result = m_nVersion == 2 ? set.AddGPSProfile(base) : set.AddGPSChannels(m_nChannels, base);
         if (result == KRadarProfileSet::kLoadFailed)
             ErrorBox("Error opening file " + base + DefaultDataExtension());
-        else if (result == KRadarProfileSet::kNoCoordinates)
+        else if (result == KRadarProfileSet::kNoCoordinates && set.GetCoordinateError().empty())
             ErrorBox("Can not find file with coordinates for " + base + DefaultDataExtension());
+        else if (result == KRadarProfileSet::kNoCoordinates)
+            ErrorBox("Can not find file with coordinates for " + base + DefaultDataExtension() + "\n" +
+                     set.GetCoordinateError());
         // A missing data file has had its own box.
         if (result != KRadarProfileSet::kAdded)
             return false;
@@ -390,7 +411,10 @@ bool KQuarvisProject::Write(int currentSet)
 
     const std::string path = platform::ResolvePathCase(m_strBasePath + kExtension);
     std::string error;
-    if (!out || !platform::WriteFileAtomically(path, out.str(), &error))
+    // A project file the reader would refuse is not written: the old one stays.
+    if (out && out.tellp() > static_cast<std::streamoff>(kMaxFileBytes))
+        errors.push_back(path + ": the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
+    else if (!out || !platform::WriteFileAtomically(path, out.str(), &error))
         errors.push_back(path + ": " + error);
     if (!SaveFilters(last))
         errors.push_back(FiltersPath(m_strBasePath) + ": cannot write the filter list");

@@ -59,6 +59,26 @@ void WriteFiles(const std::vector<std::string>& parts)
         fuzzsupport::WriteFile("filters.dat", parts[kFilters]);
 }
 
+// The data view's reads: a window across the start of every profile, as it is and
+// through the project's filter list.
+void ReadWindows(const KQuarvisProject& project)
+{
+    for (const auto& set : project.m_sets)
+        for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
+            for (const auto& profile : row) {
+                const std::size_t n = 6 * static_cast<std::size_t>(profile->m_header.m_samples);
+                std::vector<short> out16(n);
+                std::vector<int> out32(n);
+                for (const bool filtered : {false, true}) {
+                    profile->GetTraces16(out16.data(), -2, 6, filtered);
+                    profile->GetTraces32(out32.data(), -2, 6, filtered);
+                }
+                std::vector<point3D> points;
+                (void)profile->GetPoints(points, 0, profile->m_header.m_lastTrace < 64 ? profile->m_header.m_lastTrace : 64);
+                (void)profile->DistanceTo(point3D(1.0, 2.0, 0.0));
+            }
+}
+
 // What a project holds that its files carry.
 std::string Describe(const KQuarvisProject& project)
 {
@@ -105,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         for (const auto& set : project.m_sets)
             set->ArrangeProfiles();
+        ReadWindows(project);
         for (int round = 0; round < 3; ++round) {
             // File > Save, then File > Open of what was saved.
             if (!project.Write(0)) {

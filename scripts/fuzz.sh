@@ -7,6 +7,8 @@
 #
 #   scripts/fuzz.sh [SECONDS_PER_HARNESS [PARALLEL]]     (default 60 s, all cores)
 #   FUZZERS="fuzz_markerlist fuzz_headerinfo" scripts/fuzz.sh 600 3
+#   COVERAGE=1 scripts/fuzz.sh 600 3    also reports the lines of model/, platform/core/
+#                                       and the filter engine that each corpus reaches
 #
 # Each harness keeps what it learns in build/fuzz/run/<harness>/corpus (the committed
 # seeds in fuzz/corpus/<harness> are only read); a finding is written to
@@ -55,18 +57,16 @@ done
 wait || true
 
 failed=0
-printf '\n%-20s %12s %9s %13s %8s %9s %8s  %s\n' harness executions exec/s "edges" "%" features "rss MB" findings
+printf '\n%-20s %12s %8s %7s %9s %7s %7s  %s\n' harness executions exec/s edges features corpus "rss MB" findings
 for h in $harnesses; do
     log="$build/run/$h/log"
     execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1)
     speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | awk '{print $2}' | tail -1)
     rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | awk '{print $2}' | tail -1)
-    total=$(grep -o 'Loaded [0-9]* modules *([0-9]* inline 8-bit counters)' "$log" | head -1 | grep -o '([0-9]*' | tr -d '(')
-    last=$(grep -E '^#[0-9]+' "$log" | grep -o 'cov: [0-9]* ft: [0-9]*' | tail -1)
+    last=$(grep -E '^#[0-9]+' "$log" | grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' | tail -1)
     cov=$(echo "$last" | awk '{print $2}')
     ft=$(echo "$last" | awk '{print $4}')
-    pct="-"
-    [ -n "$cov" ] && [ -n "$total" ] && pct=$(awk -v c="$cov" -v t="$total" 'BEGIN{printf "%.1f", 100*c/t}')
+    corp=$(echo "$last" | awk '{print $6}')
     findings=$(find "$build/run/$h/findings" -type f | wc -l)
     if [ "$findings" -gt 0 ] || grep -qE 'ERROR: (libFuzzer|AddressSanitizer|LeakSanitizer)|runtime error:|==QUARVIS-FUZZ==' "$log" ||
         ! grep -q 'Done [0-9]* runs\|DONE' "$log"; then
@@ -75,9 +75,37 @@ for h in $harnesses; do
     else
         state=none
     fi
-    printf '%-20s %12s %9s %6s/%-6s %8s %9s %8s  %s\n' "$h" "${execs:--}" "${speed:--}" "${cov:--}" "${total:--}" \
-        "$pct" "${ft:--}" "${rss:--}" "$state"
+    printf '%-20s %12s %8s %7s %9s %7s %7s  %s\n' "$h" "${execs:--}" "${speed:--}" "${cov:--}" "${ft:--}" \
+        "${corp:--}" "${rss:--}" "$state"
 done
+
+# Lines reached: every corpus run once through a build with source-based coverage.
+if [ "${COVERAGE:-0}" = 1 ]; then
+    cov=build/fuzzcov
+    CC=clang-14 CXX=clang++-14 cmake -S . -B "$cov" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUARVIS_BUILD_FUZZERS=ON -DQUARVIS_FUZZ_COVERAGE=ON >/dev/null
+    cmake --build "$cov" --target fuzzers --parallel "$(nproc)" >/dev/null
+    rm -rf "$cov/profiles"
+    mkdir -p "$cov/profiles"
+    sources=$(ls model/*.cpp platform/core/*.cpp; ls filters/*.cpp | grep -vE 'dlg|dialog|window|selector')
+    objects=(-object "$cov/platform/core/libplatform_core.so" -object "$cov/model/libquarvis_model.so"
+             -object "$cov/filters/libtracefx.so")
+    lines() {  # lines PROFDATA BINARY: "reached/total pct"
+        llvm-cov-14 report "$2" "${objects[@]}" -instr-profile="$1" $sources 2>/dev/null |
+            awk '$1 == "TOTAL" { printf "%d/%d %s", $8 - $9, $8, $10 }'
+    }
+    echo
+    printf '%-20s %22s\n' harness "lines reached"
+    for h in $harnesses; do
+        LLVM_PROFILE_FILE="$root/$cov/profiles/$h.profraw" "$cov/fuzz/$h" -runs=0 \
+            "$build/run/$h/corpus" "fuzz/corpus/$h" >/dev/null 2>&1 || true
+        llvm-profdata-14 merge -sparse "$cov/profiles/$h.profraw" -o "$cov/profiles/$h.profdata"
+        printf '%-20s %22s\n' "$h" "$(lines "$cov/profiles/$h.profdata" "$cov/fuzz/$h")"
+    done
+    llvm-profdata-14 merge -sparse "$cov/profiles/"*.profraw -o "$cov/profiles/all.profdata"
+    printf '%-20s %22s\n' "all harnesses" "$(lines "$cov/profiles/all.profdata" "$cov/fuzz/fuzz_project")"
+fi
+
 echo
 if [ "$failed" -ne 0 ]; then
     echo "Findings: see $build/run/<harness>/log and findings/ (reproduce: $build/fuzz/<harness> <file>)."

@@ -4,9 +4,11 @@
 
 class CQuarvisDoc;
 class CQuarvisView;
+class CSlideToolBar;
 class QCloseEvent;
 
-// The MDI child of the data view: one per open project, holding its CQuarvisView.
+// The MDI child of the data view: one per open project, holding its CQuarvisView under
+// toolbar 146 (marker tools, filters, hyperbola, channel, contrast).
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -15,12 +17,22 @@ public:
 
     CQuarvisView* GetView() const { return m_pView; }
     CQuarvisDoc* GetDocument() const { return m_pDoc; }
+    CSlideToolBar* GetToolBar() const { return m_wndToolBar; }
     // The caption is always "Data view".
     void OnUpdateFrameTitle();
+    // The first activation opens the site map (as "MapVisible" says) and leaves this
+    // frame the active one.
+    void ActivateFrame();
     // Closing asks about unsaved changes once; the frame closes whatever the answer.
     void OnClose();
     // The project is being closed: the frame goes without asking again.
     void CloseWithoutAsking();
+    // The toolbar's buttons follow the view: the active tool and the hyperbola overlay
+    // checked, the channel button enabled with two channels. (The filter button is the
+    // main frame's command and follows it.)
+    void OnUpdateCmdUI();
+    // Runs the command of one of the view's toolbar buttons, as a click does.
+    void OnCommand(int id);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -28,5 +40,7 @@ protected:
 private:
     CQuarvisDoc* m_pDoc;
     CQuarvisView* m_pView;
+    CSlideToolBar* m_wndToolBar;
     bool m_bAsked = false;
+    bool m_bFirstActivation = true;
 };

@@ -1,6 +1,7 @@
 #include "cmrkdlg.h"
 
 #include "model/appsettings.h"
+#include "platform/core/filetext.h"
 #include "platform/core/textnumbers.h"
 #include "views/radargramrenderer.h"
 
@@ -26,12 +27,7 @@ QString Text(const char* text)
 
 QString Text(const std::string& bytes)
 {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string Bytes(const QString& text)
-{
-    return text.toUtf8().toStdString();
+    return platform::DecodeText(bytes);
 }
 
 QLabel* NewLabel(QWidget* parent, const char* text, QWidget* buddy)
@@ -103,12 +99,10 @@ void CMrkDlg::DoDataExchange(platform::DataExchange& dx)
     if (!dx.IsSaving()) {
         m_wndProfile->setText(Text(m_strProfile));
         m_wndPosition->setText(Text(m_strPosition));
-        m_wndComment->setPlainText(Text(m_strComment));
     }
     dx.Int(m_wndTrace, m_nTrace);
     dx.Int(m_wndSample, m_nSample);
-    if (dx.IsSaving() && !dx.Failed())
-        m_strComment = Bytes(m_wndComment->toPlainText());
+    dx.Text(m_wndComment, m_strComment);
 }
 
 bool CMrkDlg::OnInitDialog()

@@ -65,10 +65,7 @@ void CMyPropertyPage2::DoDataExchange(platform::DataExchange& dx)
 {
     OptionsRadioExchange(dx, m_groupUnits, m_nUnits);
     OptionsRadioExchange(dx, m_groupTitleFlag, m_nTitleFlag);
-    if (dx.IsSaving())
-        m_strTitleText = m_wndTitle->text().toStdString();
-    else
-        m_wndTitle->setText(QString::fromStdString(m_strTitleText));
+    dx.Text(m_wndTitle, m_strTitleText);
     OptionsRadioExchange(dx, m_groupOrientation, m_nOrientation);
     OptionsRadioExchange(dx, m_groupCoordOrder, m_nCoordOrder);
 }

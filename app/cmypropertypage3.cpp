@@ -51,12 +51,8 @@ CMyPropertyPage3::CMyPropertyPage3(QWidget* parent) : platform::DataDialog(paren
 
 void CMyPropertyPage3::DoDataExchange(platform::DataExchange& dx)
 {
-    for (std::size_t i = 0; i < kTypes; ++i) {
-        if (dx.IsSaving())
-            m_strTypeName[i] = m_editTypeName[i]->text().toStdString();
-        else
-            m_editTypeName[i]->setText(QString::fromStdString(m_strTypeName[i]));
-    }
+    for (std::size_t i = 0; i < kTypes; ++i)
+        dx.Text(m_editTypeName[i], m_strTypeName[i]);
 }
 
 void CMyPropertyPage3::keyPressEvent(QKeyEvent* event)

@@ -1,5 +1,7 @@
 #include "cpropdlg.h"
 
+#include "platform/core/filetext.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,7 +23,7 @@ QString Text(const char* text)
 
 QString Text(const std::string& bytes)
 {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return platform::DecodeText(bytes);
 }
 
 QLineEdit* NewEdit(QWidget* parent, int digits)

@@ -1,5 +1,6 @@
 #include "app/framedocument.h"
 
+#include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/quarvisview.h"
 
@@ -19,6 +20,22 @@ int FrameDocument::ReloadDataViews(int)
 void FrameDocument::UpdateAllViews()
 {
     m_pFrame->UpdateAllViews();
+    CQuarvisDoc::UpdateAllViews();
+}
+
+CQuarvisView* FrameDocument::FindProfileView() const
+{
+    return m_pFrame->GetDataView();
+}
+
+QMdiArea* FrameDocument::GetMdiArea() const
+{
+    return m_pFrame->GetMdiClient();
+}
+
+void FrameDocument::TileWindowsVertically()
+{
+    m_pFrame->ExecuteCommand(ID_WINDOW_TILE_VERT);
 }
 
 void FrameDocument::ReloadProfileView()

@@ -15,6 +15,9 @@ public:
     void UpdateAllViews() override;
     void ReloadProfileView() override;
     void ToggleViewFilters() override;
+    CQuarvisView* FindProfileView() const override;
+    QMdiArea* GetMdiArea() const override;
+    void TileWindowsVertically() override;
 
 private:
     CMainFrame* m_pFrame;

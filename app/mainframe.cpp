@@ -8,24 +8,33 @@
 #include "app/productinfo.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
+#include "app/remotesliderdialogbar.h"
+#include "app/slidetoolbar.h"
 #include "app/splashwnd.h"
 #include "app/wallframe.h"
 #include "model/appsettings.h"
 #include "platform/core/settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -33,34 +42,66 @@ namespace {
 
 const char kUserManual[] = "Quarvis 2018.pdf";
 
-// Menu 128, shown while no project is open. Id 0 is a separator.
-struct MenuEntry {
-    int id;
-    const char* text;
-};
-
+// Menus 128 (no project open) and 129 (the document's). Id 0 is a separator.
 struct Popup {
     const char* title;
-    std::vector<MenuEntry> entries;
+    std::vector<int> entries;
 };
 
 const std::vector<Popup>& FrameMenu()
 {
     static const std::vector<Popup> menu = {
-        {"&File",
-         {{ID_FILE_NEW, nullptr},
-          {ID_FILE_OPEN, nullptr},
-          {0, nullptr},
-          {ID_FILE_PAGE_SETUP, nullptr},
-          {0, nullptr},
-          {ID_FILE_MRU_FILE1, nullptr},
-          {0, nullptr},
-          {ID_APP_EXIT, nullptr}}},
-        {"&View", {{ID_VIEW_TOOLBAR, nullptr}, {ID_VIEW_STATUS_BAR, nullptr}, {ID_VIEW_MARKER_LIST, nullptr}}},
-        {"&Tools", {{ID_OPTIONS, nullptr}}},
-        {"&Help", {{ID_HELP_USER_MANUAL, nullptr}, {0, nullptr}, {ID_APP_ABOUT, nullptr}}},
+        {"&File", {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_FILE_PAGE_SETUP, 0, ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE2,
+                   ID_FILE_MRU_FILE3, ID_FILE_MRU_FILE4, 0, ID_APP_EXIT}},
+        {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_MARKER_LIST}},
+        {"&Tools", {ID_OPTIONS}},
+        {"&Help", {ID_HELP_USER_MANUAL, 0, ID_APP_ABOUT}},
     };
     return menu;
+}
+
+const std::vector<Popup>& DocumentMenu()
+{
+    // While a project is open the recent-file list shows only its placeholder.
+    static const std::vector<Popup> menu = {
+        {"&File", {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_ADD_PROJECT, 0,
+                   ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PAGE_SETUP, 0, ID_FILE_MRU_FILE1, 0, ID_APP_EXIT}},
+        {"&Export", {ID_EXPORT_DXF, ID_EXPORT_ASCII, ID_EXPORT_TRACKFOLD}},
+        {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_MARKER_LIST, 0, ID_SITE_MAP, ID_PROJECT_MANAGER}},
+        {"&Profile", {ID_EDIT_FILTER_LIST, ID_TOGGLE_FILTERS, ID_MIGRATION, ID_SURFACE_MARKERS}},
+        {"&Tools", {ID_CHANGE_PALETTE, ID_OPTIONS, 0, ID_CONVERT_BL_TO_GPS}},
+        {"&Window", {ID_WINDOW_CASCADE, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE}},
+        {"&Help", {ID_HELP_USER_MANUAL, 0, ID_APP_ABOUT}},
+    };
+    return menu;
+}
+
+// Accelerator table 128, used with both menus.
+struct Accelerator {
+    int id;
+    std::vector<const char*> keys;
+};
+
+const std::vector<Accelerator>& AcceleratorTable()
+{
+    static const std::vector<Accelerator> table = {
+        {ID_FILE_NEW, {"Ctrl+N"}},
+        {ID_FILE_OPEN, {"Ctrl+O"}},
+        {ID_FILE_SAVE, {"Ctrl+S"}},
+        {ID_FILE_PRINT, {"Ctrl+P"}},
+        {ID_SITE_MAP, {"Ctrl+M"}},
+        {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
+        {ID_EDIT_FILTER_LIST, {"F"}},
+        {ID_CHANGE_PALETTE, {"P"}},
+        {ID_COMMAND32808, {"Ctrl+G"}},
+        {ID_EDIT_COPY, {"Ctrl+C", "Ctrl+Ins"}},
+        {ID_EDIT_PASTE, {"Ctrl+V", "Shift+Ins"}},
+        {ID_EDIT_CUT, {"Ctrl+X", "Shift+Del"}},
+        {ID_EDIT_UNDO, {"Ctrl+Z", "Alt+Backspace"}},
+        {ID_NEXT_PANE, {"F6"}},
+        {ID_PREV_PANE, {"Shift+F6"}},
+    };
+    return table;
 }
 
 }  // namespace
@@ -88,41 +129,86 @@ void CMainFrame::OnCreateClient()
 
 QAction* CMainFrame::AddCommand(int id, const char* designedText, const char* icon)
 {
-    // Menu texts carry their accelerator after a tab: "&New\tCtrl+N".
-    const QString text = QString::fromUtf8(designedText);
-    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-    auto* action = new QAction(tab < 0 ? text : text.left(tab), this);
-    if (tab >= 0)
-        action->setShortcut(QKeySequence(text.mid(tab + 1)));
+    // The text keeps its accelerator part after the tab: the menu shows it in its key
+    // column, while the key itself belongs to the accelerator table.
+    auto* action = new QAction(QString::fromUtf8(designedText), this);
     if (icon)
         action->setIcon(QIcon(QString::fromUtf8(icon)));
     action->setEnabled(false);
-    addAction(action);  // shortcuts work with the toolbar hidden too
     m_commands[id].action = action;
-    connect(action, &QAction::triggered, this, [this, id] {
-        const auto it = m_commands.find(id);
-        if (it != m_commands.end() && it->second.handler)
-            it->second.handler();
-        UpdateCommandStates();
-    });
+    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
     return action;
+}
+
+void CMainFrame::AddAccelerator(int id, const QList<QKeySequence>& keys)
+{
+    auto* accelerator = new QAction(this);
+    accelerator->setShortcuts(keys);
+    accelerator->setEnabled(false);
+    addAction(accelerator);  // keys work with the toolbar and the menus hidden too
+    m_commands[id].accelerators.push_back(accelerator);
+    connect(accelerator, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+}
+
+QList<QKeySequence> CMainFrame::GetAccelerators(int id) const
+{
+    QList<QKeySequence> keys;
+    const auto it = m_commands.find(id);
+    if (it != m_commands.end())
+        for (const QAction* accelerator : it->second.accelerators)
+            keys += accelerator->shortcuts();
+    return keys;
 }
 
 bool CMainFrame::OnCreate()
 {
     AddCommand(ID_FILE_NEW, "&New\tCtrl+N", ":/toolbar/new.xpm");
     AddCommand(ID_FILE_OPEN, "&Open...\tCtrl+O", ":/toolbar/open.xpm");
+    AddCommand(ID_FILE_CLOSE, "&Close");
     AddCommand(ID_FILE_SAVE, "&Save\tCtrl+S", ":/toolbar/save.xpm");
-    AddCommand(ID_FILE_PAGE_SETUP, "P&rint Setup...");
+    AddCommand(ID_FILE_SAVE_AS, "Save &As...");
+    AddCommand(ID_ADD_PROJECT, "&Add Project...");
     AddCommand(ID_FILE_PRINT, "&Print...\tCtrl+P", ":/toolbar/print.xpm");
+    AddCommand(ID_FILE_PRINT_PREVIEW, "Print Pre&view");
+    AddCommand(ID_FILE_PAGE_SETUP, "P&rint Setup...");
     AddCommand(ID_FILE_MRU_FILE1, "Recent File");
+    for (int i = 1; i < kRecentFileCount; ++i)
+        AddCommand(ID_FILE_MRU_FILE1 + i, "")->setVisible(false);
     AddCommand(ID_APP_EXIT, "E&xit");
+    AddCommand(ID_EXPORT_DXF, "DXF");
+    AddCommand(ID_EXPORT_ASCII, "ASCII");
+    AddCommand(ID_EXPORT_TRACKFOLD, "Trackfold");
     AddCommand(ID_VIEW_MARKER_LIST, "&Marker list");
+    AddCommand(ID_SITE_MAP, "Site Map\tCtrl+M")->setCheckable(true);
+    AddCommand(ID_PROJECT_MANAGER, "Project Manager");
+    AddCommand(ID_EDIT_FILTER_LIST, "Edit &Filter List");
+    AddCommand(ID_TOGGLE_FILTERS, "Disable/Enable filters\tCtrl+F");
+    AddCommand(ID_MIGRATION, "&Migration")->setCheckable(true);
+    AddCommand(ID_SURFACE_MARKERS, "&Hide surface markers");
+    AddCommand(ID_CHANGE_PALETTE, "Change &Palette");
     AddCommand(ID_OPTIONS, "&Options");
+    AddCommand(ID_CONVERT_BL_TO_GPS, "Convert project BL to GPS");
+    AddCommand(ID_WINDOW_CASCADE, "&Cascade");
+    AddCommand(ID_WINDOW_TILE_VERT, "&Tile");
+    AddCommand(ID_WINDOW_ARRANGE, "&Arrange Icons");
     AddCommand(ID_HELP_USER_MANUAL, "&User Manual");
     AddCommand(ID_APP_ABOUT, "&About Quarvis", ":/toolbar/about.xpm");
-    GetAction(ID_FILE_SAVE)->setToolTip(QStringLiteral("Save"));
-    GetAction(ID_FILE_PRINT)->setToolTip(QStringLiteral("Print"));
+    // Commands with keys but no menu entry.
+    for (const int id : {ID_COMMAND32808, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE,
+                         ID_PREV_PANE})
+        AddCommand(id, "");
+    for (const Accelerator& accelerator : AcceleratorTable()) {
+        QList<QKeySequence> keys;
+        for (const char* key : accelerator.keys)
+            keys.push_back(QKeySequence(QString::fromLatin1(key)));
+        AddAccelerator(accelerator.id, keys);
+    }
+    // Tooltips of the toolbar buttons; the prompt strings' short forms.
+    const std::pair<int, const char*> tips[] = {
+        {ID_FILE_NEW, "New"}, {ID_FILE_OPEN, "Open"}, {ID_FILE_SAVE, "Save"},
+        {ID_FILE_PRINT, "Print"}, {ID_APP_ABOUT, "About"}};
+    for (const auto& [id, tip] : tips)
+        GetAction(id)->setToolTip(QString::fromLatin1(tip));
 
     m_wndToolBar = new QToolBar(QStringLiteral("Standard"), this);
     m_wndToolBar->setObjectName(QStringLiteral("toolbar128"));
@@ -154,6 +240,18 @@ bool CMainFrame::OnCreate()
     status->addPermanentWidget(m_paneData);
     status->addPermanentWidget(m_panePosition);
 
+    // The slider bar floats near the top right corner of the screen, hidden until the
+    // data view asks for it.
+    m_wndSliderBar = new CRemoteSliderDialogBar(this);
+    if (!m_wndSliderBar->Create(this, 0, 130, 1))
+        return false;
+    addDockWidget(Qt::RightDockWidgetArea, m_wndSliderBar);
+    m_wndSliderBar->setFloating(true);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1024;
+    m_wndSliderBar->move(screenWidth - 330, 50);
+    m_wndSliderBar->hide();
+
     // The marker bar floats and never docks; "MarkVis" says whether it starts shown.
     m_wndMarkerBar = new CMarkerControl(this);
     if (!m_wndMarkerBar->Create(this, 0, 132))
@@ -166,28 +264,59 @@ bool CMainFrame::OnCreate()
     connect(m_wndMarkerBar, &QDockWidget::visibilityChanged, markerToggle,
             [this, markerToggle] { markerToggle->setChecked(!m_wndMarkerBar->isHidden()); });
     Connect(ID_VIEW_MARKER_LIST, [this] { OnViewMarkerList(); });
+    const auto hasWindows = [this] { return m_pMdiClient && !m_pMdiClient->subWindowList().isEmpty(); };
+    Connect(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); }, hasWindows);
+    Connect(ID_WINDOW_TILE_VERT, [this] { OnWindowTileVert(); }, hasWindows);
+    Connect(ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); }, hasWindows);
+    ConnectDataViewCommands();
     const platform::Settings store;
     m_wndMarkerBar->setVisible(store.GetInt(AppSettings::kMarkVis, AppSettings::kMarkVisDefault) != 0);
     markerToggle->setChecked(!m_wndMarkerBar->isHidden());
 
-    BuildMenus();
+    BuildMenus(false);
+    // Update handlers run before a key is matched, as they ran before an accelerator.
+    qApp->installEventFilter(this);
     OnUpdateDataPane();
     OnUpdatePositionPane();
     CSplashWnd::ShowSplashScreen(this);
     return true;
 }
 
-void CMainFrame::BuildMenus()
+void CMainFrame::BuildMenus(bool document)
 {
-    for (const Popup& popup : FrameMenu()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
-        for (const MenuEntry& entry : popup.entries) {
-            if (entry.id == 0)
+    QMenuBar* bar = menuBar();
+    // The menus go, the actions stay: they are the frame's. Later, since the command
+    // that swaps the menus may have come from one of them.
+    const QList<QAction*> old = bar->actions();
+    bar->clear();
+    for (QAction* popup : old)
+        if (QMenu* menu = popup->menu())
+            menu->deleteLater();
+    m_pWindowMenu = nullptr;
+    m_windowList.clear();
+    for (const Popup& popup : document ? DocumentMenu() : FrameMenu()) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(popup.title));
+        for (const int id : popup.entries) {
+            if (id == 0)
                 menu->addSeparator();
             else
-                menu->addAction(GetAction(entry.id));
+                menu->addAction(GetAction(id));
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+        if (std::string_view(popup.title) == "&Window") {
+            m_pWindowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowList);
         }
     }
+    m_bDocumentMenu = document;
+    UpdateWindowList();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride)
+        UpdateCommandStates();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QAction* CMainFrame::GetAction(int id) const
@@ -203,16 +332,65 @@ void CMainFrame::Connect(int id, std::function<void()> handler, std::function<bo
         return;
     command.handler = std::move(handler);
     command.enabledWhen = std::move(enabledWhen);
+    UpdateCommandState(command);
+}
+
+void CMainFrame::ConnectUpdate(int id, std::function<void(QAction&)> update)
+{
+    Command& command = m_commands[id];
+    if (!command.action)
+        return;
+    command.update = std::move(update);
+    UpdateCommandState(command);
+}
+
+void CMainFrame::AttachAction(int id, QAction* action)
+{
+    Command& command = m_commands[id];
+    if (!command.action || !action)
+        return;
+    command.attached.emplace_back(action);
+    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    UpdateCommandState(command);
+}
+
+bool CMainFrame::ExecuteCommand(int id)
+{
+    const auto it = m_commands.find(id);
+    if (it == m_commands.end() || !it->second.handler)
+        return false;
+    UpdateCommandState(it->second);
+    if (!it->second.action->isEnabled())
+        return false;
+    // A copy: the handler may rewire commands, or close the frame's document.
+    const std::function<void()> handler = it->second.handler;
+    handler();
     UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::UpdateCommandState(Command& command)
+{
+    // The bar toggles are the bars' own actions and need no routing.
+    if (!command.handler)
+        return;
+    std::erase_if(command.attached, [](const QPointer<QAction>& a) { return a.isNull(); });
+    auto evaluate = [&command](QAction& action) {
+        action.setEnabled(!command.enabledWhen || command.enabledWhen());
+        if (command.update)
+            command.update(action);
+    };
+    evaluate(*command.action);
+    for (const QPointer<QAction>& action : command.attached)
+        evaluate(*action);
+    for (QAction* accelerator : command.accelerators)
+        accelerator->setEnabled(command.action->isEnabled());
 }
 
 void CMainFrame::UpdateCommandStates()
 {
-    for (auto& [id, command] : m_commands) {
-        if (!command.handler)
-            continue;
-        command.action->setEnabled(!command.enabledWhen || command.enabledWhen());
-    }
+    for (auto& [id, command] : m_commands)
+        UpdateCommandState(command);
 }
 
 void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
@@ -240,13 +418,39 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
             if (room.width() > 100 && room.height() > 100)
                 m_pChildFrame->resize(room);
             m_pChildFrame->show();
+            AttachAction(ID_TOGGLE_FILTERS, m_pChildFrame->GetToolBar()->GetAction(ID_TOGGLE_FILTERS));
             m_pChildFrame->GetView()->OnInitialUpdate();
+            m_pChildFrame->ActivateFrame();
         }
     }
     m_pActiveDoc = doc;
+    if (m_bDocumentMenu != (doc != nullptr))
+        BuildMenus(doc != nullptr);
     OnUpdateFrameTitle();
     OnUpdateDataPane();
     UpdateCommandStates();
+}
+
+void CMainFrame::ConnectDataViewCommands()
+{
+    // Menu entry, Ctrl+F and the data view's toolbar button are one command. The menu
+    // says what it will do; the button shows pressed while the filters are off.
+    Connect(ID_TOGGLE_FILTERS, [this] {
+        if (m_pActiveDoc)
+            m_pActiveDoc->OnToggleFilters();
+    }, [this] { return GetDataView() != nullptr; });
+    ConnectUpdate(ID_TOGGLE_FILTERS, [this](QAction& action) {
+        const CQuarvisView* view = GetDataView();
+        if (!view)
+            return;
+        if (&action == GetAction(ID_TOGGLE_FILTERS)) {
+            action.setText(view->m_bFiltersEnabled ? QStringLiteral("&Disable All Filters\tCtrl+F")
+                                                   : QStringLiteral("&Enable All Filters\tCtrl+F"));
+        } else {
+            action.setCheckable(true);
+            action.setChecked(!view->m_bFiltersEnabled);
+        }
+    });
 }
 
 CChildFrame* CMainFrame::GetChildFrame() const
@@ -325,6 +529,66 @@ void CMainFrame::OnHelpUserManual()
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
+void CMainFrame::OnWindowCascade()
+{
+    m_pMdiClient->cascadeSubWindows();
+}
+
+void CMainFrame::OnWindowTileVert()
+{
+    // Side by side, each window the client's full height.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_pMdiClient->subWindowList())
+        if (window->isVisible())
+            windows.push_back(window);
+    if (windows.isEmpty())
+        return;
+    const QRect room = m_pMdiClient->viewport()->rect();
+    const int count = static_cast<int>(windows.size());
+    const int width = std::max(room.width() / count, 1);
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized() || window->isMinimized())
+            window->showNormal();
+        const int right = i == count - 1 ? room.right() + 1 : (i + 1) * width;
+        window->setGeometry(QRect(QPoint(i * width, 0), QPoint(right - 1, room.bottom())));
+    }
+}
+
+void CMainFrame::OnWindowArrange()
+{
+    // "Arrange Icons" has always tiled the windows.
+    ExecuteCommand(ID_WINDOW_TILE_VERT);
+}
+
+void CMainFrame::UpdateWindowList()
+{
+    for (QAction* entry : m_windowList)
+        delete entry;
+    m_windowList.clear();
+    if (!m_pWindowMenu || !m_pMdiClient)
+        return;
+    const QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* window : m_pMdiClient->subWindowList()) {
+        if (window->isHidden() && !window->isMinimized())
+            continue;
+        if (n == 0)
+            m_windowList.push_back(m_pWindowMenu->addSeparator());
+        ++n;
+        auto* entry = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(window->windowTitle()));
+        entry->setData(AFX_IDM_FIRST_MDICHILD + n - 1);
+        entry->setCheckable(true);
+        entry->setChecked(window == active);
+        QPointer<QMdiSubWindow> target(window);
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_pMdiClient->setActiveSubWindow(target);
+        });
+        m_windowList.push_back(entry);
+    }
+}
+
 CMarkerList* CMainFrame::GetMarkerList() const
 {
     return m_wndMarkerBar ? m_wndMarkerBar->GetList() : nullptr;
@@ -338,8 +602,22 @@ void CMainFrame::OnViewMarkerList()
     GetAction(ID_VIEW_MARKER_LIST)->setChecked(!m_wndMarkerBar->isHidden());
 }
 
+void CMainFrame::OnShowSliderBar(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (!m_wndSliderBar)
+        return;
+    m_wndSliderBar->SetObjectMode(static_cast<int>(lParam));
+    m_wndSliderBar->SetRange(static_cast<int>(wParam & 0xFFFF));
+    m_wndSliderBar->setVisible(lParam != 0);
+    m_wndSliderBar->GetSlider()->setFocus();
+}
+
 platform::LRESULT CMainFrame::OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam)
 {
+    if (msg == UM_SHOW_SLIDER_BAR) {
+        OnShowSliderBar(wParam, lParam);
+        return 0;
+    }
     CMarkerList* list = GetMarkerList();
     if (!list)
         return 0;

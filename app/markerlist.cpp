@@ -5,6 +5,7 @@
 #include "model/marker.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
+#include "platform/core/filetext.h"
 #include "platform/core/textnumbers.h"
 #include "views/radargramrenderer.h"
 
@@ -130,7 +131,7 @@ void CMarkerList::SetCell(int row, int column, const std::string& text)
         cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         setItem(row, column, cell);
     }
-    cell->setText(QString::fromStdString(text));
+    cell->setText(platform::DecodeText(text));
 }
 
 void CMarkerList::SetRow(int row, const KMarker& marker, const std::string& profile)

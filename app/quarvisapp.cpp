@@ -5,6 +5,7 @@
 #include "app/cmypropertysheet.h"
 #include "app/framedocument.h"
 #include "app/mainframe.h"
+#include "app/quarvisview.h"
 #include "app/splashwnd.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
@@ -12,7 +13,9 @@
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
 #include "platform/gui/guimessagebox.h"
+#include "platform/gui/paletteeditdlg.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
@@ -29,6 +32,9 @@ CQuarvisApp::CQuarvisApp() = default;
 
 CQuarvisApp::~CQuarvisApp()
 {
+    // The frames go before the document they show.
+    if (m_pMainWnd)
+        m_pMainWnd->SetActiveDocument(nullptr);
     m_pDoc.reset();
     m_pMainWnd.reset();
 }
@@ -48,6 +54,10 @@ int CQuarvisApp::InitInstance()
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
     frame.Connect(ID_OPTIONS, [this] { OnOptions(); });
+    frame.Connect(ID_SITE_MAP, [this] { m_pDoc->OnSiteMap(); }, [this] { return m_pDoc != nullptr; });
+    frame.ConnectUpdate(ID_SITE_MAP,
+                        [this](QAction& action) { action.setChecked(m_pDoc && m_pDoc->OnUpdateSiteMap()); });
+    frame.Connect(ID_CHANGE_PALETTE, [this] { OnChangePalette(); });
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();
@@ -113,6 +123,12 @@ void CQuarvisApp::CloseDocument()
 {
     if (!m_pDoc)
         return;
+    // The data view keeps its frame's place while the project is still open; the site map
+    // goes first, so that "MapVisible" says whether it was open.
+    if (CQuarvisView* view = m_pMainWnd ? m_pMainWnd->GetDataView() : nullptr) {
+        m_pDoc->CloseOtherFrames(view);
+        view->OnDestroy();
+    }
     m_pDoc->OnCloseDocument();
     if (m_pMainWnd)
         m_pMainWnd->SetActiveDocument(nullptr);
@@ -162,6 +178,14 @@ CQuarvisDoc* CQuarvisApp::OpenDocumentFile(const std::string& path)
     m_pDoc = std::move(doc);
     m_pMainWnd->SetActiveDocument(m_pDoc.get());
     return m_pDoc.get();
+}
+
+void CQuarvisApp::OnChangePalette()
+{
+    CQuarvisDoc* doc = m_pDoc.get();
+    platform::PalEdit(&m_settings.m_palette, m_szStartDir.c_str());
+    if (doc)
+        doc->UpdateAllViews();
 }
 
 void CQuarvisApp::OnOptions()

@@ -38,6 +38,9 @@ public:
     void OnFileOpen();
     // Saves the open project under its name (or asks for one).
     void OnFileSave();
+    // Tools > Change Palette: the palette editor on the application's palette; every
+    // view redraws with what it leaves.
+    void OnChangePalette();
     // Tools > Options: the settings through the Options sheet; after OK the open project
     // follows them (a changed data size closes it).
     void OnOptions();

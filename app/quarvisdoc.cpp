@@ -1,6 +1,9 @@
 #include "app/quarvisdoc.h"
 
+#include "app/mapframe.h"
+#include "app/mapview.h"
 #include "app/profileorder.h"
+#include "app/quarvisview.h"
 #include "model/appsettings.h"
 #include "model/filterlist.h"
 #include "model/pathhelpers.h"
@@ -79,6 +82,8 @@ CQuarvisDoc::CQuarvisDoc(AppSettings& settings)
 
 CQuarvisDoc::~CQuarvisDoc()
 {
+    // No frame may outlive the document it shows.
+    delete m_pMapFrame;
     m_pCurMarker = nullptr;
     m_pProject.reset();
     FillMarkerList(nullptr);
@@ -298,6 +303,9 @@ void CQuarvisDoc::OnCloseDocument()
 {
     FillMarkerList(this);
     SaveModified();
+    // The site map goes with the project (its placement written while the project is open).
+    if (m_pMapFrame)
+        CloseOtherFrames(FindProfileView());
     m_pSettings->m_bData32 = 1;
     // The document stays, empty, for the frames that still hold it.
     m_pCurMarker = nullptr;
@@ -449,8 +457,104 @@ int CQuarvisDoc::ReloadDataViews(int)
     return 1;
 }
 
-void CQuarvisDoc::RedrawSiteMap(int, int) {}
-void CQuarvisDoc::UpdateAllViews() {}
+CMapView* CQuarvisDoc::FindMapView() const
+{
+    return m_pMapFrame ? m_pMapFrame->GetView() : nullptr;
+}
+
+CQuarvisView* CQuarvisDoc::FindProfileView() const
+{
+    return nullptr;
+}
+
+QMdiArea* CQuarvisDoc::GetMdiArea() const
+{
+    return nullptr;
+}
+
+void CQuarvisDoc::TileWindowsVertically() {}
+
+void CQuarvisDoc::CreateMapFrame()
+{
+    if (m_pMapFrame)
+        return;
+    auto* frame = new CMapFrame(*this);
+    m_pMapFrame = frame;
+    if (!frame->CreateForDocument(GetMdiArea())) {
+        delete frame;
+        m_pMapFrame = nullptr;
+        return;
+    }
+    m_bMapShown = 1;
+}
+
+int CQuarvisDoc::CreateSiteMapIfVisible()
+{
+    const platform::Settings store;
+    m_bMapVisible = store.GetInt(AppSettings::kMapVisible, AppSettings::kMapVisibleDefault) != 0 ? 1 : 0;
+    if (!m_bMapVisible)
+        return 1;
+    CreateMapFrame();
+    // Without a placement of its own the map goes beside the data view.
+    if (m_pMapFrame && !m_pMapFrame->GetView()->PlacementRestored())
+        TileWindowsVertically();
+    return 1;
+}
+
+void CQuarvisDoc::OnSiteMap()
+{
+    if (m_pMapFrame) {
+        m_bMapShown = !m_bMapShown;
+        if (!m_bMapShown) {
+            m_pMapFrame->hide();
+            return;
+        }
+        m_pMapFrame->show();
+    } else {
+        CreateMapFrame();
+        if (!m_pMapFrame)
+            return;
+    }
+    TileWindowsVertically();
+}
+
+void CQuarvisDoc::CloseOtherFrames(const QWidget* keep)
+{
+    m_bMapVisible = 0;
+    const QWidget* views[] = {FindProfileView(), FindMapView()};
+    for (const QWidget* view : views) {
+        if (!view || view == keep)
+            continue;
+        if (view == FindMapView()) {
+            m_bMapVisible = 1;
+            // Closed at once: the frame must not outlive this call's caller.
+            CMapFrame* frame = m_pMapFrame;
+            frame->close();
+            delete frame;
+        } else if (QWidget* frame = view->parentWidget()) {
+            frame->close();
+        }
+        return;
+    }
+}
+
+void CQuarvisDoc::RedrawSiteMap(int, int reinit)
+{
+    if (CMapView* map = FindMapView()) {
+        if (reinit)
+            map->OnInitialUpdate();
+        map->update();
+    }
+    if (reinit)
+        if (CQuarvisView* view = FindProfileView())
+            view->OnInitialUpdate();
+}
+
+void CQuarvisDoc::UpdateAllViews()
+{
+    if (CMapView* map = FindMapView())
+        map->update();
+}
 void CQuarvisDoc::UpdateFrameTitle() {}
 void CQuarvisDoc::AddToRecentFileList(const std::string&) {}
 void CQuarvisDoc::ToggleViewFilters() {}

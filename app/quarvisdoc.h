@@ -9,8 +9,13 @@
 #include <vector>
 
 class AppSettings;
+class CMapFrame;
+class CMapView;
+class CQuarvisView;
 class KMarker;
 class KRadarProfile;
+class QMdiArea;
+class QWidget;
 
 // Message sent to the marker list: wParam 0 empties it and refills it from the document
 // in lParam (none: stays empty); wParam n > 0 rewrites row n - 1 from the current marker.
@@ -100,10 +105,30 @@ public:
     void SetPathName(const std::string& path, bool addToRecent = true);
     AppSettings& GetSettings() const { return *m_pSettings; }
 
+    // The site map. The data view's frame opens it on its first activation when the
+    // setting "MapVisible" says so; the View > Site Map command hides, shows or creates
+    // it; the data view's frame closes it as it goes.
+    int CreateSiteMapIfVisible();
+    void OnSiteMap();
+    bool OnUpdateSiteMap() const { return m_bMapShown != 0; }
+    // Closes the frame of the first view other than `keep`, noting in m_bMapVisible
+    // whether that was the site map.
+    void CloseOtherFrames(const QWidget* keep);
+    CMapView* FindMapView() const;
+    // The data view, or null.
+    virtual CQuarvisView* FindProfileView() const;
+
     // Window hooks (the frames and views override them).
     virtual int ReloadDataViews(int unused);
+    // Redraws the site map; with reinit every view takes the project afresh.
     virtual void RedrawSiteMap(int unused, int reinit);
+    // Every view shows the document again (the base redraws the site map).
     virtual void UpdateAllViews();
+    // Where the site map's frame goes: the main window's MDI client, or null for a
+    // window of its own.
+    virtual QMdiArea* GetMdiArea() const;
+    // The main window's Window > Tile: the frames side by side.
+    virtual void TileWindowsVertically();
     virtual void UpdateFrameTitle();
     virtual void AddToRecentFileList(const std::string& path);
     // Each data view toggles its filters or surface markers and redraws.
@@ -136,6 +161,7 @@ public:
     int m_nVisibleTraces = 0;
     std::vector<std::vector<std::int16_t>> m_profileOffsets;
     KMarker* m_pCurMarker = nullptr;
+    CMapFrame* m_pMapFrame = nullptr;  // the site map's frame once created; its view clears it
     int m_bMapShown = 0;
     int m_bMapVisible = 1;
     int m_bProjectOpen = 0;
@@ -152,6 +178,8 @@ public:
 
 private:
     void FillMarkerList(const CQuarvisDoc* doc);
+    // A new site-map frame for this document, shown.
+    void CreateMapFrame();
     // Writes the project; false, after a box, when any of its files could not be written.
     bool WriteProject(const std::string* saveAsBase);
     // Navigation back to the first profile of the first set, no current marker.

@@ -12,6 +12,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
+#include "views/formatdms.h"
 
 #include <cmath>
 #include <functional>
@@ -46,23 +47,6 @@ void ForEachMarker(const KQuarvisProject& project, const std::function<bool(KRad
                     return;
         }
     }
-}
-
-// Degrees, minutes and seconds of a value in degrees x 100000. Values below 0 degrees
-// keep their sign on the degrees text, also between -1 and 0.
-std::string FormatDMS(double value)
-{
-    const double v = value / 100000.0;
-    const double a = std::fabs(v);
-    if (!std::isfinite(a) || a > 1.0e6)
-        return "?";
-    const double d = std::trunc(a);
-    const double t = (a - d) * 3600.0;
-    const double s = std::trunc(t);
-    const int tenths = std::min(static_cast<int>((t - s) * 10.0), 9);
-    const int sec = static_cast<int>(s);
-    return platform::Format("%s%d\xC2\xB0%02d'%02d.%d''", v < 0.0 ? "-" : "", static_cast<int>(d), sec / 60, sec % 60,
-                            tenths);
 }
 
 std::string TrimRight(std::string text)

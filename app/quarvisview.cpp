@@ -1,11 +1,18 @@
 #include "app/quarvisview.h"
 
+#include "app/childframe.h"
+#include "app/dxfobject.h"
 #include "app/quarvisdoc.h"
+#include "app/remotesliderdialogbar.h"
+#include "app/slidetoolbar.h"
 #include "model/appsettings.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
+#include "platform/core/settings.h"
+#include "platform/gui/windowplacement.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -40,6 +47,8 @@ CQuarvisView::CQuarvisView(CQuarvisDoc& doc, QWidget* parent) : QWidget(parent),
     m_wndVScroll->setSingleStep(10);
     connect(m_wndHScroll, &QAbstractSlider::actionTriggered, this, &CQuarvisView::OnHorizontalAction);
     connect(m_wndVScroll, &QAbstractSlider::actionTriggered, this, &CQuarvisView::OnVerticalAction);
+    // The marker tools' cursor: a cross with an open centre, hot spot in the middle.
+    m_hCursorMarker = QCursor(QPixmap(QStringLiteral(":/cursors/marker.xpm")), 15, 15);
 }
 
 CQuarvisView::~CQuarvisView() = default;
@@ -76,6 +85,7 @@ std::vector<RadargramRow> CQuarvisView::CollectRows() const
 void CQuarvisView::SyncWindowRows()
 {
     m_shownRows = CollectRows();
+    m_rcGuides.assign(m_shownRows.size(), QRect());
     std::vector<TraceWindowRow> windowRows;
     for (const RadargramRow& r : m_shownRows)
         windowRows.push_back({r.profile, r.offset, r.forward});
@@ -95,23 +105,153 @@ bool CQuarvisView::LoadTraceWindow()
 
 void CQuarvisView::OnInitialUpdate()
 {
-    if (!m_pDoc->m_pProject)
+    CQuarvisDoc& doc = *m_pDoc;
+    if (!doc.m_pProject)
         return;
+    if (CChildFrame* frame = GetParentFrame()) {
+        const platform::Settings store;
+        std::string bytes;
+        platform::WindowPlacement placement;
+        // A stored place on a screen that is no longer there is not taken.
+        if (store.GetBinary(AppSettings::kDataView, bytes) && placement.FromBytes(bytes))
+            placement.Apply(*frame);
+    }
     m_bRecomputeAll = true;
+    const KRadarProfileSet* set = doc.GetCurrentSet();
+    m_pCursorProfile = set && set->m_matrix.GetChannelCount() > 0 && set->m_matrix.GetCount() > 0
+                           ? set->m_matrix.GetProfile(0)
+                           : nullptr;
+    m_nMarkerTool = 0;
     LoadTraceWindow();
     UpdateScrollRanges();
+    const KQuarvisProject& project = *doc.m_pProject;
+    const bool oneChannel = project.m_nChannels == 1 || project.m_sets.empty();
+    UpdateChannelButton(oneChannel ? kSingleChannel : project.m_sets.front()->m_matrix.m_nCurChannel);
     update();
+    emit commandStatesChanged();
+}
+
+void CQuarvisView::OnDestroy()
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    if (!doc.m_bProjectOpen)
+        return;
+    platform::Settings store;
+    if (const CChildFrame* frame = GetParentFrame())
+        store.WriteBinary(AppSettings::kDataView, platform::WindowPlacement::Get(*frame).ToBytes());
+    store.WriteInt(AppSettings::kMapVisible, doc.m_bMapVisible);
+}
+
+CChildFrame* CQuarvisView::GetParentFrame() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CChildFrame*>(w))
+            return frame;
+    return nullptr;
 }
 
 void CQuarvisView::ToggleFilters()
 {
     m_bFiltersEnabled = !m_bFiltersEnabled;
+    emit commandStatesChanged();
 }
 
 void CQuarvisView::OnUpdate()
 {
     UpdateScrollRanges();
     update();
+    emit commandStatesChanged();
+}
+
+void CQuarvisView::SetMarkerTool(int k)
+{
+    if (m_bHyperbolaMode) {
+        // A tool ends the overlay; the slider bar is left as it is.
+        m_pHyperbola.reset();
+        m_bHyperbolaMode = false;
+        update();
+    }
+    m_nMarkerTool = m_nMarkerTool == k ? 0 : k;
+    emit commandStatesChanged();
+}
+
+void CQuarvisView::OnInsertHyperbola()
+{
+    m_nMarkerTool = 0;
+    m_bHyperbolaMode = !m_bHyperbolaMode;
+    if (!m_bHyperbolaMode) {
+        m_pHyperbola.reset();
+        platform::SendMessage(m_pDoc->m_pMainFrame, UM_SHOW_SLIDER_BAR, 0, 0);
+    } else {
+        m_nSliderMode = 0;
+        m_pHyperbola = std::make_unique<HyperbolaInfo>();
+        m_pHyperbola->velocity = static_cast<float>(m_pDoc->GetSettings().m_dVelocity);
+    }
+    update();
+    emit commandStatesChanged();
+}
+
+void CQuarvisView::RedrawHyperbola()
+{
+    update();
+}
+
+void CQuarvisView::OnSliderBarHidden()
+{
+    m_nSliderMode = 0;
+    update();
+}
+
+platform::LRESULT CQuarvisView::OnMessage(std::uint32_t msg, platform::WPARAM, platform::LPARAM)
+{
+    if (msg == UM_SLIDER_BAR_HIDDEN)
+        OnSliderBarHidden();
+    return 0;
+}
+
+bool CQuarvisView::HasSeveralChannels() const
+{
+    return m_pDoc->m_pProject && m_pDoc->m_pProject->m_nChannels > 1;
+}
+
+void CQuarvisView::OnChangeChannel()
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    if (!doc.m_pProject || doc.m_pProject->m_sets.empty() || !HasSeveralChannels())
+        return;
+    const int channel = 1 - doc.m_pProject->m_sets.front()->m_matrix.m_nCurChannel;
+    if (channel < 0)
+        return;
+    for (const auto& set : doc.m_pProject->m_sets) {
+        KProfileMatrix& matrix = set->m_matrix;
+        // A set without that channel keeps its own rather than pointing past its rows.
+        if (matrix.GetChannelCount() <= channel)
+            continue;
+        matrix.CopyMarkersToOtherChannel();
+        matrix.m_nCurChannel = channel;
+    }
+    // The list numbers the markers of the current channel: it is built again, and the
+    // current marker (of the other channel) is no longer current.
+    doc.m_nCurMarker = -1;
+    doc.m_pCurMarker = nullptr;
+    platform::SendMessage(doc.m_pMarkerList, UM_FILL_MARKER_LIST, 0, reinterpret_cast<platform::LPARAM>(&doc));
+    UpdateChannelButton(channel);
+    LoadTraceWindow();
+    const KRadarProfileSet* set = doc.GetCurrentSet();
+    if (m_pCursorProfile && set && set->m_matrix.GetCount() > 0)
+        m_pCursorProfile = set->m_matrix.GetProfile(0);
+    UpdateScrollRanges();
+    update();
+    emit commandStatesChanged();
+    doc.UpdateAllViews();
+}
+
+void CQuarvisView::UpdateChannelButton(int channel)
+{
+    if (channel == kSingleChannel)
+        return;
+    if (CChildFrame* frame = GetParentFrame())
+        frame->GetToolBar()->SetChannelImage(channel);
 }
 
 RadargramState CQuarvisView::BuildState(QSize client)
@@ -141,6 +281,12 @@ RadargramState CQuarvisView::BuildState(QSize client)
         m_bRecomputeAll = true;
     }
     doc.m_nVisibleTraces = state.view.width;
+    // Selected markers get their squares: the marker list holds the selection.
+    if (platform::MessageTarget* mainFrame = doc.m_pMainFrame)
+        state.isMarkerSelected = [mainFrame](int index) {
+            return index >= 0 &&
+                   platform::SendMessage(mainFrame, UM_IS_MARKER_SELECTED, static_cast<platform::WPARAM>(index), 1) != 0;
+        };
     if (state.hasSet) {
         const auto setIndex = static_cast<std::size_t>(doc.m_nCurSet);
         if (setIndex < doc.m_setOffsets.size())
@@ -245,9 +391,9 @@ void CQuarvisView::OnHScroll(ScrollCode code, int trackPos)
     case SB_PAGEDOWN: p += width / 2; break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: p = trackPos; break;
-    // The ends of the bar's range, not half a page as for the page keys.
-    case SB_TOP: p = m_wndHScroll->minimum(); break;
-    case SB_BOTTOM: p = m_wndHScroll->maximum(); break;
+    // The bar's ends go half a page, as the page keys do.
+    case SB_TOP: p -= width / 2; break;
+    case SB_BOTTOM: p += width / 2; break;
     case SB_ENDSCROLL: return;
     }
     UpdateScrollRanges();
@@ -273,8 +419,8 @@ void CQuarvisView::OnVScroll(ScrollCode code, int trackPos)
     case SB_PAGEDOWN: p += height / 2; break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: p = trackPos; break;
-    case SB_TOP: p = 0; break;
-    case SB_BOTTOM: p = m_wndVScroll->maximum(); break;
+    case SB_TOP: p -= height / 2; break;
+    case SB_BOTTOM: p += height / 2; break;
     case SB_ENDSCROLL: return;
     }
     UpdateScrollRanges();

@@ -1,6 +1,7 @@
 #include "filtermanagerdialog.h"
 
 #include "filterfactory.h"
+#include "platform/core/filetext.h"
 #include "platform/core/messagebox.h"
 #include "platform/gui/filedialog.h"
 #include "platform/gui/guimessagebox.h"

@@ -1,5 +1,6 @@
 #include "appsettings.h"
 
+#include "platform/core/littleendian.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
 
@@ -8,20 +9,8 @@
 
 namespace {
 
-void PutLittleEndian(std::string& out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::uint64_t GetLittleEndian(std::string_view in, std::size_t offset, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[offset + static_cast<std::size_t>(i)]))
-                 << (8 * i);
-    return value;
-}
+using platform::GetLittleEndian;
+using platform::PutLittleEndian;
 
 std::string DoubleToBytes(double value)
 {
@@ -48,46 +37,6 @@ int GetIntInRange(const platform::Settings& store, const char* key, int def, int
 }
 
 }  // namespace
-
-PaletteData::PaletteData()
-{
-    for (std::size_t i = 0; i < kColors; ++i)
-        colors[i] = static_cast<std::uint32_t>(i) * 0x040404u;
-    contrast = 1.0f;
-}
-
-std::string PaletteData::ToBytes() const
-{
-    std::string out;
-    out.reserve(kStoredSize);
-    for (std::uint32_t color : colors)
-        PutLittleEndian(out, color, 4);
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &contrast, sizeof bits);
-    PutLittleEndian(out, bits, 4);
-    return out;
-}
-
-bool PaletteData::FromBytes(std::string_view bytes)
-{
-    if (bytes.size() != kStoredSize)
-        return false;
-    const auto contrastBits = static_cast<std::uint32_t>(GetLittleEndian(bytes, 4 * kColors, 4));
-    float newContrast = 0.0f;
-    std::memcpy(&newContrast, &contrastBits, sizeof newContrast);
-    // The sliders turn the contrast into a position; it must be a number they can hold.
-    if (!std::isfinite(newContrast) || newContrast < 0.0f || newContrast > 65535.0f)
-        return false;
-    for (std::size_t i = 0; i < kColors; ++i)
-        colors[i] = static_cast<std::uint32_t>(GetLittleEndian(bytes, 4 * i, 4));
-    contrast = newContrast;
-    return true;
-}
-
-bool operator==(const PaletteData& a, const PaletteData& b)
-{
-    return std::memcmp(a.colors, b.colors, sizeof a.colors) == 0 && a.contrast == b.contrast;
-}
 
 std::string AppSettings::MarkerTypeKey(int type)
 {

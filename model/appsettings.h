@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/palettedata.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -8,28 +10,6 @@
 namespace platform {
 class Settings;
 }
-
-// The display palette of the radargrams: 64 colours 0x00RRGGBB (entry 32 is the
-// colour of a zero sample) followed directly by the contrast factor. Stored as one
-// block of 260 bytes, little-endian.
-struct PaletteData {
-    static constexpr std::size_t kColors = 64;
-    static constexpr std::size_t kStoredSize = 260;
-
-    std::uint32_t colors[kColors];
-    float contrast;
-
-    // The grey ramp: colour i = i * 0x040404, contrast 1.0.
-    PaletteData();
-
-    std::string ToBytes() const;
-    // False, leaving the palette unchanged, for a block of the wrong length or a
-    // contrast that is not a number from 0 to 65535.
-    bool FromBytes(std::string_view bytes);
-};
-static_assert(sizeof(PaletteData) == PaletteData::kStoredSize);
-
-bool operator==(const PaletteData& a, const PaletteData& b);
 
 // Every user setting the model and the views read, with its stored name and default.
 // The application object owns one, fills it at start-up and saves it at exit; the

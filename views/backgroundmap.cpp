@@ -102,49 +102,58 @@ bool CBackgroundMap::LoadCachedImage(const std::string& path, QImage& image)
     return ReadPng(reader, image);
 }
 
-void CBackgroundMap::DrawImage(QPainter& painter) const
+CBackgroundMap::Request CBackgroundMap::CurrentRequest() const
 {
+    return {m_center, m_projection.m_nZoom, m_projection.m_nWidth, m_projection.m_nHeight, m_strMapType};
+}
+
+void CBackgroundMap::Draw(QPainter& painter) const
+{
+    if (!m_bEnabled || !m_bLoaded)
+        return;
     painter.save();
     painter.setOpacity(m_nOpacity / 255.0);
     painter.drawImage(QRect(50, 50, m_projection.m_nWidth, m_projection.m_nHeight), m_image);
     painter.restore();
 }
 
-void CBackgroundMap::Draw(QPainter& painter)
+bool CBackgroundMap::NeedsDownload() const
 {
-    if (!m_bEnabled)
-        return;
-    if (m_bLoaded) {
-        DrawImage(painter);
-        return;
-    }
+    return m_bEnabled && !m_bLoaded && !(m_bHasFailed && m_failed == CurrentRequest());
+}
+
+bool CBackgroundMap::Download()
+{
+    const Request request = CurrentRequest();
     // The user waits here: the download blocks the user-interface thread.
     std::string body;
     const bool fetched = m_bHasKey && DownloadToBytes(RequestUrl(), body);
-    if (!fetched) {
-        if (m_bShowFailure) {
-            platform::MessageBox("Google map: failed to load map.", platform::Settings::kApplication,
-                                 platform::MB_OK);
-            m_bShowFailure = 0;
-        }
-        return;
-    }
-    m_image = QImage();
     QImage image;
     // A reply that is not a picture draws nothing and keeps the old cache file.
-    if (!DecodePng(body, image))
-        return;
+    if (!fetched || !DecodePng(body, image)) {
+        m_bHasFailed = true;
+        m_failed = request;
+        if (!fetched && m_bShowFailure) {
+            m_bShowFailure = 0;
+            platform::MessageBox("Google map: failed to load map.", platform::Settings::kApplication,
+                                 platform::MB_OK);
+        }
+        return false;
+    }
     if (!m_strCachePath.empty())
         platform::WriteFileAtomically(m_strCachePath, body);
     m_image = std::move(image);
     m_bLoaded = 1;
-    DrawImage(painter);
+    m_bHasFailed = false;
+    return true;
 }
 
 bool CBackgroundMap::Enable(bool on)
 {
-    if (!m_bEnabled && on)
+    if (!m_bEnabled && on) {
         m_bLoaded = 0;
+        m_bHasFailed = false;  // switched on by the user: worth asking again
+    }
     m_bEnabled = on ? 1 : 0;
     return on;
 }

@@ -28,8 +28,18 @@ public:
     // missing. Tests pass a folder of their own.
     explicit CBackgroundMap(const std::string& cacheFolder = {});
 
-    // Draws the image at (50, 50), downloading it first when needed.
-    void Draw(QPainter& painter);
+    // Draws the image at (50, 50) when it is loaded for the current request. Never
+    // downloads: painting must not wait for the network or run an event loop.
+    void Draw(QPainter& painter) const;
+    // The current request should be fetched: enabled, not loaded, and not the request
+    // that failed last.
+    bool NeedsDownload() const;
+    // Fetches the current request (blocking; outside any paint). A failure shows its
+    // message once per object and is remembered, so it is not asked again until the
+    // request changes or ForgetFailure. True when the image is loaded.
+    bool Download();
+    // The user asks again: the last failed request may be retried.
+    void ForgetFailure() { m_bHasFailed = false; }
     bool Enable(bool on);
     std::uint8_t GetOpacityPercent() const;
     // p above 100 counts as 100.
@@ -68,6 +78,18 @@ public:
     int m_nMapType = 1;
 
 private:
-    void DrawImage(QPainter& painter) const;
+    // What a request asks for; a failure is remembered by it.
+    struct Request {
+        LatLng center;
+        int zoom = 0;
+        int width = 0;
+        int height = 0;
+        std::string mapType;
+        friend bool operator==(const Request&, const Request&) = default;
+    };
+    Request CurrentRequest() const;
+
     bool m_bHasKey = false;
+    bool m_bHasFailed = false;
+    Request m_failed;
 };

@@ -77,6 +77,16 @@ LatLng LatLngRect::Center() const
     return LatLng((lat1 + lat2) / 2.0, (lng1 + lng2) / 2.0);
 }
 
+LatLng LatLngRect::GetSouthWest() const
+{
+    return LatLng(lat2, lng1);
+}
+
+void LatLngRect::Inflate(double dLat, double dLng)
+{
+    *this = LatLngRect(lat1 + dLat, lng1 - dLng, lat2 - dLat, lng2 + dLng);
+}
+
 bool LatLngRect::IsValid() const
 {
     return std::isfinite(lat1) && std::isfinite(lng1) && std::isfinite(lat2) && std::isfinite(lng2);

@@ -36,6 +36,10 @@ struct LatLngRect {
     bool Contains(const LatLngRect& r) const;
     // Midpoint of the latitudes and of the longitudes.
     LatLng Center() const;
+    // The south latitude with the west longitude.
+    LatLng GetSouthWest() const;
+    // North and south move apart by dLat, west and east by dLng (negative: together).
+    void Inflate(double dLat, double dLng);
     bool IsValid() const;
 
     friend bool operator==(const LatLngRect&, const LatLngRect&) = default;

@@ -4,6 +4,7 @@
 #include "tracewindowcache.h"
 #include "model/appsettings.h"
 #include "model/radarprofile.h"
+#include "platform/core/filetext.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -118,7 +119,7 @@ void RadargramRenderer::DrawMarkerLabel(QPainter& painter, int x, int y, const s
     const QFont font = ArialFont(static_cast<int>(std::trunc(12.0 * scale)), false);
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    const QString label = QString::fromStdString(text);
+    const QString label = platform::DecodeText(text);
     int width = 0;
     int height = 0;
     for (const QString& line : label.split(QLatin1Char('\n'))) {
@@ -177,9 +178,10 @@ void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCa
     const PaletteData& palette = state.settings->m_palette;
     const bool data32 = state.settings->m_bData32 != 0;
     const QRgb zero = 0xFF000000u | palette.colors[kZeroIndex];
-    std::size_t block = 0;
     for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
         const int samples = windows.RowSamples(i);
+        // Asked per row: the first request may have grown the window and moved the blocks.
+        const std::size_t block = windows.BlockOffset(i);
         const short* p16 = nullptr;
         const int* p32 = nullptr;
         if (data32)
@@ -203,7 +205,6 @@ void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCa
                 line[x] = 0xFF000000u | c;
             }
         }
-        block += static_cast<std::size_t>(TraceWindowCache::kWindowTraces) * static_cast<std::size_t>(samples);
     }
 }
 
@@ -319,7 +320,7 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
         painter.translate(v.marginX + v.width + 54, v.marginY + 20 + i * v.height / v.rows);
         painter.rotate(90);
         painter.drawText(QPointF(0, QFontMetrics(nameFont).ascent()),
-                         QString::fromStdString(GetFileNameFromPath(profile.GetDataPath())));
+                         platform::DecodeText(GetFileNameFromPath(profile.GetDataPath())));
         painter.restore();
     }
 }

@@ -1,6 +1,7 @@
 #include "scaleaxis.h"
 
 #include "model/utm.h"
+#include "platform/core/filetext.h"
 #include "platform/core/textnumbers.h"
 
 #include <QFont>
@@ -77,7 +78,7 @@ void TextOut(QPainter& p, const QFont& font, bool rotated, int x, int y, Align a
 {
     if (text.empty())
         return;
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString s = platform::DecodeText(text);
     p.setFont(font);
     const QFontMetrics fm(font);
     const int w = fm.horizontalAdvance(s);

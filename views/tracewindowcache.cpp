@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::int64_t kTraces = TraceWindowCache::kWindowTraces;
-
 int SamplesOf(const TraceWindowRow& row)
 {
     return row.profile ? std::max(row.profile->m_header.m_samples, 0) : 0;
@@ -40,24 +38,24 @@ private:
     bool m_on;
 };
 
-bool ReadBlock(const KRadarProfile& profile, short* out, int first, bool filters)
+bool ReadBlock(const KRadarProfile& profile, short* out, int first, int count, bool filters)
 {
-    return profile.GetTraces16(out, first, TraceWindowCache::kWindowTraces, filters);
+    return profile.GetTraces16(out, first, count, filters);
 }
 
-bool ReadBlock(const KRadarProfile& profile, int* out, int first, bool filters)
+bool ReadBlock(const KRadarProfile& profile, int* out, int first, int count, bool filters)
 {
-    return profile.GetTraces32(out, first, TraceWindowCache::kWindowTraces, filters);
+    return profile.GetTraces32(out, first, count, filters);
 }
 
-void Migrate(const KRadarProfile& profile, const AppSettings& settings, short* block, int samples)
+void Migrate(const KRadarProfile& profile, const AppSettings& settings, short* block, int count, int samples)
 {
-    MigrateTraces16(&profile, settings, block, TraceWindowCache::kWindowTraces, samples);
+    MigrateTraces16(&profile, settings, block, count, samples);
 }
 
-void Migrate(const KRadarProfile& profile, const AppSettings& settings, int* block, int samples)
+void Migrate(const KRadarProfile& profile, const AppSettings& settings, int* block, int count, int samples)
 {
-    MigrateTraces32(&profile, settings, block, TraceWindowCache::kWindowTraces, samples);
+    MigrateTraces32(&profile, settings, block, count, samples);
 }
 
 }  // namespace
@@ -79,7 +77,7 @@ std::size_t TraceWindowCache::BlockOffset(int row) const
 {
     std::size_t offset = 0;
     for (int i = 0; i < row && i < RowCount(); ++i)
-        offset += static_cast<std::size_t>(kTraces) * static_cast<std::size_t>(SamplesOf(m_rows[i]));
+        offset += static_cast<std::size_t>(m_nWindowTraces) * static_cast<std::size_t>(SamplesOf(m_rows[i]));
     return offset;
 }
 
@@ -112,6 +110,7 @@ bool TraceWindowCache::Load(std::vector<Sample>& window)
     }
     m_nWindowSize = size;
 
+    const int traces = m_nWindowTraces;
     const bool migrate = m_bMigration && m_pSettings;
     WaitCursor wait(migrate);
     bool result = true;
@@ -121,52 +120,61 @@ bool TraceWindowCache::Load(std::vector<Sample>& window)
         if (samples != s0)
             result = false;
         Sample* out = window.data() + block;
-        block += static_cast<std::size_t>(kTraces) * static_cast<std::size_t>(samples);
+        block += static_cast<std::size_t>(traces) * static_cast<std::size_t>(samples);
         if (!row.profile || samples == 0)
             continue;
 
         const std::int64_t n = row.profile->m_header.m_lastTrace;
         const std::int64_t first =
-            row.forward ? row.offset + static_cast<std::int64_t>(m_nWindowStart) : n - row.offset - m_nWindowStart - kTraces;
+            row.forward ? row.offset + static_cast<std::int64_t>(m_nWindowStart) : n - row.offset - m_nWindowStart - traces;
         // A block that starts beyond the int range lies wholly outside the profile: zeros.
         if (first >= std::numeric_limits<int>::min() && first <= std::numeric_limits<int>::max())
-            ReadBlock(*row.profile, out, static_cast<int>(first), m_bFiltersEnabled);
+            ReadBlock(*row.profile, out, static_cast<int>(first), traces, m_bFiltersEnabled);
         if (!row.forward) {
             const std::size_t trace = static_cast<std::size_t>(samples);
-            for (std::size_t k = 0; k < static_cast<std::size_t>(kTraces / 2); ++k)
-                std::swap_ranges(out + k * trace, out + (k + 1) * trace,
-                                 out + (static_cast<std::size_t>(kTraces) - 1 - k) * trace);
+            const auto count = static_cast<std::size_t>(traces);
+            for (std::size_t k = 0; k < count / 2; ++k)
+                std::swap_ranges(out + k * trace, out + (k + 1) * trace, out + (count - 1 - k) * trace);
         }
         if (migrate)
-            Migrate(*row.profile, *m_pSettings, out, samples);
+            Migrate(*row.profile, *m_pSettings, out, traces, samples);
     }
     return result;
 }
 
 bool TraceWindowCache::Place(std::size_t blockOffset, int first, int count, int samplesPerTrace, std::size_t& element)
 {
-    // The window cannot hold kWindowTraces or more: refuse before reloading for nothing.
-    if (count < 1 || count >= kTraces || samplesPerTrace < 1 || m_rows.empty())
+    if (count < 1 || count >= kMaxWindowTraces || samplesPerTrace < 1 || m_rows.empty())
         return false;
+    bool reload = false;
+    if (count >= m_nWindowTraces) {
+        // A data area as wide as the window or wider: the window grows so that the
+        // visible traces and some room beside them fit.
+        m_nWindowTraces = (count / kWindowTraces + 1) * kWindowTraces;
+        reload = true;
+    }
+    const std::int64_t traces = m_nWindowTraces;
     const std::int64_t b = first;
     const std::int64_t end = b + count;  // one past the last requested trace
     std::int64_t w0 = m_nWindowStart;
-    if (end >= w0 + kTraces || b < w0) {
-        const std::int64_t e = b / kTraces;
-        const bool crossing = e != end / kTraces;
-        w0 = crossing ? e * kTraces + kTraces / 2 : e * kTraces;
-        if (b < w0 || end >= w0 + kTraces || w0 > std::numeric_limits<int>::max())
+    if (end >= w0 + traces || b < w0) {
+        const std::int64_t e = b / traces;
+        const bool crossing = e != end / traces;
+        w0 = crossing ? e * traces + traces / 2 : e * traces;
+        if (b < w0 || end >= w0 + traces || w0 > std::numeric_limits<int>::max())
             w0 = b;
         m_nWindowStart = static_cast<int>(w0);
-        LoadTraceWindow();
+        reload = true;
     }
+    if (reload)
+        LoadTraceWindow();
     if (b < w0 || m_nWindowSize == 0)
         return false;
     // Whole request inside the window buffer, computed without overflow.
     const std::size_t d = static_cast<std::size_t>(samplesPerTrace);
-    const std::size_t traces = static_cast<std::size_t>(b - w0 + count);
-    if (blockOffset >= m_nWindowSize || traces > (m_nWindowSize - blockOffset) / d ||
-        blockOffset + d * traces >= m_nWindowSize)
+    const std::size_t upTo = static_cast<std::size_t>(b - w0 + count);
+    if (blockOffset >= m_nWindowSize || upTo > (m_nWindowSize - blockOffset) / d ||
+        blockOffset + d * upTo >= m_nWindowSize)
         return false;
     element = blockOffset + d * static_cast<std::size_t>(b - w0);
     return true;

@@ -13,13 +13,17 @@ struct TraceWindowRow {
     bool forward = true;  // reversed: profile trace N - 1 - (t + offset)
 };
 
-// The data view's cache of traces: for every displayed row a block of kWindowTraces
+// The data view's cache of traces: for every displayed row a block of WindowTraces()
 // display traces starting at one shared window start, read (filtered and migrated on
 // request) when the visible range leaves the window, so that scrolling does not
-// re-read the profiles. Blocks lie row after row, each trace after trace.
+// re-read the profiles. Blocks lie row after row, each trace after trace. The window
+// holds kWindowTraces traces and grows by that step when a request is wider (a data
+// area of 4000 pixels or more), so that the visible width always fits.
 class TraceWindowCache {
 public:
     static constexpr int kWindowTraces = 4000;
+    // No screen is this wide; a wider request is refused rather than allocated.
+    static constexpr int kMaxWindowTraces = 40 * kWindowTraces;
 
     // The rows and how to read them; takes effect at the next LoadTraceWindow. The
     // profiles and settings must outlive the cache (or the next SetRows).
@@ -33,8 +37,9 @@ public:
 
     // Pointer to display trace `first` in the block starting at element `blockOffset`,
     // moving and reloading the window when traces first .. first + count - 1 are not
-    // inside it; null when the request cannot be held (count >= kWindowTraces among
-    // others). The pointer stays valid until the next load.
+    // inside it (and growing it when count >= WindowTraces()); null when the request
+    // cannot be held. The pointer stays valid until the next load; a growth moves the
+    // blocks, so BlockOffset is asked again after each request.
     const short* GetTraces16(std::size_t blockOffset, int first, int count, int samplesPerTrace);
     const int* GetTraces32(std::size_t blockOffset, int first, int count, int samplesPerTrace);
 
@@ -42,6 +47,8 @@ public:
     std::size_t BlockOffset(int row) const;
     int RowSamples(int row) const;
     int RowCount() const { return static_cast<int>(m_rows.size()); }
+    // Traces per block.
+    int WindowTraces() const { return m_nWindowTraces; }
 
     int m_nWindowStart = 0;         // first display trace of every block
     std::size_t m_nWindowSize = 0;  // elements of the window in use
@@ -60,6 +67,7 @@ private:
 
     std::vector<TraceWindowRow> m_rows;
     const AppSettings* m_pSettings = nullptr;
+    int m_nWindowTraces = kWindowTraces;
     std::vector<short> m_window16;
     std::vector<int> m_window32;
 };

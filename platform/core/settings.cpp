@@ -1,9 +1,10 @@
 #include "settings.h"
 
+#include "filetext.h"
+
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
-#include <QStringDecoder>
 #include <QVariant>
 
 namespace platform {
@@ -12,14 +13,6 @@ namespace {
 QString Key(std::string_view key)
 {
     return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
-
-bool IsUtf8(std::string_view bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    (void)text;
-    return !decoder.hasError();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "dataexchange.h"
 
 #include "guimessagebox.h"
+#include "platform/core/filetext.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <cmath>
 #include <utility>
@@ -145,6 +147,30 @@ void DataExchange::Check(QAbstractButton* box, int& value)
         return;
     const int checked = box->isChecked() ? 1 : 0;
     m_commits.push_back([&value, checked] { value = checked; });
+}
+
+void DataExchange::Text(QLineEdit* edit, std::string& bytes)
+{
+    if (!m_save) {
+        edit->setText(DecodeText(bytes));
+        return;
+    }
+    if (!Active())
+        return;
+    std::string edited = EditedText(bytes, edit->text());
+    m_commits.push_back([&bytes, edited = std::move(edited)] { bytes = edited; });
+}
+
+void DataExchange::Text(QPlainTextEdit* edit, std::string& bytes)
+{
+    if (!m_save) {
+        edit->setPlainText(DecodeText(bytes));
+        return;
+    }
+    if (!Active())
+        return;
+    std::string edited = EditedText(bytes, edit->toPlainText());
+    m_commits.push_back([&bytes, edited = std::move(edited)] { bytes = edited; });
 }
 
 void DataExchange::ComboIndex(QComboBox* combo, int& index)

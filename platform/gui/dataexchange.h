@@ -9,6 +9,7 @@
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace platform {
@@ -35,6 +36,10 @@ public:
     void Double(QLineEdit* edit, double& value, double lo, double hi);
     // A check box as 0 or 1.
     void Check(QAbstractButton* box, int& value);
+    // Text bytes of the files: shown through DecodeText; on save a text the user left
+    // alone keeps its bytes exactly, a changed one is stored through EncodeText.
+    void Text(QLineEdit* edit, std::string& bytes);
+    void Text(QPlainTextEdit* edit, std::string& bytes);
     // The chosen entry of a combo box, -1 for none.
     void ComboIndex(QComboBox* combo, int& index);
 

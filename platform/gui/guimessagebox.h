@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/filetext.h"
 #include "platform/core/messagebox.h"
 
 class QString;
@@ -9,9 +10,6 @@ namespace platform {
 
 PLATFORM_API QWidget* WidgetFromHandle(WindowHandle handle);
 PLATFORM_API WindowHandle HandleFromWidget(QWidget* widget);
-
-// Decodes bytes the program holds (UTF-8 when valid, else Windows-1252) for display.
-PLATFORM_API QString DecodeText(const std::string& bytes);
 
 // Shows `request` as a QMessageBox; installed as the message box handler when this
 // library loads.

@@ -6,6 +6,7 @@
 #include "app/productinfo.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
+#include "app/splashwnd.h"
 
 #include "model/appsettings.h"
 #include "platform/core/messagebox.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -42,11 +44,14 @@ std::string WriteProject(const std::string& dir, const std::string& name)
                                   "LINE01\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n");
 }
 
-// The menu as the user reads it: "&New\tCtrl+N", "-" for a separator.
+// The menu as the user reads it: "&New\tCtrl+N", "-" for a separator; hidden entries
+// are left out.
 std::vector<std::string> Entries(const QMenu* menu)
 {
     std::vector<std::string> entries;
     for (const QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
         if (action->isSeparator()) {
             entries.push_back("-");
             continue;
@@ -81,6 +86,19 @@ protected:
         ASSERT_TRUE(app.InitInstance());
         frame = app.GetMainWnd();
         ASSERT_NE(frame, nullptr);
+        // The splash would take the first key or click.
+        if (auto* splash = frame->findChild<CSplashWnd*>())
+            splash->HideSplashScreen();
+    }
+
+    // The menu bar as popup title and entries.
+    std::vector<std::pair<std::string, std::vector<std::string>>> MenuBar() const
+    {
+        std::vector<std::pair<std::string, std::vector<std::string>>> bar;
+        for (const QAction* popup : frame->menuBar()->actions())
+            if (popup->menu())
+                bar.emplace_back(popup->text().toStdString(), Entries(popup->menu()));
+        return bar;
     }
 
     // File > Open through its menu action; the dialog answers `path` (none: Cancel).
@@ -127,6 +145,118 @@ TEST_F(MainFrameTest, MenusCarryTheirEntriesInOrder)
     }
 }
 
+TEST_F(MainFrameTest, AProjectBringsMenu129AndClosingItBrings128Back)
+{
+    Start();
+    const auto frameMenu = MenuBar();
+    EXPECT_FALSE(frame->IsDocumentMenuShown());
+    Open(WriteProject(testsupport::ScratchDir(), "site"));
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_TRUE(frame->IsDocumentMenuShown());
+
+    // The texts of the switches follow their update handlers; the window list follows the
+    // Window menu's commands.
+    const QAction* filters = frame->GetAction(ID_TOGGLE_FILTERS);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"&File",
+         {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...", "&Add Project...", "-",
+          "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}},
+        {"&Export", {"DXF", "ASCII", "Trackfold"}},
+        {"&View", {"&Toolbar", "&Status Bar", "&Marker list", "-", "Site Map\tCtrl+M", "Project Manager"}},
+        {"&Profile", {"Edit &Filter List", filters->text().toStdString(), "&Migration",
+                      frame->GetAction(ID_SURFACE_MARKERS)->text().toStdString()}},
+        {"&Tools", {"Change &Palette", "&Options", "-", "Convert project BL to GPS"}},
+        {"&Window", {"&Cascade", "&Tile", "&Arrange Icons", "-", "&1 Data view", "&2 Site Map"}},
+        {"&Help", {"&User Manual", "-", "&About Quarvis"}},
+    };
+    EXPECT_EQ(MenuBar(), expected);
+
+    // New closes the project (no Project Manager answers yet): menu 128 again.
+    testsupport::QueueAnswer(platform::IDOK);
+    app.OnFileNew();
+    ASSERT_EQ(app.GetActiveDocument(), nullptr);
+    EXPECT_FALSE(frame->IsDocumentMenuShown());
+    EXPECT_EQ(MenuBar(), frameMenu);
+}
+
+TEST_F(MainFrameTest, AcceleratorTableServesBothMenus)
+{
+    Start();
+    struct Case {
+        int id;
+        std::vector<const char*> keys;
+    };
+    const Case cases[] = {
+        {ID_FILE_NEW, {"Ctrl+N"}},         {ID_FILE_OPEN, {"Ctrl+O"}},       {ID_FILE_SAVE, {"Ctrl+S"}},
+        {ID_FILE_PRINT, {"Ctrl+P"}},       {ID_SITE_MAP, {"Ctrl+M"}},        {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
+        {ID_EDIT_FILTER_LIST, {"F"}},      {ID_CHANGE_PALETTE, {"P"}},       {ID_COMMAND32808, {"Ctrl+G"}},
+        {ID_EDIT_COPY, {"Ctrl+C", "Ctrl+Ins"}},  {ID_EDIT_PASTE, {"Ctrl+V", "Shift+Ins"}},
+        {ID_EDIT_CUT, {"Ctrl+X", "Shift+Del"}},  {ID_EDIT_UNDO, {"Ctrl+Z", "Alt+Backspace"}},
+        {ID_NEXT_PANE, {"F6"}},            {ID_PREV_PANE, {"Shift+F6"}},
+    };
+    for (const Case& c : cases) {
+        QList<QKeySequence> keys;
+        for (const char* key : c.keys)
+            keys.push_back(QKeySequence(QString::fromLatin1(key)));
+        EXPECT_EQ(frame->GetAccelerators(c.id), keys) << c.id;
+    }
+    // Menu entries show their keys in their text and carry none themselves, so that a key
+    // never runs twice.
+    EXPECT_TRUE(frame->GetAction(ID_FILE_NEW)->shortcut().isEmpty());
+    EXPECT_TRUE(frame->GetAction(ID_EDIT_FILTER_LIST)->shortcut().isEmpty());
+}
+
+// A frame of its own: commands, update handlers and attached buttons as other windows
+// wire them, driven by keys on the frame.
+TEST(MainFrameCommands, UpdateHandlersSetStateTextAndCheckAndKeysRunOnlyEnabledCommands)
+{
+    CSplashWnd::EnableSplashScreen(false);
+    AppSettings settings;
+    CMainFrame frame(settings);
+    ASSERT_TRUE(frame.LoadFrame());
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+    // Nobody handles it: disabled, and its key does nothing.
+    EXPECT_FALSE(frame.GetAction(ID_COMMAND32808)->isEnabled());
+    QTest::keyClick(&frame, Qt::Key_G, Qt::ControlModifier);
+
+    int runs = 0;
+    bool allowed = false;
+    bool on = false;
+    frame.Connect(ID_COMMAND32808, [&] { ++runs; }, [&] { return allowed; });
+    frame.Connect(ID_MIGRATION, [&] { on = !on; });
+    frame.ConnectUpdate(ID_MIGRATION, [&](QAction& action) {
+        action.setChecked(on);
+        action.setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
+    });
+    QAction button;
+    button.setCheckable(true);
+    frame.AttachAction(ID_MIGRATION, &button);
+
+    QTest::keyClick(&frame, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(frame.GetAction(ID_COMMAND32808)->isEnabled());
+    // The state is asked again as the key comes.
+    allowed = true;
+    QTest::keyClick(&frame, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(frame.ExecuteCommand(ID_EDIT_COPY));  // no handler
+
+    QAction* migration = frame.GetAction(ID_MIGRATION);
+    EXPECT_EQ(migration->text().toStdString(), "Off");
+    migration->trigger();
+    EXPECT_TRUE(on);
+    EXPECT_TRUE(migration->isChecked());
+    EXPECT_EQ(migration->text().toStdString(), "On");
+    EXPECT_TRUE(button.isChecked());
+    button.trigger();
+    EXPECT_FALSE(on);
+    EXPECT_FALSE(migration->isChecked());
+    EXPECT_FALSE(button.isChecked());
+}
+
 TEST_F(MainFrameTest, ToolbarHasItsButtonsWithImages)
 {
     Start();
@@ -144,8 +274,8 @@ TEST_F(MainFrameTest, ToolbarHasItsButtonsWithImages)
         EXPECT_EQ(action, frame->GetAction(expected[i])) << i;
         EXPECT_FALSE(action->icon().pixmap(QSize(16, 15)).isNull()) << i;
     }
-    EXPECT_EQ(frame->GetAction(ID_FILE_SAVE)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(frame->GetAction(ID_FILE_PRINT)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(frame->GetAccelerators(ID_FILE_SAVE), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+S"))});
+    EXPECT_EQ(frame->GetAccelerators(ID_FILE_PRINT), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+P"))});
 }
 
 TEST_F(MainFrameTest, OnlyBuiltCommandsAreEnabled)

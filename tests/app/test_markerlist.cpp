@@ -8,6 +8,7 @@
 #include "app/markercontrol.h"
 #include "app/markerlist.h"
 #include "app/quarvisdoc.h"
+#include "app/splashwnd.h"
 
 #include "model/appsettings.h"
 #include "model/marker.h"
@@ -35,6 +36,8 @@ protected:
     void SetUp() override
     {
         testsupport::ResetBoxes();
+        // A splash window would take the first click.
+        CSplashWnd::EnableSplashScreen(false);
         platform::Settings().WriteInt(AppSettings::kMarkVis, 0);
         dir = testsupport::ScratchDir();
         // Profile A (first in the set): markers 0 and 1; profile B: marker 2, of a type

@@ -213,6 +213,33 @@ TEST_F(MarkerOpsTest, EditOneMarkerTakesEveryValue)
     EXPECT_TRUE(doc.IsModified());
 }
 
+// A comment in the Windows code page, left alone while the trace changes, is saved with
+// the bytes it came with; a typed one is stored in the code page.
+TEST_F(MarkerOpsTest, CommentBytesSurviveAnEditOfOtherFields)
+{
+    Write("A", 1.0, "1\t2\t0\tR\xF6hre \x80\x81\r\n5\t1\t3\tsecond\r\n");
+    ASSERT_EQ(1, doc.OnOpenDocument(doc.GetPathName()));
+    doc.m_nCurMarker = 0;
+    doc.step = [](CMrkDlg& d) {
+        EXPECT_EQ(d.m_wndComment->toPlainText(), QString::fromUtf16(u"R\u00F6hre \u20AC\u0081"));
+        d.m_wndTrace->setText("4");
+        d.accept();
+    };
+    doc.EditMarker();
+    ASSERT_EQ(1, doc.OnSaveDocument(doc.GetPathName()));
+    const std::string mrk = testsupport::ReadFile(dir + "/A.MRK");
+    EXPECT_NE(mrk.find("4\t2\t0\tR\xF6hre \x80\x81\r\n"), std::string::npos) << mrk;
+
+    doc.m_nCurMarker = 1;
+    doc.step = [](CMrkDlg& d) {
+        d.m_wndComment->setPlainText(QString::fromUtf16(u"Gel\u00E4nde"));
+        d.accept();
+    };
+    doc.EditMarker();
+    ASSERT_EQ(1, doc.OnSaveDocument(doc.GetPathName()));
+    EXPECT_NE(testsupport::ReadFile(dir + "/A.MRK").find("\tGel\xE4nde\r\n"), std::string::npos);
+}
+
 TEST_F(MarkerOpsTest, EditUnselectedCurrentMarkerSendsNoRowRefresh)
 {
     doc.m_nCurMarker = 2;

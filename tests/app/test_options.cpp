@@ -227,6 +227,35 @@ TEST_F(OptionsTest, OkStoresEveryPageAndFeetShowOnTheProfilesPage)
     EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
+// The title and the type names are bytes of the Windows code page as the settings hold
+// them: left alone while other fields change, they are stored back byte for byte.
+TEST_F(OptionsTest, TitleAndTypeNameBytesSurviveAnEditOfOtherFields)
+{
+    app.m_settings.m_strTitleText = "Gel\xE4nde \x80";
+    app.m_settings.m_strMarkerTypes[0] = "R\xF6hre";
+    app.m_settings.m_strMarkerTypes[1] = "Kabel";
+    RunOptions([](CMyPropertySheet& sheet) {
+        EXPECT_EQ(sheet.m_page2.m_wndTitle->text(), QString::fromUtf16(u"Gel\u00E4nde \u20AC"));
+        ShowPage(sheet, 1);
+        TypeInto(sheet.m_page1.m_editZeroLevel, "9");
+        ShowPage(sheet, 2);
+        EXPECT_EQ(sheet.m_page3.m_editTypeName[0]->text(), QString::fromUtf16(u"R\u00F6hre"));
+        sheet.m_page3.m_editTypeName[1]->setText(QString::fromUtf16(u"K\u00E4bel"));
+        Ok(sheet);
+    });
+    EXPECT_EQ(app.m_settings.m_nZeroLevel, 9);
+    EXPECT_EQ(app.m_settings.m_strTitleText, "Gel\xE4nde \x80");
+    EXPECT_EQ(app.m_settings.m_strMarkerTypes[0], "R\xF6hre");
+    EXPECT_EQ(app.m_settings.m_strMarkerTypes[1], "K\xE4" "bel");
+    // Saved at exit and read back at the next start, byte for byte.
+    app.ExitInstance();
+    AppSettings next;
+    next.LoadSettings(platform::Settings());
+    EXPECT_EQ(next.m_strTitleText, "Gel\xE4nde \x80");
+    EXPECT_EQ(next.m_strMarkerTypes[0], "R\xF6hre");
+    EXPECT_EQ(next.m_strMarkerTypes[1], "K\xE4" "bel");
+}
+
 TEST_F(OptionsTest, CancelChangesNothingNotEvenTheUnitLeftOnGeneral)
 {
     const AppSettings before = app.m_settings;

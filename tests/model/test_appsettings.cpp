@@ -205,6 +205,29 @@ TEST(AppSettings, CorruptValuesFallBackToTheirDefaults)
     }
 }
 
+// A stored contrast that would blank or invert every radargram becomes 1.0; the
+// stored colours are still taken.
+TEST(AppSettings, StoredContrastOfZeroNegativeOrNonFiniteBecomesOne)
+{
+    int n = 0;
+    for (const float contrast : {0.0f, -2.0f, -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(contrast);
+        const std::string section = "contrast-" + std::to_string(++n);
+        PaletteData stored;
+        stored.colors[32] = 0xFFFFFF;
+        stored.contrast = contrast;
+        platform::Settings store(section);
+        store.WriteBinary("Palette", stored.ToBytes());
+        ASSERT_TRUE(store.Flush());
+        AppSettings settings;
+        settings.m_palette.contrast = 7.0f;
+        settings.LoadSettings(platform::Settings(section));
+        EXPECT_EQ(1.0f, settings.m_palette.contrast);
+        EXPECT_EQ(0xFFFFFFu, settings.m_palette.colors[32]);
+    }
+}
+
 TEST(AppSettings, MissingPaletteAndVelocityKeepTheValuesHeld)
 {
     platform::Settings store("keep-held-test");

@@ -107,9 +107,17 @@ DecimalCommaLocale::~DecimalCommaLocale()
 
 namespace {
 
-// Clears the recorded boxes before every test.
+// Clears the recorded boxes and the stored settings before every test, so that each
+// test starts as on a first start, whatever ran before it in the same process.
 class BoxReset : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { testsupport::ResetBoxes(); }
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        testsupport::ResetBoxes();
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Norvane"),
+                        QStringLiteral("NVX Quarvis 2018"));
+        store.clear();
+        store.sync();
+    }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
 #include "tests/support/testsupport.h"
+#include "mapserver.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -18,65 +19,11 @@
 
 namespace {
 
-std::string PngBytes(int w, int h, QColor colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
-// A one-thread HTTP server on the loopback: it answers every request with one canned
-// reply, or stays silent. It runs while the download's event loop runs.
-class MapServer {
-public:
-    MapServer()
-    {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_buffer += socket->readAll().toStdString();
-                    if (m_buffer.find("\r\n\r\n") == std::string::npos || m_silent)
-                        return;
-                    requests.push_back(m_buffer.substr(0, m_buffer.find("\r\n")));
-                    m_buffer.clear();
-                    const std::string head = "HTTP/1.0 " + status + "\r\nContent-Type: image/png\r\nContent-Length: " +
-                                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-                    socket->write(QByteArray::fromStdString(head + body));
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    int Port() const { return m_server.serverPort(); }
-    void Silent() { m_silent = true; }
-
-    std::string status = "200 OK";
-    std::string body;
-    std::vector<std::string> requests;
-
-private:
-    QTcpServer m_server;
-    std::string m_buffer;
-    bool m_silent = false;
-};
-
-void PointSettingsAt(int port, const std::string& key = "testkey")
-{
-    platform::Settings s;
-    s.WriteString(CBackgroundMap::kSchemeKey, "http");
-    s.WriteString(CBackgroundMap::kHostKey, "127.0.0.1");
-    s.WriteInt(CBackgroundMap::kPortKey, port);
-    s.WriteString(CBackgroundMap::kKeyKey, key);
-    s.Flush();
-}
-
+// What the site map does: fetch outside the paint when a fetch is due, then paint.
 QImage Paint(CBackgroundMap& map)
 {
+    if (map.NeedsDownload())
+        map.Download();
     QImage canvas(800, 800, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter p(&canvas);
@@ -183,9 +130,13 @@ TEST_F(BackgroundMapTest, FailuresKeepTheCacheAndWarnOnce)
         testsupport::ResetBoxes();
         server.status = c.status;
         server.body = c.body;
+        server.requests.clear();
         CBackgroundMap map(folder);
         const QImage canvas = Paint(map);
         Paint(map);
+        // A failed request is remembered: the second paint does not ask again.
+        EXPECT_EQ(server.requests.size(), 1u) << c.name;
+        EXPECT_FALSE(map.NeedsDownload()) << c.name;
         EXPECT_EQ(map.m_bLoaded, 0) << c.name;
         EXPECT_EQ(canvas.pixel(100, 100), qRgb(255, 255, 255)) << c.name;
         EXPECT_EQ(testsupport::ReadFile(cache), good) << c.name;
@@ -196,7 +147,48 @@ TEST_F(BackgroundMapTest, FailuresKeepTheCacheAndWarnOnce)
     }
 }
 
-TEST_F(BackgroundMapTest, NoServerOrNoKeyWarnsOnceThenRetriesSilently)
+TEST_F(BackgroundMapTest, FailedRequestIsRetriedOnlyWhenItChangesOrTheUserAsks)
+{
+    server.status = "500 Internal Server Error";
+    CBackgroundMap map(folder);
+    Paint(map);
+    Paint(map);
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(testsupport::Boxes().size(), 1u);
+
+    map.SetZoom(14);  // another request
+    Paint(map);
+    EXPECT_EQ(server.requests.size(), 2u);
+    map.SetZoom(14);  // the same one again: still remembered
+    Paint(map);
+    EXPECT_EQ(server.requests.size(), 2u);
+
+    server.status = "200 OK";
+    server.body = PngBytes(640, 640, Qt::blue);
+    map.ForgetFailure();  // the user asks
+    const QImage canvas = Paint(map);
+    EXPECT_EQ(server.requests.size(), 3u);
+    EXPECT_EQ(canvas.pixel(100, 100), qRgb(0, 0, 255));
+    EXPECT_EQ(testsupport::Boxes().size(), 1u);  // the message came once
+}
+
+TEST_F(BackgroundMapTest, DrawingNeverDownloads)
+{
+    server.body = PngBytes(640, 640, Qt::blue);
+    CBackgroundMap map(folder);
+    QImage canvas(800, 800, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    map.Draw(p);
+    p.end();
+    EXPECT_TRUE(server.requests.empty());
+    EXPECT_TRUE(map.NeedsDownload());
+    EXPECT_EQ(canvas.pixel(100, 100), qRgb(255, 255, 255));
+    map.Enable(false);
+    EXPECT_FALSE(map.NeedsDownload());
+}
+
+TEST_F(BackgroundMapTest, NoServerOrNoKeyWarnsOnceThenStaysSilent)
 {
     {
         QTcpServer closed;

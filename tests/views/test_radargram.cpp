@@ -189,7 +189,7 @@ TEST(RadargramRendering, PixelsShowDisplayTracesInBothWidths)
     EXPECT_EQ(pixels[0], pixels[1]);
 }
 
-TEST(RadargramRendering, SamplesOutsideTheTraceAndUnservableRowsTakeTheZeroColour)
+TEST(RadargramRendering, SamplesOutsideTheTraceTakeTheZeroColour)
 {
     Scene scene;
     KBaseLineProfile& a = scene.Add(false, 5000, 16);
@@ -202,12 +202,25 @@ TEST(RadargramRendering, SamplesOutsideTheTraceAndUnservableRowsTakeTheZeroColou
         EXPECT_EQ(Grey(IndexOf(3, 15)), view.At(0, 3, 20));   // the last sample
         EXPECT_EQ(Grey(32), view.At(0, 3, 21));               // past it
     }
-    {
-        // 4000 columns or more cannot come from the window.
-        View view(scene, {{&a, 0, true}}, 4000, 40);
+}
+
+// A data area of 4000 pixels or more (a 5K screen, a window over two screens): the
+// window grows with it and every strip shows its traces to the last column.
+TEST(RadargramRendering, DataAreasWiderThanTheWindowShowEveryStrip)
+{
+    Scene scene;
+    KBaseLineProfile& a = scene.Add(false, 5000, 16);
+    KBaseLineProfile& b = scene.Add(false, 6000, 16);
+    for (const int width : {4000, 4200}) {
+        SCOPED_TRACE(width);
+        View view(scene, {{&a, 0, true}, {&b, -3, false}}, width, 40);
         view.Paint();
-        EXPECT_EQ(Grey(32), view.At(0, 3, 1));
-        EXPECT_EQ(Grey(32), view.At(0, 3999, 1));
+        for (const int x : {3, 3999, width - 1}) {
+            EXPECT_EQ(Grey(IndexOf(x, 1)), view.At(0, x, 1)) << x;
+            // Reversed with offset -3: display trace x is profile trace 6000 - 1 - (x - 3).
+            EXPECT_EQ(Grey(IndexOf(6000 - 1 - (x - 3), 1)), view.At(1, x, 1)) << x;
+        }
+        EXPECT_EQ(Grey(32), view.At(1, 0, 1));  // before the reversed profile's first trace
     }
 }
 

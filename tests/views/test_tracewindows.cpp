@@ -71,7 +71,7 @@ void ExpectWindow(const TraceWindowCache& cache, const std::vector<TraceWindowRo
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const int s = cache.RowSamples(i);
         const std::size_t block = cache.BlockOffset(i);
-        for (int k = 0; k < kW; ++k)
+        for (int k = 0; k < cache.WindowTraces(); ++k)
             for (int j = 0; j < s; ++j) {
                 const int got = WindowAt(cache, data32, block + static_cast<std::size_t>(k) * s + j);
                 const int want = Expected(rows[i], static_cast<std::int64_t>(cache.m_nWindowStart) + k, j);
@@ -161,7 +161,9 @@ const MoveCase kMoves[] = {
     {"far right, not crossing", 0, 8100, 500, 8000, true},
     {"negative first trace", 0, -50, 100, -50, true},
     {"back to the left", 8000, 10, 100, 0, true},
-    {"4000 traces cannot be held", 0, 100, 4000, 0, false},
+    {"4000 traces grow the window to 8000", 0, 100, 4000, 0, true},
+    {"a 4200-trace view across 8000 grows it and centres on it", 0, 7000, 4200, 4000, true},
+    {"wider than any screen is refused", 0, 100, TraceWindowCache::kMaxWindowTraces, 0, false},
     {"no traces", 0, 100, 0, 0, false},
     {"near the int maximum", 0, INT_MAX - 10, 5, 2147480000, true},
     {"at the int minimum", 0, INT_MIN, 3999, INT_MIN, true},
@@ -195,6 +197,8 @@ TEST(TraceWindowCache, RequestsMoveTheWindowAndPointAtTheirFirstTrace)
                     EXPECT_EQ(Expected(rows[row], static_cast<std::int64_t>(c.first) + k, 2), got) << "trace " << k;
                 }
             }
+            if (c.served)
+                ExpectWindow(cache, rows, data32);
         }
     }
 }

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "platform/core/messagetarget.h"
+#include "views/backgroundmap.h"
+#include "views/latlng.h"
+#include "views/maprenderer.h"
+#include "views/scaleaxis.h"
+
+#include "model/point3d.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <cstdint>
+
+class CQuarvisDoc;
+class QScrollBar;
+
+// Sent by the site map to its frame after a default view, a fit or a zoom click: lParam
+// points to a float zoom ratio (1.0 = 100 %).
+inline constexpr std::uint32_t UM_SET_ZOOM_TEXT = 0x469;
+
+// The site map: a plan view of every profile set, profile and marker of the document's
+// project, in local baseline coordinates or, for GPS projects, over the static map. It
+// keeps the zoom and offsets of its picture, lays out its two scroll bars, and zooms,
+// moves and scrolls; the picture itself comes from MapRenderer.
+//
+// World units are metres for baseline projects and degrees x 100000 for GPS projects;
+// a world coordinate u maps to u x zoom - offset before the vertical flip.
+class CMapView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kScrollBarSize = 16;
+    static constexpr int kFrame = 50;
+    // Limits of the zoom (pixels per world unit): a tiny client or a far zoom-out
+    // never gives zero, and zooming in stops before the offsets overflow.
+    static constexpr double kMinZoom = 1.0e-6;
+    static constexpr double kMaxZoom = 1.0e6;
+
+    // Scroll codes of the bars, in the numbering the program has always used.
+    enum ScrollCode { SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
+                      SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8 };
+    // The designed state of one scroll bar; the widget bar mirrors it.
+    struct ScrollInfo {
+        int nMin = 0;
+        int nMax = 0;
+        unsigned nPage = 0;
+        int nPos = 0;
+        int nTrackPos = 0;
+    };
+    // An extent in world units; top is the smaller (southern) value.
+    struct Extent {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+
+    explicit CMapView(CQuarvisDoc& doc, QWidget* parent = nullptr);
+    ~CMapView() override;
+
+    CQuarvisDoc& GetDocument() const { return *m_pDoc; }
+    // Receives UM_SET_ZOOM_TEXT (the frame).
+    void SetZoomTarget(platform::MessageTarget* target) { m_pZoomTarget = target; }
+    bool IsGps() const;
+
+    Extent ComputeExtent(bool setOrigin);
+    void RecalcLayout();
+    QPoint WorldToScreen(const point3D& p) const;
+    point3D ScreenToWorld(int x, int y) const;
+    void ClampViewToBounds(const LatLngRect& requested);
+    void OnInitialUpdate();
+    // The first initial update put the frame where it was stored ("MapView").
+    bool PlacementRestored() const { return m_bPlacementRestored; }
+    void OnSize(int cx, int cy);
+    // Writes the frame's placement ("MapView") and lets the document forget the map.
+    void OnDestroy();
+
+    void OnMoveDown();
+    void OnMoveLeft();
+    void OnMoveRight();
+    void OnMoveUp();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnDefaultView();
+    void OnHorizontalFit();
+    void OnVerticalFit();
+    void OnShowScales();
+    void OnShowGrid();
+    void OnCoordinateMode();
+    bool OnUpdateZoomIn() const { return m_nZoomTool == 1; }
+    bool OnUpdateZoomOut() const { return m_nZoomTool == 2; }
+    bool OnUpdateShowScales() const { return m_bShowScales != 0; }
+    bool OnUpdateShowGrid() const { return m_bShowGrid != 0; }
+    bool OnUpdateCoordinateMode() const { return m_bUtmMode != 0; }
+
+    void OnHScroll(ScrollCode code, int trackPos = 0);
+    void OnVScroll(ScrollCode code, int trackPos = 0);
+    void OnKeyDown(int key, bool shift);
+    void OnLButtonDown(QPoint point);
+    void OnLButtonUp(QPoint point);
+    void OnMouseMove(QPoint point);
+
+    // The state of a paint of the current client.
+    MapState BuildState() const;
+    // The whole client picture as the screen shows it.
+    QImage RenderPicture();
+    // Fetches the static map when one is due (outside any paint), then repaints.
+    void FetchBackground();
+
+    const ScrollInfo& HorizontalInfo() const { return m_hInfo; }
+    const ScrollInfo& VerticalInfo() const { return m_vInfo; }
+    QScrollBar* HorizontalBar() const { return m_wndHScroll; }
+    QScrollBar* VerticalBar() const { return m_wndVScroll; }
+
+    int m_nOffsetX = 0;
+    int m_nOffsetY = 0;
+    QPoint m_ptMouse;
+    double m_dZoom = 1.0;
+    double m_dDefaultZoom = 1.0;
+    int m_nNoteProfile = -1;
+    int m_nNoteSet = -1;
+    int m_bShowScales = 1;
+    int m_bShowGrid = 0;
+    int m_bUtmMode = 0;
+    int m_bMarkerPicked = 0;
+    int m_nTipMarker = -1;
+    int m_nZoomTool = 0;
+    int m_nPrintOffsetY = 0;
+    int m_nScaleMultiplier = 1;
+    QCursor m_hZoomInCursor;
+    QCursor m_hZoomOutCursor;
+    CScaleAxis m_scaleAxis;
+    CBackgroundMap m_background;
+    LatLngRect m_dataRect{0.0, 0.0, 0.0, 0.0};
+
+signals:
+    // The zoom tool or a switch changed: the frame updates its check marks.
+    void CommandStatesChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    enum class Fit { Default, Horizontal, Vertical };
+    // Default view or a fit: extent, zoom and offsets; with zoomText the frame shows 100 %.
+    void ApplyFit(Fit fit, bool zoomText);
+    void SendZoomText(float ratio);
+    // The offsets put the background's south-west corner at the picture's corner.
+    void OffsetsFromBackground();
+    void PlaceScrollBars();
+    void SetScrollInfo(bool horizontal, const ScrollInfo& info);
+    void SetScrollPos(bool horizontal, int pos);
+    // GPS projects: the step of a scroll code in 10^-7 degrees, then the centre follows.
+    void GpsScroll(bool horizontal, ScrollCode code, int trackPos);
+    void ApplyGpsScroll(bool horizontal, int pos);
+    void MoveHorizontal(int newPos);
+    void MoveVertical(int newPos);
+    void OnBarAction(bool horizontal, int action);
+    void Redraw();
+    void ScheduleBackground();
+    // The frame (MDI child) whose placement is stored; null without one.
+    QWidget* FrameWidget() const;
+
+    CQuarvisDoc* m_pDoc;
+    platform::MessageTarget* m_pZoomTarget = nullptr;
+    MapRenderer m_renderer;
+    QScrollBar* m_wndHScroll = nullptr;
+    QScrollBar* m_wndVScroll = nullptr;
+    ScrollInfo m_hInfo;
+    ScrollInfo m_vInfo;
+    bool m_bSettingBars = false;
+    // The picture still shows the default view: a resize computes it again.
+    bool m_bDefaultView = false;
+    bool m_bFetchScheduled = false;
+    bool m_bDestroyed = false;
+    bool m_bPlaced = false;
+    bool m_bPlacementRestored = false;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "latlng.h"
+#include "maptransform.h"
+#include "scaleaxis.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class AppSettings;
+class CBackgroundMap;
+class KBaseLineProfile;
+class KQuarvisProject;
+class KRadarProfile;
+class QPainter;
+
+// Everything a paint of the site map needs, filled from the document and the view.
+struct MapState {
+    const KQuarvisProject* project = nullptr;
+    const AppSettings* settings = nullptr;  // units and orientation
+    const CBackgroundMap* background = nullptr;  // GPS projects; its bounds place the fixes
+    QSize client;                                // the view's client size
+    QPoint offset;                               // device offset of the world origin
+    double zoom = 1.0;                           // pixels per world unit
+    bool showScales = true;
+    bool showGrid = false;
+    bool utmMode = false;
+    // The data view's position: the current set and its first shown profile, how many
+    // it shows, its first trace and how many traces it shows, and the trace offsets.
+    int curSet = 0;
+    int firstVisibleProfile = 0;
+    int maxProfile = 0;
+    int firstVisibleTrace = 0;
+    int visibleTraces = 0;
+    const std::vector<std::vector<std::int16_t>>* profileOffsets = nullptr;
+    std::function<bool(const KRadarProfile&)> isForward;  // empty: every profile runs forward
+    std::function<bool(int)> isMarkerSelected;            // by global marker index; empty: none is
+
+    bool IsGps() const;
+    // World y runs to the right and x up (baseline projects, left-handed orientation).
+    bool SwapAxes() const;
+    // The background's bounds, or those of an empty background.
+    LatLngRect Bounds() const;
+    // The client rectangle less the 50-pixel frame of the scales, always.
+    AxisRect PictureRect() const;
+    // Where the map shows: the picture rectangle with the scales, else the client.
+    AxisRect InnerRect() const;
+};
+
+// Paints the site map for a given state: the background image, base lines, profiles,
+// the part the data view shows, markers with the selected one boxed, and the scales
+// with their grid around it. The screen, printing and tests use it alike; the pick
+// buffer shares its transform.
+class MapRenderer {
+public:
+    // The transform of a screen picture of the state.
+    static KMapTransform ScreenTransform(const MapState& state);
+
+    // The whole client picture (white where nothing is drawn).
+    QImage Render(const MapState& state, CScaleAxis& axis);
+    // Base lines, profiles, shown sections and markers through the transform. On paper
+    // base lines are red, profiles black, only visible markers with their type symbols,
+    // and no shown sections, base-line start squares or selection boxes.
+    void DrawContent(QPainter& painter, const MapState& state, const KMapTransform& transform, bool printing) const;
+    // The line of a base line with a disc at its start, the disc in `brush`.
+    static void DrawBaseline(QPainter& painter, const KMapTransform& transform, const KBaseLineProfile& profile,
+                             const QBrush& brush);
+    // Parameters, factors and titles of the scales over `inner` showing `world` (device
+    // pixels from the world origin); sizeScale enlarges ticks and fonts for paper. Sets
+    // m_nScaleMultiplier. False when the zoom gives no usable scale.
+    bool SetupScales(CScaleAxis& axis, const MapState& state, const AxisRect& inner, const AxisRect& world,
+                     double sizeScale);
+    // "Longitude"/"Latitude", or the distances with the unit and the multiplier.
+    static void SetScaleTitles(CScaleAxis& axis, const MapState& state, int multiplier);
+    // Profiles of the current channels of all sets.
+    static int ProfileCount(const KQuarvisProject& project);
+
+    // Divisor of the local scale labels chosen by the last SetupScales: 1, 1000, ...
+    int m_nScaleMultiplier = 1;
+};
+
+// Colours of the site map (0xRRGGBB).
+namespace mapcolors {
+inline constexpr std::uint32_t kBaseline = 0xF76D09;         // orange
+inline constexpr std::uint32_t kCurrentBaseline = 0xFF0000;  // red
+inline constexpr std::uint32_t kProfile = 0x000000;
+inline constexpr std::uint32_t kFirstVisibleProfile = 0xC06040;  // brown
+inline constexpr std::uint32_t kFirstShownSection = 0x00FF00;    // green
+inline constexpr std::uint32_t kShownSection = 0x00CCFF;         // sky blue
+}  // namespace mapcolors

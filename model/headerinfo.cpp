@@ -15,6 +15,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <system_error>
 
@@ -177,7 +178,16 @@ bool KHeaderInfo::Read(const std::string& basePath)
     Reset();
     m_errorString.clear();
     m_errorLine = 0;
+    try {
+        return ReadFile();
+    } catch (const std::bad_alloc&) {
+        Reset();
+        return Fail("not enough memory to read " + m_pathName, 0);
+    }
+}
 
+bool KHeaderInfo::ReadFile()
+{
     std::error_code ec;
     const std::filesystem::path path(m_pathName);
     if (!std::filesystem::is_regular_file(path, ec))

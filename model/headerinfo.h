@@ -100,6 +100,8 @@ private:
     };
 
     bool Fail(const std::string& what, int line);
+    // Read's work on m_pathName, once the values are reset.
+    bool ReadFile();
     // The line the key's value was read from (1 for the first), 0 when none was.
     int LineOf(std::string_view key) const;
 

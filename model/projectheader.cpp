@@ -2,6 +2,8 @@
 
 #include "platform/core/textnumbers.h"
 
+#include <new>
+
 KProjectHeader::KProjectHeader(const char* path)
 {
     Load(path);
@@ -75,6 +77,18 @@ void KProjectHeader::IndexBlocks()
 }
 
 KProjectBaseline* KProjectHeader::ReadBaseline(int n)
+{
+    // A block there is no memory for is no block: the merge passes over it.
+    try {
+        return ReadBlock(n);
+    } catch (const std::bad_alloc&) {
+        m_baseline = KProjectBaseline();
+        m_blocksIndexed = false;
+        return nullptr;
+    }
+}
+
+KProjectBaseline* KProjectHeader::ReadBlock(int n)
 {
     const int count = GetBaselineCount();
     if (count <= 0)

@@ -66,6 +66,7 @@ public:
 
 private:
     int IntValue(const char* key);
+    KProjectBaseline* ReadBlock(int n);
     // Finds the BASELINE entries once per file, so that reading every block stays one
     // pass over the file however many blocks it claims.
     void IndexBlocks();

@@ -69,6 +69,16 @@ void CheckReading(std::string_view text)
     FUZZ_CHECK(platform::ToUpperAscii(text).size() == text.size());
 }
 
+// The C library's text for one conversion, however long.
+template <typename T>
+std::string CFormat(const char* spec, T value)
+{
+    const int length = std::snprintf(nullptr, 0, spec, value);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, spec, value);
+    return text;
+}
+
 // One conversion built from the input's bytes, written by the formatter and by the C
 // library; both must agree. The width and precision stay small: a format is the
 // program's own text, never a file's.
@@ -98,13 +108,13 @@ void CheckFormatting(const std::uint8_t* data, std::size_t size)
 
     std::uint64_t bits = 0;
     std::memcpy(&bits, data + 4, sizeof bits);
-    char expected[512];
+    std::string expected;
     std::string actual;
     switch (conv) {
     case 'd':
     case 'i': {
         const int v = static_cast<int>(bits);
-        std::snprintf(expected, sizeof expected, spec.c_str(), v);
+        expected = CFormat(spec.c_str(), v);
         actual = platform::Format(spec.c_str(), v);
         break;
     }
@@ -113,33 +123,33 @@ void CheckFormatting(const std::uint8_t* data, std::size_t size)
     case 'X':
     case 'u': {
         const unsigned v = static_cast<unsigned>(bits);
-        std::snprintf(expected, sizeof expected, spec.c_str(), v);
+        expected = CFormat(spec.c_str(), v);
         actual = platform::Format(spec.c_str(), v);
         break;
     }
     case 'c': {
         const int v = static_cast<unsigned char>(bits) | 1;  // no NUL: it would end the C text
-        std::snprintf(expected, sizeof expected, spec.c_str(), v);
+        expected = CFormat(spec.c_str(), v);
         actual = platform::Format(spec.c_str(), v);
         break;
     }
     case 's': {
         std::string text(reinterpret_cast<const char*>(data + 12), size - 12);
         text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-        std::snprintf(expected, sizeof expected, spec.c_str(), text.c_str());
+        expected = CFormat(spec.c_str(), text.c_str());
         actual = platform::Format(spec.c_str(), text.c_str());
         break;
     }
     default: {
         double v = 0.0;
         std::memcpy(&v, &bits, sizeof v);
-        std::snprintf(expected, sizeof expected, spec.c_str(), v);
+        expected = CFormat(spec.c_str(), v);
         actual = platform::Format(spec.c_str(), v);
         break;
     }
     }
     if (actual != expected) {
-        std::fprintf(stderr, "format \"%s\": C library \"%s\", platform \"%s\"\n", spec.c_str(), expected,
+        std::fprintf(stderr, "format \"%s\": C library \"%s\", platform \"%s\"\n", spec.c_str(), expected.c_str(),
                      actual.c_str());
         FUZZ_CHECK(actual == expected);
     }

@@ -37,11 +37,16 @@ run_one() {
     local h=$1 run="$root/$build/run/$1"
     mkdir -p "$run/corpus" "$run/findings"
     rm -f "$run/findings/"*
-    local dict=()
+    local dict=() extra=()
     [ -f "$root/fuzz/dict/$h.dict" ] && dict=("-dict=$root/fuzz/dict/$h.dict")
+    case "$h" in
+        # The settings store's own parser (Qt's) tries to reserve whatever length a
+        # serialized value claims, and copes when it cannot: only memory really held counts.
+        fuzz_settings) extra=(-malloc_limit_mb=65536) ;;
+    esac
     # A run that finds something ends early; its exit status is read from the log.
     "$root/$build/fuzz/$h" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -malloc_limit_mb=1024 \
-        -print_final_stats=1 "${dict[@]}" -artifact_prefix="$run/findings/" \
+        -print_final_stats=1 "${dict[@]}" "${extra[@]}" -artifact_prefix="$run/findings/" \
         "$run/corpus" "$root/fuzz/corpus/$h" >"$run/log" 2>&1 || true
 }
 
@@ -84,7 +89,7 @@ if [ "${COVERAGE:-0}" = 1 ]; then
     cov=build/fuzzcov
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$cov" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUARVIS_BUILD_FUZZERS=ON -DQUARVIS_FUZZ_COVERAGE=ON >/dev/null
-    cmake --build "$cov" --target fuzzers --parallel "$(nproc)" >/dev/null
+    cmake --build "$cov" --target fuzzers --parallel "$(nproc)" | tail -1
     rm -rf "$cov/profiles"
     mkdir -p "$cov/profiles"
     sources=$(ls model/*.cpp platform/core/*.cpp; ls filters/*.cpp | grep -vE 'dlg|dialog|window|selector')

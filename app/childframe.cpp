@@ -12,7 +12,6 @@
 
 CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent), m_pDoc(&doc)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,30 +81,9 @@ void CChildFrame::OnUpdateFrameTitle()
     setWindowTitle(QStringLiteral("Data view"));
 }
 
-void CChildFrame::OnClose()
-{
-    if (m_bAsked || !m_pDoc)
-        return;
-    m_bAsked = true;
-    if (m_pDoc->m_pProject) {
-        m_pDoc->SaveModified();
-        m_pDoc->SetModifiedFlag(false);
-    }
-}
-
-void CChildFrame::CloseWithoutAsking()
-{
-    m_bAsked = true;
-    close();
-}
-
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    OnClose();
-    // The site map closes first, so that "MapVisible" says whether it was open; the
-    // place of the frame is kept for the next project while the project is open.
-    if (m_pDoc)
-        m_pDoc->CloseOtherFrames(m_pView);
-    m_pView->OnDestroy();
-    QMdiSubWindow::closeEvent(event);
+    // Whoever closes the project deletes this frame; it never closes on its own.
+    event->ignore();
+    emit closeRequested();
 }

@@ -8,7 +8,8 @@ class CSlideToolBar;
 class QCloseEvent;
 
 // The MDI child of the data view: one per open project, holding its CQuarvisView under
-// toolbar 146 (marker tools, filters, hyperbola, channel, contrast).
+// toolbar 146 (marker tools, filters, hyperbola, channel, contrast). Closing it closes
+// the project, through the same path as File > Close.
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -23,16 +24,17 @@ public:
     // The first activation opens the site map (as "MapVisible" says) and leaves this
     // frame the active one.
     void ActivateFrame();
-    // Closing asks about unsaved changes once; the frame closes whatever the answer.
-    void OnClose();
-    // The project is being closed: the frame goes without asking again.
-    void CloseWithoutAsking();
     // The toolbar's buttons follow the view: the active tool and the hyperbola overlay
     // checked, the channel button enabled with two channels. (The filter button is the
     // main frame's command and follows it.)
     void OnUpdateCmdUI();
     // Runs the command of one of the view's toolbar buttons, as a click does.
     void OnCommand(int id);
+
+signals:
+    // The user closed the frame: the project is to be closed, after the save question.
+    // The frame itself stays until the project goes, so that Cancel keeps both.
+    void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,6 +43,5 @@ private:
     CQuarvisDoc* m_pDoc;
     CQuarvisView* m_pView;
     CSlideToolBar* m_wndToolBar;
-    bool m_bAsked = false;
     bool m_bFirstActivation = true;
 };

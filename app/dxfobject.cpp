@@ -1,5 +1,6 @@
 #include "dxfobject.h"
 
+#include "app/profileorder.h"
 #include "app/quarvisdoc.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
@@ -11,7 +12,6 @@
 
 #include <climits>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -24,17 +24,6 @@ constexpr int kSlotColourCount = 7;
 // Layer names hold at most 39 characters; the type name gives way to keep the suffix.
 constexpr std::size_t kMaxLayerName = 39;
 constexpr double kRadiusFactor = 0.1;
-
-// Every profile of the current channels in global marker order.
-void ForEachProfile(const KQuarvisProject& project, const std::function<void(const KRadarProfile&)>& visit)
-{
-    for (const auto& set : project.m_sets) {
-        const KProfileMatrix& matrix = set->m_matrix;
-        for (int c = 0; c < matrix.GetCount(); ++c)
-            if (const KRadarProfile* p = matrix.GetProfile(c))
-                visit(*p);
-    }
-}
 
 std::string LayerName(const std::string& typeName, int type, const char* suffix)
 {

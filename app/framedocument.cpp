@@ -3,8 +3,12 @@
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/quarvisview.h"
+#include "app/recentfilelist.h"
 
-FrameDocument::FrameDocument(AppSettings& settings, CMainFrame& frame) : CQuarvisDoc(settings), m_pFrame(&frame) {}
+FrameDocument::FrameDocument(AppSettings& settings, CMainFrame& frame, CRecentFileList* recent)
+    : CQuarvisDoc(settings), m_pFrame(&frame), m_pRecent(recent)
+{
+}
 
 void FrameDocument::UpdateFrameTitle()
 {
@@ -47,4 +51,16 @@ void FrameDocument::ToggleViewFilters()
 {
     if (CQuarvisView* view = m_pFrame->GetDataView())
         view->ToggleFilters();
+}
+
+void FrameDocument::ToggleViewSurfaceMarkers()
+{
+    if (CQuarvisView* view = m_pFrame->GetDataView())
+        view->ToggleSurfaceMarkers();
+}
+
+void FrameDocument::AddToRecentFileList(const std::string& path)
+{
+    if (m_pRecent)
+        m_pRecent->Add(path);
 }

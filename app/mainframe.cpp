@@ -13,7 +13,9 @@
 #include "app/splashwnd.h"
 #include "app/wallframe.h"
 #include "model/appsettings.h"
+#include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/gui/guimessagebox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -411,6 +414,10 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
         delete m_pChildFrame.data();
         if (doc && doc->m_pProject && m_pMdiClient) {
             m_pChildFrame = new CChildFrame(*doc);
+            // Queued: the project (and this frame) may go, which cannot happen inside the
+            // frame's own close event.
+            connect(m_pChildFrame, &CChildFrame::closeRequested, this,
+                    [this] { ExecuteCommand(ID_FILE_CLOSE); }, Qt::QueuedConnection);
             m_pMdiClient->addSubWindow(m_pChildFrame);
             // Filling the client without maximising: a maximised child would add its
             // caption to the main window's.
@@ -419,6 +426,10 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
                 m_pChildFrame->resize(room);
             m_pChildFrame->show();
             AttachAction(ID_TOGGLE_FILTERS, m_pChildFrame->GetToolBar()->GetAction(ID_TOGGLE_FILTERS));
+            connect(m_pChildFrame->GetView(), &CQuarvisView::statusChanged, this, [this] {
+                OnUpdateDataPane();
+                OnUpdatePositionPane();
+            });
             m_pChildFrame->GetView()->OnInitialUpdate();
             m_pChildFrame->ActivateFrame();
         }
@@ -428,11 +439,17 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
         BuildMenus(doc != nullptr);
     OnUpdateFrameTitle();
     OnUpdateDataPane();
+    OnUpdatePositionPane();
     UpdateCommandStates();
 }
 
 void CMainFrame::ConnectDataViewCommands()
 {
+    // Ctrl+G: the data view's jump along the profile.
+    Connect(ID_COMMAND32808, [this] {
+        if (CQuarvisView* view = GetDataView())
+            view->OnCommand32808();
+    }, [this] { return GetDataView() != nullptr; });
     // Menu entry, Ctrl+F and the data view's toolbar button are one command. The menu
     // says what it will do; the button shows pressed while the filters are off.
     Connect(ID_TOGGLE_FILTERS, [this] {
@@ -490,13 +507,31 @@ void CMainFrame::OnUpdateFrameTitle()
     setWindowTitle(QString::fromStdString(BuildFrameTitle(m_pActiveDoc)));
 }
 
+CQuarvisView* CMainFrame::GetStatusView() const
+{
+    CQuarvisView* view = GetDataView();
+    if (!view || !m_pMdiClient)
+        return view;
+    // Another active window (the site map) fills the panes itself.
+    const QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    return !active || active == m_pChildFrame ? view : nullptr;
+}
+
 void CMainFrame::OnUpdateDataPane()
 {
+    if (const CQuarvisView* view = GetStatusView()) {
+        m_paneData->setText(view->OnUpdateStatusProfile());
+        return;
+    }
     m_paneData->setText(m_pSettings->m_bData32 ? QStringLiteral(" (32 bits)") : QStringLiteral(" (16 bits)"));
 }
 
 void CMainFrame::OnUpdatePositionPane()
 {
+    if (const CQuarvisView* view = GetStatusView()) {
+        m_panePosition->setText(view->OnUpdateStatusPosition());
+        return;
+    }
     m_panePosition->setText(QString());
 }
 
@@ -511,22 +546,23 @@ QLabel* CMainFrame::GetPane(int id) const
 
 std::string CMainFrame::UserManualPath()
 {
-    const QString name = QString::fromUtf8(kUserManual);
-    QFileInfo inCurrent(QDir::current(), name);
-    if (inCurrent.exists())
-        return inCurrent.absoluteFilePath().toStdString();
-    QFileInfo besideProgram(QDir(QCoreApplication::applicationDirPath()), name);
-    if (besideProgram.exists())
-        return besideProgram.absoluteFilePath().toStdString();
-    return inCurrent.absoluteFilePath().toStdString();
+    // Always the program's own copy: the current folder moves with every project.
+    const QDir doc(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));
+    return QFile::encodeName(doc.absoluteFilePath(QString::fromUtf8(kUserManual))).toStdString();
 }
 
 void CMainFrame::OnHelpUserManual()
 {
-    // A missing manual shows nothing.
     const std::string path = UserManualPath();
-    if (QFileInfo::exists(QString::fromStdString(path)))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+    if (!QFileInfo(file).isFile()) {
+        platform::MessageBox("The user manual was not found. It is looked for as\n" + path, "Error",
+                             platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        platform::MessageBox("The user manual\n" + path + "\ncould not be opened.", "Error",
+                             platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
 }
 
 void CMainFrame::OnWindowCascade()

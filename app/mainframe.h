@@ -89,13 +89,18 @@ public:
     // The product name, plus " - ", the document's file name and a blank with a document.
     static std::string BuildFrameTitle(const CQuarvisDoc* doc);
 
+    // Panes 130 and 131: the data view's texts while it is the active window, else the
+    // frame's own (the sample width, and nothing).
     void OnUpdateDataPane();
     void OnUpdatePositionPane();
+    // The data view that fills the status panes, or null.
+    CQuarvisView* GetStatusView() const;
     // The status pane of an indicator id (130, 131), or null.
     QLabel* GetPane(int id) const;
 
     void OnHelpUserManual();
-    // The manual "Quarvis 2018.pdf": the current directory's, else the one beside the program.
+    // The manual "Quarvis 2018.pdf" in the program's documentation folder ("doc" beside
+    // the program), by absolute path. Opening a missing one names where it was looked for.
     static std::string UserManualPath();
 
     // Asks the open document about unsaved changes; false keeps the frame open.

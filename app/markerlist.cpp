@@ -137,6 +137,11 @@ void CMarkerList::SetCell(int row, int column, const std::string& text)
 void CMarkerList::SetRow(int row, const KMarker& marker, const std::string& profile)
 {
     SetCell(row, kProfile, profile);
+    SetMarkerCells(row, marker);
+}
+
+void CMarkerList::SetMarkerCells(int row, const KMarker& marker)
+{
     SetCell(row, kType, TypeText(marker.m_nType, *m_pDoc));
     SetCell(row, kTrace, platform::Format(" %d", marker.m_nTrace));
     SetCell(row, kSample, platform::Format(" %d", marker.m_nSample));
@@ -155,11 +160,12 @@ void CMarkerList::OnFillList(int n, CQuarvisDoc* doc)
         m_bFilling = false;
         return;
     }
-    if (n > 0 && m_pDoc->m_pCurMarker) {
-        if (n - 1 < rowCount()) {
-            SetCell(n - 1, kTrace, platform::Format(" %d", m_pDoc->m_pCurMarker->m_nTrace));
-            SetCell(n - 1, kSample, platform::Format(" %d", m_pDoc->m_pCurMarker->m_nSample));
-        }
+    // A refresh rewrites the row from its own marker: an edit may have changed any of
+    // its cells, and several rows may be refreshed one after the other.
+    const KMarker* marker = n > 0 && m_pDoc->m_pProject ? m_pDoc->GetMarkerAt(n - 1) : nullptr;
+    if (n > 0 && (marker || m_pDoc->m_pCurMarker)) {
+        if (marker && n - 1 < rowCount())
+            SetMarkerCells(n - 1, *marker);
         m_bFilling = false;
         return;
     }

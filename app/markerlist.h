@@ -63,6 +63,8 @@ protected:
 
 private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    // Type, trace, sample and comment of one row.
+    void SetMarkerCells(int row, const KMarker& marker);
     void SetRow(int row, const KMarker& marker, const std::string& profile);
     void SetCell(int row, int column, const std::string& text);
     void Redraw();

@@ -7,25 +7,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace {
 
-// The low 16 bits of a value, read as a signed 16-bit number.
-std::int16_t Low16(std::int64_t value)
+// Offsets are 32-bit: long profiles (more than 32767 traces) align like short ones. A
+// value beyond that range (an absurd header) is held at its end instead of wrapping.
+std::int32_t Clamp32(std::int64_t value)
 {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFFu));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // Traces from trace 0 to the baseline crossing. A zero, negative or missing interval has
 // no crossing trace: the profile then aligns at its first trace.
-std::int16_t TracesToBaseline(double length, double interval)
+std::int32_t TracesToBaseline(double length, double interval)
 {
     if (!(interval > 0.0) || !std::isfinite(interval))
         return 0;
     const double traces = std::trunc(length / interval);
     if (!std::isfinite(traces) || std::fabs(traces) >= 9.0e18)
         return 0;
-    return Low16(static_cast<std::int64_t>(traces));
+    return Clamp32(static_cast<std::int64_t>(traces));
 }
 
 int ProfileCount(const KRadarProfileSet& set)
@@ -57,6 +60,16 @@ void WalkMarkers(const KQuarvisProject& project, Visit visit)
 
 }  // namespace
 
+void ForEachProfile(const KQuarvisProject& project, const std::function<void(KRadarProfile&)>& visit)
+{
+    for (const auto& set : project.m_sets) {
+        const int count = ProfileCount(*set);
+        for (int column = 0; column < count; ++column)
+            if (KRadarProfile* profile = set->m_matrix.GetProfile(column))
+                visit(*profile);
+    }
+}
+
 void ApplyToAllProfiles(KQuarvisProject& project, bool descending)
 {
     for (const auto& set : project.m_sets) {
@@ -76,8 +89,8 @@ bool IsProfileForward(const KRadarProfile& profile, bool baselineFromEnd)
 }
 
 bool ComputeProfileOffsets(const KQuarvisProject& project, int firstSet, bool baselineFromEnd, bool gpsAlignRight,
-                           std::vector<std::int16_t>& setOffsets,
-                           std::vector<std::vector<std::int16_t>>& profileOffsets)
+                           std::vector<std::int32_t>& setOffsets,
+                           std::vector<std::vector<std::int32_t>>& profileOffsets)
 {
     const std::size_t sets = project.m_sets.size();
     setOffsets.resize(sets, 0);
@@ -92,23 +105,23 @@ bool ComputeProfileOffsets(const KQuarvisProject& project, int firstSet, bool ba
         const double interval = set.m_matrix.GetProfile(0)->m_header.GetTraceInterval();
         for (int column = 0; column < n; ++column) {
             const KRadarProfile& profile = *set.m_matrix.GetProfile(column);
-            std::int16_t raw = 0;
+            std::int32_t raw = 0;
             if (profile.GetTypeName() == "GPSProfile") {
-                raw = gpsAlignRight ? Low16(profile.m_header.m_lastTrace) : 0;
+                raw = gpsAlignRight ? profile.m_header.m_lastTrace : 0;
             } else {
                 if (profile.GetDataPath().empty())
                     return false;
                 const auto* baseline = dynamic_cast<const KBaseLineProfile*>(&profile);
                 raw = TracesToBaseline(baseline ? baseline->m_dLength : 0.0, interval);
                 if (!IsProfileForward(profile, baselineFromEnd))
-                    raw = Low16(static_cast<std::int64_t>(Low16(profile.m_header.m_lastTrace)) - raw);
+                    raw = Clamp32(static_cast<std::int64_t>(profile.m_header.m_lastTrace) - raw);
             }
             if (raw > setOffsets[s])
                 setOffsets[s] = raw;
             profileOffsets[s].push_back(raw);
         }
-        for (std::int16_t& offset : profileOffsets[s])
-            offset = Low16(static_cast<std::int64_t>(offset) - setOffsets[s]);
+        for (std::int32_t& offset : profileOffsets[s])
+            offset = Clamp32(static_cast<std::int64_t>(offset) - setOffsets[s]);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class KMarker;
@@ -14,14 +15,18 @@ class KRadarProfile;
 // Every set re-sorted: baseline sets by distance along the baseline, GPS sets unchanged.
 void ApplyToAllProfiles(KQuarvisProject& project, bool descending);
 
+// Every profile of the sets' current channels: sets in project order, columns in order.
+// This is the order of the global marker indexes.
+void ForEachProfile(const KQuarvisProject& project, const std::function<void(KRadarProfile&)>& visit);
+
 // Whether the profile's traces are shown in recorded order.
 bool IsProfileForward(const KRadarProfile& profile, bool baselineFromEnd);
 
 // Fills the offsets of the sets from firstSet on (earlier sets keep theirs). False, at
 // once, when a baseline profile has no data file: the sets after it keep their values.
 bool ComputeProfileOffsets(const KQuarvisProject& project, int firstSet, bool baselineFromEnd, bool gpsAlignRight,
-                           std::vector<std::int16_t>& setOffsets,
-                           std::vector<std::vector<std::int16_t>>& profileOffsets);
+                           std::vector<std::int32_t>& setOffsets,
+                           std::vector<std::vector<std::int32_t>>& profileOffsets);
 
 // Profiles the data view shows at once; 0 when curSet is no set of the project.
 int GetVisibleProfileCount(const KQuarvisProject& project, int curSet, int firstVisibleProfile, int maxProfile);

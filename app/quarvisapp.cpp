@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 
 namespace {
@@ -58,10 +60,22 @@ int CQuarvisApp::InitInstance()
     frame.ConnectUpdate(ID_SITE_MAP,
                         [this](QAction& action) { action.setChecked(m_pDoc && m_pDoc->OnUpdateSiteMap()); });
     frame.Connect(ID_CHANGE_PALETTE, [this] { OnChangePalette(); });
+    // The document's exports and its conversion; Trackfold files need GPS positions.
+    frame.Connect(ID_EXPORT_DXF, [this] { m_pDoc->ExportMarkers(0); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(ID_EXPORT_ASCII, [this] { m_pDoc->ExportMarkers(1); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(
+        ID_EXPORT_TRACKFOLD, [this] { m_pDoc->ExportMarkers(2); },
+        [this] { return m_pDoc && m_pDoc->CanExportTrackfold(); });
+    frame.Connect(
+        ID_CONVERT_BL_TO_GPS, [this] { m_pDoc->OnConvertBaseLineToGPS(); },
+        [this] { return m_pDoc && m_pDoc->CanConvertBaseLineToGPS(); });
+    ConnectDocumentCommands();
     frame.OnUpdateFrameTitle();
 
     m_szStartDir = QDir::currentPath().toStdString();
+    m_recentFiles.ReadList();
     LoadSettings();
+    frame.UpdateCommandStates();
     frame.OnUpdateDataPane();
     // Without a window manager maximising does nothing; start at the screen's size then.
     if (const QScreen* screen = frame.screen())
@@ -84,9 +98,47 @@ bool CQuarvisApp::ShowSplashFromCommandLine(const QStringList& args)
     return true;
 }
 
+void CQuarvisApp::ConnectDocumentCommands()
+{
+    CMainFrame& frame = *m_pMainWnd;
+    const auto hasDoc = [this] { return m_pDoc != nullptr; };
+    frame.Connect(ID_FILE_CLOSE, [this] { OnFileClose(); }, hasDoc);
+    frame.Connect(ID_FILE_SAVE_AS, [this] { m_pDoc->OnFileSaveAs(); }, hasDoc);
+    frame.Connect(ID_ADD_PROJECT, [this] { m_pDoc->OnAddProject(); }, hasDoc);
+    frame.Connect(ID_EDIT_FILTER_LIST, [this] { m_pDoc->EditProfileFilter(); },
+                  [this] { return m_pDoc && m_pDoc->CanEditFilterList(); });
+    frame.Connect(ID_MIGRATION, [this] { m_pDoc->OnMigration(); }, hasDoc);
+    frame.ConnectUpdate(ID_MIGRATION, [this](QAction& action) { action.setChecked(m_pDoc && m_pDoc->m_bMigration); });
+    frame.Connect(ID_SURFACE_MARKERS, [this] { m_pDoc->OnToggleSurfaceMarkers(); }, hasDoc);
+    frame.ConnectUpdate(ID_SURFACE_MARKERS, [this](QAction& action) {
+        if (const CQuarvisView* view = m_pMainWnd->GetDataView())
+            view->OnUpdateSurfaceMarkers(action);
+    });
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        frame.Connect(ID_FILE_MRU_FILE1 + i, [this, i] { OnOpenRecentFile(i); });
+        frame.ConnectUpdate(ID_FILE_MRU_FILE1 + i, [this, i](QAction& action) { OnUpdateRecentFile(i, action); });
+    }
+}
+
+void CQuarvisApp::OnUpdateRecentFile(int index, QAction& action) const
+{
+    // While a project is open the list shows only its placeholder, disabled.
+    const bool listed = !m_pDoc && index < m_recentFiles.GetSize();
+    action.setEnabled(listed);
+    if (index == 0) {
+        action.setText(listed ? QFile::decodeName(QByteArray::fromStdString(m_recentFiles.GetMenuText(0)))
+                              : QStringLiteral("Recent File"));
+        return;
+    }
+    action.setVisible(listed);
+    if (listed)
+        action.setText(QFile::decodeName(QByteArray::fromStdString(m_recentFiles.GetMenuText(index))));
+}
+
 int CQuarvisApp::ExitInstance()
 {
-    CloseDocument();
+    // The frame asked about unsaved changes as it closed.
+    CloseDocument(false);
     // Settings that were never loaded would overwrite the stored ones with defaults.
     if (m_bSettingsLoaded)
         SaveSettings();
@@ -108,21 +160,23 @@ void CQuarvisApp::SaveSettings()
                              platform::MB_OK | platform::MB_ICONERROR);
 }
 
-bool CQuarvisApp::CloseActiveDocumentAfterWarning()
+bool CQuarvisApp::WarnBeforeClosing()
 {
     if (!m_pDoc)
         return true;
-    if (platform::MessageBox(kProjectWillClose, "Warning", platform::MB_OKCANCEL | platform::MB_ICONWARNING,
-                             platform::HandleFromWidget(m_pMainWnd.get())) != platform::IDOK)
-        return false;
-    CloseDocument();
-    return true;
+    return platform::MessageBox(kProjectWillClose, "Warning", platform::MB_OKCANCEL | platform::MB_ICONWARNING,
+                                platform::HandleFromWidget(m_pMainWnd.get())) == platform::IDOK;
 }
 
-void CQuarvisApp::CloseDocument()
+bool CQuarvisApp::CloseDocument(bool ask)
 {
     if (!m_pDoc)
-        return;
+        return true;
+    if (!ask)
+        m_pDoc->SetModifiedFlag(false);
+    // Cancel, or a save that failed, keeps the project and its windows as they are.
+    if (!m_pDoc->SaveModified())
+        return false;
     // The data view keeps its frame's place while the project is still open; the site map
     // goes first, so that "MapVisible" says whether it was open.
     if (CQuarvisView* view = m_pMainWnd ? m_pMainWnd->GetDataView() : nullptr) {
@@ -133,6 +187,12 @@ void CQuarvisApp::CloseDocument()
     if (m_pMainWnd)
         m_pMainWnd->SetActiveDocument(nullptr);
     m_pDoc.reset();
+    return true;
+}
+
+void CQuarvisApp::OnFileClose()
+{
+    CloseDocument(true);
 }
 
 void CQuarvisApp::OnAppAbout()
@@ -143,9 +203,9 @@ void CQuarvisApp::OnAppAbout()
 
 void CQuarvisApp::OnFileNew()
 {
-    if (!CloseActiveDocumentAfterWarning())
+    if (!WarnBeforeClosing() || !CloseDocument(true))
         return;
-    auto doc = std::make_unique<FrameDocument>(m_settings, *m_pMainWnd);
+    auto doc = std::make_unique<FrameDocument>(m_settings, *m_pMainWnd, &m_recentFiles);
     if (!doc->OnNewDocument())
         return;
     m_pDoc = std::move(doc);
@@ -154,11 +214,30 @@ void CQuarvisApp::OnFileNew()
 
 void CQuarvisApp::OnFileOpen()
 {
-    if (!CloseActiveDocumentAfterWarning())
+    // The warning comes before the dialog; the project closes only once a file is chosen.
+    if (!WarnBeforeClosing())
         return;
     std::string path;
     if (!platform::OpenFileDialog("", "", kProjectFilter, platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT,
                                   platform::HandleFromWidget(m_pMainWnd.get()), path))
+        return;
+    OpenDocumentFile(path);
+}
+
+void CQuarvisApp::OnOpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recentFiles.GetSize())
+        return;
+    const std::string path = m_recentFiles[index];
+    if (!QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile()) {
+        platform::MessageBox("The project file\n" + path + "\ncannot be found. It is taken off the recent-file list.",
+                             "Error", platform::MB_OK | platform::MB_ICONERROR,
+                             platform::HandleFromWidget(m_pMainWnd.get()));
+        m_recentFiles.Remove(index);
+        m_pMainWnd->UpdateCommandStates();
+        return;
+    }
+    if (!WarnBeforeClosing())
         return;
     OpenDocumentFile(path);
 }
@@ -171,8 +250,9 @@ void CQuarvisApp::OnFileSave()
 
 CQuarvisDoc* CQuarvisApp::OpenDocumentFile(const std::string& path)
 {
-    CloseDocument();
-    auto doc = std::make_unique<FrameDocument>(m_settings, *m_pMainWnd);
+    if (!CloseDocument(true))
+        return nullptr;
+    auto doc = std::make_unique<FrameDocument>(m_settings, *m_pMainWnd, &m_recentFiles);
     if (!doc->OnOpenDocument(path))
         return nullptr;
     m_pDoc = std::move(doc);
@@ -232,7 +312,9 @@ void CQuarvisApp::OnOptions()
     m_settings.m_nVertScale = profiles.m_nVertScale;
     m_settings.m_dVelocity = profiles.m_dVelocity;
     m_settings.m_nProfOrder = profiles.m_nProfOrder;
-    const bool formatChanged = profiles.m_nProfSize != m_settings.m_nProfSize;
+    bool formatChanged = profiles.m_nProfSize != m_settings.m_nProfSize;
+    const int oldProfSize = m_settings.m_nProfSize;
+    const int oldData32 = m_settings.m_bData32;
     if (formatChanged) {
         m_settings.m_nProfSize = profiles.m_nProfSize;
         m_settings.m_bData32 = profiles.m_nProfSize == 1 ? 0 : 1;
@@ -244,19 +326,32 @@ void CQuarvisApp::OnOptions()
     if (orientationChanged)
         m_settings.m_nOrientation = general.m_nOrientation;
     m_settings.m_nCoordOrder = general.m_nCoordOrder;
+    // Only headers whose antenna height changes are written; each write is checked.
+    std::string failedHeaders;
     forEachProfile([&](KRadarProfile& profile) {
+        if (profile.m_header.m_gpsHeight == profiles.m_dGpsHeight)
+            return;
         profile.m_header.m_gpsHeight = profiles.m_dGpsHeight;
-        profile.m_header.Write();
+        if (!profile.m_header.Write())
+            failedHeaders += "\n" + profile.m_header.GetPathName();
     });
+    if (!failedHeaders.empty())
+        platform::MessageBox("The antenna height could not be written to:" + failedHeaders, "Error",
+                             platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(m_pMainWnd.get()));
     for (std::size_t i = 0; i < CMyPropertyPage3::kTypes; ++i)
         m_settings.m_strMarkerTypes[i] = sheet.m_page3.m_strTypeName[i];
 
-    if (formatChanged) {
-        if (m_pDoc) {
-            platform::MessageBox(kFormatChanged, "Warning", platform::MB_OK | platform::MB_ICONERROR,
-                                 platform::HandleFromWidget(m_pMainWnd.get()));
-            CloseDocument();
+    if (formatChanged && m_pDoc) {
+        platform::MessageBox(kFormatChanged, "Warning", platform::MB_OK | platform::MB_ICONERROR,
+                             platform::HandleFromWidget(m_pMainWnd.get()));
+        if (!CloseDocument(true)) {
+            // The project stays open, so the data size it was opened with stays too.
+            m_settings.m_nProfSize = oldProfSize;
+            m_settings.m_bData32 = oldData32;
+            formatChanged = false;
         }
+    }
+    if (formatChanged) {
         SaveSettings();
         LoadSettings();
         if (m_pMainWnd)

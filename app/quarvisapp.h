@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/recentfilelist.h"
 #include "model/appsettings.h"
 
 #include <QStringList>
@@ -9,9 +10,13 @@
 
 class CMainFrame;
 class CQuarvisDoc;
+class QAction;
 
-// The program: starts the main frame, holds the settings between start-up and exit,
-// and handles the application-wide commands (New, Open). One document at a time.
+// The program: starts the main frame, holds the settings and the recent-file list
+// between start-up and exit, and handles the application-wide commands (New, Open,
+// Close, the recent files, Options) and the document's commands of the menus. One
+// document at a time; no path closes it without the save question, and Cancel there
+// (or a save that fails) keeps it open.
 class CQuarvisApp {
 public:
     CQuarvisApp();
@@ -36,6 +41,11 @@ public:
     void OnAppAbout();
     void OnFileNew();
     void OnFileOpen();
+    // File > Close, and closing the data view's frame.
+    void OnFileClose();
+    // Entry `index` of the recent-file list, opened the way File > Open opens; a file
+    // that is gone is reported and leaves the list.
+    void OnOpenRecentFile(int index);
     // Saves the open project under its name (or asks for one).
     void OnFileSave();
     // Tools > Change Palette: the palette editor on the application's palette; every
@@ -45,7 +55,8 @@ public:
     // follows them (a changed data size closes it).
     void OnOptions();
 
-    // Opens `path` as the project; null, with the document's message shown, when it fails.
+    // Opens `path` as the project, after the open one has been closed (save question
+    // first); null when it stays open or the new one fails, with the message shown.
     CQuarvisDoc* OpenDocumentFile(const std::string& path);
 
     CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
@@ -54,11 +65,18 @@ public:
 
     AppSettings m_settings;
     std::string m_szStartDir;
+    CRecentFileList m_recentFiles{4};
 
 private:
-    // The warning before New and Open; false when the user keeps the open project.
-    bool CloseActiveDocumentAfterWarning();
-    void CloseDocument();
+    // The warning before New and Open replace the open project; false when the user
+    // keeps it. True without a project.
+    bool WarnBeforeClosing();
+    // Closes the open project. With `ask` the save question comes first, and Cancel or a
+    // failed save keep the project (false). Without, unsaved changes are dropped.
+    bool CloseDocument(bool ask);
+    // Routes the document's commands of menu 129 and their update handlers.
+    void ConnectDocumentCommands();
+    void OnUpdateRecentFile(int index, QAction& action) const;
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CQuarvisDoc> m_pDoc;

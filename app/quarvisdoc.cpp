@@ -1,5 +1,6 @@
 #include "app/quarvisdoc.h"
 
+#include "app/filewarndlg.h"
 #include "app/mapframe.h"
 #include "app/mapview.h"
 #include "app/profileorder.h"
@@ -8,7 +9,11 @@
 #include "model/filterlist.h"
 #include "model/pathhelpers.h"
 #include "model/projectheader.h"
+#include "model/radarprofile.h"
+#include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/pathcase.h"
+#include "platform/core/textnumbers.h"
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
 
@@ -26,10 +31,16 @@ const char kOpenFailed[] = "Cannot open project file.";
 const char kSaveFailed[] = "The project could not be saved.";
 const char kAddToItself[] = "It is not possible to add a project to itself.";
 const char kOtherVersion[] = "It is not possible to combine projects of different types (version numbers).";
-const char kFileWarning[] =
-    "If the radar data files have the same\nname this operation will overwrite \nfiles in the current project "
-    "directory.\nContinue?";
+const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
 const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
+// The Project Manager's questions, asked the same way when Save As changes the folder.
+const char kCopyQuestion[] =
+    "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
+    "folder?";
+const char kOverwriteQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
+const char kCopyFailed[] = "Failed to copy profile %s.";
+const char kNotSavedElsewhere[] =
+    "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
 int AppBox(const std::string& text, unsigned flags)
 {
@@ -199,6 +210,8 @@ int CQuarvisDoc::OnNewDocument()
 
 int CQuarvisDoc::OnOpenDocument(const std::string& path)
 {
+    // A profile that fails says why; with the project's own message that is one box.
+    platform::MessageBoxBatch oneBox;
     // Read into a project of its own: a file that fails leaves the open one untouched.
     auto project = std::make_unique<KQuarvisProject>(*m_pSettings);
     const int savedData32 = m_pSettings->m_bData32;
@@ -215,8 +228,8 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
         return 0;
     }
     ::ApplyToAllProfiles(*project, m_pSettings->m_nProfOrder != 0);
-    std::vector<std::int16_t> setOffsets;
-    std::vector<std::vector<std::int16_t>> profileOffsets;
+    std::vector<std::int32_t> setOffsets;
+    std::vector<std::vector<std::int32_t>> profileOffsets;
     if (!::ComputeProfileOffsets(*project, 0, m_bBaselineFromEnd != 0, m_bGpsAlignRight != 0, setOffsets,
                                  profileOffsets)) {
         m_pSettings->m_bData32 = savedData32;
@@ -257,11 +270,94 @@ void CQuarvisDoc::OnFileSaveAs()
     if (!platform::SaveFileDialog("qvx", m_pProject->GetPathName(), "",
                                   platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, path))
         return;
-    const std::string base = StripExtension(path);
-    if (!WriteProject(&base))
+    // Only the project extension goes: "north.field" is saved as "north.field.qvx".
+    std::string base = path;
+    if (EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
+        base = StripExtension(path);
+    std::vector<MovedProfile> moved;
+    if (!MoveProfilesToFolder(GetFolderOfPath(base), moved))
         return;
-    SetPathName(base + ".QVX", true);
+    if (!WriteProject(&base)) {
+        // The document stays as it was, with its profiles where they were.
+        RestoreProfiles(moved);
+        return;
+    }
+    m_pProject->m_strBasePath = base;
+    SetPathName(platform::ResolvePathCase(base + ".qvx"), true);
     UpdateFrameTitle();
+}
+
+std::vector<KRadarProfile*> CQuarvisDoc::AllProfiles() const
+{
+    std::vector<KRadarProfile*> profiles;
+    for (const auto& set : m_pProject->m_sets)
+        for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
+            for (const auto& profile : row)
+                if (profile)
+                    profiles.push_back(profile.get());
+    return profiles;
+}
+
+bool CQuarvisDoc::RelocateProfile(KRadarProfile& profile, const std::string& base)
+{
+    // Markers as they are now, unsaved changes included, move along with the profile.
+    std::vector<KMarker> markers = std::move(profile.m_markerList.m_markers);
+    const bool loaded = profile.Load(base);
+    profile.m_markerList.m_markers = std::move(markers);
+    profile.m_markerList.MarkChanged();
+    return loaded;
+}
+
+void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)
+{
+    for (const MovedProfile& m : moved)
+        RelocateProfile(*m.profile, m.oldBase);
+}
+
+bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved)
+{
+    // A project file names its profiles, which lie beside it: saved into another
+    // folder, the project takes copies of its profiles' files along.
+    const std::vector<KRadarProfile*> profiles = AllProfiles();
+    std::vector<KRadarProfile*> outside;
+    for (KRadarProfile* profile : profiles)
+        if (!IsSameFolder(GetFolderOfPath(profile->GetDataPath()), folder))
+            outside.push_back(profile);
+    if (outside.empty())
+        return true;
+
+    const int answer = platform::MessageBox(
+        platform::Format(kCopyQuestion, static_cast<int>(outside.size()), static_cast<int>(profiles.size())),
+        "Warning", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+    if (answer == platform::IDNO)
+        platform::MessageBox(kNotSavedElsewhere, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+    if (answer != platform::IDYES)
+        return false;
+    // Every question first, so that a No leaves nothing behind.
+    for (KRadarProfile* profile : outside) {
+        const std::string name = GetTitleOfPath(profile->GetDataPath());
+        if (IsExistingFile(folder + name + ".rad") &&
+            platform::MessageBox(platform::Format(kOverwriteQuestion, name.c_str()), "Warning",
+                                 platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
+            return false;
+    }
+    for (KRadarProfile* profile : outside) {
+        const std::string name = GetTitleOfPath(profile->GetDataPath());
+        while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false) != 0) {
+            if (platform::MessageBox(platform::Format(kCopyFailed, name.c_str()), "Error",
+                                     platform::MB_RETRYCANCEL | platform::MB_ICONERROR) != platform::IDRETRY)
+                return false;
+        }
+    }
+    for (KRadarProfile* profile : outside) {
+        moved.push_back({profile, StripExtension(profile->GetDataPath())});
+        if (!RelocateProfile(*profile, folder + GetTitleOfPath(profile->GetDataPath()))) {
+            RestoreProfiles(moved);
+            moved.clear();
+            return false;
+        }
+    }
+    return true;
 }
 
 int CQuarvisDoc::DoFileSave()
@@ -299,10 +395,12 @@ int CQuarvisDoc::SaveModified()
     }
 }
 
-void CQuarvisDoc::OnCloseDocument()
+int CQuarvisDoc::OnCloseDocument()
 {
+    // Cancel, or a save that failed, keeps the project open and modified.
+    if (!SaveModified())
+        return 0;
     FillMarkerList(this);
-    SaveModified();
     // The site map goes with the project (its placement written while the project is open).
     if (m_pMapFrame)
         CloseOtherFrames(FindProfileView());
@@ -317,6 +415,7 @@ void CQuarvisDoc::OnCloseDocument()
     m_bModified = false;
     m_strPathName.clear();
     FillMarkerList(nullptr);
+    return 1;
 }
 
 void CQuarvisDoc::OnAddProject()
@@ -344,6 +443,7 @@ void CQuarvisDoc::OnAddProject()
         return;
     }
     const bool versionWrites = m_pProject->m_nVersion == 3;
+    platform::MessageBoxBatch oneBox;
     if (!m_pProject->Merge(file, CurrentSetForWrite())) {
         ClampNavigation();
         return;
@@ -563,10 +663,15 @@ void CQuarvisDoc::ReloadProfileView() {}
 
 int CQuarvisDoc::RunFileWarnDialog()
 {
-    return platform::MessageBox(kFileWarning, "Warning", platform::MB_YESNO | platform::MB_ICONWARNING) ==
-                   platform::IDYES
-               ? platform::IDOK
-               : platform::IDCANCEL;
+    // Once the user said so, the warning stays away (kept with the settings).
+    platform::Settings store;
+    if (store.GetInt(kFileWarnOff, 0) != 0)
+        return platform::IDOK;
+    CFileWarnDlg dialog;
+    const int result = dialog.DoModal();
+    if (result == platform::IDOK && dialog.m_bDontShowAgain)
+        store.WriteInt(kFileWarnOff, 1);
+    return result;
 }
 
 int CQuarvisDoc::RunProjectManager(int, const std::string&, std::string&)

@@ -23,6 +23,9 @@ inline constexpr std::uint32_t UM_FILL_MARKER_LIST = 0x467;
 // Message sent to the main frame: selects marker-list row wParam (lParam 1: without scrolling).
 inline constexpr std::uint32_t UM_SELECT_MARKER = 0x46B;
 
+class CConvertDlg;
+class CExportDlg;
+class CMarkExport;
 class CMrkDlg;
 class CPropDlg;
 
@@ -53,8 +56,9 @@ public:
     int SaveModified();
     // Saves under the document's path name, or asks for one when it has none.
     int DoFileSave();
-    // Closes the project (whatever SaveModified answers); the document is then empty.
-    void OnCloseDocument();
+    // Asks about unsaved changes (SaveModified), then closes the project; the document is
+    // then empty. Cancel or a failed save keep the project open and modified (FALSE).
+    int OnCloseDocument();
     void OnAddProject();
     void OnProjectManager();
 
@@ -83,6 +87,10 @@ public:
     void EditMarker();
     // After a question, deletes the selected markers.
     void DeleteMarkers();
+    // A marker of `profile` dropped at a new trace and sample (a drag in the data view):
+    // it becomes the current marker, its marker-list row shows the new place and the
+    // project is modified. A drop on the marker's own place changes nothing.
+    void MoveMarker(KRadarProfile& profile, KMarker& marker, int trace, int sample);
     // Visible flag of the selected markers (mode 0), of those of the current marker's
     // type (1) or of all (2). Redrawing is the caller's.
     void ShowMarkers(int mode, int visible);
@@ -92,6 +100,24 @@ public:
     // "Advanced properties" of base-line profile m_nFirstVisibleProfile of the current
     // set; the dialog's result (IDCANCEL without one, or for a GPS profile).
     int EditProfileProperties();
+
+    // File > Export: kind 0 DXF, 1 ASCII, 2 Trackfold. Only the markers selected in the
+    // marker list are written; with none selected the user is asked first.
+    void ExportMarkers(int kind);
+    // The ASCII table of the selected markers; GPS columns follow IsMapUtmMode. False,
+    // after an "Error" box naming the file, when it could not be written; a file that
+    // was there stays as it was.
+    bool ExportAscii(const std::string& path);
+    // The Trackfold file of the selected markers of one type; failures as ExportAscii.
+    bool ExportTrackfold(const std::string& path, int type);
+    // The "Error" box of a file that could not be written or copied.
+    static void ReportWriteFailure(const std::string& path, const std::string& reason);
+    // Trackfold files hold GPS positions: GPS projects (version 2 or 4) only.
+    bool CanExportTrackfold() const;
+    // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
+    // places it along the baseline given in latitude/longitude and reopens the result
+    // as a GPS project. The open project stays as it was unless every file was written.
+    void OnConvertBaseLineToGPS();
 
     // The current set, or null when m_nCurSet is no set of the project.
     KRadarProfileSet* GetCurrentSet() const;
@@ -147,6 +173,13 @@ public:
     virtual int RunPropertiesDialog(CPropDlg& dialog);
     // The filter list editor over a profile; true when the list was changed.
     virtual bool EditFilters(KRadarProfile& profile);
+    // The export dialogs and the coordinate dialog, modal: IDOK or IDCANCEL.
+    virtual int RunExportDialog(CExportDlg& dialog);
+    virtual int RunMarkExportDialog(CMarkExport& dialog);
+    virtual int RunConvertDialog(CConvertDlg& dialog);
+    // The coordinate mode of the document's site map: true for UTM. Without a site map
+    // the ASCII export writes latitude/longitude, the map's own default.
+    virtual bool IsMapUtmMode() const;
 
     std::unique_ptr<KQuarvisProject> m_pProject;
     int m_nFirstVisibleTrace = 0;
@@ -157,9 +190,9 @@ public:
     int m_nCurProfile = 0;
     int m_nFirstVisibleProfile = 0;
     int m_nLastMarkerType = 0;
-    std::vector<std::int16_t> m_setOffsets;
+    std::vector<std::int32_t> m_setOffsets;
     int m_nVisibleTraces = 0;
-    std::vector<std::vector<std::int16_t>> m_profileOffsets;
+    std::vector<std::vector<std::int32_t>> m_profileOffsets;
     KMarker* m_pCurMarker = nullptr;
     CMapFrame* m_pMapFrame = nullptr;  // the site map's frame once created; its view clears it
     int m_bMapShown = 0;
@@ -177,7 +210,18 @@ public:
     platform::MessageTarget* m_pMainFrame = nullptr;
 
 private:
+    struct MovedProfile {
+        KRadarProfile* profile;
+        std::string oldBase;
+    };
     void FillMarkerList(const CQuarvisDoc* doc);
+    // Every profile of every set and channel.
+    std::vector<KRadarProfile*> AllProfiles() const;
+    // Copies the profiles that lie elsewhere into `folder`, after the questions, and has
+    // them use the copies; false (nothing switched) when the user or a copy stops it.
+    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved);
+    static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
+    static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // A new site-map frame for this document, shown.
     void CreateMapFrame();
     // Writes the project; false, after a box, when any of its files could not be written.
@@ -188,6 +232,12 @@ private:
     void ClampNavigation();
     int CurrentSetForWrite() const;
     bool IsMarkerSelected(int index) const;
+    // The marker list's selection by global marker index; `selected` gets the count.
+    std::vector<bool> CollectSelection(int* selected = nullptr) const;
+    // What the save dialogs of the exports propose: the project's folder and file title
+    // followed by `suffix`.
+    std::string ProposeExportPath(const std::string& suffix) const;
+    void ExportDxf(int selected, int total);
 
     AppSettings* m_pSettings;
     std::string m_strPathName;

@@ -150,6 +150,8 @@ void CQuarvisDoc::EditMarker()
     if (RunMarkerDialog(dialog) != platform::IDOK)
         return;
 
+    // Every edited row of the marker list shows its new values.
+    std::vector<int> editedRows;
     if (selected > 1) {
         index = 0;
         ForEachMarker(*m_pProject, [&](KRadarProfile& profile, std::size_t i) {
@@ -158,6 +160,7 @@ void CQuarvisDoc::EditMarker()
                 m.m_strComment = dialog.m_strComment;
                 profile.m_markerList.MarkChanged();
                 current = &m;
+                editedRows.push_back(index);
             }
             ++index;
             return false;
@@ -168,11 +171,12 @@ void CQuarvisDoc::EditMarker()
         current->m_nType = static_cast<std::int16_t>(dialog.m_nType);
         current->m_strComment = dialog.m_strComment;
         curProfile->m_markerList.MarkChanged();
+        editedRows.push_back(m_nCurMarker);
     }
     m_pCurMarker = current;
     m_nCurMarker = GetMarkerIndex(current);
-    if (selected == 1)
-        platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, static_cast<platform::WPARAM>(m_nCurMarker + 1), 0);
+    for (const int row : editedRows)
+        platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, static_cast<platform::WPARAM>(row + 1), 0);
     UpdateAllViews();
     SetModifiedFlag(true);
 }
@@ -234,6 +238,20 @@ void CQuarvisDoc::DeleteMarkers()
     m_pCurMarker = nullptr;
     FillMarkerList(this);
     UpdateAllViews();
+    SetModifiedFlag(true);
+}
+
+void CQuarvisDoc::MoveMarker(KRadarProfile& profile, KMarker& marker, int trace, int sample)
+{
+    m_pCurMarker = &marker;
+    m_nCurMarker = GetMarkerIndex(&marker);
+    if (marker.m_nTrace == trace && marker.m_nSample == sample)
+        return;
+    marker.m_nTrace = trace;
+    marker.m_nSample = sample;
+    profile.m_markerList.MarkChanged();
+    platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, static_cast<platform::WPARAM>(m_nCurMarker + 1),
+                          reinterpret_cast<platform::LPARAM>(this));
     SetModifiedFlag(true);
 }
 

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -223,4 +225,21 @@ int NextFreeFileNumber(const std::string& folder, const std::string& prefix, con
     if (!any)
         return 0;
     return highest == INT_MAX ? -1 : highest + 1;
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b)
+{
+    const std::string fa = platform::FindPathNoCase(a);
+    const std::string fb = platform::FindPathNoCase(b);
+    struct stat sa {}, sb {};
+    if (fa.empty() || fb.empty() || ::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0) {
+        auto withSlash = [](const std::string& folder) {
+            std::string result = platform::NormalizeSeparators(folder);
+            if (!result.empty() && result.back() != '/')
+                result += '/';
+            return result;
+        };
+        return withSlash(a) == withSlash(b);
+    }
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -28,6 +28,9 @@ bool IsPlainFileName(const std::string& name);
 bool IsExistingFile(const std::string& path);
 // True only when the path names an existing folder.
 bool IsExistingFolder(const std::string& folder);
+// The same folder however it is spelled (links, case, "..", a trailing separator);
+// folders that do not exist compare by their text.
+bool IsSameFolder(const std::string& a, const std::string& b);
 
 // chain false: creates the one folder `path`; true when it exists afterwards.
 // chain true: `path` is a file path; creates each folder on the way to it, never its

@@ -106,17 +106,6 @@ std::string WithSlash(const std::string& folder)
     return result;
 }
 
-// The same folder however it is spelled (links, case, "..").
-bool SameFolder(const std::string& a, const std::string& b)
-{
-    const std::string fa = platform::FindPathNoCase(a);
-    const std::string fb = platform::FindPathNoCase(b);
-    struct stat sa {}, sb {};
-    if (fa.empty() || fb.empty() || ::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0)
-        return WithSlash(a) == WithSlash(b);
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // -1 without profiles, 0 all 16-bit, 1 all 32-bit, 2 both.
 int WidthOf(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
 {
@@ -255,15 +244,16 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
                 return false;
             const std::string base = folder + name;
             // A name is a file name in the project folder, never a way out of it.
-            bool added = wholeName && IsPlainFileName(name);
-            if (added && m_nVersion == 1)
-                added = set.AddBaseLineProfile(base, start, end, xLength, xAngle, xDist2Base);
-            else if (added)
-                added = set.AddBaseLineChannels(m_nChannels, base, start, end, xLength, xAngle, xDist2Base);
-            if (!added) {
+            if (!wholeName || !IsPlainFileName(name)) {
                 ErrorBox("Quarvis cannot open datafile " + base + DefaultDataExtension());
                 return false;
             }
+            // A profile that does not load has said why, naming its own file.
+            const bool added = m_nVersion == 1
+                                   ? set.AddBaseLineProfile(base, start, end, xLength, xAngle, xDist2Base)
+                                   : set.AddBaseLineChannels(m_nChannels, base, start, end, xLength, xAngle, xDist2Base);
+            if (!added)
+                return false;
             if (!CheckDataWidth(set, width))
                 return false;
         }
@@ -285,17 +275,18 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
         if (in.fail())
             return false;
         const std::string base = folder + name;
-        int result = KRadarProfileSet::kLoadFailed;
-        if (wholeName && IsPlainFileName(name))
-            result = m_nVersion == 2 ? set.AddGPSProfile(base) : set.AddGPSChannels(m_nChannels, base);
-        if (result == KRadarProfileSet::kLoadFailed)
+        if (!wholeName || !IsPlainFileName(name)) {
             ErrorBox("Error opening file " + base + DefaultDataExtension());
-        else if (result == KRadarProfileSet::kNoCoordinates && set.GetCoordinateError().empty())
-            ErrorBox("Can not find file with coordinates for " + base + DefaultDataExtension());
-        else if (result == KRadarProfileSet::kNoCoordinates)
-            ErrorBox("Can not find file with coordinates for " + base + DefaultDataExtension() + "\n" +
-                     set.GetCoordinateError());
-        // A missing data file has had its own box.
+            return false;
+        }
+        const int result = m_nVersion == 2 ? set.AddGPSProfile(base) : set.AddGPSChannels(m_nChannels, base);
+        // The coordinates of a line of channels are those of its first channel; a file
+        // too large to read says why.
+        if (result == KRadarProfileSet::kNoCoordinates)
+            ErrorBox("Can not find file with coordinates for " + base + (m_nVersion == 2 ? "" : "_1") +
+                     DefaultDataExtension() +
+                     (set.GetCoordinateError().empty() ? std::string() : "\n" + set.GetCoordinateError()));
+        // A data file that is missing or does not load has had its own box.
         if (result != KRadarProfileSet::kAdded)
             return false;
         if (!CheckDataWidth(set, width))
@@ -531,7 +522,7 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
                 continue;
             std::string folder, title;
             SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
-            if (!SameFolder(folder, destination) && !profile->SaveAs(destination)) {
+            if (!IsSameFolder(folder, destination) && !profile->SaveAs(destination)) {
                 WarningBox("Cannot copy *.RD3 or *.RAD file.");
                 continue;
             }

@@ -8,6 +8,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/namedlock.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/textnumbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -133,12 +134,18 @@ bool KRadarProfile::Load(const std::string& basePath)
         m_pData16 = static_cast<const short*>(view);
 
     // A header without a trace count takes it from the file. A header with one keeps
-    // it; windows still never read past the file.
+    // it; windows still never read past the file, and show the missing traces empty.
     if (m_header.m_lastTrace == 0) {
         m_header.m_lastTrace = GetDataTraces();
         // The count from the file may make the header's stop position overflow.
         if (!m_header.CheckDerivedValues())
             return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.ErrorString());
+    } else if (m_header.m_lastTrace > GetDataTraces()) {
+        platform::MessageBox(platform::Format("The header file\n%s\nnames %d traces, but the data file\n%s\nholds %d. "
+                                              "The missing traces are shown empty.",
+                                              m_header.GetPathName().c_str(), m_header.m_lastTrace,
+                                              m_strDataPath.c_str(), GetDataTraces()),
+                             "Warning", platform::MB_OK | platform::MB_ICONWARNING);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "radarprofileset.h"
 
+#include "appsettings.h"
 #include "baselineprofile.h"
 #include "gpsprofile.h"
 
@@ -47,8 +48,17 @@ bool KRadarProfileSet::LocateDataFile(KRadarProfile& profile, const std::string&
 {
     if (m_matrix.GetCount() > 0 || profile.FindDataFile(basePath, true))
         return true;
+    // The files looked for, by "ProfSize": both widths when it detects the width.
+    const int size = m_pSettings->m_nProfSize;
+    const std::string wanted = size == 1 ? KRadarProfile::kExtension16
+                               : size == 2 ? KRadarProfile::kExtension32
+                                           : std::string(KRadarProfile::kExtension32) + " or " + KRadarProfile::kExtension16;
+    std::string names = basePath + (size == 1 ? KRadarProfile::kExtension16 : KRadarProfile::kExtension32);
+    if (size == 0)
+        names += "\n" + basePath + KRadarProfile::kExtension16;
     platform::MessageBox(
-        platform::Format("Can not open data file with file extension %s. See Options in menu.", profile.m_strDataExt.c_str()),
+        platform::Format("Can not open data file with file extension %s. See Options in menu.", wanted.c_str()) +
+            "\n" + names,
         "Error", platform::MB_OK | platform::MB_ICONERROR);
     return false;
 }

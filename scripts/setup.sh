@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
     cmake ninja-build g++ binutils locales
+    python3-ezdxf
     # The fuzzing harnesses (scripts/fuzz.sh): clang with libFuzzer, and the coverage tools.
     clang-14 libclang-rt-14-dev llvm-14
 )

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 
 #include <cstdint>
+#include <vector>
 
 class KRadarProfile;
 
@@ -20,3 +22,14 @@ struct HyperbolaInfo {
     QRect clip;                              // strip (with margins) the curve keeps to
     const KRadarProfile* profile = nullptr;  // the strip's profile; no curve without one
 };
+
+// Half the width of the curve, in traces: it is drawn for apex offsets -200 .. 199.
+inline constexpr int kHyperbolaHalfWidth = 200;
+
+// The device points of the curve in drawing order, one per trace column around the apex,
+// kept to those inside the clip rectangle; joined by lines they are the overlay. The curve
+// is that of a point (or, with a radius, a cylinder) at the apex sample below time zero
+// `zeroLevel`, in the profile's sampling and trace interval: rows sqrt(D^2 + u^2) - D
+// below the apex, D the depth in samples and u the lateral distance in samples. None when
+// the record has no profile or the apex lies above the clip. `depth` gets D.
+std::vector<QPoint> HyperbolaPoints(const HyperbolaInfo& record, int zeroLevel, double* depth = nullptr);

@@ -38,7 +38,7 @@ struct MapState {
     int maxProfile = 0;
     int firstVisibleTrace = 0;
     int visibleTraces = 0;
-    const std::vector<std::vector<std::int16_t>>* profileOffsets = nullptr;
+    const std::vector<std::vector<std::int32_t>>* profileOffsets = nullptr;
     std::function<bool(const KRadarProfile&)> isForward;  // empty: every profile runs forward
     std::function<bool(int)> isMarkerSelected;            // by global marker index; empty: none is
 

@@ -271,6 +271,38 @@ void RadargramRenderer::ComputePixels(const RadargramState& state, TraceWindowCa
     m_nLastFirstSample = v.firstSample;
 }
 
+bool RadargramRenderer::MarkerPoint(const DataViewTransform& v, const RadargramRow& row, int rowIndex,
+                                    const KMarker& marker, QPoint& point)
+{
+    if (!marker.m_bVisible || !row.profile)
+        return false;
+    const int h = v.StripHeight();
+    const std::int64_t n = row.profile->m_header.m_lastTrace;
+    const std::int64_t x = row.forward ? static_cast<std::int64_t>(marker.m_nTrace) - row.offset - v.firstTrace
+                                       : n - row.offset - marker.m_nTrace - v.firstTrace - 1;
+    const std::int64_t y = static_cast<std::int64_t>(marker.m_nSample) - v.firstSample;
+    if (x < 0 || x > v.width || y < 0 || y > h - 2)
+        return false;
+    point = QPoint(v.marginX + static_cast<int>(x), v.marginY + rowIndex * h + static_cast<int>(y));
+    return true;
+}
+
+void RadargramRenderer::DrawHyperbola(QPainter& painter, const HyperbolaInfo& record, int zeroLevel)
+{
+    const std::vector<QPoint> points = HyperbolaPoints(record, zeroLevel);
+    if (points.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(FromColorRef(record.color), 1));
+    painter.setBrush(Qt::NoBrush);
+    if (points.size() == 1)
+        painter.drawPoint(points.front());
+    else
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+    painter.restore();
+}
+
 void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& state)
 {
     const DataViewTransform& v = state.view;
@@ -284,21 +316,15 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
         if (!row.profile)
             continue;
         const KRadarProfile& profile = *row.profile;
-        const std::int64_t n = profile.m_header.m_lastTrace;
         for (const KMarker& marker : profile.m_markerList.m_markers) {
             const int index = globalIndex++;
-            if (!marker.m_bVisible)
+            QPoint point;
+            if (!MarkerPoint(v, row, i, marker, point))
                 continue;
-            const std::int64_t x = row.forward
-                                       ? static_cast<std::int64_t>(marker.m_nTrace) - row.offset - v.firstTrace
-                                       : n - row.offset - marker.m_nTrace - v.firstTrace - 1;
-            const std::int64_t y = static_cast<std::int64_t>(marker.m_nSample) - v.firstSample;
-            if (x < 0 || x > v.width || y < 0 || y > h - 2)
-                continue;
-            const int xi = static_cast<int>(x);
-            const int yi = static_cast<int>(y);
-            const int sx = v.marginX + xi;
-            const int sy = v.marginY + i * h + yi;
+            const int sx = point.x();
+            const int sy = point.y();
+            const int xi = sx - v.marginX;
+            const int yi = sy - v.marginY - i * h;
             DrawMarkerSymbol(painter, sx, sy, marker.m_nType, 1.0, false);
             if (state.isMarkerSelected && state.isMarkerSelected(index)) {
                 painter.setPen(QPen(Qt::black, 1));
@@ -339,7 +365,10 @@ void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state,
     if (!last)
         return;
     const KHeaderInfo& header = last->m_header;
-    const double factorX = settings.ToDisplayUnits(header.GetTraceInterval());
+    // Feet rescale a distance axis only; an axis of time keeps its seconds.
+    const bool distanceAxis = header.m_distanceFlag != 0 && header.m_timeFlag == 0;
+    const double factorX =
+        distanceAxis ? settings.ToDisplayUnits(header.GetTraceInterval()) : header.GetTraceInterval();
     const double frequency = header.GetSamplingFrequency();
     const double factorY = settings.m_nVertScale == 1 ? settings.ToDisplayUnits(settings.m_dVelocity * 0.5) / frequency
                                                       : 1000.0 / frequency;
@@ -381,4 +410,6 @@ void RadargramRenderer::Draw(QPainter& painter, const RadargramState& state, Tra
     }
 
     DrawAxes(painter, state, axis);
+    if (state.hyperbola)
+        DrawHyperbola(painter, *state.hyperbola, state.settings->m_nZeroLevel);
 }

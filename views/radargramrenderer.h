@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataviewtransform.h"
+#include "hyperbolainfo.h"
 
 #include <QImage>
 #include <QSize>
@@ -13,6 +14,7 @@
 
 class AppSettings;
 class CScaleAxis;
+class KMarker;
 class KRadarProfile;
 class QPainter;
 class TraceWindowCache;
@@ -41,6 +43,7 @@ struct RadargramState {
     int markerIndexOffset = 0;   // global index of the first marker of row 0
     std::function<bool(int)> isMarkerSelected;  // by global marker index; empty: none is
     const AppSettings* settings = nullptr;      // palette, sample width, units, scales
+    const HyperbolaInfo* hyperbola = nullptr;   // the overlay, drawn last; null when off
 };
 
 // Paints the data view's picture for a given state: the radargram strips through the
@@ -63,6 +66,13 @@ public:
     static void DrawMarkerLabel(QPainter& painter, int x, int y, const std::string& text, int roomRight,
                                 int roomBelow, double scale, int marginX, int marginY);
     static void SetAxisTitles(CScaleAxis& axis, bool distance, const AppSettings& settings);
+    // Device point of a marker of displayed row `rowIndex`; false when the marker is hidden
+    // or lies outside its strip (columns 0 .. width, strip rows 0 .. h - 2), where it is
+    // neither drawn nor found under the mouse.
+    static bool MarkerPoint(const DataViewTransform& view, const RadargramRow& row, int rowIndex,
+                            const KMarker& marker, QPoint& point);
+    // The hyperbola overlay: its points joined in the record's colour, one pixel wide.
+    static void DrawHyperbola(QPainter& painter, const HyperbolaInfo& record, int zeroLevel);
 
     // The whole picture: white background of state.client, then everything above.
     void Draw(QPainter& painter, const RadargramState& state, TraceWindowCache& windows, CScaleAxis& axis);

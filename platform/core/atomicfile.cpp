@@ -107,4 +107,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     return ok;
 }
 
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace platform

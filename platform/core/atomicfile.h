@@ -41,4 +41,8 @@ private:
 PLATFORM_API bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                                       std::string* error = nullptr);
 
+// True when `path` names an existing file that carries no write permission at all: the
+// user's "read-only" mark, which a writer honours although a rename could replace it.
+PLATFORM_API bool IsReadOnlyFile(const std::string& path);
+
 }  // namespace platform

@@ -60,4 +60,16 @@ PLATFORM_API void SetMessageBoxHandler(MessageBoxHandler handler);
 // answer every box. Pass an empty function to remove it.
 PLATFORM_API void SetMessageBoxResponder(MessageBoxHandler responder);
 
+// For its lifetime, boxes that only inform (an OK button alone) are gathered instead of
+// shown; they come as one box when the outermost batch ends, or before the first
+// question asked meanwhile: the texts one after the other, with the caption and icon of
+// the most severe. So one failure that several levels report reaches the user once.
+class PLATFORM_API MessageBoxBatch {
+public:
+    MessageBoxBatch();
+    ~MessageBoxBatch();
+    MessageBoxBatch(const MessageBoxBatch&) = delete;
+    MessageBoxBatch& operator=(const MessageBoxBatch&) = delete;
+};
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "datadialog.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
+#include <QPushButton>
 
 namespace platform {
 
@@ -69,6 +71,28 @@ void DataDialog::OnOK()
 void DataDialog::OnCancel()
 {
     EndDialog(IDCANCEL);
+}
+
+QBoxLayout* DataDialog::CreateOkCancelButtons(QPushButton*& ok, QPushButton*& cancel, Qt::Orientation orientation)
+{
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(ok, &QPushButton::clicked, this, &DataDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &DataDialog::reject);
+    QBoxLayout* layout = nullptr;
+    if (orientation == Qt::Horizontal) {
+        layout = new QHBoxLayout;
+        layout->addStretch(1);
+        layout->addWidget(ok);
+        layout->addWidget(cancel);
+    } else {
+        layout = new QVBoxLayout;
+        layout->addWidget(ok);
+        layout->addWidget(cancel);
+        layout->addStretch(1);
+    }
+    return layout;
 }
 
 void DataDialog::showEvent(QShowEvent* event)

@@ -5,8 +5,12 @@
 #include "platform/core/windowhandle.h"
 
 #include <QDialog>
+#include <Qt>
 
 #include <string>
+
+class QBoxLayout;
+class QPushButton;
 
 namespace platform {
 
@@ -50,6 +54,11 @@ protected:
     virtual void OnCancel();
 
     void showEvent(QShowEvent* event) override;
+
+    // OK (the default button) and Cancel, wired to accept and reject: in a row pushed to
+    // the right, or in a column pushed to the top. The caller places the layout.
+    QBoxLayout* CreateOkCancelButtons(QPushButton*& ok, QPushButton*& cancel,
+                                      Qt::Orientation orientation = Qt::Horizontal);
 
 private:
     bool m_bInitialized = false;

@@ -217,15 +217,17 @@ TEST(DataViewFrame, OpeningAndClosingTheProjectBringsAndTakesTheDataView)
     EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
-TEST_F(DataViewTest, ClosingTheFrameOfAModifiedProjectAsksOnce)
+// The frame does not go by itself: it asks for the project to be closed (the main frame
+// runs File > Close, with its question), and stays until the project goes.
+TEST_F(DataViewTest, ClosingTheFrameAsksForTheProjectToCloseAndStays)
 {
     doc.SetModifiedFlag(true);
-    testsupport::QueueAnswer(platform::IDCANCEL);
-    frame->close();
-    EXPECT_EQ(1u, testsupport::Boxes().size());
-    EXPECT_FALSE(doc.IsModified());
-    CChildFrame* closing = frame.release();  // deletes itself on close
-    QCoreApplication::sendPostedEvents(closing, QEvent::DeferredDelete);
+    int requests = 0;
+    QObject::connect(frame.get(), &CChildFrame::closeRequested, [&] { ++requests; });
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(1, requests);
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    EXPECT_TRUE(doc.IsModified());
 }
 
 }  // namespace

@@ -62,11 +62,7 @@ std::string Baseline(int version, const std::vector<std::string>& names)
 
 void WriteLine(const std::string& dir, const std::string& name, int traces, int seed, const std::string& markers = "")
 {
-    projectfixtures::ProfileFiles f;
-    f.traces = traces;
-    f.samples = kSamples;
-    f.markers = markers;
-    projectfixtures::WriteProfile(dir, name, f, seed);
+    projectfixtures::WriteLine(dir, name, traces, kSamples, seed, markers);
 }
 
 // Two lines recorded on two channels; the first channel's profiles carry markers.

@@ -9,6 +9,7 @@
 #include "platform/core/textnumbers.h"
 
 #include "../model/projectfixtures.h"
+#include "exportfixtures.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,7 @@ using projectfixtures::ProfileFiles;
 using projectfixtures::WriteProfile;
 
 // The main frame's side of the marker list: the rows in `rows` are selected.
-class SelectionProbe : public platform::MessageTarget {
-public:
-    platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override
-    {
-        if (msg != UM_IS_MARKER_SELECTED || lParam != 1)
-            return 0;
-        return rows.count(static_cast<int>(wParam)) ? 1 : 0;
-    }
-    std::set<int> rows;
-};
+using SelectionProbe = exportfixtures::SelectionFrame;
 
 ProfileFiles Files(const std::string& markers, const std::string& coordinates = "")
 {

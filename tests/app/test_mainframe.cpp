@@ -13,10 +13,13 @@
 #include "platform/core/settings.h"
 #include "platform/gui/filedialog.h"
 
-#include "../model/projectfixtures.h"
+#include "appfixtures.h"
+#include "filedialogtesting.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,15 +37,7 @@ namespace {
 
 const std::string kProduct = GetProductName();
 
-// A version 1 project with one baseline and one profile, written into `dir`.
-std::string WriteProject(const std::string& dir, const std::string& name)
-{
-    projectfixtures::WriteProfile(dir, "LINE01");
-    return testsupport::WriteFile(dir + "/" + name + ".qvx",
-                                  "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
-                                  "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
-                                  "LINE01\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n");
-}
+using appfixtures::WriteProject;
 
 // The menu as the user reads it: "&New\tCtrl+N", "-" for a separator; hidden entries
 // are left out.
@@ -66,29 +61,11 @@ std::vector<std::string> Entries(const QMenu* menu)
 
 class MainFrameTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
-            requests.push_back(request);
-            std::optional<std::string> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        });
-    }
-    void TearDown() override { platform::SetFileDialogResponder({}); }
-
     // Starts the program; a stored "ProfSize" is read as it starts.
     void Start()
     {
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainWnd();
+        frame = appfixtures::StartProgram(app);
         ASSERT_NE(frame, nullptr);
-        // The splash would take the first key or click.
-        if (auto* splash = frame->findChild<CSplashWnd*>())
-            splash->HideSplashScreen();
     }
 
     // The menu bar as popup title and entries.
@@ -110,10 +87,11 @@ protected:
 
     std::string Caption() const { return frame->windowTitle().toStdString(); }
 
+    testsupport::FileDialogAnswers files;
+    std::vector<platform::FileDialogRequest>& requests = files.requests;
+    std::deque<std::optional<std::string>>& answers = files.answers;
     CQuarvisApp app;
     CMainFrame* frame = nullptr;
-    std::vector<platform::FileDialogRequest> requests;
-    std::deque<std::optional<std::string>> answers;
 };
 
 TEST_F(MainFrameTest, StartsMaximisedWithTheProductNameAsCaption)
@@ -257,6 +235,19 @@ TEST(MainFrameCommands, UpdateHandlersSetStateTextAndCheckAndKeysRunOnlyEnabledC
     EXPECT_FALSE(button.isChecked());
 }
 
+// The manual is the program's own copy, by absolute path, whatever folder is current.
+TEST_F(MainFrameTest, AMissingUserManualIsReportedWithWhereItWasLookedFor)
+{
+    Start();
+    const std::string path = CMainFrame::UserManualPath();
+    EXPECT_EQ(path, QCoreApplication::applicationDirPath().toStdString() + "/doc/Quarvis 2018.pdf");
+    ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    frame->GetAction(ID_HELP_USER_MANUAL)->trigger();
+    ASSERT_EQ(testsupport::Boxes().size(), 1u);
+    EXPECT_EQ(testsupport::Boxes()[0].text, "The user manual was not found. It is looked for as\n" + path);
+    EXPECT_EQ(testsupport::Boxes()[0].caption, "Error");
+}
+
 TEST_F(MainFrameTest, ToolbarHasItsButtonsWithImages)
 {
     Start();
@@ -359,7 +350,8 @@ TEST_F(MainFrameTest, OpenAsksForAProjectAndShowsItsNameInTheCaption)
     EXPECT_EQ(doc->GetPathName(), path);
     ASSERT_EQ(doc->m_pProject->m_sets.size(), 1u);
     EXPECT_EQ(Caption(), kProduct + " - site.qvx ");
-    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), " (16 bits)");
+    // The data view fills the pane now: its first profile and the sample width.
+    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), "Profile: LINE01.RD3 (16 bits)");
 }
 
 TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)
@@ -391,14 +383,14 @@ TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)
     EXPECT_EQ(app.GetActiveDocument()->GetPathName(), second);
     EXPECT_EQ(Caption(), kProduct + " - second.qvx ");
 
-    // OK, then Cancel in the dialog: the project closed stays closed.
+    // OK, then Cancel in the dialog: nothing changes.
     testsupport::QueueAnswer(platform::IDOK);
     Open(std::nullopt);
     EXPECT_EQ(requests.size(), 2u);
-    EXPECT_EQ(app.GetActiveDocument(), nullptr);
-    EXPECT_EQ(Caption(), kProduct);
-    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), " (32 bits)");
-    EXPECT_FALSE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveDocument()->GetPathName(), second);
+    EXPECT_EQ(Caption(), kProduct + " - second.qvx ");
+    EXPECT_TRUE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
 }
 
 // New waits for the Project Manager (its menu entry stays disabled), but already warns.

@@ -1,6 +1,7 @@
 // The marker list bar of the main frame: one row per marker of the open project, the
 // selection shared with the document through the frame, and View > Marker list.
 
+#include "app/cmrkdlg.h"
 #include "app/commandids.h"
 #include "app/dxfobject.h"
 #include "app/framedocument.h"
@@ -15,11 +16,13 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 
-#include "../model/projectfixtures.h"
+#include "appfixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -167,7 +170,9 @@ TEST_F(MarkerListTest, CellTexts)
     }
 }
 
-TEST_F(MarkerListTest, RefreshRewritesOnlyTraceAndSampleOfOneRow)
+// A refresh rewrites every cell of its row (an edit may change the type and comment
+// too) and no other row.
+TEST_F(MarkerListTest, RefreshRewritesOneRowFromItsMarker)
 {
     KMarker* marker = doc->GetMarkerAt(1);
     doc->m_nCurMarker = 1;
@@ -176,11 +181,12 @@ TEST_F(MarkerListTest, RefreshRewritesOnlyTraceAndSampleOfOneRow)
     marker->m_nSample = 6;
     marker->m_strComment = "moved";
     marker->m_nType = 0;
+    doc->GetMarkerAt(0)->m_strComment = "not refreshed";
     // The document refreshes a row without naming itself; the list keeps showing it.
     EXPECT_EQ(0, platform::SendMessage(list, UM_FILL_MARKER_LIST, 2, 0));
     const std::vector<Row> expected = {
         {" A", " 0", " 1", " 2", " first"},
-        {" A", " Pipe", " 42", " 6", " second"},
+        {" A", " 0", " 42", " 6", " moved"},
         {" B", " 17", " 7", " 3", " third"},
     };
     EXPECT_EQ(Rows(), expected);
@@ -252,6 +258,20 @@ TEST_F(MarkerListTest, ClicksMakeTheLastSelectedRowCurrent)
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
     EXPECT_EQ(doc->m_nCurMarker, 0);
     EXPECT_TRUE(list->HasContextMenu());
+}
+
+TEST_F(MarkerListTest, EditingSeveralMarkersShowsTheNewCommentInEveryRow)
+{
+    ClickRow(0);
+    ClickRow(2, Qt::ControlModifier);
+    ASSERT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(appfixtures::RunModal<CMrkDlg>([this] { doc->EditMarker(); }, [](CMrkDlg& d) {
+        d.m_wndComment->setPlainText(QStringLiteral("both"));
+        d.m_okButton->click();
+    }));
+    EXPECT_EQ(Rows()[0][4], " both");
+    EXPECT_EQ(Rows()[1][4], " second");
+    EXPECT_EQ(Rows()[2][4], " both");
 }
 
 TEST_F(MarkerListTest, RowsAreColouredByTypeAndHiddenMarkersGrey)

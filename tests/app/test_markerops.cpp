@@ -240,7 +240,7 @@ TEST_F(MarkerOpsTest, CommentBytesSurviveAnEditOfOtherFields)
     EXPECT_NE(testsupport::ReadFile(dir + "/A.MRK").find("\tGel\xE4nde\r\n"), std::string::npos);
 }
 
-TEST_F(MarkerOpsTest, EditUnselectedCurrentMarkerSendsNoRowRefresh)
+TEST_F(MarkerOpsTest, EditUnselectedCurrentMarkerRefreshesItsRow)
 {
     doc.m_nCurMarker = 2;
     doc.step = [](CMrkDlg& d) {
@@ -249,7 +249,7 @@ TEST_F(MarkerOpsTest, EditUnselectedCurrentMarkerSendsNoRowRefresh)
     };
     doc.EditMarker();
     EXPECT_EQ("x", Profile(1).m_markerList.m_markers[0].m_strComment);
-    EXPECT_TRUE(list.fills.empty());
+    EXPECT_EQ(std::vector<int>{3}, list.fills);  // row 2 rewritten
     EXPECT_EQ(1, doc.updates);
 }
 
@@ -269,7 +269,7 @@ TEST_F(MarkerOpsTest, EditSeveralChangesOnlyComments)
     EXPECT_EQ(7, Profile(1).m_markerList.m_markers[0].m_nTrace);
     EXPECT_EQ(3, Profile(1).m_markerList.m_markers[0].m_nType);
     EXPECT_EQ(2, doc.m_nCurMarker);  // the last selected one
-    EXPECT_TRUE(list.fills.empty());
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), list.fills);  // every edited row rewritten
 }
 
 TEST_F(MarkerOpsTest, EditDialogRefusesOutOfRangeAndCancelKeeps)

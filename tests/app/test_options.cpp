@@ -11,7 +11,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 
-#include "../model/projectfixtures.h"
+#include "appfixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,13 +41,7 @@ namespace {
 // A version 1 project with one baseline and two profiles, written into `dir`.
 std::string WriteProject(const std::string& dir)
 {
-    projectfixtures::WriteProfile(dir, "LINE01");
-    projectfixtures::WriteProfile(dir, "LINE02");
-    return testsupport::WriteFile(dir + "/site.qvx",
-                                  "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
-                                  "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
-                                  "LINE01\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n"
-                                  "LINE02\r\nX_LENGTH:1.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:1.000\r\n");
+    return appfixtures::WriteProject(dir, "site", {"LINE01", "LINE02"});
 }
 
 std::vector<std::string> BoxTexts()
@@ -102,24 +98,8 @@ protected:
     // leaves it open.
     void RunOptions(const std::function<void(CMyPropertySheet&)>& step)
     {
-        bool stepped = false;
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* sheet = qobject_cast<CMyPropertySheet*>(QApplication::activeModalWidget());
-            if (!sheet)
-                return;
-            timer.stop();
-            stepped = true;
-            sheet->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
-            step(*sheet);
-            if (sheet->isVisible())
-                sheet->reject();
-        });
-        timer.start();
-        frame->GetAction(ID_OPTIONS)->trigger();
-        EXPECT_TRUE(stepped) << "the sheet never opened";
+        EXPECT_TRUE(appfixtures::RunModal<CMyPropertySheet>([this] { frame->GetAction(ID_OPTIONS)->trigger(); }, step))
+            << "the sheet never opened";
     }
 
     static void Ok(CMyPropertySheet& sheet)
@@ -349,7 +329,7 @@ TEST_F(OptionsTest, SpinStepsWithinOneToTen)
     });
 }
 
-TEST_F(OptionsTest, OkWithAProjectWritesTheGpsHeightToEveryHeader)
+TEST_F(OptionsTest, OkWithAProjectWritesAChangedGpsHeightToEveryHeaderAndOnlyThen)
 {
     const std::string dir = testsupport::ScratchDir();
     ASSERT_NE(app.OpenDocumentFile(WriteProject(dir)), nullptr);
@@ -373,6 +353,31 @@ TEST_F(OptionsTest, OkWithAProjectWritesTheGpsHeightToEveryHeader)
     // Sorted descending by distance to the baseline.
     const KRadarProfileSet& set = *app.GetActiveDocument()->m_pProject->m_sets[0];
     EXPECT_TRUE(set.m_bDescending);
+
+    // An OK that leaves the height alone touches no header.
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* name : {"/LINE01.RAD", "/LINE02.RAD"})
+        std::filesystem::last_write_time(dir + name, old);
+    RunOptions([](CMyPropertySheet& sheet) {
+        ShowPage(sheet, 1);
+        Choose(sheet.m_page1.m_groupProfOrder, 0);
+        Ok(sheet);
+    });
+    for (const char* name : {"/LINE01.RAD", "/LINE02.RAD"})
+        EXPECT_EQ(std::filesystem::last_write_time(dir + name), old) << name;
+    EXPECT_TRUE(testsupport::Boxes().empty());
+
+    // A header that cannot be written is named; the others are written.
+    std::filesystem::remove(dir + "/LINE02.RAD");
+    std::filesystem::create_directory(dir + "/LINE02.RAD");
+    RunOptions([](CMyPropertySheet& sheet) {
+        ShowPage(sheet, 1);
+        TypeInto(sheet.m_page1.m_editGpsHeight, "2.5");
+        Ok(sheet);
+    });
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], "The antenna height could not be written to:\n" + dir + "/LINE02.RAD");
+    EXPECT_NE(testsupport::ReadFile(dir + "/LINE01.RAD").find("QV_GPS_HEIGHT:2.500"), std::string::npos);
 }
 
 TEST_F(OptionsTest, ChangedDataSizeClosesTheProjectAndStoresTheSettings)

@@ -16,7 +16,7 @@
 
 namespace {
 
-using Offsets = std::vector<std::int16_t>;
+using Offsets = std::vector<std::int32_t>;
 
 struct Line {
     double length = 0.0;   // X_LENGTH
@@ -76,7 +76,7 @@ TEST(ProfileOrder, GpsOffsetsAlignLastTracesWhenAlignedRight)
 
     struct Case {
         bool alignRight;
-        std::int16_t setOffset;
+        std::int32_t setOffset;
         Offsets offsets;
     };
     for (const Case& c : {Case{true, 250, {-150, 0, -70}}, Case{false, 0, {0, 0, 0}}}) {
@@ -96,7 +96,7 @@ TEST(ProfileOrder, BaselineOffsetsAlignTheBaselineCrossing)
         const char* name;
         double secondAngle;
         bool fromEnd;
-        std::int16_t setOffset;
+        std::int32_t setOffset;
         Offsets offsets;
     };
     const Case cases[] = {
@@ -118,6 +118,28 @@ TEST(ProfileOrder, BaselineOffsetsAlignTheBaselineCrossing)
         EXPECT_EQ(c.setOffset, sets[0]) << c.name;
         EXPECT_EQ(c.offsets, profiles[0]) << c.name;
     }
+}
+
+// Long profiles (beyond 32767 traces) align exactly as short ones do.
+TEST(ProfileOrder, OffsetsOfLongProfilesAre32Bit)
+{
+    ProjectBuilder b;
+    KRadarProfileSet& gps = b.AddSet();
+    gps.m_matrix.Reset(1);
+    b.AddGps(gps, 40000);
+    b.AddGps(gps, 100);
+    KRadarProfileSet& lines = b.AddSet();
+    lines.m_matrix.Reset(1);
+    b.AddBaseline(lines, {20000.0, 270.0, 60000});  // crossing at trace 40000
+    b.AddBaseline(lines, {5000.0, 90.0, 50000});    // reversed: 50000 - 10000 from the left
+    b.AddBaseline(lines, {10.0, 270.0, 30});
+
+    Offsets sets;
+    std::vector<Offsets> profiles;
+    ASSERT_TRUE(ComputeProfileOffsets(b.project, 0, false, true, sets, profiles));
+    EXPECT_EQ((Offsets{40000, 40000}), sets);
+    EXPECT_EQ((Offsets{0, -39900}), profiles[0]);
+    EXPECT_EQ((Offsets{0, 0, -39980}), profiles[1]);
 }
 
 TEST(ProfileOrder, EmptySetsAndOddIntervalsGiveZeroOffsets)

@@ -2,9 +2,12 @@
 
 #include "app/quarvisdoc.h"
 
+#include "app/filewarndlg.h"
+
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/keyvaluefile.h"
+#include "model/pathhelpers.h"
 #include "model/quarvisproject.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
@@ -104,6 +107,14 @@ public:
         return managerAnswer;
     }
     bool EditFilters(KRadarProfile&) override { return calls.push_back("edit filters"), filtersChanged; }
+    // The warning dialog before Add Project, answered like a box (Yes or No).
+    int RunFileWarnDialog() override
+    {
+        return platform::MessageBox(CFileWarnDlg::kText, "Warning", platform::MB_YESNO | platform::MB_ICONWARNING) ==
+                       platform::IDYES
+                   ? platform::IDOK
+                   : platform::IDCANCEL;
+    }
 
     std::vector<std::string> calls;
     std::vector<std::string> recent;
@@ -173,8 +184,8 @@ TEST_F(QuarvisDocTest, OpenOrdersBaselineProfilesByProfOrderAndAlignsThem)
         ASSERT_EQ(1, doc.OnOpenDocument(path));
         EXPECT_EQ((order == 0 ? std::vector<std::string>{"A", "C", "B"} : std::vector<std::string>{"B", "C", "A"}),
                   Names(0));
-        EXPECT_EQ(std::vector<std::int16_t>{20}, doc.m_setOffsets);
-        EXPECT_EQ((order == 0 ? std::vector<std::int16_t>{0, -20, -12} : std::vector<std::int16_t>{-12, -20, 0}),
+        EXPECT_EQ(std::vector<std::int32_t>{20}, doc.m_setOffsets);
+        EXPECT_EQ((order == 0 ? std::vector<std::int32_t>{0, -20, -12} : std::vector<std::int32_t>{-12, -20, 0}),
                   doc.m_profileOffsets[0]);
         EXPECT_EQ(1, doc.m_bProjectOpen);
         EXPECT_FALSE(doc.IsModified());
@@ -196,7 +207,7 @@ TEST_F(QuarvisDocTest, OpenKeepsTheOrderOfGpsProfiles)
         settings.m_nProfOrder = order;
         ASSERT_EQ(1, doc.OnOpenDocument(path)) << order;
         EXPECT_EQ((std::vector<std::string>{"G3", "G1", "G2"}), Names(0)) << order;
-        EXPECT_EQ((std::vector<std::int16_t>{0, 0, 0}), doc.m_profileOffsets[0]);
+        EXPECT_EQ((std::vector<std::int32_t>{0, 0, 0}), doc.m_profileOffsets[0]);
     }
 }
 
@@ -213,8 +224,8 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     struct Case {
         const char* name;
         std::string path;
-        bool loaderBox;  // the loader names the profile it could not load first
-        std::string reason = {};  // the second line of the box, when the reader gave one
+        std::string loaderText;   // the loader's reason, in the same box before the project's
+        std::string reason = {};  // the reader's reason, after the project's message
     };
     // A 32-bit first line followed by one without samples fails after the width changed.
     ProfileFiles wide;
@@ -229,10 +240,11 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     huge.resize(KQuarvisProject::kMaxFileBytes + 1, '\n');
     testsupport::WriteFile(other + "/Huge.qvx", huge);
     const Case cases[] = {
-        {"missing", other + "/Missing.qvx", false},
-        {"not a project", other + "/Junk.qvx", false},
-        {"fails half way", other + "/Half.qvx", true},
-        {"too large", other + "/Huge.qvx", false,
+        {"missing", other + "/Missing.qvx", ""},
+        {"not a project", other + "/Junk.qvx", ""},
+        {"fails half way", other + "/Half.qvx",
+         "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n"},
+        {"too large", other + "/Huge.qvx", "",
          "\n" + other + "/Huge.qvx is too large for a project file (4194305 bytes, at most 4194304)"},
     };
     for (const Case& c : cases) {
@@ -240,10 +252,10 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
         testsupport::ResetBoxes();
         settings.m_strCurDir.clear();
         EXPECT_EQ(0, doc.OnOpenDocument(c.path));
+        // One failure, one box.
         const auto& boxes = testsupport::Boxes();
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(c.loaderBox, boxes.size() > 1);
-        EXPECT_EQ("Cannot open project file." + c.reason, boxes.back().text);
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(c.loaderText + "Cannot open project file." + c.reason, boxes.back().text);
         EXPECT_EQ("Error", boxes.back().caption);
         EXPECT_EQ(platform::MB_OK | platform::MB_ICONERROR, boxes.back().flags);
         // "CurDir" follows the file even when it fails.
@@ -313,19 +325,18 @@ TEST_F(QuarvisDocTest, FailedSaveIsReportedAndKeepsTheDocumentModified)
     }
 }
 
-TEST_F(QuarvisDocTest, SaveAsWritesUnderTheNewNameAndRecordsTheUpperCaseQvxPath)
+TEST_F(QuarvisDocTest, SaveAsInTheSameFolderWritesUnderTheNewName)
 {
     const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}});
     ASSERT_EQ(1, doc.OnOpenDocument(path));
     doc.recent.clear();
-    const std::string target = testsupport::ScratchDir();
 
     dialogAnswers = {std::nullopt};
     doc.OnFileSaveAs();  // cancelled
     EXPECT_EQ(path, doc.GetPathName());
-    EXPECT_FALSE(fs::exists(target + "/copy.qvx"));
+    EXPECT_TRUE(doc.calls.empty());
 
-    dialogAnswers = {target + "/copy.qvx"};
+    dialogAnswers = {dir + "/copy.qvx"};
     doc.OnFileSaveAs();
     ASSERT_EQ(2u, requests.size());
     EXPECT_TRUE(requests[1].save);
@@ -333,23 +344,94 @@ TEST_F(QuarvisDocTest, SaveAsWritesUnderTheNewNameAndRecordsTheUpperCaseQvxPath)
     EXPECT_EQ(dir + "/Site", requests[1].fileName);
     EXPECT_EQ("", requests[1].filter);
     EXPECT_EQ(platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, requests[1].flags);
-    EXPECT_EQ(BaselineProject({{"A", 1.0}}).substr(0, 11), testsupport::ReadFile(target + "/copy.qvx").substr(0, 11));
-    EXPECT_EQ(target + "/copy.QVX", doc.GetPathName());
-    EXPECT_EQ(std::vector<std::string>{target + "/copy.QVX"}, doc.recent);
+    const std::string written = testsupport::ReadFile(dir + "/copy.qvx");
+    EXPECT_EQ(0u, written.find("VERSION:1\r\n"));
+    EXPECT_NE(std::string::npos, written.find("\r\nA\r\n"));
+    // The document, the recent-file list and the next proposal follow the file written.
+    EXPECT_EQ(dir + "/copy.qvx", doc.GetPathName());
+    EXPECT_EQ(std::vector<std::string>{dir + "/copy.qvx"}, doc.recent);
     EXPECT_EQ(std::vector<std::string>{"title"}, doc.calls);
     EXPECT_TRUE(testsupport::Boxes().empty());
+    dialogAnswers = {dir + "/north.field"};
+    doc.OnFileSaveAs();
+    EXPECT_EQ(dir + "/copy", requests[2].fileName);
+    EXPECT_TRUE(fs::exists(dir + "/north.field.qvx"));
+    EXPECT_EQ(dir + "/north.field.qvx", doc.GetPathName());
 
     // A failing Save As keeps the old name.
-    fs::create_directory(target + "/bad.qvx");
-    dialogAnswers = {target + "/bad.qvx"};
+    fs::create_directory(dir + "/bad.qvx");
+    dialogAnswers = {dir + "/bad.qvx"};
     doc.OnFileSaveAs();
-    EXPECT_EQ(target + "/copy.QVX", doc.GetPathName());
+    EXPECT_EQ(dir + "/north.field.qvx", doc.GetPathName());
     ASSERT_EQ(1u, testsupport::Boxes().size());
     EXPECT_EQ(0u, testsupport::Boxes()[0].text.find("The project could not be saved."));
 }
 
+// Into another folder the profiles' files go along, after the Project Manager's
+// questions; the open project's own files are not touched.
+TEST_F(QuarvisDocTest, SaveAsIntoAnotherFolderCopiesTheProfilesOrRefuses)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}}, Files(3, "1\t2\t3\tm\r\n"));
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    doc.InsertMarker(4, 0, 2, 1);  // unsaved
+    const std::string question = "2 of 2 profile(s) are in different location then project folder.\n"
+                                 "Do you want to copy them to the project folder?";
+    struct Case {
+        int answer;
+        bool existing;  // B's files are already in the target folder
+        int overwrite;
+        std::vector<std::string> boxes;
+    };
+    const Case refusals[] = {
+        {platform::IDCANCEL, false, 0, {question}},
+        {platform::IDNO, false, 0,
+         {question, "The project was not saved under the new name.\nA project's profiles have to lie in its folder."}},
+        {platform::IDYES, true, platform::IDNO,
+         {question, "Profile B exist in target folder. Do you want to overwrite it?"}},
+    };
+    for (const Case& c : refusals) {
+        const std::string target = testsupport::ScratchDir();
+        if (c.existing)
+            WriteProfile(target, "B", Files(7));
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(c.answer);
+        if (c.overwrite)
+            testsupport::QueueAnswer(c.overwrite);
+        dialogAnswers = {target + "/moved.qvx"};
+        doc.OnFileSaveAs();
+        EXPECT_EQ(c.boxes, BoxTexts()) << c.answer;
+        EXPECT_EQ(path, doc.GetPathName());
+        EXPECT_FALSE(fs::exists(target + "/moved.qvx"));
+        EXPECT_FALSE(fs::exists(target + "/A.RD3"));
+        if (c.existing)
+            EXPECT_NE(std::string::npos, testsupport::ReadFile(target + "/B.RAD").find("LAST TRACE:7\r\n"));
+    }
+
+    // Yes, and Yes to overwriting: copies, the project written beside them.
+    const std::string target = testsupport::ScratchDir();
+    WriteProfile(target, "B", Files(7));
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    testsupport::QueueAnswer(platform::IDYES);
+    dialogAnswers = {target + "/moved.qvx"};
+    doc.OnFileSaveAs();
+    EXPECT_EQ(2u, BoxTexts().size());
+    EXPECT_EQ(target + "/moved.qvx", doc.GetPathName());
+    EXPECT_TRUE(fs::exists(target + "/moved.qvx"));
+    for (const char* file : {"/A.RD3", "/A.RAD", "/B.RD3", "/B.RAD"})
+        EXPECT_EQ(testsupport::ReadFile(dir + file), testsupport::ReadFile(target + file)) << file;
+    EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t3\tm\r\n", testsupport::ReadFile(dir + "/A.MRK"));
+    EXPECT_NE(testsupport::ReadFile(target + "/A.MRK").find("\t1\t4\t"), std::string::npos)
+        << "the unsaved marker went to the copy";
+    for (int column = 0; column < 2; ++column)
+        EXPECT_TRUE(IsSameFolder(GetFolderOfPath(doc.GetCurrentSet()->m_matrix.GetProfile(column)->GetDataPath()),
+                                 target));
+    EXPECT_EQ(target + "/moved", doc.m_pProject->GetPathName());
+}
+
+// Closing asks first: Cancel keeps the project open and modified, untouched on disk.
 // Closing used to leave the navigation pointing into the deleted project.
-TEST_F(QuarvisDocTest, CloseAsksOnceClosesEvenOnCancelAndLeavesNothingToIndex)
+TEST_F(QuarvisDocTest, CloseAsksCancelKeepsTheProjectAndClosingLeavesNothingToIndex)
 {
     const std::string path =
         WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}}, Files(3, "1\t2\t3\tm\r\n"));
@@ -364,8 +446,18 @@ TEST_F(QuarvisDocTest, CloseAsksOnceClosesEvenOnCancelAndLeavesNothingToIndex)
     markerList.messages.clear();
 
     testsupport::QueueAnswer(platform::IDCANCEL);
-    doc.OnCloseDocument();
+    EXPECT_EQ(0, doc.OnCloseDocument());
     EXPECT_EQ(std::vector<std::string>{"Save changes to the current project?"}, BoxTexts());
+    EXPECT_TRUE(markerList.messages.empty());
+    EXPECT_EQ(1, doc.m_bProjectOpen);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(0, settings.m_bData32);
+    EXPECT_EQ(doc.GetMarkerAt(1), doc.m_pCurMarker);
+
+    // No: closed without saving.
+    testsupport::QueueAnswer(platform::IDNO);
+    EXPECT_EQ(1, doc.OnCloseDocument());
+    EXPECT_EQ(2u, BoxTexts().size());
     EXPECT_EQ((std::vector<MarkerListProbe::Message>{{UM_FILL_MARKER_LIST, 0, Self()}, {UM_FILL_MARKER_LIST, 0, 0}}),
               markerList.messages);
     EXPECT_EQ(1, settings.m_bData32);
@@ -381,7 +473,7 @@ TEST_F(QuarvisDocTest, CloseAsksOnceClosesEvenOnCancelAndLeavesNothingToIndex)
     EXPECT_FALSE(doc.CanEditFilterList());
     doc.EditProfileFilter();
     EXPECT_TRUE(doc.calls.empty());
-    // The old files were not written: Cancel closes without saving.
+    // The old files were not written.
     EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t3\tm\r\n", testsupport::ReadFile(dir + "/A.MRK"));
 }
 
@@ -416,8 +508,8 @@ TEST_F(QuarvisDocTest, AddProjectAppendsTheSetsAndAlignsOnlyThoseAdded)
     ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
     EXPECT_EQ((std::vector<std::string>{"D", "C"}), Names(1));
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ((std::vector<std::int16_t>{99, 8}), doc.m_setOffsets);
-    EXPECT_EQ((std::vector<std::int16_t>{-4, 0}), doc.m_profileOffsets[1]);
+    EXPECT_EQ((std::vector<std::int32_t>{99, 8}), doc.m_setOffsets);
+    EXPECT_EQ((std::vector<std::int32_t>{-4, 0}), doc.m_profileOffsets[1]);
     EXPECT_EQ(std::vector<std::string>{"update"}, doc.calls);
     EXPECT_EQ((std::vector<MarkerListProbe::Message>{{UM_FILL_MARKER_LIST, 0, Self()}}), markerList.messages);
     EXPECT_EQ(1, doc.m_nCurSet);

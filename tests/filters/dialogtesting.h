@@ -4,6 +4,7 @@
 // typed into and left the way a person does, and what a dialog shows.
 
 #include "filtermanager.h"
+#include "modaltesting.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -44,26 +45,7 @@ std::vector<float> Floats(const std::vector<Sample>& data)
 template <typename Dialog>
 int WithDialog(const std::function<int()>& open, const std::function<void(Dialog&)>& step)
 {
-    bool stepped = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer.stop();
-        stepped = true;
-        // Keys go where a person's would: to the control with the focus.
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        step(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer.start();
-    const int result = open();
-    EXPECT_TRUE(stepped) << "the dialog never opened";
-    return result;
+    return testsupport::WithModalDialog<Dialog, int>(open, step);
 }
 
 inline void TypeInto(QLineEdit* edit, const char* text)

@@ -27,6 +27,7 @@ struct ProfileFiles {
     std::string markers;      // marker lines after the version line; none: no .mrk
     std::string coordinates;  // the .cor text; empty: no .cor
     std::string site = "Test site";
+    std::string headerLines;  // more ".rad" lines, each ending in CR LF
 };
 
 inline std::string Ext(const ProfileFiles& f, const char* lower)
@@ -43,7 +44,7 @@ inline void WriteProfile(const std::string& dir, const std::string& name, const 
                                "SAMPLES:" + std::to_string(f.samples) +
                                    "\r\nFREQUENCY:1000.000     \r\nDISTANCE FLAG:1\r\nTIME FLAG:0\r\n"
                                    "DISTANCE INTERVAL:0.500        \r\nSITE:" +
-                                   f.site + "\r\nLAST TRACE:" + std::to_string(f.traces) + "\r\n");
+                                   f.site + "\r\nLAST TRACE:" + std::to_string(f.traces) + "\r\n" + f.headerLines);
     if (f.data) {
         std::string bytes;
         const int width = f.data32 ? 4 : 2;
@@ -58,6 +59,18 @@ inline void WriteProfile(const std::string& dir, const std::string& name, const 
         testsupport::WriteFile(base + Ext(f, ".mrk"), "HEADER VERSION:100\r\n" + f.markers);
     if (!f.coordinates.empty())
         testsupport::WriteFile(base + Ext(f, ".cor"), f.coordinates);
+}
+
+// Profile `name` of `traces` traces of `samples` samples counting up from `seed`, with
+// the given marker lines (none: no marker file).
+inline void WriteLine(const std::string& dir, const std::string& name, int traces, int samples, int seed,
+                      const std::string& markers = "")
+{
+    ProfileFiles f;
+    f.traces = traces;
+    f.samples = samples;
+    f.markers = markers;
+    WriteProfile(dir, name, f, seed);
 }
 
 // One fix line of a coordinate file.

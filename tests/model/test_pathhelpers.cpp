@@ -115,6 +115,12 @@ TEST(PathHelpers, ExistenceTests)
     EXPECT_FALSE(IsExistingFolder(dir + "/Projects/New/"));
     EXPECT_FALSE(IsExistingFolder(dir + "/Projects/New\\"));
     EXPECT_FALSE(IsExistingFolder(""));
+
+    EXPECT_TRUE(IsSameFolder(dir + "/Projects", dir + "\\projects\\"));
+    EXPECT_TRUE(IsSameFolder(dir + "/Projects/../Projects/", dir + "/Projects"));
+    EXPECT_FALSE(IsSameFolder(dir + "/Projects", dir));
+    EXPECT_TRUE(IsSameFolder(dir + "/Gone", dir + "/Gone/"));
+    EXPECT_FALSE(IsSameFolder(dir + "/Gone", dir + "/Other"));
 }
 
 TEST(PathHelpers, CreateFolder)

@@ -496,27 +496,28 @@ TEST(QuarvisProject, ProfilesThatCannotBeLoadedAreReported)
     const Case cases[] = {
         {"header missing", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:2\r\n" +
                                entry("GOOD") + entry("NOHEADER"),
-         {"Cannot read header file:\n" + d + "NOHEADER.rad", "Quarvis cannot open datafile " + d + "NOHEADER.rd3"},
+         {"Cannot read header file:\n" + d + "NOHEADER.rad"},
          {1}},
         {"data missing", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1\r\n" + entry("NODATA"),
-         {"Can not open data file with file extension .rd7. See Options in menu.",
-          "Quarvis cannot open datafile " + d + "NODATA.rd7"},
+         {"Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + d + "NODATA.rd7\n" + d +
+          "NODATA.rd3"},
          {0}},
         // The second channel's data file is missing: the first channel leaves again.
         {"pair half missing", "VERSION:3\r\nCHANNELS:2\r\nNUMBER_OF_BASELINES:1\r\n" + block +
                                   "NUMBER_OF_PROFILES:1\r\n" + entry("PAIR"),
-         {"Can not open data file with file extension .rd3. See Options in menu.",
-          "Quarvis cannot open datafile " + d + "PAIR.rd3"},
+         {"Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + d + "PAIR_2.rd7\n" + d +
+          "PAIR_2.rd3"},
          {0, 0}},
         {"gps coordinates missing", "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nGOOD\r\nNOCOR\r\n",
          {"Can not find file with coordinates for " + d + "NOCOR.rd3"},
          {1}},
         {"gps header missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nGPSNOHEADER\r\n",
-         {"Cannot read header file:\n" + d + "GPSNOHEADER.rad", "Error opening file " + d + "GPSNOHEADER.rd3"},
+         {"Cannot read header file:\n" + d + "GPSNOHEADER.rad"},
          {0}},
         // A missing data file used to count as added, and the profile vanished on save.
         {"gps data missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nNODATA\r\n",
-         {"Can not open data file with file extension .rd7. See Options in menu."},
+         {"Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + d + "NODATA.rd7\n" + d +
+          "NODATA.rd3"},
          {0}},
     };
     for (const Case& c : cases) {

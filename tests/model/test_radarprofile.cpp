@@ -179,9 +179,16 @@ TEST(RadarProfileWindows, TruncatedFileReadsOnlyWhatItHolds)
         testsupport::WriteFile(path, bytes);
 
         Profile p;
+        testsupport::ResetBoxes();
         ASSERT_TRUE(LoadProfile(p, base));
         EXPECT_EQ(120, p.profile.m_header.m_lastTrace);
         EXPECT_EQ(80, p.profile.GetDataTraces());
+        // It loads, with one warning that names both files.
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("The header file\n" + p.profile.m_header.GetPathName() + "\nnames 120 traces, but the data file\n" +
+                      path + "\nholds 80. The missing traces are shown empty.",
+                  testsupport::Boxes()[0].text);
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
         for (const bool filtered : {false, true})
             for (const WindowCase& c : {WindowCase{"across the file end", 50, 100}, WindowCase{"beyond it", 85, 10},
                                         WindowCase{"all", -5, 200}}) {

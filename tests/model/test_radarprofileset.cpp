@@ -107,23 +107,29 @@ TEST(RadarProfileSet, BaselineValuesAndTheWidthOfTheFirstDataFile)
     EXPECT_EQ(6.0, p.m_dDist2Base);
 }
 
+// The box names the files looked for, by "ProfSize" (0 looks for either width).
 TEST(RadarProfileSet, MissingDataFileOfTheFirstProfileIsReported)
 {
     const std::string dir = testsupport::ScratchDir();
     ProfileFiles headerOnly;
     headerOnly.data = false;
     WriteProfile(dir, "LINE01", headerOnly);
-    for (const int data32 : {0, 1}) {
+    const std::string base = dir + "/LINE01";
+    const std::string texts[] = {
+        "Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + base + ".rd7\n" + base +
+            ".rd3",
+        "Can not open data file with file extension .rd3. See Options in menu.\n" + base + ".rd3",
+        "Can not open data file with file extension .rd7. See Options in menu.\n" + base + ".rd7",
+    };
+    for (const int size : {0, 1, 2}) {
         testsupport::ResetBoxes();
         AppSettings settings;
-        settings.m_bData32 = data32;
+        settings.m_nProfSize = size;
         KRadarProfileSet set(settings, 1);
-        EXPECT_FALSE(set.AddBaseLineProfile(dir + "/LINE01", kStart, kEnd, 0, 90, 0));
+        EXPECT_FALSE(set.AddBaseLineProfile(base, kStart, kEnd, 0, 90, 0));
         EXPECT_EQ(0, set.m_matrix.GetCount());
         ASSERT_EQ(1u, testsupport::Boxes().size());
-        EXPECT_EQ(std::string("Can not open data file with file extension ") + (data32 ? ".rd7" : ".rd3") +
-                      ". See Options in menu.",
-                  testsupport::Boxes()[0].text);
+        EXPECT_EQ(texts[size], testsupport::Boxes()[0].text);
         EXPECT_EQ("Error", testsupport::Boxes()[0].caption);
         EXPECT_EQ(platform::MB_ICONERROR, testsupport::Boxes()[0].flags & platform::MB_ICONMASK);
     }
@@ -163,7 +169,9 @@ TEST(RadarProfileSet, ChannelsOfALineStayInOneColumn)
     EXPECT_EQ((std::vector<std::size_t>{0, 0}), RowLengths(fresh));
     EXPECT_EQ(0, fresh.m_matrix.m_nCurChannel);
     ASSERT_EQ(1u, testsupport::Boxes().size());
-    EXPECT_EQ("Can not open data file with file extension .rd3. See Options in menu.", testsupport::Boxes()[0].text);
+    EXPECT_EQ("Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + dir + "/L3_2.rd7\n" +
+                  dir + "/L3_2.rd3",
+              testsupport::Boxes()[0].text);
 
     // More channels than rows is a failure, not an exception.
     EXPECT_FALSE(fresh.AddBaseLineChannels(3, dir + "/L1", kStart, kEnd, 0, 90, 5));
@@ -210,7 +218,8 @@ TEST(RadarProfileSet, GpsFailuresAreCodesAndAddNothing)
     const Case cases[] = {
         // A missing data file used to count as added: the profile vanished on the next save.
         {"NODATA", false, KRadarProfileSet::kNoDataFile,
-         "Can not open data file with file extension .rd3. See Options in menu."},
+         "Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + dir + "/NODATA.rd7\n" +
+             dir + "/NODATA.rd3"},
         {"NOHEADER", false, KRadarProfileSet::kLoadFailed, "Cannot read header file:\n" + dir + "/NOHEADER.rad"},
         {"NOCOR", false, KRadarProfileSet::kNoCoordinates, ""},
         {"NODATA", true, KRadarProfileSet::kLoadFailed, "Cannot open data file:\n" + dir + "/NODATA.rd3"},

@@ -49,4 +49,24 @@ TEST(AtomicFile, FailureLeavesTheOldFileAndReportsIt)
     EXPECT_EQ(1, files);
 }
 
+TEST(AtomicFile, ReadOnlyMeansNoWriteBitAtAll)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string path = testsupport::WriteFile(dir + "/table.txt", "x");
+    struct Case {
+        mode_t mode;
+        bool readOnly;
+    };
+    for (const Case c : {Case{0444, true}, Case{0400, true}, Case{0644, false}, Case{0464, false}, Case{0, true}}) {
+        ASSERT_EQ(0, chmod(path.c_str(), c.mode));
+        EXPECT_EQ(c.readOnly, platform::IsReadOnlyFile(path)) << std::oct << c.mode;
+    }
+    // Only existing files carry the mark.
+    EXPECT_FALSE(platform::IsReadOnlyFile(dir + "/missing.txt"));
+    EXPECT_FALSE(platform::IsReadOnlyFile(""));
+    ASSERT_EQ(0, chmod(dir.c_str(), 0555));
+    EXPECT_FALSE(platform::IsReadOnlyFile(dir));
+    ASSERT_EQ(0, chmod(dir.c_str(), 0755));
+}
+
 }  // namespace

@@ -26,4 +26,40 @@ TEST(MessageBox, DefaultAnswerIsTheFirstButton)
     EXPECT_EQ(platform::IDRETRY, platform::DefaultAnswer(platform::MB_RETRYCANCEL));
 }
 
+// One failure reported at several levels reaches the user as one box; a question is
+// never held back, and what was gathered before it comes first.
+TEST(MessageBox, BatchGathersWhatOnlyInforms)
+{
+    {
+        platform::MessageBoxBatch outer;
+        platform::MessageBox("Header missing", "Error", platform::MB_OK | platform::MB_ICONERROR);
+        {
+            platform::MessageBoxBatch inner;
+            platform::MessageBox("Traces missing", "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+        }
+        EXPECT_TRUE(testsupport::Boxes().empty());
+        platform::MessageBox("Header missing", "Error", platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox("Cannot open project file.", "Error", platform::MB_OK | platform::MB_ICONERROR);
+    }
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ("Header missing\n\nTraces missing\n\nCannot open project file.", testsupport::Boxes()[0].text);
+    EXPECT_EQ("Error", testsupport::Boxes()[0].caption);
+    EXPECT_EQ(platform::MB_OK | platform::MB_ICONERROR, testsupport::Boxes()[0].flags);
+
+    testsupport::ResetBoxes();
+    {
+        platform::MessageBoxBatch batch;
+        platform::MessageBox("Note", "Quarvis", platform::MB_OK | platform::MB_ICONINFORMATION);
+        platform::MessageBox("Traces missing", "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+        testsupport::QueueAnswer(platform::IDOK);  // the gathered box comes first
+        testsupport::QueueAnswer(platform::IDNO);
+        EXPECT_EQ(platform::IDNO, platform::MessageBox("Save?", "Quarvis", platform::MB_YESNO));
+        ASSERT_EQ(2u, testsupport::Boxes().size());
+        EXPECT_EQ("Note\n\nTraces missing", testsupport::Boxes()[0].text);
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);  // the most severe
+        EXPECT_EQ("Save?", testsupport::Boxes()[1].text);
+    }
+    EXPECT_EQ(2u, testsupport::Boxes().size());  // nothing left to show
+}
+
 }  // namespace

@@ -64,7 +64,7 @@ protected:
 
     AppSettings settings;
     KQuarvisProject project{settings};
-    std::vector<std::vector<std::int16_t>> offsets;
+    std::vector<std::vector<std::int32_t>> offsets;
     MapState state;
     MapRenderer renderer;
 };
@@ -96,7 +96,7 @@ TEST_F(MapRendererTest, ShownSectionFollowsDirectionAndOffset)
     struct Case {
         const char* name;
         bool forward;
-        std::int16_t offset;  // of profile B
+        std::int32_t offset;  // of profile B
         int shownY;           // a pixel of B inside its shown part
         int hiddenY;          // a pixel of B outside it
     } cases[] = {
@@ -192,7 +192,7 @@ TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
     CBackgroundMap background(testsupport::ScratchDir());
     background.m_bounds = LatLngRect(60.0, 10.0, 59.0, 11.0);
     background.Enable(false);
-    std::vector<std::vector<std::int16_t>> offsets{{0}};
+    std::vector<std::vector<std::int32_t>> offsets{{0}};
     MapState state;
     state.project = &project;
     state.settings = &settings;

@@ -344,6 +344,17 @@ TEST(RadargramRendering, SeparatorsOffsetLineAndAxes)
         EXPECT_EQ(0, countColour(view.picture, view.state.client.width() - 2, pink));
         EXPECT_EQ(0, countColour(view.picture, 50, red) + countColour(view.picture, 49, red));
         EXPECT_EQ("Depth [ft]", view.axis.m_strTitleY);
+        EXPECT_DOUBLE_EQ(0.5 / 0.3048, view.axis.m_dFactorX);  // distance in feet
+    }
+    {
+        // Traces by time: feet leave the seconds alone.
+        a.m_header.m_distanceFlag = 0;
+        a.m_header.m_timeFlag = 1;
+        a.m_header.m_timeInterval = 0.25;
+        View view(scene, {{&a, 0, true}}, 280, 128);
+        view.Paint();
+        EXPECT_EQ("Time [s]", view.axis.m_strTitleX);
+        EXPECT_DOUBLE_EQ(0.25, view.axis.m_dFactorX);
     }
 }
 

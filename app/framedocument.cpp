@@ -2,6 +2,7 @@
 
 #include "app/commandids.h"
 #include "app/mainframe.h"
+#include "app/projmngr.h"
 #include "app/quarvisview.h"
 #include "app/recentfilelist.h"
 
@@ -63,4 +64,9 @@ void FrameDocument::AddToRecentFileList(const std::string& path)
 {
     if (m_pRecent)
         m_pRecent->Add(path);
+}
+
+int FrameDocument::RunProjectManager(int mode, const std::string& path, std::string& backupPath)
+{
+    return CProjMngr::Run(*this, m_pFrame, mode, path, backupPath);
 }

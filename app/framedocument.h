@@ -22,6 +22,8 @@ public:
     CQuarvisView* FindProfileView() const override;
     QMdiArea* GetMdiArea() const override;
     void TileWindowsVertically() override;
+    // The Project Manager over the main frame.
+    int RunProjectManager(int mode, const std::string& path, std::string& backupPath) override;
 
 private:
     CMainFrame* m_pFrame;

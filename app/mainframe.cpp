@@ -1,8 +1,11 @@
 #include "app/mainframe.h"
 
 #include "app/childframe.h"
+#include "app/mapview.h"
 #include "app/commandids.h"
 #include "app/dxfobject.h"
+#include "app/mapframe.h"
+#include "app/mapview.h"
 #include "app/markercontrol.h"
 #include "app/markerlist.h"
 #include "app/productinfo.h"
@@ -92,6 +95,8 @@ const std::vector<Accelerator>& AcceleratorTable()
         {ID_FILE_OPEN, {"Ctrl+O"}},
         {ID_FILE_SAVE, {"Ctrl+S"}},
         {ID_FILE_PRINT, {"Ctrl+P"}},
+        // Print Direct has no menu entry: the key prints on the printer of Print Setup.
+        {ID_FILE_PRINT_DIRECT, {"Ctrl+Shift+P"}},
         {ID_SITE_MAP, {"Ctrl+M"}},
         {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
         {ID_EDIT_FILTER_LIST, {"F"}},
@@ -128,6 +133,26 @@ void CMainFrame::OnCreateClient()
     m_pMdiClient->setBackground(QColor(0x80, 0x80, 0x80));
     setCentralWidget(m_pMdiClient);
     new CWallFrame(m_pMdiClient);
+    // The active window fills the status panes: the site map reports its own changes.
+    connect(m_pMdiClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* map = qobject_cast<CMapFrame*>(window))
+            connect(map->GetView(), &CMapView::StatusChanged, this, &CMainFrame::UpdateStatusPanes,
+                    Qt::UniqueConnection);
+        // Later: a window that is being destroyed activates another one.
+        QMetaObject::invokeMethod(this, &CMainFrame::UpdateStatusPanes, Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    OnUpdateDataPane();
+    OnUpdatePositionPane();
+}
+
+CMapView* CMainFrame::GetStatusMap() const
+{
+    const auto* map = m_pMdiClient ? qobject_cast<const CMapFrame*>(m_pMdiClient->activeSubWindow()) : nullptr;
+    return map ? map->GetView() : nullptr;
 }
 
 QAction* CMainFrame::AddCommand(int id, const char* designedText, const char* icon)
@@ -197,7 +222,7 @@ bool CMainFrame::OnCreate()
     AddCommand(ID_HELP_USER_MANUAL, "&User Manual");
     AddCommand(ID_APP_ABOUT, "&About Quarvis", ":/toolbar/about.xpm");
     // Commands with keys but no menu entry.
-    for (const int id : {ID_COMMAND32808, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE,
+    for (const int id : {ID_COMMAND32808, ID_FILE_PRINT_DIRECT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE,
                          ID_PREV_PANE})
         AddCommand(id, "");
     for (const Accelerator& accelerator : AcceleratorTable()) {
@@ -470,6 +495,19 @@ void CMainFrame::ConnectDataViewCommands()
     });
 }
 
+QWidget* CMainFrame::GetPrintView() const
+{
+    // The site map prints while its frame is the current window; else the data view.
+    if (m_pActiveDoc && m_pMdiClient) {
+        const QMdiSubWindow* current = m_pMdiClient->currentSubWindow();
+        if (CMapView* map = m_pActiveDoc->FindMapView())
+            for (const QWidget* w = map; w && current; w = w->parentWidget())
+                if (w == current)
+                    return map;
+    }
+    return GetDataView();
+}
+
 CChildFrame* CMainFrame::GetChildFrame() const
 {
     return m_pChildFrame.data();
@@ -523,6 +561,10 @@ void CMainFrame::OnUpdateDataPane()
         m_paneData->setText(view->OnUpdateStatusProfile());
         return;
     }
+    if (CMapView* map = GetStatusMap()) {
+        m_paneData->setText(map->OnUpdateProfilePane());
+        return;
+    }
     m_paneData->setText(m_pSettings->m_bData32 ? QStringLiteral(" (32 bits)") : QStringLiteral(" (16 bits)"));
 }
 
@@ -530,6 +572,10 @@ void CMainFrame::OnUpdatePositionPane()
 {
     if (const CQuarvisView* view = GetStatusView()) {
         m_panePosition->setText(view->OnUpdateStatusPosition());
+        return;
+    }
+    if (const CMapView* map = GetStatusMap()) {
+        m_panePosition->setText(map->OnUpdatePositionPane());
         return;
     }
     m_panePosition->setText(QString());

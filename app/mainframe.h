@@ -15,6 +15,7 @@
 class AppSettings;
 class CChildFrame;
 class CMarkerControl;
+class CMapView;
 class CMarkerList;
 class CQuarvisView;
 class CQuarvisDoc;
@@ -81,6 +82,9 @@ public:
     // The data view's frame and view of the open project, or null.
     CChildFrame* GetChildFrame() const;
     CQuarvisView* GetDataView() const;
+    // The view the print commands print: the site map while its frame is the current
+    // window, else the data view; null without a project.
+    QWidget* GetPrintView() const;
     // The document's view hooks: reload the trace windows, or only repaint.
     void ReloadDataViews();
     void UpdateAllViews();
@@ -95,6 +99,9 @@ public:
     void OnUpdatePositionPane();
     // The data view that fills the status panes, or null.
     CQuarvisView* GetStatusView() const;
+    // The site map while it is the active window (it fills the panes then), or null.
+    CMapView* GetStatusMap() const;
+    void UpdateStatusPanes();
     // The status pane of an indicator id (130, 131), or null.
     QLabel* GetPane(int id) const;
 

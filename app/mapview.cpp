@@ -7,12 +7,22 @@
 #include "model/gpsprofile.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
+#include "model/utm.h"
+#include "platform/core/filetext.h"
+#include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/core/textnumbers.h"
+#include "platform/gui/popupmenu.h"
 #include "platform/gui/waitcursor.h"
 #include "platform/gui/windowplacement.h"
+#include "views/formatdms.h"
+#include "views/mappickbuffer.h"
 #include "views/mercatorprojection.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +37,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -193,7 +204,7 @@ CMapView::Extent CMapView::ComputeExtent(bool setOrigin)
     }
     double west = box[0], east = box[1], south = box[2], north = box[3];
     if (setOrigin) {
-        m_background.Enable(true);
+        m_background.Enable(!m_bBackgroundOff);
         const LatLngRect data(north, west, south, east);
         m_dataRect = data;
         m_dataRect.Inflate((data.lat1 - data.lat2) / 2.0, (data.lng2 - data.lng1) / 2.0);
@@ -468,6 +479,8 @@ void CMapView::OnDestroy()
 
 void CMapView::Redraw()
 {
+    // A new picture has no tips; the next mouse move brings them back.
+    m_tips.clear();
     update();
 }
 
@@ -723,15 +736,33 @@ void CMapView::OnKeyDown(int key, bool shift)
     }
 }
 
-void CMapView::OnLButtonDown(QPoint point)
+bool CMapView::IsOutsideMap(QPoint point) const
+{
+    if (!m_bShowScales)
+        return false;
+    const AxisRect inner = BuildState().InnerRect();
+    return point.x() < inner.left || point.x() >= inner.right || point.y() < inner.top || point.y() >= inner.bottom;
+}
+
+void CMapView::OnLButtonDown(QPoint point, bool ctrl)
 {
     m_bMarkerPicked = 0;
-    const AxisRect inner = BuildState().InnerRect();
-    if (m_bShowScales && (point.x() < inner.left || point.x() >= inner.right || point.y() < inner.top ||
-                          point.y() >= inner.bottom))
+    if (IsOutsideMap(point) || !m_pDoc->m_pProject)
         return;
-    if (m_nZoomTool == 0 || !m_pDoc->m_pProject)
+    if (m_nZoomTool == 0) {
+        CQuarvisDoc& doc = *m_pDoc;
+        // Ctrl adds to the marker selection; a plain click starts it anew.
+        if (!ctrl) {
+            doc.m_nCurMarker = -1;
+            doc.m_pCurMarker = nullptr;
+            platform::SendMessage(doc.m_pMainFrame, UM_SELECT_MARKER, static_cast<platform::WPARAM>(-1), 0);
+        }
+        if (PickAt(point, true) != CMapPickBuffer::kNothing) {
+            doc.ReloadDataViews(1);
+            Redraw();
+        }
         return;
+    }
 
     const bool gps = IsGps();
     const bool in = m_nZoomTool == 1;
@@ -774,6 +805,194 @@ void CMapView::OnLButtonDown(QPoint point)
     Redraw();
 }
 
+int CMapView::PickAt(QPoint point, bool leftButton)
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    if (!doc.m_pProject)
+        return CMapPickBuffer::kNothing;
+    const MapState state = BuildState();
+    CMapPickBuffer buffer(state.InnerRect(), MapRenderer::ScreenTransform(state), doc.m_pProject->m_sets);
+    buffer.Render();
+    if (!buffer.HitTest(point.x(), point.y()))
+        return CMapPickBuffer::kNothing;
+    if (buffer.m_nHitKind == CMapPickBuffer::kMarker) {
+        platform::SendMessage(doc.m_pMainFrame, UM_SELECT_MARKER,
+                              static_cast<platform::WPARAM>(buffer.m_nHitMarkerIndex), 0);
+        doc.m_nCurMarker = buffer.m_nHitMarkerIndex;
+        doc.m_pCurMarker = buffer.m_pHitMarker;
+        if (leftButton)
+            m_bMarkerPicked = 1;
+    }
+    doc.m_nCurSet = buffer.m_nHitSet;
+    doc.m_nFirstVisibleProfile = doc.m_nCurProfile = buffer.m_nHitProfile;
+    emit StatusChanged();
+    return buffer.m_nHitKind;
+}
+
+void CMapView::OnLButtonDblClk(QPoint point)
+{
+    if (IsOutsideMap(point))
+        return;
+    CQuarvisDoc& doc = *m_pDoc;
+    if (m_nZoomTool == 0 && doc.m_pProject) {
+        if (m_bMarkerPicked) {
+            doc.EditMarker();
+        } else if (!IsGps()) {
+            const KRadarProfileSet* set = doc.GetCurrentSet();
+            if (set && set->m_matrix.GetCount() > 0 && doc.EditProfileProperties() == platform::IDOK)
+                doc.SetModifiedFlag(true);
+        }
+    }
+    m_bMarkerPicked = 0;
+}
+
+void CMapView::OnRButtonDown(QPoint point)
+{
+    if (IsOutsideMap(point) || !m_pDoc->m_pProject)
+        return;
+    PickAt(point, false);
+    m_pDoc->ReloadDataViews(1);
+    Redraw();
+    std::unique_ptr<QMenu> menu = CreateContextMenu();
+    const int id = platform::TrackPopupMenu(*menu, mapToGlobal(point));
+    menu.reset();
+    OnContextCommand(id);
+    DropPendingLeftClicks();
+}
+
+void CMapView::DropPendingLeftClicks()
+{
+    // The click that closed the menu would otherwise pick on the map; every other
+    // waiting event goes its way.
+    struct LeftClickFilter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            const QEvent::Type type = event->type();
+            if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+                type != QEvent::MouseButtonDblClick)
+                return false;
+            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        }
+    } filter;
+    qApp->installEventFilter(&filter);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&filter);
+}
+
+void CMapView::OnRButtonUp(QPoint)
+{
+    if (m_nZoomTool == 0)
+        unsetCursor();
+}
+
+std::unique_ptr<QMenu> CMapView::CreateContextMenu()
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    const bool gps = IsGps();
+    const KRadarProfileSet* set = doc.GetCurrentSet();
+    const bool hasProfiles = set && set->m_matrix.GetCount() > 0;
+    auto menu = std::make_unique<QMenu>(this);
+    auto add = [](QMenu& m, const char* text, int id, bool enabled = true) {
+        QAction* action = m.addAction(QString::fromUtf8(text));
+        action->setData(id);
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(*menu, "Edit marker", ID_MAP_EDIT_MARKER, doc.m_nCurMarker != -1);
+    add(*menu, "Properties", ID_MAP_PROPERTIES, !gps && hasProfiles);
+    menu->addSeparator();
+    QMenu* exports = menu->addMenu(QStringLiteral("Export"));
+    exports->menuAction()->setEnabled(hasProfiles);
+    add(*exports, "DXF", ID_MAP_EXPORT_DXF);
+    add(*exports, "ASCII", ID_MAP_EXPORT_ASCII);
+    if (gps)
+        add(*exports, "Trackfold", ID_MAP_EXPORT_TRACKFOLD);
+    if (!gps)
+        return menu;
+
+    menu->addSeparator();
+    // The direction of the current channel's profile: the channel stays as it is.
+    const KRadarProfile* profile = doc.GetCurrentProfile();
+    QAction* reverse = add(*menu, "Reverse profile", ID_MAP_REVERSE_PROFILE, profile != nullptr);
+    reverse->setCheckable(true);
+    reverse->setChecked(profile && !doc.IsProfileForward(profile));
+    menu->addSeparator();
+    QMenu* google = menu->addMenu(QStringLiteral("Google Map"));
+    QMenu* types = google->addMenu(QStringLiteral("Map type"));
+    const char* typeNames[] = {"Roadmap", "Satellite", "Terrain", "Hybrid"};
+    for (int t = 0; t < 4; ++t) {
+        QAction* action = add(*types, typeNames[t], ID_MAP_TYPE_ROADMAP + t);
+        action->setCheckable(true);
+        action->setChecked(m_background.m_nMapType == t);
+    }
+    QMenu* opacity = google->addMenu(QStringLiteral("Opaqity"));
+    const int checked = m_background.m_bEnabled ? ID_MAP_OPACITY_OFF + m_background.GetOpacityPercent() / 20
+                                                : ID_MAP_OPACITY_OFF;
+    const char* opacityNames[] = {"100%", "80%", "60%", "40%", "20%", "Off"};
+    for (int k = 0; k < 6; ++k) {
+        const int id = ID_MAP_OPACITY_100 - k;
+        QAction* action = add(*opacity, opacityNames[k], id);
+        action->setCheckable(true);
+        action->setChecked(id == checked);
+    }
+    return menu;
+}
+
+void CMapView::ReverseCurrentProfile()
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    KRadarProfileSet* set = doc.GetCurrentSet();
+    const KRadarProfile* current = doc.GetCurrentProfile();
+    if (!set || !current)
+        return;
+    const bool forward = doc.IsProfileForward(current) != 0;
+    KProfileMatrix& matrix = set->m_matrix;
+    for (int row = 0; row < matrix.GetChannelCount(); ++row) {
+        KRadarProfile* profile = nullptr;
+        try {
+            profile = matrix.GetProfileAt(row, doc.m_nCurProfile);
+        } catch (const std::out_of_range&) {
+            continue;  // a channel without this column
+        }
+        if (auto* gps = dynamic_cast<KGPSProfile*>(profile))
+            gps->m_bForward = !forward;
+    }
+}
+
+void CMapView::OnContextCommand(int id)
+{
+    CQuarvisDoc& doc = *m_pDoc;
+    switch (id) {
+    case ID_MAP_EDIT_MARKER: doc.EditMarker(); break;
+    case ID_MAP_PROPERTIES:
+        if (doc.EditProfileProperties() == platform::IDOK)
+            doc.SetModifiedFlag(true);
+        break;
+    case ID_MAP_EXPORT_DXF:
+    case ID_MAP_EXPORT_ASCII:
+    case ID_MAP_EXPORT_TRACKFOLD: doc.ExportMarkers(id - ID_MAP_EXPORT_DXF); break;
+    case ID_MAP_REVERSE_PROFILE:
+        ReverseCurrentProfile();
+        doc.ReloadDataViews(1);
+        Redraw();
+        break;
+    default: break;
+    }
+    if (id >= ID_MAP_TYPE_ROADMAP && id <= ID_MAP_TYPE_HYBRID) {
+        const int type = id - ID_MAP_TYPE_ROADMAP;
+        if (type != m_background.m_nMapType) {
+            m_background.SetMapType(type);  // the new image is fetched after the next paint
+            Redraw();
+        }
+    } else if (id >= ID_MAP_OPACITY_OFF && id <= ID_MAP_OPACITY_100) {
+        m_bBackgroundOff = id == ID_MAP_OPACITY_OFF;
+        m_background.Enable(!m_bBackgroundOff);
+        if (!m_bBackgroundOff)
+            m_background.SetOpacityPercent(static_cast<std::uint8_t>(id * 20 - 220));
+        Redraw();
+    }
+}
+
 void CMapView::OnLButtonUp(QPoint point)
 {
     OnMouseMove(point);
@@ -782,14 +1001,127 @@ void CMapView::OnLButtonUp(QPoint point)
 void CMapView::OnMouseMove(QPoint point)
 {
     m_ptMouse = point;
-    const AxisRect inner = BuildState().InnerRect();
-    const bool outside = point.x() < inner.left || point.x() >= inner.right || point.y() < inner.top ||
-                         point.y() >= inner.bottom;
-    if ((m_bShowScales && outside) || m_nZoomTool == 0) {
+    if (IsOutsideMap(point)) {
         unsetCursor();
+        emit StatusChanged();
         return;
     }
-    setCursor(m_nZoomTool == 1 ? m_hZoomInCursor : m_hZoomOutCursor);
+    if (m_nZoomTool == 0)
+        unsetCursor();
+    else
+        setCursor(m_nZoomTool == 1 ? m_hZoomInCursor : m_hZoomOutCursor);
+    UpdateTips(point);
+    emit StatusChanged();
+}
+
+void CMapView::UpdateTips(QPoint point)
+{
+    const KQuarvisProject* project = m_pDoc->m_pProject.get();
+    const int previous = m_nTipMarker;
+    m_nTipMarker = -1;
+    std::vector<Tip> tips;
+    if (project) {
+        const KMapTransform t = MapRenderer::ScreenTransform(BuildState());
+        const QRect square(point.x() - 5, point.y() - 5, 10, 10);
+        int index = 0;  // global marker index
+        for (std::size_t s = 0; s < project->m_sets.size(); ++s) {
+            const KProfileMatrix& matrix = project->m_sets[s]->m_matrix;
+            const int n = matrix.GetCount();
+            for (int j = 0; j < n; ++j) {
+                const KRadarProfile* profile = matrix.GetProfile(j);
+                if (!profile)
+                    continue;
+                std::vector<point3D> positions;
+                const int traces = profile->m_header.m_lastTrace;
+                // A baseline profile is a straight line: far from the mouse it has no
+                // trace under it, and its traces need not be placed one by one.
+                if (!dynamic_cast<const KGPSProfile*>(profile) && profile->GetPoints(positions, 0, 1) == 1 &&
+                    traces > 0) {
+                    const QPoint a = t.TraceToDevice(*profile, positions.front());
+                    profile->GetPoints(positions, traces - 1, 1);
+                    const QPoint b = t.TraceToDevice(*profile, positions.front());
+                    if (!QRect(a, b).normalized().adjusted(-1, -1, 1, 1).intersects(square))
+                        positions.clear();
+                    else
+                        profile->GetPoints(positions, 0, traces);
+                } else {
+                    profile->GetPoints(positions, 0, traces);
+                }
+                for (const point3D& p : positions) {
+                    if (square.contains(t.TraceToDevice(*profile, p))) {
+                        m_nNoteSet = static_cast<int>(s);
+                        m_nNoteProfile = j;
+                        break;
+                    }
+                }
+                const auto& markers = profile->m_markerList.m_markers;
+                for (std::size_t k = 0; k < markers.size(); ++k) {
+                    const KMarker& m = markers[k];
+                    QPoint at;
+                    if (m.m_bVisible && !m.m_strComment.empty() && t.MarkerPoint(*profile, m, at) &&
+                        square.contains(at)) {
+                        // One tip per profile.
+                        tips.push_back({at + QPoint(10, 10), platform::DecodeText(m.m_strComment).toUpper()});
+                        m_nTipMarker = index + static_cast<int>(k);
+                        break;
+                    }
+                }
+                index += static_cast<int>(markers.size());
+            }
+        }
+    }
+    const bool changed = m_nTipMarker != previous || tips.size() != m_tips.size();
+    m_tips = std::move(tips);
+    if (changed || !m_tips.empty())
+        update();
+}
+
+QString CMapView::OnUpdateProfilePane()
+{
+    const CQuarvisDoc& doc = *m_pDoc;
+    m_nNoteSet = doc.m_nCurSet;
+    m_nNoteProfile = doc.m_nCurProfile;
+    const KRadarProfile* profile = doc.GetCurrentProfile();
+    if (!profile)
+        return {};
+    const std::string name = GetFileNameFromPath(profile->GetDataPath());
+    return platform::DecodeText("Profile: " + name + (doc.GetSettings().m_bData32 ? " (32 bits)" : " (16 bits)"));
+}
+
+QString CMapView::OnUpdatePositionPane() const
+{
+    const CQuarvisDoc& doc = *m_pDoc;
+    const KQuarvisProject* project = doc.m_pProject.get();
+    if (!project)
+        return {};
+    if (m_bShowScales) {
+        const point3D p = ScreenToWorld(m_ptMouse.x(), m_ptMouse.y());
+        const AppSettings& settings = doc.GetSettings();
+        if (!IsGps()) {
+            const std::string unit = settings.GetUnitName();
+            return QString::fromStdString(platform::Format("x = %4.1f %s : y = %4.1f %s", settings.ToDisplayUnits(p.x),
+                                                           unit.c_str(), settings.ToDisplayUnits(p.y), unit.c_str()));
+        }
+        if (m_bUtmMode) {
+            double northing = p.y / GPS_POSITION_SCALE;
+            double easting = p.x / GPS_POSITION_SCALE;
+            const std::string zone = ConvertLatLongToUtm(northing, easting);
+            return QString::fromStdString(platform::Format("Zone: %s | Northing: %d | Easting: %d", zone.c_str(),
+                                                           TruncToInt(northing), TruncToInt(easting)));
+        }
+        return platform::DecodeText("Longitude = " + FormatDMS(p.x) + " : Latitude = " + FormatDMS(p.y));
+    }
+    // Without scales: the size of the profile last noted under the mouse or as current.
+    if (m_nNoteSet < 0 || m_nNoteProfile < 0 || static_cast<std::size_t>(m_nNoteSet) >= project->m_sets.size())
+        return {};
+    const KProfileMatrix& matrix = project->m_sets[static_cast<std::size_t>(m_nNoteSet)]->m_matrix;
+    if (m_nNoteProfile >= matrix.GetCount())
+        return {};
+    const KRadarProfile* profile = matrix.GetProfile(m_nNoteProfile);
+    if (!profile)
+        return {};
+    return QString::fromStdString(platform::Format("Samples [%d] : Traces [%d]", profile->m_header.GetSamples(),
+                                                   profile->m_header.m_lastTrace));
 }
 
 MapState CMapView::BuildState() const
@@ -830,6 +1162,29 @@ QImage CMapView::RenderPicture()
     return picture;
 }
 
+void CMapView::OnPreparePrinting(platform::PrintInfo& info)
+{
+    info.m_nMaxPage = 1;
+}
+
+void CMapView::OnPrint(QPainter& painter, const platform::PrintInfo& info)
+{
+    // A renderer and scales of the printout's own: the screen's keep their state.
+    MapRenderer renderer;
+    CScaleAxis axis;
+    renderer.DrawPage(painter, BuildState(), axis, info, m_pDoc->GetPathName());
+}
+
+std::string CMapView::GetPrintTitle() const
+{
+    return m_pDoc->GetPrintTitle();
+}
+
+std::string CMapView::GetDefaultPdfPath() const
+{
+    return m_pDoc->GetPdfPath(" site map");
+}
+
 void CMapView::ScheduleBackground()
 {
     if (m_bFetchScheduled || !IsGps() || !m_background.NeedsDownload())
@@ -863,6 +1218,8 @@ void CMapView::paintEvent(QPaintEvent*)
     // The square between the two scroll bars.
     painter.fillRect(w - kScrollBarSize, h - kScrollBarSize, kScrollBarSize, kScrollBarSize,
                      palette().color(QPalette::Inactive, QPalette::Window));
+    for (const Tip& tip : m_tips)
+        MapRenderer::DrawMarkerTip(painter, tip.point, tip.text, true);
     painter.end();
     ScheduleBackground();
 }
@@ -899,16 +1256,30 @@ void CMapView::keyPressEvent(QKeyEvent* event)
 
 void CMapView::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint());
-    QWidget::mousePressEvent(event);
+        OnLButtonDown(at, (event->modifiers() & Qt::ControlModifier) != 0);
+    else if (event->button() == Qt::RightButton)
+        OnRButtonDown(at);
+    event->accept();
 }
 
 void CMapView::mouseReleaseEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
+        OnLButtonUp(at);
+    else if (event->button() == Qt::RightButton)
+        OnRButtonUp(at);
     QWidget::mouseReleaseEvent(event);
+}
+
+void CMapView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click only edits: it picks nothing again.
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(event->position().toPoint());
+    event->accept();
 }
 
 void CMapView::mouseMoveEvent(QMouseEvent* event)

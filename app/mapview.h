@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/messagetarget.h"
+#include "platform/gui/printableview.h"
 #include "views/backgroundmap.h"
 #include "views/latlng.h"
 #include "views/maprenderer.h"
@@ -14,13 +15,31 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class CQuarvisDoc;
+class QMenu;
 class QScrollBar;
 
 // Sent by the site map to its frame after a default view, a fit or a zoom click: lParam
 // points to a float zoom ratio (1.0 = 100 %).
 inline constexpr std::uint32_t UM_SET_ZOOM_TEXT = 0x469;
+
+// Commands of the site map's context menu.
+enum MapMenuCommand : int {
+    ID_MAP_EDIT_MARKER = 1,
+    ID_MAP_PROPERTIES = 2,
+    ID_MAP_EXPORT_DXF = 3,
+    ID_MAP_EXPORT_ASCII = 4,
+    ID_MAP_EXPORT_TRACKFOLD = 5,
+    ID_MAP_REVERSE_PROFILE = 6,
+    ID_MAP_TYPE_ROADMAP = 7,  // to 10: map types 0 to 3
+    ID_MAP_TYPE_HYBRID = 10,
+    ID_MAP_OPACITY_OFF = 11,  // 12 to 16: 20 % to 100 %
+    ID_MAP_OPACITY_100 = 16,
+};
 
 // The site map: a plan view of every profile set, profile and marker of the document's
 // project, in local baseline coordinates or, for GPS projects, over the static map. It
@@ -29,7 +48,7 @@ inline constexpr std::uint32_t UM_SET_ZOOM_TEXT = 0x469;
 //
 // World units are metres for baseline projects and degrees x 100000 for GPS projects;
 // a world coordinate u maps to u x zoom - offset before the vertical flip.
-class CMapView : public QWidget {
+class CMapView : public QWidget, public platform::PrintableView {
     Q_OBJECT
 public:
     static constexpr int kScrollBarSize = 16;
@@ -99,14 +118,46 @@ public:
     void OnHScroll(ScrollCode code, int trackPos = 0);
     void OnVScroll(ScrollCode code, int trackPos = 0);
     void OnKeyDown(int key, bool shift);
-    void OnLButtonDown(QPoint point);
+    // Zooms with a zoom tool, else picks: the profile or marker under the click becomes
+    // the document's current one (without ctrl the marker selection is cleared first).
+    void OnLButtonDown(QPoint point, bool ctrl = false);
     void OnLButtonUp(QPoint point);
+    // Edits the marker the click picked, else the properties of the current baseline
+    // profile.
+    void OnLButtonDblClk(QPoint point);
+    // Picks as a left click does, then the context menu.
+    void OnRButtonDown(QPoint point);
+    void OnRButtonUp(QPoint point);
+    // Position pane, tool cursor and the comment tips of the markers under the cursor.
     void OnMouseMove(QPoint point);
+
+    // The profile or marker under a client point becomes the document's current one
+    // (a marker is also selected in the marker list; with leftButton it is noted for a
+    // double click). The kind of the hit: 0 nothing, 1 profile, 2 marker.
+    int PickAt(QPoint point, bool leftButton);
+    // The context menu with the states of its entries; the entries carry their ids.
+    std::unique_ptr<QMenu> CreateContextMenu();
+    void OnContextCommand(int id);
+    // Status panes 130 and 131 while the site map is the active window.
+    QString OnUpdateProfilePane();
+    QString OnUpdatePositionPane() const;
+    // The comment tips shown now: where each is anchored and its text.
+    struct Tip {
+        QPoint point;
+        QString text;
+    };
+    const std::vector<Tip>& Tips() const { return m_tips; }
 
     // The state of a paint of the current client.
     MapState BuildState() const;
     // The whole client picture as the screen shows it.
     QImage RenderPicture();
+    // Printing: the whole site map on one page, drawn from the screen's state scaled to
+    // the paper; the view's zoom and offsets stay as they are.
+    void OnPreparePrinting(platform::PrintInfo& info) override;
+    void OnPrint(QPainter& painter, const platform::PrintInfo& info) override;
+    std::string GetPrintTitle() const override;
+    std::string GetDefaultPdfPath() const override;
     // Fetches the static map when one is due (outside any paint), then repaints.
     void FetchBackground();
 
@@ -139,6 +190,8 @@ public:
 signals:
     // The zoom tool or a switch changed: the frame updates its check marks.
     void CommandStatesChanged();
+    // The texts of the status panes may have changed.
+    void StatusChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -147,6 +200,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     enum class Fit { Default, Horizontal, Vertical };
@@ -165,6 +219,12 @@ private:
     void MoveVertical(int newPos);
     void OnBarAction(bool horizontal, int action);
     void Redraw();
+    // With the scales shown, the 50-pixel frame takes no clicks.
+    bool IsOutsideMap(QPoint point) const;
+    void UpdateTips(QPoint point);
+    void ReverseCurrentProfile();
+    // After the context menu: waiting left clicks are dropped, other events handled.
+    void DropPendingLeftClicks();
     void ScheduleBackground();
     // The frame (MDI child) whose placement is stored; null without one.
     QWidget* FrameWidget() const;
@@ -183,4 +243,7 @@ private:
     bool m_bDestroyed = false;
     bool m_bPlaced = false;
     bool m_bPlacementRestored = false;
+    // The user switched the static map off: a default view keeps it off.
+    bool m_bBackgroundOff = false;
+    std::vector<Tip> m_tips;
 };

@@ -14,12 +14,15 @@
 #include "platform/gui/filedialog.h"
 #include "platform/gui/guimessagebox.h"
 #include "platform/gui/paletteeditdlg.h"
+#include "platform/gui/printableview.h"
+#include "platform/gui/printsetupdlg.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QScreen>
 
 namespace {
@@ -50,8 +53,13 @@ int CQuarvisApp::InitInstance()
         return 0;
     }
     CMainFrame& frame = *m_pMainWnd;
+    frame.Connect(ID_FILE_NEW, [this] { OnFileNew(); });
     frame.Connect(ID_FILE_OPEN, [this] { OnFileOpen(); });
     frame.Connect(ID_FILE_SAVE, [this] { OnFileSave(); }, [this] { return m_pDoc != nullptr; });
+    frame.Connect(ID_PROJECT_MANAGER, [this] {
+        if (m_pDoc)
+            m_pDoc->OnProjectManager();
+    }, [this] { return m_pDoc != nullptr; });
     frame.Connect(ID_APP_EXIT, [this] { m_pMainWnd->close(); });
     frame.Connect(ID_HELP_USER_MANUAL, [this] { m_pMainWnd->OnHelpUserManual(); });
     frame.Connect(ID_APP_ABOUT, [this] { OnAppAbout(); });
@@ -69,6 +77,12 @@ int CQuarvisApp::InitInstance()
     frame.Connect(
         ID_CONVERT_BL_TO_GPS, [this] { m_pDoc->OnConvertBaseLineToGPS(); },
         [this] { return m_pDoc && m_pDoc->CanConvertBaseLineToGPS(); });
+    // Printing: the printer is the program's, the pages the current view's.
+    frame.Connect(ID_FILE_PAGE_SETUP, [this] { OnFilePrintSetup(); });
+    const auto canPrint = [this] { return m_pMainWnd->GetPrintView() != nullptr; };
+    frame.Connect(ID_FILE_PRINT, [this] { OnFilePrint(false); }, canPrint);
+    frame.Connect(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(true); }, canPrint);
+    frame.Connect(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); }, canPrint);
     ConnectDocumentCommands();
     frame.OnUpdateFrameTitle();
 
@@ -118,6 +132,42 @@ void CQuarvisApp::ConnectDocumentCommands()
         frame.Connect(ID_FILE_MRU_FILE1 + i, [this, i] { OnOpenRecentFile(i); });
         frame.ConnectUpdate(ID_FILE_MRU_FILE1 + i, [this, i](QAction& action) { OnUpdateRecentFile(i, action); });
     }
+}
+
+QPrinter& CQuarvisApp::GetPrinter()
+{
+    if (!m_pPrinter)
+        m_pPrinter = platform::CreateApplicationPrinter();
+    return *m_pPrinter;
+}
+
+void CQuarvisApp::OnFilePrintSetup()
+{
+    platform::FilePrintSetup(GetPrinter(), m_pMainWnd.get());
+}
+
+void CQuarvisApp::OnFilePrint(bool direct)
+{
+    QWidget* view = m_pMainWnd->GetPrintView();
+    if (auto* printable = dynamic_cast<platform::PrintableView*>(view))
+        ReportPrintResult(platform::FilePrint(*printable, GetPrinter(), view, direct));
+}
+
+void CQuarvisApp::OnFilePrintPreview()
+{
+    QWidget* view = m_pMainWnd->GetPrintView();
+    if (auto* printable = dynamic_cast<platform::PrintableView*>(view))
+        ReportPrintResult(platform::FilePrintPreview(*printable, GetPrinter(), view));
+}
+
+void CQuarvisApp::ReportPrintResult(const platform::PrintResult& result)
+{
+    if (result.outcome != platform::PrintResult::kFailed)
+        return;
+    if (!result.path.empty())
+        CQuarvisDoc::ReportWriteFailure(result.path, result.error);
+    else
+        platform::MessageBox(result.error, "Error", platform::MB_OK | platform::MB_ICONERROR);
 }
 
 void CQuarvisApp::OnUpdateRecentFile(int index, QAction& action) const

@@ -11,6 +11,11 @@
 class CMainFrame;
 class CQuarvisDoc;
 class QAction;
+class QPrinter;
+
+namespace platform {
+struct PrintResult;
+}
 
 // The program: starts the main frame, holds the settings and the recent-file list
 // between start-up and exit, and handles the application-wide commands (New, Open,
@@ -55,6 +60,17 @@ public:
     // follows them (a changed data size closes it).
     void OnOptions();
 
+    // File > Print Setup: the printer, paper and orientation of every printout.
+    void OnFilePrintSetup();
+    // File > Print (direct false: the print dialog first) and Print Direct, and File >
+    // Print Preview, of the site map while its frame is the current window, else of the
+    // data view. A failure is reported in a box.
+    void OnFilePrint(bool direct);
+    void OnFilePrintPreview();
+    // The program's one printer, shared by Print Setup and every printout; made when
+    // first needed (PDF output where the system has no printer).
+    QPrinter& GetPrinter();
+
     // Opens `path` as the project, after the open one has been closed (save question
     // first); null when it stays open or the new one fails, with the message shown.
     CQuarvisDoc* OpenDocumentFile(const std::string& path);
@@ -78,6 +94,10 @@ private:
     void ConnectDocumentCommands();
     void OnUpdateRecentFile(int index, QAction& action) const;
 
+    // Tells the user about a printout that failed.
+    static void ReportPrintResult(const platform::PrintResult& result);
+
+    std::unique_ptr<QPrinter> m_pPrinter;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CQuarvisDoc> m_pDoc;
     bool m_bSettingsLoaded = false;

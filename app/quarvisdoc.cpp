@@ -4,6 +4,7 @@
 #include "app/mapframe.h"
 #include "app/mapview.h"
 #include "app/profileorder.h"
+#include "app/projmngr.h"
 #include "app/quarvisview.h"
 #include "model/appsettings.h"
 #include "model/filterlist.h"
@@ -204,7 +205,8 @@ int CQuarvisDoc::OnNewDocument()
         return 0;
     m_bProjectOpen = 1;
     SetModifiedFlag(true);
-    m_pSettings->m_strCurDir = backupPath;
+    // The new project's folder (the dialog keeps a backup only of an open project).
+    m_pSettings->m_strCurDir = GetFolderOfPath(m_pProject->GetPathName());
     return 1;
 }
 
@@ -463,11 +465,10 @@ void CQuarvisDoc::OnProjectManager()
     if (RunProjectManager(1, m_pProject->GetPathName(), backupPath) == platform::IDOK) {
         m_pSettings->m_strCurDir = backupPath;
         UpdateFrameTitle();
-        if (!ComputeProfileOffsets(0, 0))
-            ClampNavigation();
-    } else {
-        ClampNavigation();
     }
+    // A cancelled dialog has put the project back as it was: its offsets too.
+    if (!ComputeProfileOffsets(0, 0))
+        ClampNavigation();
     ReloadDataViews(1);
     RedrawSiteMap(1, 0);
 }
@@ -555,6 +556,18 @@ KMarker* CQuarvisDoc::GetMarkerAt(int index) const
 int CQuarvisDoc::ReloadDataViews(int)
 {
     return 1;
+}
+
+std::string CQuarvisDoc::GetPrintTitle() const
+{
+    return m_strPathName.empty() ? std::string("Quarvis") : GetNameExtOfPath(m_strPathName);
+}
+
+std::string CQuarvisDoc::GetPdfPath(const std::string& suffix) const
+{
+    if (m_strPathName.empty())
+        return {};
+    return GetFolderOfPath(m_strPathName) + GetTitleOfPath(m_strPathName) + suffix + ".pdf";
 }
 
 CMapView* CQuarvisDoc::FindMapView() const
@@ -674,9 +687,9 @@ int CQuarvisDoc::RunFileWarnDialog()
     return result;
 }
 
-int CQuarvisDoc::RunProjectManager(int, const std::string&, std::string&)
+int CQuarvisDoc::RunProjectManager(int mode, const std::string& path, std::string& backupPath)
 {
-    return platform::IDCANCEL;
+    return CProjMngr::Run(*this, nullptr, mode, path, backupPath);
 }
 
 bool CQuarvisDoc::EditFilters(KRadarProfile& profile)

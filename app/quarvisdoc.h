@@ -127,6 +127,11 @@ public:
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
     const std::string& GetPathName() const { return m_strPathName; }
+    // A printout's job name (the project file's name, or "Quarvis" before it has one),
+    // and the PDF file offered for it beside the project: its title, `suffix`, ".pdf";
+    // empty for a project never saved.
+    std::string GetPrintTitle() const;
+    std::string GetPdfPath(const std::string& suffix) const;
     // The path the document is saved under; with addToRecent also the recent-file list.
     void SetPathName(const std::string& path, bool addToRecent = true);
     AppSettings& GetSettings() const { return *m_pSettings; }

@@ -418,6 +418,57 @@ QImage CQuarvisView::RenderPicture()
     return picture;
 }
 
+RadargramPageState CQuarvisView::BuildPageState() const
+{
+    const CQuarvisDoc& doc = *m_pDoc;
+    RadargramPageState page;
+    page.settings = &doc.GetSettings();
+    page.filtersEnabled = m_bFiltersEnabled;
+    page.migration = doc.m_bMigration != 0;
+    page.documentPath = doc.GetPathName();
+    const std::vector<RadargramRow> rows = CollectRows();
+    std::vector<DataRowExtent> extents;
+    for (const RadargramRow& r : rows) {
+        page.rows.push_back({r.profile, r.offset, r.forward});
+        extents.push_back({r.profile->m_header.m_lastTrace, r.offset});
+    }
+    // The screen's layout, worked out on copies: printing moves nothing on the screen.
+    int firstTrace = doc.m_nFirstVisibleTrace;
+    int firstSample = doc.m_nFirstVisibleSample;
+    const int samples0 = rows.empty() ? 0 : rows.front().profile->m_header.GetSamples();
+    const DataViewTransform v =
+        ComputeDataRect(width(), height(), extents, samples0, firstTrace, firstSample);
+    page.dataHeight = rows.empty() ? 0 : v.height;
+    page.firstSample = v.firstSample;
+    const auto setIndex = static_cast<std::size_t>(doc.m_nCurSet);
+    if (doc.GetCurrentSet() && setIndex < doc.m_setOffsets.size())
+        page.setOffset = doc.m_setOffsets[setIndex];
+    return page;
+}
+
+void CQuarvisView::OnPreparePrinting(platform::PrintInfo& info)
+{
+    const RadargramPageState page = BuildPageState();
+    const RadargramPage::Layout layout =
+        RadargramPage::ComputeLayout(info, page.dataHeight, static_cast<int>(page.rows.size()));
+    info.m_nMaxPage = RadargramPage::PageCount(layout, page.rows);
+}
+
+void CQuarvisView::OnPrint(QPainter& painter, const platform::PrintInfo& info)
+{
+    m_page.Draw(painter, BuildPageState(), info);
+}
+
+std::string CQuarvisView::GetPrintTitle() const
+{
+    return m_pDoc->GetPrintTitle();
+}
+
+std::string CQuarvisView::GetDefaultPdfPath() const
+{
+    return m_pDoc->GetPdfPath("");
+}
+
 void CQuarvisView::paintEvent(QPaintEvent*)
 {
     const QImage picture = RenderPicture();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/core/messagetarget.h"
+#include "platform/gui/printableview.h"
 #include "views/hyperbolainfo.h"
 #include "views/radargramrenderer.h"
+#include "views/radargrampage.h"
 #include "views/scaleaxis.h"
 #include "views/tracewindowcache.h"
 
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CChildFrame;
@@ -27,8 +30,9 @@ class QScrollBar;
 // scrolling to the document's first visible trace and sample, and the mouse and keys
 // to the marker tools, marker selection and drags, the zero-level drag, the context
 // menus and the hyperbola overlay; marker changes go through the document. The picture
-// itself comes from RadargramRenderer. Answers UM_SLIDER_BAR_HIDDEN.
-class CQuarvisView : public QWidget, public platform::MessageTarget {
+// itself comes from RadargramRenderer, its printout from RadargramPage. Answers
+// UM_SLIDER_BAR_HIDDEN.
+class CQuarvisView : public QWidget, public platform::MessageTarget, public platform::PrintableView {
     Q_OBJECT
 public:
     static constexpr int kScrollBarSize = 16;
@@ -107,6 +111,15 @@ public:
     RadargramState BuildState(QSize client);
     // The whole picture for the current widget size, as the screen shows it.
     QImage RenderPicture();
+
+    // Printing: the pages of the displayed profiles for the paper of the printer in use,
+    // and one page of them. The printout reads its own traces; the view stays as it is.
+    void OnPreparePrinting(platform::PrintInfo& info) override;
+    void OnPrint(QPainter& painter, const platform::PrintInfo& info) override;
+    std::string GetPrintTitle() const override;
+    std::string GetDefaultPdfPath() const override;
+    // What a printout takes from the screen now: rows, data height, first sample.
+    RadargramPageState BuildPageState() const;
 
     QScrollBar* HorizontalBar() const { return m_wndHScroll; }
     QScrollBar* VerticalBar() const { return m_wndVScroll; }
@@ -209,6 +222,7 @@ private:
     TraceWindowCache m_windows;
     RadargramRenderer m_renderer;
     CScaleAxis m_axis;
+    RadargramPage m_page;  // the printout's renderer, apart from the screen's
     std::vector<RadargramRow> m_shownRows;  // the rows the trace windows were loaded for
     QScrollBar* m_wndHScroll = nullptr;
     QScrollBar* m_wndVScroll = nullptr;

@@ -1,6 +1,7 @@
 // Migration of one data-view window: 4000 traces of 512 samples, 16- and 32-bit, with a
-// geometry whose apertures reach the 64-trace limit for most depths. Each iteration
-// also copies the unmigrated block back in (a few MiB, small against the summation).
+// geometry of 0.2 trace intervals of depth per sample, whose hyperbolas sum up to 64
+// traces on each side for most depths. Each iteration also copies the unmigrated block
+// back in (a few MiB, small against the summation).
 
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
@@ -46,7 +47,8 @@ void Migrate(benchmark::State& state, double fullScale,
     h.m_distanceInterval = 0.05;
     h.m_antennaSeparation = 0.1;
     h.m_frequencySteps = 1;
-    h.m_systemCalibration = 2e-7;  // 0.2 trace intervals of depth per sample
+    // Time window x velocity / samples / interval / 2000 = 0.2 trace intervals per sample.
+    h.m_systemCalibration = 2e-4;
     const std::vector<Sample> original = MakeBlock<Sample>(fullScale);
     std::vector<Sample> block(original.size());
     for (auto _ : state) {
@@ -55,6 +57,13 @@ void Migrate(benchmark::State& state, double fullScale,
         benchmark::DoNotOptimize(block.data());
         benchmark::ClobberMemory();
     }
+    // A geometry whose hyperbolas hold no term leaves zeros from the zero level down.
+    bool summed = false;
+    for (std::size_t t = 0; t < kTraces && !summed; ++t)
+        for (int s = settings.m_nZeroLevel; s < kSamples && !summed; ++s)
+            summed = block[t * kSamples + static_cast<std::size_t>(s)] != 0;
+    if (!summed)
+        state.SkipWithError("the geometry sums no terms");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kTraces * kSamples);
 }
 

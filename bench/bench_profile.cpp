@@ -1,10 +1,11 @@
 // Trace windows straight from a mapped sample file of 1 GiB, raw and through a filter
 // chain, and what opening such a profile costs in time and memory (against a 10 MiB one:
-// the samples are never read at open).
+// the samples are never read at open). The files hold samples, read from the page cache.
 
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
+#include "benchfiles.h"
 #include "residentmemory.h"
 
 #include <benchmark/benchmark.h>
@@ -21,73 +22,13 @@
 
 namespace {
 
-constexpr int kSamples = 1024;
+using benchfiles::FilterChain;
+using benchfiles::GigabyteProfile;
+using benchfiles::ProfileFile;
+using benchfiles::SmallProfile;
+
+constexpr int kSamples = ProfileFile::kSamples;
 constexpr int kWindow = 4000;
-
-// A profile of `bytes` of 16-bit samples, sparse, in its own temporary folder that goes
-// when the program ends.
-class SparseProfile {
-public:
-    explicit SparseProfile(std::uint64_t bytes)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarvis-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_dir = pattern;
-        m_base = m_dir + "/line01";
-        std::ofstream(m_base + ".rad", std::ios::binary)
-            << "SAMPLES:" + std::to_string(kSamples) + "\r\nDISTANCE FLAG:1\r\nDISTANCE INTERVAL:0.05\r\n";
-        std::ofstream(m_base + ".rd3", std::ios::binary);
-        if (truncate((m_base + ".rd3").c_str(), static_cast<off_t>(bytes)) != 0)
-            std::abort();
-    }
-    ~SparseProfile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-    const std::string& Base() const { return m_base; }
-
-private:
-    std::string m_dir;
-    std::string m_base;
-};
-
-const SparseProfile& GigabyteProfile()
-{
-    static const SparseProfile profile(std::uint64_t{1} << 30);
-    return profile;
-}
-
-const SparseProfile& SmallProfile()
-{
-    static const SparseProfile profile(std::uint64_t{10} << 20);
-    return profile;
-}
-
-// g_filterList holds a DC adjustment and a delete-mean-trace filter while it lives.
-class FilterChain {
-public:
-    FilterChain()
-    {
-        const std::string path = (std::filesystem::temp_directory_path() / "quarvis-bench-chain.fdf").string();
-        std::ofstream(path, std::ios::binary)
-            << "FILTER:1\r\nSTART:3\r\nEND:90\r\nFILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n";
-        m_loaded = g_filterList.Load(path.c_str());
-        std::filesystem::remove(path);
-    }
-    ~FilterChain()
-    {
-        const std::string path = (std::filesystem::temp_directory_path() / "quarvis-bench-empty.fdf").string();
-        std::ofstream(path, std::ios::binary);
-        g_filterList.Load(path.c_str());
-        std::filesystem::remove(path);
-    }
-    bool Loaded() const { return m_loaded; }
-
-private:
-    bool m_loaded = false;
-};
 
 // Argument: how far the next window lies, in windows (0: the same window each time, its
 // pages already in memory; 7: through the file, each window faulting in new pages).
@@ -102,7 +43,7 @@ void Windows(benchmark::State& state, bool filtered)
     }
     std::unique_ptr<FilterChain> chain;
     if (filtered) {
-        chain = std::make_unique<FilterChain>();
+        chain = std::make_unique<FilterChain>(benchfiles::kDcAndDeleteMean);
         if (!chain->Loaded()) {
             state.SkipWithError("cannot load the filter chain");
             return;
@@ -138,7 +79,7 @@ BENCHMARK(BM_GetTraces16_FilterChain)->Arg(0)->Arg(7)->Unit(benchmark::kMillisec
 
 // FindDataFile, Load and CloseData of one profile; the resident memory that open adds
 // is reported (it must not grow with the file).
-void OpenProfile(benchmark::State& state, const SparseProfile& file)
+void OpenProfile(benchmark::State& state, const ProfileFile& file)
 {
     long grown = 0;
     double samplesBytes = 0;

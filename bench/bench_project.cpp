@@ -6,6 +6,7 @@
 #include "model/quarvisproject.h"
 
 #include "platform/core/textnumbers.h"
+#include "benchfiles.h"
 #include "residentmemory.h"
 
 #include <benchmark/benchmark.h>
@@ -44,10 +45,7 @@ public:
     explicit SurveyFolder(bool upperCase)
     {
         auto ext = [upperCase](const char* lower) { return upperCase ? platform::ToUpperAscii(lower) : std::string(lower); };
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarvis-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_dir = pattern;
+        m_dir = benchfiles::MakeTempFolder();
         std::string baseline = platform::Format("VERSION:1\r\nNUMBER_OF_BASELINES:%d\r\n", kProfiles / kPerBaseline);
         std::string gps = platform::Format("VERSION:2\r\nNUMBER_OF_PROFILES:%d\r\n", kProfiles);
         std::string fixes;
@@ -62,8 +60,7 @@ public:
                                                       kSamples, kTraces));
             WriteText(base + ext(".mrk"), "HEADER VERSION:100\r\n10\t20\t1\tpipe\r\n200\t40\t3\tcable\r\n");
             WriteText(base + ext(".cor"), fixes);
-            std::ofstream(base + ext(".rd3"), std::ios::binary);
-            std::filesystem::resize_file(base + ext(".rd3"), std::uintmax_t{kSamples} * kTraces * 2);
+            benchfiles::WriteSamples(base + ext(".rd3"), std::uint64_t{kSamples} * kTraces * 2, kSamples, false);
             if (i % kPerBaseline == 0)
                 baseline += platform::Format("BASELINE:%d\r\nSTART_X:0.000        \r\nSTART_Y: 0.000        \r\n"
                                              "STOP_X:100.000      \r\nSTOP_Y:0.000        \r\nNUMBER_OF_PROFILES:%d\r\n",
@@ -86,6 +83,12 @@ public:
         std::filesystem::remove_all(m_dir, ignored);
     }
     std::string Path(const char* name) const { return m_dir + "/" + name; }
+    // As if the survey had just been copied in: the folder changed a moment ago.
+    void Touch() const
+    {
+        const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+        ::utimensat(AT_FDCWD, m_dir.c_str(), now, 0);
+    }
 
 private:
     std::string m_dir;
@@ -98,12 +101,18 @@ const SurveyFolder& Survey(bool upperCase = true)
     return upperCase ? windows : plain;
 }
 
-void OpenProject(benchmark::State& state, const char* file, bool upperCase = true)
+void OpenProject(benchmark::State& state, const char* file, bool upperCase = true, bool justWritten = false)
 {
-    const std::string path = Survey(upperCase).Path(file);
+    const SurveyFolder& survey = Survey(upperCase);
+    const std::string path = survey.Path(file);
     long grown = 0;
     int profiles = 0;
     for (auto _ : state) {
+        if (justWritten) {
+            state.PauseTiming();
+            survey.Touch();
+            state.ResumeTiming();
+        }
         AppSettings settings;
         KQuarvisProject project(settings);
         const long before = ResidentBytes();
@@ -135,6 +144,14 @@ void BM_OpenProject_Baseline200_LowerCaseFiles(benchmark::State& state)
     OpenProject(state, "BASELINE.QVX", false);
 }
 BENCHMARK(BM_OpenProject_Baseline200_LowerCaseFiles)->Unit(benchmark::kMillisecond);
+
+// The survey folder changed less than a second ago, as when a project has just been
+// written or copied: the folder's listing may not be taken from earlier reads.
+void BM_OpenProject_Baseline200_JustWritten(benchmark::State& state)
+{
+    OpenProject(state, "BASELINE.QVX", true, true);
+}
+BENCHMARK(BM_OpenProject_Baseline200_JustWritten)->Unit(benchmark::kMillisecond);
 
 void BM_OpenProject_Gps200(benchmark::State& state)
 {

@@ -1,20 +1,34 @@
 #pragma once
 
-// Shared by the filter benchmarks: the standard block of 4000 traces x 1024 samples,
-// and the cost of its float round trip (a list of one disabled filter), against which
-// every filter's time is also reported as a multiple ("x_roundtrip").
+// Shared by the filter benchmarks: the standard block of 4000 traces x 1024 samples, and
+// the plain round trip of that block (every sample to float and back), timed in the same
+// iteration as the list under test. Every list's time is also reported as a multiple of
+// it ("x_roundtrip").
 
+#include "cpupath.h"
 #include "filter.h"
 #include "filtermanager.h"
+#include "timedpair.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace benchsupport {
+
+// QUARVIS_CPU_PATH=plain runs the plain x86-64 build of the inner loops on a processor
+// that has AVX2, to compare the two.
+inline void ChooseCpuPath()
+{
+    const char* path = std::getenv("QUARVIS_CPU_PATH");
+    if (path && std::strcmp(path, "plain") == 0)
+        tracefx::SetCpuPath(tracefx::CpuPath::Plain);
+}
 
 inline constexpr int kSamples = 1024;
 inline constexpr int kTraces = 4000;
@@ -44,7 +58,13 @@ std::vector<Sample> MakeBlock(double fullScale)
     return block;
 }
 
-// A filter that is never enabled: a list of it measures the float round trip alone.
+template <typename Sample>
+std::vector<Sample> StandardBlock()
+{
+    return MakeBlock<Sample>(sizeof(Sample) == 2 ? 20000.0 : 1.0e9);
+}
+
+// A filter that is never enabled: a list of it measures the list's own overhead.
 class CIdleFilter : public CFilter {
 public:
     CIdleFilter() { m_bEnabled = 0; }
@@ -64,59 +84,86 @@ bool ApplyList(CFilterManager& list, const std::vector<Sample>& src, std::vector
         return list.Apply32(src.data(), dst.data(), &info);
 }
 
-// Seconds of one float round trip of the standard block, measured once per width.
+// The plain round trip: samples to floats and back, through a buffer that stays in the
+// first-level cache. The barrier between the two loops keeps the compiler from folding
+// the conversions into a copy (which it does for 16-bit samples).
 template <typename Sample>
-double RoundTripSeconds()
+void PlainRoundTrip(const Sample* src, Sample* dst, std::size_t n)
 {
-    static const double seconds = [] {
-        const auto src = MakeBlock<Sample>(sizeof(Sample) == 2 ? 20000.0 : 1.0e9);
-        std::vector<Sample> dst(src.size());
-        CFilterManager list;
-        list.Add(new CIdleFilter);
-        const MeasureInfo info = BlockInfo();
-        ApplyList(list, src, dst, info);  // warm up
-        // The fastest of several rounds: other load on the machine only ever adds time.
-        double best = 1e300;
-        for (int i = 0; i < 15; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            ApplyList(list, src, dst, info);
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            best = std::min(best, elapsed.count());
-        }
-        return best;
-    }();
-    return seconds;
+    constexpr std::size_t kChunk = 2048;
+    alignas(64) float buffer[kChunk];
+    for (std::size_t i = 0; i < n; i += kChunk) {
+        const std::size_t m = std::min(kChunk, n - i);
+        for (std::size_t j = 0; j < m; ++j)
+            buffer[j] = static_cast<float>(src[i + j]);
+        benchmark::DoNotOptimize(buffer);
+        benchmark::ClobberMemory();
+        for (std::size_t j = 0; j < m; ++j)
+            dst[i + j] = static_cast<Sample>(buffer[j]);
+    }
 }
 
-// Runs `list` over the standard block for every iteration and reports the time per
-// block also as a multiple of the float round trip.
+// The work of `run` against the plain round trip of `src`, timed in the same iteration:
+// "roundtrip_ms" and "x_roundtrip".
+template <typename Sample, typename Run>
+void RunAgainstRoundTrip(benchmark::State& state, const std::vector<Sample>& src, Run run)
+{
+    ChooseCpuPath();
+    std::vector<Sample> scratch(src.size());
+    PlainRoundTrip(src.data(), scratch.data(), src.size());  // pages in the scratch block
+    benchtiming::TimeAgainst(
+        state, "roundtrip",
+        [&] {
+            PlainRoundTrip(src.data(), scratch.data(), src.size());
+            benchmark::DoNotOptimize(scratch.data());
+        },
+        run);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size() * sizeof(Sample)));
+}
+
+// Runs `list` over the standard block in every iteration.
 template <typename Sample>
 void RunListBenchmark(benchmark::State& state, CFilterManager& list)
 {
-    const auto src = MakeBlock<Sample>(sizeof(Sample) == 2 ? 20000.0 : 1.0e9);
+    const auto src = StandardBlock<Sample>();
     std::vector<Sample> dst(src.size());
     const MeasureInfo info = BlockInfo();
-    const double roundTrip = RoundTripSeconds<Sample>();
-    double total = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    ApplyList(list, src, dst, info);  // warm up: work buffers, cached curves
+    RunAgainstRoundTrip(state, src, [&] {
         ApplyList(list, src, dst, info);
         benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    if (state.iterations() > 0)
-        state.counters["x_roundtrip"] = total / static_cast<double>(state.iterations()) / roundTrip;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size() * sizeof(Sample)));
+    });
+}
+
+// A list of `filters` (which it takes) over the standard block.
+template <typename Sample>
+void RunFiltersBenchmark(benchmark::State& state, std::initializer_list<CFilter*> filters)
+{
+    CFilterManager list;
+    for (CFilter* filter : filters)
+        list.Add(filter);
+    RunListBenchmark<Sample>(state, list);
 }
 
 // One filter of class Filter, with its defaults, alone in a list.
 template <typename Filter, typename Sample>
 void BM_Filter(benchmark::State& state)
 {
-    CFilterManager list;
-    list.Add(new Filter);
-    RunListBenchmark<Sample>(state, list);
+    RunFiltersBenchmark<Sample>(state, {new Filter});
+}
+
+// Noise on a busy machine only ever adds time: with --benchmark_repetitions the
+// smallest repetition is the one to read.
+inline double Smallest(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// Milliseconds, the manual time of RunAgainstRoundTrip, and the "min" aggregate.
+inline void Configure(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", Smallest);
 }
 
 }  // namespace benchsupport

@@ -2,6 +2,7 @@
 
 #include "filtermanager.h"
 #include "keyedvalue.h"
+#include "lanekernels.h"
 
 #include <cfloat>
 #include <cmath>
@@ -25,10 +26,92 @@ void SetWindow(CFilter* owner, const void* value)
 constexpr double kFloorStart = 0.0005;
 constexpr double kFloor = 0.005;
 
-// Results of absurd values beyond what a float holds saturate instead of overflowing.
-inline float ToFloat(double v)
+using namespace tracefx::lanes;
+
+TRACEFX_ALWAYS_INLINE Lanes Magnitude(const Lanes& a)
 {
-    return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : static_cast<float>(v);
+    const l4 mask = Splat<l4>(0x7FFFFFFFFFFFFFFFll);
+    Lanes r;
+    for (std::size_t k = 0; k < kVectors; ++k)
+        r.v[k] = reinterpret_cast<d4>(reinterpret_cast<l4>(a.v[k]) & mask);
+    return r;
+}
+
+TRACEFX_ALWAYS_INLINE d4 AtLeast(d4 v, d4 floor)
+{
+    return v < floor ? floor : v;
+}
+
+// Results of absurd values beyond what a float holds saturate instead of overflowing.
+TRACEFX_ALWAYS_INLINE d4 Saturate(d4 v)
+{
+    const d4 most = Splat<d4>(static_cast<double>(FLT_MAX));
+    return v > most ? most : v < -most ? -most : v;
+}
+
+struct AgcArgs {
+    const float* src;
+    float* dst;
+    std::size_t traces;
+    std::size_t n;
+    std::size_t h;
+    double gain;
+    double* lanes;  // n x 16: sixteen traces side by side
+    float* out;     // n x 16: their result
+};
+
+// Sample j is divided by the mean of |s| over [j - h, j + h], clipped to the trace (also
+// when the window is longer than the trace). The sum runs along the trace: sample j + h
+// comes in first, then sample j - h - 1 leaves. Sixteen traces at a time, one per lane.
+template <bool kFused>
+TRACEFX_ALWAYS_INLINE void AgcBody(const AgcArgs& a)
+{
+    const std::size_t n = a.n;
+    const std::size_t h = a.h;
+    const std::size_t comeEnd = n > h ? n - h : 0;  // j < comeEnd: sample j + h comes in
+    const std::size_t leaveStart = h + 1;           // j >= leaveStart: sample j - h - 1 leaves
+    const std::size_t head = h < n ? h : n;
+    double* x = a.lanes;
+    float* out = a.out;
+    const d4 gain = Splat<d4>(a.gain);
+    const d4 floorStart = Splat<d4>(kFloorStart);
+    const d4 floorLater = Splat<d4>(kFloor);
+    const double full = static_cast<double>(2 * h + 1);
+    const Divisor window = MakeDivisor(full);
+    for (std::size_t t0 = 0; t0 < a.traces; t0 += kLanes) {
+        const std::size_t group = std::min(kLanes, a.traces - t0);
+        ToLanes(a.src + t0 * n, n, group, x);
+        Lanes sum = {};
+        for (std::size_t k = 0; k < head; ++k)
+            sum = sum + Magnitude(LoadLanes(x + k * kLanes));
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j < comeEnd)
+                sum = sum + Magnitude(LoadLanes(x + (j + h) * kLanes));
+            if (j >= leaveStart)
+                sum = sum - Magnitude(LoadLanes(x + (j - h - 1) * kLanes));
+            const std::size_t lo = j > h ? j - h : 0;
+            const std::size_t hi = j < comeEnd ? j + h : n - 1;
+            const double count = static_cast<double>(hi - lo + 1);
+            const Lanes mean = Divide<kFused>(sum, count == full ? window : MakeDivisor(count));
+            const d4 floor = j <= h ? floorStart : floorLater;
+            const Lanes gained = gain * LoadLanes(x + j * kLanes);
+            Lanes q;
+            for (std::size_t k = 0; k < kVectors; ++k)
+                q.v[k] = Saturate(gained.v[k] / AtLeast(mean.v[k], floor));
+            StoreLanes(out + j * kLanes, q);
+        }
+        FromLanes(out, n, group, a.dst + t0 * n);
+    }
+}
+
+void AgcPlain(const AgcArgs& a)
+{
+    AgcBody<false>(a);
+}
+
+TRACEFX_AVX2 void AgcAvx2(const AgcArgs& a)
+{
+    AgcBody<true>(a);
 }
 
 }  // namespace
@@ -53,31 +136,13 @@ bool CAGCFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     const std::size_t h = m_nWindow > 0 ? static_cast<std::size_t>(m_nWindow / 2) : 0;
     const double gain = g_is32bit ? m_nScale * 65536.0 : static_cast<double>(m_nScale);
 
-    // Sample j is divided by the mean of |s| over [j - h, j + h], clipped to the trace
-    // (also when the window is longer than the trace). The sum runs along the trace:
-    // sample j + h comes in first, then sample j - h - 1 leaves.
-    const std::size_t comeEnd = n > h ? n - h : 0;  // j < comeEnd: sample j + h comes in
-    const std::size_t leaveStart = h + 1;           // j >= leaveStart: sample j - h - 1 leaves
-    for (std::size_t t = 0; t < total; t += n) {
-        const float* s = src + t;
-        float* d = dst + t;
-        double sum = 0.0;
-        const std::size_t head = h < n ? h : n;
-        for (std::size_t k = 0; k < head; ++k)
-            sum += std::fabs(s[k]);
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j < comeEnd)
-                sum = sum + std::fabs(s[j + h]);
-            if (j >= leaveStart)
-                sum = sum - std::fabs(s[j - h - 1]);
-            const std::size_t lo = j > h ? j - h : 0;
-            const std::size_t hi = j < comeEnd ? j + h : n - 1;
-            const double mean = sum / static_cast<double>(hi - lo + 1);
-            const double floor = j <= h ? kFloorStart : kFloor;
-            const double divisor = mean < floor ? floor : mean;
-            d[j] = ToFloat(gain * s[j] / divisor);
-        }
-    }
+    std::vector<double> lanes(n * kLanes);
+    std::vector<float> out(n * kLanes);
+    const AgcArgs args{src, dst, static_cast<std::size_t>(info->traces), n, h, gain, lanes.data(), out.data()};
+    if (tracefx::UseAvx2())
+        AgcAvx2(args);
+    else
+        AgcPlain(args);
     return true;
 }
 

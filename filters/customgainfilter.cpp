@@ -1,5 +1,6 @@
 #include "customgainfilter.h"
 
+#include "cpupath.h"
 #include "keyedvalue.h"
 
 #include <algorithm>
@@ -66,6 +67,32 @@ constexpr const char* kGainLabels[CCustomGainFilter::kPoints] = {
 float ToFloat(double v)
 {
     return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : static_cast<float>(v);
+}
+
+using namespace tracefx::lanes;
+
+TRACEFX_ALWAYS_INLINE void GainBody(const float* src, float* dst, std::size_t total, std::size_t n,
+                                    const float* curve)
+{
+    for (std::size_t t = 0; t < total; t += n) {
+        const float* s = src + t;
+        float* d = dst + t;
+        std::size_t j = 0;
+        for (; j + 8 <= n; j += 8)
+            Store(d + j, Load<f8>(s + j) * Load<f8>(curve + j));
+        for (; j < n; ++j)
+            d[j] = s[j] * curve[j];
+    }
+}
+
+void GainPlain(const float* src, float* dst, std::size_t total, std::size_t n, const float* curve)
+{
+    GainBody(src, dst, total, n, curve);
+}
+
+TRACEFX_AVX2 void GainAvx2(const float* src, float* dst, std::size_t total, std::size_t n, const float* curve)
+{
+    GainBody(src, dst, total, n, curve);
 }
 
 }  // namespace
@@ -162,14 +189,10 @@ bool CCustomGainFilter::Apply(const float* src, float* dst, const MeasureInfo* i
         return true;
     if (!CurveFits(info->samples))
         BuildCurve(info->samples);
-    const std::size_t n = m_curve.size();
-    const float* curve = m_curve.data();
-    for (std::size_t t = 0; t < total; t += n) {
-        const float* s = src + t;
-        float* d = dst + t;
-        for (std::size_t j = 0; j < n; ++j)
-            d[j] = s[j] * curve[j];
-    }
+    if (tracefx::UseAvx2())
+        GainAvx2(src, dst, total, m_curve.size(), m_curve.data());
+    else
+        GainPlain(src, dst, total, m_curve.size(), m_curve.data());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "dcfilter.h"
 
+#include "cpupath.h"
 #include "keyedvalue.h"
 
 #include <algorithm>
@@ -20,6 +21,59 @@ void SetEnd(CFilter* owner, const void* value)
     SetIntInRange(&filter->m_nEnd, *static_cast<const int*>(value), 0, 4096);
     if (filter->m_nStart > filter->m_nEnd)
         filter->m_nStart = filter->m_nEnd;
+}
+
+using namespace tracefx::lanes;
+
+constexpr std::size_t kLanes = 8;
+
+// Each trace's sum runs over its window in order; eight traces at a time keep eight sums
+// going side by side instead of waiting on one.
+TRACEFX_ALWAYS_INLINE void DcBody(const float* src, float* dst, std::size_t traces, std::size_t n, std::size_t lo,
+                                  std::size_t hi)
+{
+    const float count = static_cast<float>(hi - lo);
+    float means[kLanes];
+    for (std::size_t t0 = 0; t0 < traces; t0 += kLanes) {
+        const std::size_t group = std::min(kLanes, traces - t0);
+        const float* s = src + t0 * n;
+        if (group == kLanes) {
+            float sums[kLanes] = {};
+            for (std::size_t j = lo; j < hi; ++j)
+                for (std::size_t k = 0; k < kLanes; ++k)
+                    sums[k] += s[k * n + j];
+            for (std::size_t k = 0; k < kLanes; ++k)
+                means[k] = sums[k] / count;
+        } else {
+            for (std::size_t k = 0; k < group; ++k) {
+                float sum = 0.0f;
+                for (std::size_t j = lo; j < hi; ++j)
+                    sum += s[k * n + j];
+                means[k] = sum / count;
+            }
+        }
+        for (std::size_t k = 0; k < group; ++k) {
+            const float* in = s + k * n;
+            float* out = dst + (t0 + k) * n;
+            const float mean = means[k];
+            std::size_t j = 0;
+            for (; j + 8 <= n; j += 8)
+                Store(out + j, Load<f8>(in + j) - mean);
+            for (; j < n; ++j)
+                out[j] = in[j] - mean;
+        }
+    }
+}
+
+void DcPlain(const float* src, float* dst, std::size_t traces, std::size_t n, std::size_t lo, std::size_t hi)
+{
+    DcBody(src, dst, traces, n, lo, hi);
+}
+
+TRACEFX_AVX2 void DcAvx2(const float* src, float* dst, std::size_t traces, std::size_t n, std::size_t lo,
+                         std::size_t hi)
+{
+    DcBody(src, dst, traces, n, lo, hi);
 }
 
 }  // namespace
@@ -56,26 +110,17 @@ void CDCFilter::GetWindow(int samples, int& lo, int& hi) const
 
 bool CDCFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
 {
-    const std::size_t total = BlockSize(info);
-    if (total == 0)
+    if (BlockSize(info) == 0)
         return true;
-    const std::size_t n = static_cast<std::size_t>(info->samples);
     int lo = 0;
     int hi = 0;
     GetWindow(info->samples, lo, hi);
-    const std::size_t first = static_cast<std::size_t>(lo);
-    const std::size_t end = static_cast<std::size_t>(hi);
-    const float count = static_cast<float>(hi - lo);
-    for (std::size_t t = 0; t < total; t += n) {
-        const float* s = src + t;
-        float* d = dst + t;
-        float sum = 0.0f;
-        for (std::size_t j = first; j < end; ++j)
-            sum += s[j];
-        const float mean = sum / count;
-        for (std::size_t j = 0; j < n; ++j)
-            d[j] = s[j] - mean;
-    }
+    const std::size_t n = static_cast<std::size_t>(info->samples);
+    const std::size_t traces = static_cast<std::size_t>(info->traces);
+    if (tracefx::UseAvx2())
+        DcAvx2(src, dst, traces, n, static_cast<std::size_t>(lo), static_cast<std::size_t>(hi));
+    else
+        DcPlain(src, dst, traces, n, static_cast<std::size_t>(lo), static_cast<std::size_t>(hi));
     return true;
 }
 

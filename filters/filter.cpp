@@ -2,13 +2,23 @@
 
 #include "platform/core/messagebox.h"
 
+#include <cstddef>
 #include <cstring>
+#include <limits>
+#include <new>
 
 std::size_t BlockSize(const MeasureInfo* info)
 {
     if (!info || info->samples <= 0 || info->traces <= 0)
         return 0;
     return static_cast<std::size_t>(info->samples) * static_cast<std::size_t>(info->traces);
+}
+
+std::unique_ptr<float[]> AllocateFloats(std::size_t n, bool zeroed)
+{
+    if (n > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(float))
+        return nullptr;
+    return std::unique_ptr<float[]>(zeroed ? new (std::nothrow) float[n]() : new (std::nothrow) float[n]);
 }
 
 bool CFilter::Edit(platform::WindowHandle parent)

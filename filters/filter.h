@@ -4,6 +4,7 @@
 #include "tracefx.h"
 
 #include <istream>
+#include <memory>
 #include <ostream>
 
 // Base of every GPR filter: its enabled flag and the operations through which lists,
@@ -37,3 +38,6 @@ public:
 
 // samples x traces of a block as a count of values; 0 for an empty or invalid block.
 std::size_t BlockSize(const MeasureInfo* info);
+
+// A buffer of n floats, zero-filled on request; null when it cannot be had.
+std::unique_ptr<float[]> AllocateFloats(std::size_t n, bool zeroed);

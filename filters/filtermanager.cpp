@@ -23,39 +23,6 @@ const MeasureInfo* g_previewInfo = nullptr;
 
 namespace {
 
-// Float results back to samples: clamp to the sample range, truncate toward zero.
-// A NaN (from a filter dividing 0 by 0) fails every comparison and becomes 0. Written
-// as selects rather than branches so the loop over a block vectorises.
-inline short ToSample(float v, short*)
-{
-    const float low = v < -32768.0f ? -32768.0f : 0.0f;
-    const float clamped = v >= -32768.0f ? (v <= 32767.0f ? v : 32767.0f) : low;
-    return static_cast<short>(static_cast<int>(clamped));
-}
-
-inline int ToSample(float v, int*)
-{
-    // 2147483520 is the largest float below 2^31; 2^31 and above become INT_MAX.
-    const float low = v < -2147483648.0f ? -2147483648.0f : 0.0f;
-    const float clamped = v >= -2147483648.0f ? (v <= 2147483520.0f ? v : 2147483520.0f) : low;
-    const int truncated = static_cast<int>(clamped);
-    return v >= 2147483648.0f ? std::numeric_limits<int>::max() : truncated;
-}
-
-template <typename Sample>
-void ToFloats(const Sample* src, float* dst, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        dst[i] = static_cast<float>(src[i]);
-}
-
-template <typename Sample>
-void FromFloats(const float* src, Sample* dst, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        dst[i] = ToSample(src[i], dst);
-}
-
 // A block's size as a count of values, or false when the sizes cannot describe a block.
 bool CheckedBlockSize(const MeasureInfo* info, std::size_t& n)
 {
@@ -63,17 +30,6 @@ bool CheckedBlockSize(const MeasureInfo* info, std::size_t& n)
         return false;
     n = BlockSize(info);
     return true;
-}
-
-std::unique_ptr<float[]> AllocateFloats(std::size_t n, bool zeroed)
-{
-    if (n > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(float))
-        return nullptr;
-    try {
-        return std::unique_ptr<float[]>(zeroed ? new float[n]() : new float[n]);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
 }
 
 // "FILTER:" and a decimal number, blanks allowed before it, anything allowed after it.
@@ -254,38 +210,7 @@ bool CFilterManager::ApplyBlock(const Sample* src, Sample* dst, const MeasureInf
         std::memcpy(dst, src, n * sizeof(Sample));
         return true;
     }
-    if (!ReserveWork(n))
-        return false;
-    float* a = m_workA.get();
-    float* b = m_workB.get();
-    // The first buffer is overwritten whole; the second is zeroed so that a filter
-    // that leaves part of its output unwritten still gives the same result every time.
-    ToFloats(src, a, n);
-    std::memset(b, 0, n * sizeof(float));
-    for (CFilter* filter : m_filters) {
-        if (filter->m_bEnabled && filter->Apply(a, b, info))
-            std::swap(a, b);
-    }
-    FromFloats(a, dst, n);
-    return true;
-}
-
-bool CFilterManager::ReserveWork(std::size_t n)
-{
-    if (n <= m_workSize)
-        return true;
-    m_workA.reset();
-    m_workB.reset();
-    m_workSize = 0;
-    m_workA = AllocateFloats(n, false);
-    m_workB = AllocateFloats(n, false);
-    if (!m_workA || !m_workB) {
-        m_workA.reset();
-        m_workB.reset();
-        return false;
-    }
-    m_workSize = n;
-    return true;
+    return m_runner.Run(m_filters, src, dst, *info);
 }
 
 bool CFilterManager::Apply(const short* src, short* dst, const MeasureInfo* info)
@@ -337,7 +262,7 @@ bool CFilterManager::EditFilterBlock(int index, platform::WindowHandle parent, c
     scope.out = AllocateFloats(n, true);
     if (!scope.in || !scope.out)
         return false;
-    ToFloats(data, scope.in.get(), n);
+    StripRunner::ToFloats(data, scope.in.get(), n);
     for (int i = 0; i < index; ++i) {
         CFilter* filter = m_filters[static_cast<std::size_t>(i)];
         if (filter->m_bEnabled && filter->Apply(scope.in.get(), scope.out.get(), info))

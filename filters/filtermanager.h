@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter.h"
+#include "striprunner.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,16 +69,10 @@ private:
     bool EditFilterBlock(int index, platform::WindowHandle parent, const Sample* data, const MeasureInfo* info);
     bool EditList(platform::WindowHandle parent, void* data, bool data32, const MeasureInfo* info);
 
-    // The two float buffers of Apply, kept between calls: the view applies the list to
-    // one window after another, and fresh buffers would be paged in every time.
-    bool ReserveWork(std::size_t n);
-
     std::vector<CFilter*> m_filters;
     std::string m_fileName;  // the file last loaded or saved; empty when none
     std::string m_loadError;
-    std::unique_ptr<float[]> m_workA;
-    std::unique_ptr<float[]> m_workB;
-    std::size_t m_workSize = 0;
+    StripRunner m_runner;    // applies the chain, keeping its buffers between calls
 };
 
 // Library-wide state read by filters and preview controls while a list is applied or

@@ -1,6 +1,7 @@
 #include "firfilter.h"
 
 #include "keyedvalue.h"
+#include "lanekernels.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,6 +18,47 @@ void SetLow(CFilter* owner, const void* value)
 void SetHigh(CFilter* owner, const void* value)
 {
     SetIntInRange(&static_cast<CFIRFilter*>(owner)->m_nHigh, *static_cast<const int*>(value), 0, kLengthLimit);
+}
+
+using namespace tracefx::lanes;
+
+struct FirArgs {
+    const float* src;
+    float* dst;
+    std::size_t traces;
+    std::size_t n;
+    std::size_t highHalf;
+    std::size_t lowHalf;
+    double* lanes;       // n x 16: sixteen traces side by side
+    double* background;  // n x 16
+    double* means;       // n x 16
+    double* work;        // 2 x n x 16
+    float* out;          // n x 16: their result
+};
+
+// Sixteen traces at a time, each through both passes in its own lane.
+template <Window kWindow, bool kFused>
+TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
+{
+    for (std::size_t t0 = 0; t0 < a.traces; t0 += kLanes) {
+        const std::size_t count = std::min(kLanes, a.traces - t0);
+        ToLanes(a.src + t0 * a.n, a.n, count, a.lanes);
+        FirLanes<kWindow, kFused>(a.lanes, kLanes, a.n, a.highHalf, a.lowHalf, a.background, a.means, a.work, a.out,
+                                  kLanes);
+        FromLanes(a.out, a.n, count, a.dst + t0 * a.n);
+    }
+}
+
+template <Window kWindow>
+void FirPlain(const FirArgs& a)
+{
+    FirBody<kWindow, false>(a);
+}
+
+template <Window kWindow>
+TRACEFX_AVX2 void FirAvx2(const FirArgs& a)
+{
+    FirBody<kWindow, true>(a);
 }
 
 }  // namespace
@@ -54,63 +96,25 @@ std::size_t CFIRFilter::HalfWidth(int length)
     return length > 1 ? static_cast<std::size_t>(length / 2) : 0;
 }
 
-void CFIRFilter::BoxAverage(const float* x, std::size_t n, std::size_t h, double* means)
-{
-    if (n == 0)
-        return;
-    h = std::min(h, (n - 1) / 2);
-    if (h == 0) {
-        // A window of one value is the value itself.
-        for (std::size_t j = 0; j < n; ++j)
-            means[j] = x[j];
-        return;
-    }
-    const std::size_t w = 2 * h + 1;
-    double sum = 0.0;
-    for (std::size_t k = 0; k < h; ++k)
-        sum += x[k];
-    for (std::size_t k = h; k < w; ++k) {
-        sum += x[k];
-        means[k - h] = sum / static_cast<double>(k + 1);
-    }
-    for (std::size_t k = w; k < n; ++k) {
-        sum = (sum + x[k]) - x[k - w];
-        means[k - h] = sum / static_cast<double>(w);
-    }
-    for (std::size_t j = n - h; j < n; ++j) {
-        const std::size_t leaving = j - h - 1;
-        sum -= x[leaving];
-        means[j] = sum / static_cast<double>(n - leaving - 1);
-    }
-}
-
-void CFIRFilter::FilterSeries(const float* x, std::size_t n, std::size_t highHalf, std::size_t lowHalf,
-                              MovingAverage average, float* background, double* means, float* out)
-{
-    average(x, n, highHalf, means);
-    for (std::size_t j = 0; j < n; ++j)
-        background[j] = static_cast<float>(x[j] - means[j]);
-    average(background, n, lowHalf, means);
-    for (std::size_t j = 0; j < n; ++j)
-        out[j] = static_cast<float>(means[j]);
-}
-
-bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInfo* info,
-                                  MovingAverage average) const
+bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInfo* info, bool triangular) const
 {
     if (BlockSize(info) == 0)
         return true;
     const std::size_t n = static_cast<std::size_t>(info->samples);
     const std::size_t traces = static_cast<std::size_t>(info->traces);
-    std::vector<float> background(n);
-    std::vector<double> means(n);
-    for (std::size_t t = 0; t < traces; ++t)
-        FilterSeries(src + t * n, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), average, background.data(),
-                     means.data(), dst + t * n);
+    const std::size_t size = n * tracefx::lanes::kLanes;
+    std::vector<double> scratch((triangular ? 5 : 3) * size);
+    std::vector<float> out(size);
+    const FirArgs args{src, dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), scratch.data(),
+                       scratch.data() + size, scratch.data() + 2 * size, scratch.data() + 3 * size, out.data()};
+    if (tracefx::UseAvx2())
+        triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
+    else
+        triangular ? FirPlain<Window::Triangle>(args) : FirPlain<Window::Box>(args);
     return true;
 }
 
 bool CFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
 {
-    return ApplyAlongTraces(src, dst, info, BoxAverage);
+    return ApplyAlongTraces(src, dst, info, false);
 }

@@ -22,15 +22,6 @@ public:
     bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
     bool GetInfo(FilterInfo* info) override;
 
-    // The moving average of n values with half-width h, one mean per value. A window
-    // longer than the series is cut to the longest centred one that fits.
-    using MovingAverage = void (*)(const float* x, std::size_t n, std::size_t h, double* means);
-    // Flat window, clipped at both ends, kept as a running sum.
-    static void BoxAverage(const float* x, std::size_t n, std::size_t h, double* means);
-    // out := the low-pass (half-width lowHalf) of x minus its background (half-width
-    // highHalf). background and means are scratch arrays of n values.
-    static void FilterSeries(const float* x, std::size_t n, std::size_t highHalf, std::size_t lowHalf,
-                             MovingAverage average, float* background, double* means, float* out);
     // The half-width of a window length; none for lengths below 2.
     static std::size_t HalfWidth(int length);
 
@@ -38,5 +29,7 @@ public:
     int m_nHigh = 15;  // background-removal window length in samples
 
 protected:
-    bool ApplyAlongTraces(const float* src, float* dst, const MeasureInfo* info, MovingAverage average) const;
+    // The two passes along every trace, with flat windows (clipped at both ends, kept as
+    // running sums) or triangular ones.
+    bool ApplyAlongTraces(const float* src, float* dst, const MeasureInfo* info, bool triangular) const;
 };

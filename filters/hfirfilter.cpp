@@ -2,6 +2,7 @@
 
 #include "firfilter.h"
 #include "keyedvalue.h"
+#include "lanekernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +12,6 @@ namespace {
 
 constexpr int kLengthLimit = 500;
 constexpr int kStartLimit = 4096;
-// Rows across traces are filtered this many at a time, so that each trace is read and
-// written in short runs instead of one sample per row.
-constexpr std::size_t kRowsAtOnce = 16;
 
 CHFIRFilter* Owner(CFilter* owner)
 {
@@ -33,6 +31,69 @@ void SetHigh(CFilter* owner, const void* value)
 void SetStart(CFilter* owner, const void* value)
 {
     SetIntInRange(&Owner(owner)->m_nStart, *static_cast<const int*>(value), 0, kStartLimit);
+}
+
+using namespace tracefx::lanes;
+
+// Rows across traces are filtered sixteen at a time, one in each lane: sample i of trace
+// t lies at src + t * n + i, so that a group's samples of a trace share a cache line.
+// They are copied side by side first.
+constexpr std::size_t kRows = kLanes;
+
+struct HfirArgs {
+    const float* src;
+    float* dst;
+    std::size_t traces;
+    std::size_t n;
+    std::size_t start;
+    std::size_t highHalf;
+    std::size_t lowHalf;
+    float* rows;        // traces x 16
+    float* background;  // traces x 16
+    double* means;      // traces x 16
+    float* out;         // traces x 16
+};
+
+template <bool kFused>
+TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
+{
+    for (std::size_t i0 = a.start; i0 < a.n; i0 += kRows) {
+        const std::size_t count = std::min(kRows, a.n - i0);
+        for (std::size_t t = 0; t < a.traces; ++t) {
+            const float* in = a.src + t * a.n + i0;
+            float* row = a.rows + t * kRows;
+            if (count == kRows) {
+                Store(row, Load<f8>(in));
+                Store(row + 8, Load<f8>(in + 8));
+            } else {
+                for (std::size_t k = 0; k < kRows; ++k)
+                    row[k] = k < count ? in[k] : 0.0f;
+            }
+        }
+        FirLanes<Window::Box, kFused>(a.rows, kRows, a.traces, a.highHalf, a.lowHalf, a.background, a.means, nullptr,
+                                      a.out, kRows);
+        for (std::size_t t = 0; t < a.traces; ++t) {
+            const float* row = a.out + t * kRows;
+            float* out = a.dst + t * a.n + i0;
+            if (count == kRows) {
+                Store(out, Load<f8>(row));
+                Store(out + 8, Load<f8>(row + 8));
+            } else {
+                for (std::size_t k = 0; k < count; ++k)
+                    out[k] = row[k];
+            }
+        }
+    }
+}
+
+void HfirPlain(const HfirArgs& a)
+{
+    HfirBody<false>(a);
+}
+
+TRACEFX_AVX2 void HfirAvx2(const HfirArgs& a)
+{
+    HfirBody<true>(a);
 }
 
 }  // namespace
@@ -91,26 +152,22 @@ bool CHFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     if (start == n)
         return true;
 
-    const std::size_t batch = std::min(kRowsAtOnce, n - start);
-    std::vector<float> rows(batch * traces);
-    std::vector<float> filtered(batch * traces);
-    std::vector<float> background(traces);
-    std::vector<double> means(traces);
-    for (std::size_t i0 = start; i0 < n; i0 += batch) {
-        const std::size_t count = std::min(batch, n - i0);
-        for (std::size_t t = 0; t < traces; ++t) {
-            const float* in = src + t * n + i0;
-            for (std::size_t k = 0; k < count; ++k)
-                rows[k * traces + t] = in[k];
-        }
-        for (std::size_t k = 0; k < count; ++k)
-            CFIRFilter::FilterSeries(rows.data() + k * traces, traces, highHalf, lowHalf, CFIRFilter::BoxAverage,
-                                     background.data(), means.data(), filtered.data() + k * traces);
-        for (std::size_t t = 0; t < traces; ++t) {
-            float* out = dst + t * n + i0;
-            for (std::size_t k = 0; k < count; ++k)
-                out[k] = filtered[k * traces + t];
-        }
-    }
+    std::vector<float> scratch(3 * traces * kRows);
+    std::vector<double> means(traces * kRows);
+    const HfirArgs args{src,
+                        dst,
+                        traces,
+                        n,
+                        start,
+                        highHalf,
+                        lowHalf,
+                        scratch.data(),
+                        scratch.data() + traces * kRows,
+                        means.data(),
+                        scratch.data() + 2 * traces * kRows};
+    if (tracefx::UseAvx2())
+        HfirAvx2(args);
+    else
+        HfirPlain(args);
     return true;
 }

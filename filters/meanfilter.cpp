@@ -1,6 +1,240 @@
 #include "meanfilter.h"
 
+#include "lanekernels.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace tracefx::lanes;
+
+// Exponents that no float has: a trace without a value other than zero, and one with a
+// value that is not a number.
+constexpr int kNoLowest = 10000;
+constexpr int kNoHighest = -10000;
+constexpr int kNotFinite = 10000;
+
+// The bits of a trace's values as powers of two: every value is a multiple of 2^lowest
+// and less than 2^highest in magnitude (zeros left out).
+TRACEFX_ALWAYS_INLINE void ValueBits(const float* x, std::size_t n, int& lowest, int& highest)
+{
+    i8 low = Splat<i8>(kNoLowest);
+    i8 high = Splat<i8>(kNoHighest);
+    const i8 magnitudeMask = Splat<i8>(0x7FFFFFFF);
+    const i8 mantissaMask = Splat<i8>(0x7FFFFF);
+    const i8 hidden = Splat<i8>(0x800000);
+    const i8 zero = {};
+    const i8 one = Splat<i8>(1);
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const i8 m = Load<i8>(x + j) & magnitudeMask;
+        const i8 e = m >> 23;
+        const i8 mantissa = (m & mantissaMask) | (e != zero ? hidden : zero);
+        // The lowest set bit of the significand, whose float holds its exponent.
+        const i8 bit = mantissa & -mantissa;
+        const i8 bitExponent = reinterpret_cast<i8>(__builtin_convertvector(bit, f8)) >> 23;
+        const i8 biased = e != zero ? e : one;
+        const i8 valueLow = biased + bitExponent - Splat<i8>(150 + 127);
+        const i8 valueHigh = e == Splat<i8>(255) ? Splat<i8>(kNotFinite) : biased - Splat<i8>(126);
+        const i8 nonzero = m != zero;
+        low = (nonzero & (valueLow < low)) ? valueLow : low;
+        high = (nonzero & (valueHigh > high)) ? valueHigh : high;
+    }
+    lowest = kNoLowest;
+    highest = kNoHighest;
+    for (int k = 0; k < 8; ++k) {
+        lowest = std::min(lowest, static_cast<int>(low[k]));
+        highest = std::max(highest, static_cast<int>(high[k]));
+    }
+    for (; j < n; ++j) {
+        std::uint32_t u;
+        std::memcpy(&u, x + j, sizeof u);
+        const int m = static_cast<int>(u & 0x7FFFFFFFu);
+        if (m == 0)
+            continue;
+        const int e = m >> 23;
+        const int mantissa = (m & 0x7FFFFF) | (e != 0 ? 0x800000 : 0);
+        const int biased = e != 0 ? e : 1;
+        lowest = std::min(lowest, biased - 150 + __builtin_ctz(static_cast<unsigned>(mantissa)));
+        highest = std::max(highest, e == 255 ? kNotFinite : biased - 126);
+    }
+}
+
+struct MeanArgs {
+    const float* src;  // trace srcFirst first
+    std::size_t srcFirst;
+    float* dst;  // trace `first` first
+    std::size_t n;
+    std::size_t traces;
+    std::size_t h;
+    std::size_t first;
+    std::size_t end;
+    std::size_t u0;  // lowest[] and highest[] begin at this trace
+    int* lowest;
+    int* highest;
+    double* columns;  // n: the sum of each sample over the window's traces
+};
+
+const float* TraceAt(const MeanArgs& a, std::size_t t)
+{
+    return a.src + (t - a.srcFirst) * a.n;
+}
+
+// One output trace with its running sum, values taken in and let go of trace after trace:
+// the definition, followed whenever the quicker sums below might round.
+TRACEFX_ALWAYS_INLINE void RunningMean(const MeanArgs& a, std::size_t i)
+{
+    const std::size_t n = a.n;
+    const std::size_t h = a.h;
+    const std::size_t t0 = i > h ? i - h : 0;
+    const std::size_t t1 = std::min(a.traces - 1, i + h);
+    const std::size_t windowTraces = t1 - t0 + 1;
+    const float* firstTrace = TraceAt(a, t0);
+    const float* last = TraceAt(a, t1);
+    float* out = a.dst + (i - a.first) * n;
+
+    double sum = 0.0;
+    const std::size_t startEnd = std::min(h, n - 1);
+    for (const float* trace = firstTrace; trace <= last; trace += n)
+        for (std::size_t j = 0; j <= startEnd; ++j)
+            sum += trace[j];
+    out[0] = static_cast<float>(sum / static_cast<double>(windowTraces * (startEnd + 1)));
+
+    for (std::size_t j = 1; j < n; ++j) {
+        const bool enters = j + h < n;
+        const bool leaves = j > h;
+        for (const float* trace = firstTrace; trace <= last; trace += n) {
+            if (enters)
+                sum += trace[j + h];
+            if (leaves)
+                sum -= trace[j - h - 1];
+        }
+        const std::size_t lo = leaves ? j - h : 0;
+        const std::size_t hi = enters ? j + h : n - 1;
+        out[j] = static_cast<float>(sum / static_cast<double>(windowTraces * (hi - lo + 1)));
+    }
+}
+
+// The mean of the columns around sample k, the window cut at the ends of the trace.
+float ColumnMean(const double* columns, std::size_t n, std::size_t h, std::size_t k, std::size_t windowTraces)
+{
+    const std::size_t lo = k > h ? k - h : 0;
+    const std::size_t hi = std::min(n - 1, k + h);
+    double sum = 0.0;
+    for (std::size_t s = lo; s <= hi; ++s)
+        sum = sum + columns[s];
+    return static_cast<float>(sum / static_cast<double>(windowTraces * (hi - lo + 1)));
+}
+
+TRACEFX_ALWAYS_INLINE void AddTrace(double* columns, const float* x, std::size_t n)
+{
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+        Store(columns + j, Load<d4>(columns + j) + WidenLoad(x + j));
+    for (; j < n; ++j)
+        columns[j] = columns[j] + static_cast<double>(x[j]);
+}
+
+TRACEFX_ALWAYS_INLINE void SubtractTrace(double* columns, const float* x, std::size_t n)
+{
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+        Store(columns + j, Load<d4>(columns + j) - WidenLoad(x + j));
+    for (; j < n; ++j)
+        columns[j] = columns[j] - static_cast<double>(x[j]);
+}
+
+// Where every sum of a window's values, and of the values of two neighbouring windows, is
+// exact in double precision, the order of the additions does not matter: the running sum
+// of the definition and any other give the same bits. That holds when all the values are
+// multiples of 2^lowest below 2^highest and no sum of (S + 1)^2 of them needs more than
+// the 53 bits of a double. Then each output trace keeps one sum per sample over its
+// traces, slid from the last output trace, and adds S of them: a few operations per
+// sample whatever the size. Other traces (NaN, infinities, values of widely different
+// sizes) follow the definition.
+TRACEFX_ALWAYS_INLINE void MeanBody(const MeanArgs& a)
+{
+    const std::size_t n = a.n;
+    const std::size_t h = a.h;
+    const std::size_t count = std::min(a.traces - 1, a.end - 1 + h) - a.u0 + 1;
+    for (std::size_t k = 0; k < count; ++k)
+        ValueBits(TraceAt(a, a.u0 + k), n, a.lowest[k], a.highest[k]);
+    const std::size_t size = 2 * h + 1;
+    int headroom = 53;
+    for (std::size_t values = (size + 1) * (size + 1); values > 1; values = (values + 1) / 2)
+        --headroom;
+
+    double* columns = a.columns;
+    bool slid = false;  // columns hold the sums of the last output trace's window
+    std::size_t lastT0 = 0;
+    std::size_t lastT1 = 0;
+    for (std::size_t i = a.first; i < a.end; ++i) {
+        const std::size_t t0 = i > h ? i - h : 0;
+        const std::size_t t1 = std::min(a.traces - 1, i + h);
+        const std::size_t from = t0 > a.u0 ? t0 - 1 : t0;
+        int lowest = kNoLowest;
+        int highest = kNoHighest;
+        for (std::size_t t = from; t <= t1; ++t) {
+            lowest = std::min(lowest, a.lowest[t - a.u0]);
+            highest = std::max(highest, a.highest[t - a.u0]);
+        }
+        if (highest - lowest > headroom) {
+            RunningMean(a, i);
+            slid = false;
+            continue;
+        }
+        if (!slid) {
+            std::fill(columns, columns + n, 0.0);
+            for (std::size_t t = t0; t <= t1; ++t)
+                AddTrace(columns, TraceAt(a, t), n);
+        } else {
+            if (t1 > lastT1)
+                AddTrace(columns, TraceAt(a, t1), n);
+            if (t0 > lastT0)
+                SubtractTrace(columns, TraceAt(a, lastT0), n);
+        }
+        slid = true;
+        lastT0 = t0;
+        lastT1 = t1;
+
+        const std::size_t windowTraces = t1 - t0 + 1;
+        float* out = a.dst + (i - a.first) * n;
+        // Samples whose window lies inside the trace: S columns each, four at a time.
+        const std::size_t inner0 = std::min(h, n);
+        const std::size_t inner1 = n > h ? std::max(inner0, n - h) : inner0;
+        const Divisor full = MakeDivisor(static_cast<double>(windowTraces * size));
+        std::size_t j = inner0;
+        for (; j + 4 <= inner1; j += 4) {
+            d4 sum = Load<d4>(columns + j - h);
+            for (std::size_t d = 1; d < size; ++d)
+                sum = sum + Load<d4>(columns + j - h + d);
+            Store(out + j, __builtin_convertvector(DivideFused(sum, full.b, full.y), f4));
+        }
+        // The samples near the ends, whose windows are cut, and the last few.
+        for (std::size_t k = 0; k < inner0; ++k)
+            out[k] = ColumnMean(columns, n, h, k, windowTraces);
+        for (; j < n; ++j)
+            out[j] = ColumnMean(columns, n, h, j, windowTraces);
+    }
+}
+
+// Without the AVX2 integer operations the check of the values' bits costs more than it
+// saves: the plain build keeps to the running sums of the definition.
+void MeanPlain(const MeanArgs& a)
+{
+    for (std::size_t i = a.first; i < a.end; ++i)
+        RunningMean(a, i);
+}
+
+TRACEFX_AVX2 void MeanAvx2(const MeanArgs& a)
+{
+    MeanBody(a);
+}
+
+}  // namespace
 
 const char* CMeanFilter::GetName() const
 {
@@ -16,40 +250,30 @@ bool CMeanFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
 {
     if (BlockSize(info) == 0)
         return true;
+    ApplyTraces(src, 0, dst, info, 0, static_cast<std::size_t>(info->traces));
+    return true;
+}
+
+void CMeanFilter::ApplyTraces(const float* src, std::size_t srcFirst, float* dst, const MeasureInfo* info,
+                              std::size_t first, std::size_t end)
+{
+    if (BlockSize(info) == 0 || first >= end)
+        return;
     const std::size_t n = static_cast<std::size_t>(info->samples);
     const std::size_t traces = static_cast<std::size_t>(info->traces);
     const std::size_t h = static_cast<std::size_t>(HalfWidth());
-
-    // One running sum per output trace, its trace window fixed, the sample window sliding
-    // down the trace; values enter and leave trace after trace.
-    for (std::size_t i = 0; i < traces; ++i) {
-        const std::size_t t0 = i > h ? i - h : 0;
-        const std::size_t t1 = std::min(traces - 1, i + h);
-        const std::size_t windowTraces = t1 - t0 + 1;
-        const float* first = src + t0 * n;
-        const float* last = src + t1 * n;
-        float* out = dst + i * n;
-
-        double sum = 0.0;
-        const std::size_t startEnd = std::min(h, n - 1);
-        for (const float* trace = first; trace <= last; trace += n)
-            for (std::size_t j = 0; j <= startEnd; ++j)
-                sum += trace[j];
-        out[0] = static_cast<float>(sum / static_cast<double>(windowTraces * (startEnd + 1)));
-
-        for (std::size_t j = 1; j < n; ++j) {
-            const bool enters = j + h < n;
-            const bool leaves = j > h;
-            for (const float* trace = first; trace <= last; trace += n) {
-                if (enters)
-                    sum += trace[j + h];
-                if (leaves)
-                    sum -= trace[j - h - 1];
-            }
-            const std::size_t lo = leaves ? j - h : 0;
-            const std::size_t hi = enters ? j + h : n - 1;
-            out[j] = static_cast<float>(sum / static_cast<double>(windowTraces * (hi - lo + 1)));
-        }
-    }
-    return true;
+    // The input traces the windows cover, and the one before them for the sliding sums;
+    // those before srcFirst are not there, and not needed (see MeanBody).
+    const std::size_t before = first > h ? first - h : 0;
+    const std::size_t u0 = before > srcFirst ? before - 1 : before;
+    const std::size_t u1 = std::min(traces - 1, end - 1 + h);
+    std::vector<int> lowest(u1 - u0 + 1);
+    std::vector<int> highest(u1 - u0 + 1);
+    std::vector<double> columns(n);
+    const MeanArgs args{src, srcFirst, dst, n, traces, h, first, end, u0, lowest.data(), highest.data(),
+                        columns.data()};
+    if (tracefx::UseAvx2())
+        MeanAvx2(args);
+    else
+        MeanPlain(args);
 }

@@ -13,4 +13,9 @@ public:
     const char* GetName() const override;
     int GetType() const override;
     bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
+    // The output traces [first, end) of the block `info` describes, into dst (trace
+    // `first` first), from src, which holds the block's traces from `srcFirst` on, at
+    // least those the windows of these outputs cover.
+    void ApplyTraces(const float* src, std::size_t srcFirst, float* dst, const MeasureInfo* info, std::size_t first,
+                     std::size_t end);
 };

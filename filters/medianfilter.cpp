@@ -1,5 +1,8 @@
 #include "medianfilter.h"
 
+#include "cpupath.h"
+#include "mediannetwork.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -70,17 +73,126 @@ inline std::uint32_t OrderKey(float v)
     return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
-// NaN never compares equal, so the ordered window keeps it once it came in, and values
-// that come after it may land out of order: traces holding one are filtered with the
-// ordered window itself.
-inline bool NeedsOrderedWindow(float v)
+// What a trace holds that the quicker methods cannot take: NaN never compares equal, so
+// the ordered window keeps it once it came in, and values that come after it may land out
+// of order; zeros of both signs compare equal but differ in their bits, and which one
+// the ordered window gives depends on the order in which they came and went.
+enum TraceFlags : unsigned {
+    kHasNaN = 1,
+    kHasNegativeZero = 2,
+    kHasPositiveZero = 4,
+};
+
+using namespace tracefx::lanes;
+
+TRACEFX_ALWAYS_INLINE unsigned FlagsBody(const float* x, std::size_t n)
 {
-    return v != v;
+    const i8 magnitudeMask = Splat<i8>(0x7FFFFFFF);
+    const i8 infinity = Splat<i8>(0x7F800000);
+    const i8 negativeZero = Splat<i8>(static_cast<int>(0x80000000u));
+    const i8 zero = {};
+    i8 nan = {};
+    i8 negative = {};
+    i8 positive = {};
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const i8 u = Load<i8>(x + j);
+        nan |= (u & magnitudeMask) > infinity;
+        negative |= u == negativeZero;
+        positive |= u == zero;
+    }
+    unsigned flags = 0;
+    for (int k = 0; k < 8; ++k)
+        flags |= (nan[k] ? kHasNaN : 0u) | (negative[k] ? kHasNegativeZero : 0u) | (positive[k] ? kHasPositiveZero : 0u);
+    for (; j < n; ++j) {
+        const float v = x[j];
+        if (v != v)
+            flags |= kHasNaN;
+        else if (v == 0.0f)
+            flags |= std::signbit(v) ? kHasNegativeZero : kHasPositiveZero;
+    }
+    return flags;
 }
 
-inline bool IsZero(float v)
+unsigned FlagsPlain(const float* x, std::size_t n)
 {
-    return v == 0.0f;
+    return FlagsBody(x, n);
+}
+
+TRACEFX_AVX2 unsigned FlagsAvx2(const float* x, std::size_t n)
+{
+    return FlagsBody(x, n);
+}
+
+// The median of sample k's window over `size` traces, cut at the ends of the trace, by
+// order: the count / 2-th smallest value. Without NaN and with zeros of one sign only,
+// equal values have equal bits, so this is the value the ordered window gives.
+float CutWindowMedian(const float* window, std::size_t n, std::size_t size, std::size_t k)
+{
+    const std::size_t h = size / 2;
+    const std::size_t lo = k > h ? k - h : 0;
+    const std::size_t hi = std::min(n - 1, k + h);
+    std::array<float, kMaxGrid * kMaxGrid> values;
+    std::size_t count = 0;
+    for (std::size_t t = 0; t < size; ++t)
+        for (std::size_t s = lo; s <= hi; ++s)
+            values[count++] = window[t * n + s];
+    std::nth_element(values.begin(), values.begin() + count / 2, values.begin() + count);
+    return values[count / 2];
+}
+
+// One output trace whose window spans S whole traces, without NaN or zeros of both signs:
+// eight samples at a time through the comparators of the median of S x S values, the
+// samples near the ends of the trace (whose windows are cut) and the last few by order.
+template <std::size_t kSize, const MedianNetwork& kNetwork>
+TRACEFX_ALWAYS_INLINE void NetworkBody(const float* window, std::size_t n, float* out)
+{
+    constexpr std::size_t h = kSize / 2;
+    constexpr std::size_t kCount = kSize * kSize;
+    static_assert(kNetwork.count == kCount);
+    std::size_t j = h;
+    if (n > 2 * h) {
+        for (; j + 8 <= n - h; j += 8) {
+            f8 v[kCount];
+            for (std::size_t t = 0; t < kSize; ++t)
+                for (std::size_t d = 0; d < kSize; ++d)
+                    v[t * kSize + d] = Load<f8>(window + t * n + j - h + d);
+#pragma GCC unroll 256
+            for (std::size_t c = 0; c < kNetwork.comparators; ++c) {
+                const f8 a = v[kNetwork.pairs[c].a];
+                const f8 b = v[kNetwork.pairs[c].b];
+                v[kNetwork.pairs[c].a] = a < b ? a : b;
+                v[kNetwork.pairs[c].b] = a < b ? b : a;
+            }
+            Store(out + j, v[kCount / 2]);
+        }
+    }
+    for (std::size_t k = 0; k < std::min(h, n); ++k)
+        out[k] = CutWindowMedian(window, n, kSize, k);
+    for (; j < n; ++j)
+        out[j] = CutWindowMedian(window, n, kSize, j);
+}
+
+template <std::size_t kSize, const MedianNetwork& kNetwork>
+TRACEFX_AVX2 void NetworkAvx2(const float* window, std::size_t n, float* out)
+{
+    NetworkBody<kSize, kNetwork>(window, n, out);
+}
+
+// The median by comparators, for the sizes that have them, on the AVX2 build; false
+// otherwise. Without a blend of lanes (plain x86-64) each comparator takes several
+// operations, and the ranked method is quicker.
+bool MedianByNetwork(std::size_t size, const float* window, std::size_t n, float* out)
+{
+    if (!tracefx::UseAvx2())
+        return false;
+    if (size == 3)
+        NetworkAvx2<3, kMedianOf9>(window, n, out);
+    else if (size == 5)
+        NetworkAvx2<5, kMedianOf25>(window, n, out);
+    else
+        return false;
+    return true;
 }
 
 template <typename T>
@@ -391,47 +503,75 @@ bool CMedianFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
 {
     if (BlockSize(info) == 0)
         return true;
+    ApplyTraces(src, 0, dst, info, 0, static_cast<std::size_t>(info->traces));
+    return true;
+}
+
+void CMedianFilter::ApplyTraces(const float* src, std::size_t srcFirst, float* dst, const MeasureInfo* info,
+                                std::size_t first, std::size_t end)
+{
+    if (BlockSize(info) == 0 || first >= end)
+        return;
     const std::size_t n = static_cast<std::size_t>(info->samples);
     const std::size_t traces = static_cast<std::size_t>(info->traces);
     const std::size_t h = static_cast<std::size_t>(HalfWidth());
     const std::size_t size = 2 * h + 1;
 
-    // How many of the traces before t need the ordered window, and how many hold zeros.
-    std::vector<std::size_t> orderedBefore(traces + 1, 0);
-    std::vector<std::size_t> zerosBefore(traces + 1, 0);
-    for (std::size_t t = 0; t < traces; ++t) {
-        const float* trace = src + t * n;
-        orderedBefore[t + 1] = orderedBefore[t] + (std::any_of(trace, trace + n, NeedsOrderedWindow) ? 1 : 0);
-        zerosBefore[t + 1] = zerosBefore[t] + (std::any_of(trace, trace + n, IsZero) ? 1 : 0);
+    // The input traces the windows cover: [u0, u1]; src holds u0 at index u0 - srcFirst.
+    const std::size_t u0 = first > h ? first - h : 0;
+    const std::size_t u1 = std::min(traces - 1, end - 1 + h);
+    const float* base = src + (u0 - srcFirst) * n;
+    const std::size_t count = u1 - u0 + 1;
+
+    // How many of the traces before t need the ordered window, how many hold zeros, and of
+    // which sign (t counted from u0).
+    std::vector<std::size_t> orderedBefore(count + 1, 0);
+    std::vector<std::size_t> zerosBefore(count + 1, 0);
+    std::vector<std::size_t> negativeBefore(count + 1, 0);
+    std::vector<std::size_t> positiveBefore(count + 1, 0);
+    for (std::size_t t = 0; t < count; ++t) {
+        const float* trace = base + t * n;
+        const unsigned flags = tracefx::UseAvx2() ? FlagsAvx2(trace, n) : FlagsPlain(trace, n);
+        orderedBefore[t + 1] = orderedBefore[t] + ((flags & kHasNaN) ? 1 : 0);
+        zerosBefore[t + 1] = zerosBefore[t] + ((flags & (kHasNegativeZero | kHasPositiveZero)) ? 1 : 0);
+        negativeBefore[t + 1] = negativeBefore[t] + ((flags & kHasNegativeZero) ? 1 : 0);
+        positiveBefore[t + 1] = positiveBefore[t] + ((flags & kHasPositiveZero) ? 1 : 0);
     }
+    const auto any = [u0](const std::vector<std::size_t>& before, std::size_t t0, std::size_t t1) {
+        return before[t1 + 1 - u0] != before[t0 - u0];
+    };
 
     SortedWindow window(static_cast<int>(size * size));
     // Output traces go in groups of S; the traces that a group's windows cover are ranked
     // once. (Larger groups rank less often but spread the ranks of a window thinner.)
     const std::size_t group = size;
     RankedMedian ranked;
-    const bool canRank = ranked.Allocate(n, std::min(traces, group + 2 * h));
+    const bool canRank = ranked.Allocate(n, std::min(count, group + 2 * h));
 
-    for (std::size_t g0 = 0; g0 < traces; g0 += group) {
-        const std::size_t g1 = std::min(traces - 1, g0 + group - 1);
+    for (std::size_t g0 = first; g0 < end; g0 += group) {
+        const std::size_t g1 = std::min(end - 1, g0 + group - 1);
         bool rankedGroup = false;
         for (std::size_t i = g0; i <= g1; ++i) {
             const std::size_t t0 = i > h ? i - h : 0;
             const std::size_t t1 = std::min(traces - 1, i + h);
-            float* out = dst + i * n;
-            if (!canRank || orderedBefore[t1 + 1] != orderedBefore[t0]) {
-                FilterOrdered(window, src, n, t0, t1, h, out);
+            float* out = dst + (i - first) * n;
+            const bool wholeWindow = t1 - t0 + 1 == size;
+            if (wholeWindow && !any(orderedBefore, t0, t1) &&
+                !(any(negativeBefore, t0, t1) && any(positiveBefore, t0, t1)) &&
+                MedianByNetwork(size, base + (t0 - u0) * n, n, out))
+                continue;
+            if (!canRank || any(orderedBefore, t0, t1)) {
+                FilterOrdered(window, base, n, t0 - u0, t1 - u0, h, out);
                 continue;
             }
             if (!rankedGroup) {
-                ranked.Rank(src, n, g0 > h ? g0 - h : 0, std::min(traces - 1, g1 + h));
+                ranked.Rank(base, n, (g0 > h ? g0 - h : 0) - u0, std::min(traces - 1, g1 + h) - u0);
                 rankedGroup = true;
             }
-            if (zerosBefore[t1 + 1] != zerosBefore[t0])
-                ranked.Filter<true>(t0, t1, h, out);
+            if (any(zerosBefore, t0, t1))
+                ranked.Filter<true>(t0 - u0, t1 - u0, h, out);
             else
-                ranked.Filter<false>(t0, t1, h, out);
+                ranked.Filter<false>(t0 - u0, t1 - u0, h, out);
         }
     }
-    return true;
 }

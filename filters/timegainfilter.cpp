@@ -1,5 +1,6 @@
 #include "timegainfilter.h"
 
+#include "cpupath.h"
 #include "filtermanager.h"
 #include "keyedvalue.h"
 
@@ -44,6 +45,67 @@ template <typename T>
 bool SameBits(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+using namespace tracefx::lanes;
+
+// The largest product over eight lanes of samples, then over the lanes: a maximum comes
+// out the same in any order (a NaN product never counts, neither does -0 against 0).
+TRACEFX_ALWAYS_INLINE float LargestBody(const float* src, std::size_t traces, std::size_t n, const float* gain)
+{
+    f8 most = {};
+    float largest = 0.0f;
+    for (std::size_t t = 0; t < traces; ++t) {
+        const float* s = src + t * n;
+        std::size_t j = 0;
+        for (; j + 8 <= n; j += 8) {
+            const f8 p = Load<f8>(s + j) * Load<f8>(gain + j);
+            most = p > most ? p : most;
+        }
+        for (; j < n; ++j) {
+            const float p = s[j] * gain[j];
+            largest = p > largest ? p : largest;
+        }
+    }
+    for (int k = 0; k < 8; ++k)
+        largest = most[k] > largest ? most[k] : largest;
+    return largest;
+}
+
+float LargestPlain(const float* src, std::size_t traces, std::size_t n, const float* gain)
+{
+    return LargestBody(src, traces, n, gain);
+}
+
+TRACEFX_AVX2 float LargestAvx2(const float* src, std::size_t traces, std::size_t n, const float* gain)
+{
+    return LargestBody(src, traces, n, gain);
+}
+
+TRACEFX_ALWAYS_INLINE void ScaleBody(const float* src, float* dst, std::size_t traces, std::size_t n,
+                                     const float* gain, float largest, float fullScale)
+{
+    for (std::size_t t = 0; t < traces; ++t) {
+        const float* s = src + t * n;
+        float* d = dst + t * n;
+        std::size_t j = 0;
+        for (; j + 8 <= n; j += 8)
+            Store(d + j, Load<f8>(s + j) * Load<f8>(gain + j) / largest * fullScale);
+        for (; j < n; ++j)
+            d[j] = s[j] * gain[j] / largest * fullScale;
+    }
+}
+
+void ScalePlain(const float* src, float* dst, std::size_t traces, std::size_t n, const float* gain, float largest,
+                float fullScale)
+{
+    ScaleBody(src, dst, traces, n, gain, largest, fullScale);
+}
+
+TRACEFX_AVX2 void ScaleAvx2(const float* src, float* dst, std::size_t traces, std::size_t n, const float* gain,
+                            float largest, float fullScale)
+{
+    ScaleBody(src, dst, traces, n, gain, largest, fullScale);
 }
 
 }  // namespace
@@ -97,36 +159,44 @@ bool CTimeGainFilter::CurveFits(const MeasureInfo* info) const
            SameBits(m_curveLinear, m_fLinear) && SameBits(m_curveFrequency, info->samplingFrequency);
 }
 
-bool CTimeGainFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
+void CTimeGainFilter::PrepareCurve(const MeasureInfo* info)
 {
-    const std::size_t total = BlockSize(info);
-    if (total == 0)
-        return true;
     if (!CurveFits(info))
         BuildCurve(info);
-    const std::size_t n = m_curve.size();
-    const float* gain = m_curve.data();
+}
 
-    // Only positive products count: the largest gained value reaches full scale.
-    float largest = 0.0f;
-    for (std::size_t t = 0; t < total; t += n) {
-        const float* s = src + t;
-        for (std::size_t j = 0; j < n; ++j) {
-            const float p = s[j] * gain[j];
-            largest = p > largest ? p : largest;
-        }
-    }
+float CTimeGainFilter::LargestProduct(const float* src, std::size_t traces) const
+{
+    const std::size_t n = m_curve.size();
+    if (n == 0 || traces == 0)
+        return 0.0f;
+    return tracefx::UseAvx2() ? LargestAvx2(src, traces, n, m_curve.data())
+                              : LargestPlain(src, traces, n, m_curve.data());
+}
+
+void CTimeGainFilter::Scale(const float* src, float* dst, std::size_t traces, float largest) const
+{
+    const std::size_t n = m_curve.size();
+    // No product above 0: the block stays as it is.
     if (largest == 0.0f) {
-        std::memcpy(dst, src, total * sizeof(float));
-        return true;
+        std::memcpy(dst, src, traces * n * sizeof(float));
+        return;
     }
     const float fullScale = g_is32bit ? 2147483648.0f : 32767.0f;
-    for (std::size_t t = 0; t < total; t += n) {
-        const float* s = src + t;
-        float* d = dst + t;
-        for (std::size_t j = 0; j < n; ++j)
-            d[j] = s[j] * gain[j] / largest * fullScale;
-    }
+    if (tracefx::UseAvx2())
+        ScaleAvx2(src, dst, traces, n, m_curve.data(), largest, fullScale);
+    else
+        ScalePlain(src, dst, traces, n, m_curve.data(), largest, fullScale);
+}
+
+bool CTimeGainFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
+{
+    if (BlockSize(info) == 0)
+        return true;
+    PrepareCurve(info);
+    const std::size_t traces = static_cast<std::size_t>(info->traces);
+    // Only positive products count: the largest gained value reaches full scale.
+    Scale(src, dst, traces, LargestProduct(src, traces));
     return true;
 }
 

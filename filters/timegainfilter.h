@@ -22,6 +22,13 @@ public:
     // no samples. Apply rebuilds it whenever it no longer fits the block or parameters.
     void BuildCurve(const MeasureInfo* info);
     void DropCurve() { m_curve.clear(); }
+    // Apply in its stages, for a list that runs its chain in strips of traces: the curve
+    // for the block, the largest gained value of some of its traces (0 when none is
+    // above 0), and the scaling of some traces by the largest value of the whole block.
+    void PrepareCurve(const MeasureInfo* info);
+    float LargestProduct(const float* src, std::size_t traces) const;
+    void Scale(const float* src, float* dst, std::size_t traces, float largest) const;
+
     // The cached curve (null when there is none) and its number of entries.
     const float* GetCurve() const { return m_curve.empty() ? nullptr : m_curve.data(); }
     int GetCurveLength() const { return static_cast<int>(m_curve.size()); }

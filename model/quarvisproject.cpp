@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <sstream>
 #include <string_view>
@@ -170,6 +171,8 @@ bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string
 
 bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string* profileFolder)
 {
+    // Every profile's files are looked up in the same few folders: list each once.
+    const platform::FolderListingScope listings;
     std::string folder, title;
     SplitPath(path, nullptr, &folder, &title, nullptr);
     m_strBasePath = folder + title;
@@ -326,34 +329,13 @@ std::string KQuarvisProject::ProfileName(const KRadarProfile& profile, int chann
     return name;
 }
 
-bool KQuarvisProject::Write(int currentSet)
+std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarProfileSet&, int)>& onEntry) const
 {
-    m_strWriteError.clear();
-    std::vector<std::string> errors;
-    if (m_strBasePath.empty()) {
-        m_strWriteError = "The project has no file name.";
-        return false;
-    }
-    if (m_nVersion < 1 || m_nVersion > 4) {
-        m_strWriteError = platform::Format("Unknown project version %d.", m_nVersion);
-        return false;
-    }
-    if (m_nChannels > 1 && currentSet >= 0 && static_cast<std::size_t>(currentSet) < m_sets.size())
-        m_sets[static_cast<std::size_t>(currentSet)]->m_matrix.CopyMarkersToOtherChannel();
-
-    const KRadarProfile* last = nullptr;
-    auto saveMarkers = [&](KRadarProfileSet& set, int column) {
-        for (KProfileMatrix::Row& row : set.m_matrix.m_channels) {
-            if (column >= static_cast<int>(row.size()))
-                continue;
-            KMarkerList& markers = row[static_cast<std::size_t>(column)]->m_markerList;
-            std::string error;
-            if (!markers.Save(&error))
-                errors.push_back(markers.GetPathName() + ": " + error);
-        }
-    };
-
     std::ostringstream out(std::ios::binary);
+    auto entry = [&](KRadarProfileSet& set, int column) {
+        if (onEntry)
+            onEntry(set, column);
+    };
     WriteKeyInt(out, "VERSION:", std::int32_t{m_nVersion});
     if (m_nVersion == 1 || m_nVersion == 3) {
         if (m_nVersion == 3)
@@ -382,8 +364,7 @@ bool KQuarvisProject::Write(int currentSet)
                 WriteKeyDouble(out, "X_LENGTH:", baseline ? baseline->m_dLength : 0.0);
                 WriteKeyDouble(out, "X_ANGLE:", baseline ? baseline->m_dAngle : 0.0);
                 WriteKeyDouble(out, "X_DIST2BASE:", baseline ? baseline->m_dDist2Base : 0.0);
-                saveMarkers(set, column);
-                last = profile;
+                entry(set, column);
             }
         }
     } else if (!m_sets.empty() && m_sets[0]->m_matrix.GetChannelCount() > 0 && m_sets[0]->m_matrix.GetCount() > 0) {
@@ -393,19 +374,47 @@ bool KQuarvisProject::Write(int currentSet)
             WriteKeyInt(out, "CHANNELS:", std::int32_t{m_nChannels});
         WriteKeyInt(out, "NUMBER_OF_PROFILES:", std::int32_t{count});
         for (int column = 0; column < count; ++column) {
-            const KRadarProfile* profile = set.m_matrix.GetProfile(column);
-            WriteKeyString(out, "", ProfileName(*profile, set.m_matrix.m_nCurChannel));
-            saveMarkers(set, column);
-            last = profile;
+            WriteKeyString(out, "", ProfileName(*set.m_matrix.GetProfile(column), set.m_matrix.m_nCurChannel));
+            entry(set, column);
         }
     }
+    return out ? out.str() : std::string();
+}
+
+bool KQuarvisProject::Write(int currentSet)
+{
+    m_strWriteError.clear();
+    std::vector<std::string> errors;
+    if (m_strBasePath.empty()) {
+        m_strWriteError = "The project has no file name.";
+        return false;
+    }
+    if (m_nVersion < 1 || m_nVersion > 4) {
+        m_strWriteError = platform::Format("Unknown project version %d.", m_nVersion);
+        return false;
+    }
+    if (m_nChannels > 1 && currentSet >= 0 && static_cast<std::size_t>(currentSet) < m_sets.size())
+        m_sets[static_cast<std::size_t>(currentSet)]->m_matrix.CopyMarkersToOtherChannel();
+
+    const KRadarProfile* last = nullptr;
+    const std::string text = FormatProjectFile([&](KRadarProfileSet& set, int column) {
+        for (KProfileMatrix::Row& row : set.m_matrix.m_channels) {
+            if (column >= static_cast<int>(row.size()))
+                continue;
+            KMarkerList& markers = row[static_cast<std::size_t>(column)]->m_markerList;
+            std::string error;
+            if (!markers.Save(&error))
+                errors.push_back(markers.GetPathName() + ": " + error);
+        }
+        last = set.m_matrix.GetProfile(column);
+    });
 
     const std::string path = platform::ResolvePathCase(m_strBasePath + kExtension);
     std::string error;
     // A project file the reader would refuse is not written: the old one stays.
-    if (out && out.tellp() > static_cast<std::streamoff>(kMaxFileBytes))
+    if (text.size() > kMaxFileBytes)
         errors.push_back(path + ": the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
-    else if (!out || !platform::WriteFileAtomically(path, out.str(), &error))
+    else if (text.empty() || !platform::WriteFileAtomically(path, text, &error))
         errors.push_back(path + ": " + error);
     if (!SaveFilters(last))
         errors.push_back(FiltersPath(m_strBasePath) + ": cannot write the filter list");
@@ -413,6 +422,23 @@ bool KQuarvisProject::Write(int currentSet)
     for (const std::string& e : errors)
         m_strWriteError += (m_strWriteError.empty() ? "" : "\n") + e;
     return errors.empty();
+}
+
+bool KQuarvisProject::WriteProjectFile(const std::string& basePath, std::string* error) const
+{
+    if (basePath.empty() || m_nVersion < 1 || m_nVersion > 4) {
+        if (error)
+            *error = "no project file can be written for this project";
+        return false;
+    }
+    const std::string text = FormatProjectFile({});
+    if (text.empty() || text.size() > kMaxFileBytes) {
+        if (error)
+            *error = text.empty() ? "the project file could not be formatted"
+                                  : "the project needs more than " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
+    return platform::WriteFileAtomically(platform::ResolvePathCase(basePath + kExtension), text, error);
 }
 
 bool KQuarvisProject::SaveAs(const std::string& basePath, int currentSet)

@@ -4,6 +4,7 @@
 #include "radarprofileset.h"
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -48,6 +49,9 @@ public:
     // Write as if the base path were `basePath`: only the project file and the filter
     // list go there. m_strBasePath keeps its value.
     bool SaveAs(const std::string& basePath, int currentSet = -1);
+    // Only the project file, as basePath + ".qvx": no marker file, no filter list.
+    // False (with the reason) when it could not be written; a file there stays whole.
+    bool WriteProjectFile(const std::string& basePath, std::string* error = nullptr) const;
     // Appends the sets of another project of the same version (1 or 3), its profiles'
     // files brought into this project's folder first; a version 3 merge writes this
     // project at once. False, after a box, when nothing was merged: another version,
@@ -92,6 +96,9 @@ private:
     bool CheckDataWidth(const KRadarProfileSet& set, int& width) const;
     std::string DefaultDataExtension() const;
     std::string ProfileName(const KRadarProfile& profile, int channel) const;
+    // The text of the project file; `onEntry` sees every set and column it names, in
+    // file order. Empty when the text could not be made.
+    std::string FormatProjectFile(const std::function<void(KRadarProfileSet&, int)>& onEntry) const;
     bool MergeBaselines(const std::string& otherPath, const std::string& destination);
     bool MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
                     int currentSet);

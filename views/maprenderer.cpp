@@ -1,15 +1,20 @@
 #include "maprenderer.h"
 
 #include "backgroundmap.h"
+#include "radargramrenderer.h"
 
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
+#include "platform/core/filetext.h"
 #include "platform/core/textnumbers.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <QPen>
 
 #include <algorithm>
@@ -36,6 +41,14 @@ int ClampToInt(double v)
     if (std::isnan(v))
         return 0;
     return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+// The tips' font: 12 pixels high, Arial or the nearest face.
+QFont TipFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    return font;
 }
 
 int ProfilesOf(const KRadarProfileSet& set)
@@ -288,4 +301,108 @@ QImage MapRenderer::Render(const MapState& state, CScaleAxis& axis)
     painter.drawImage(map.topLeft(), picture, map);
     axis.DrawGrid(painter);
     return framed;
+}
+
+AxisRect MapRenderer::GpsPageRect(const MapState& state, const AxisRect& page)
+{
+    const AxisRect picture = state.PictureRect();
+    const double pw = static_cast<double>(picture.Width());
+    const double ph = static_cast<double>(picture.Height());
+    if (pw <= 0.0 || ph <= 0.0 || page.Width() <= 0 || page.Height() <= 0)
+        return page;
+    const double k = std::min(static_cast<double>(page.Width()) / pw, static_cast<double>(page.Height()) / ph);
+    const int width = ClampToInt(std::trunc(pw * k));
+    const int height = ClampToInt(std::trunc(ph * k));
+    const int left = ClampToInt(page.left + (static_cast<double>(page.Width()) - width) / 2.0);
+    return {left, page.top, left + width, page.top + height};
+}
+
+void MapRenderer::DrawPage(QPainter& painter, const MapState& state, CScaleAxis& axis, const platform::PrintInfo& info,
+                           const std::string& documentPath)
+{
+    const int hr = info.m_rectDraw.width();
+    const int vr = info.m_rectDraw.height();
+    const int m = info.m_nDpi;
+    // Whole printer pixels per screen pixel, but never none (a printer coarser than the
+    // screen would lose its scales).
+    const int q = std::max(1, static_cast<int>(std::clamp(static_cast<float>(info.SizeScale()), 0.0f, 100.0f)));
+    const AxisRect page{m / 2, m, hr - m / 2, vr - m};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    const QSize client = state.client;
+    const float s = client.width() > 0 && client.height() > 0
+                        ? std::min(static_cast<float>(page.Height() - 100) / static_cast<float>(client.height()),
+                                   static_cast<float>(page.Width() - 100) / static_cast<float>(client.width()))
+                        : 0.0f;
+    if (state.project && std::isfinite(s) && s > 0.0f && page.Width() > 0 && page.Height() > 0) {
+        // The paper's own copy of the view: zoom and offsets scaled to the page.
+        MapState paper = state;
+        paper.zoom = state.zoom * static_cast<double>(s);
+        paper.offset = QPoint(ClampToInt(std::trunc(state.offset.x() * static_cast<double>(s))),
+                              ClampToInt(std::trunc(state.offset.y() * static_cast<double>(s))));
+        KMapTransform t = ScreenTransform(paper);
+        t.SetPrintHeight(vr);
+        t.SetSymbolSize(static_cast<float>(q));
+        t.m_nShiftY = m;
+        // GPS positions are spread over the map's own area, which the scales then frame.
+        const AxisRect area = state.IsGps() ? GpsPageRect(state, page) : page;
+        if (state.IsGps())
+            t.SetPixelRect(area);
+        const QRect clip(area.left, area.top, static_cast<int>(area.Width()), static_cast<int>(area.Height()));
+        painter.setClipRect(clip);
+        DrawContent(painter, paper, t, true);
+        painter.setClipping(false);
+
+        if (state.showScales && ProfileCount(*state.project) > 0) {
+            auto moved = [](int v, int by) { return ClampToInt(static_cast<double>(v) + by); };
+            const int dy = ClampToInt(static_cast<double>(paper.offset.y()) - m);
+            const AxisRect world{moved(area.left, paper.offset.x()), moved(area.top, dy),
+                                 moved(area.right, paper.offset.x()), moved(area.bottom, dy)};
+            axis.m_bounds = state.Bounds();
+            if (SetupScales(axis, paper, area, world, q)) {
+                axis.Draw(painter, 15, true);
+                axis.DrawGrid(painter);
+            }
+        }
+    }
+
+    const std::string title = state.settings && state.settings->m_nTitleFlag != 0 ? state.settings->m_strTitleText
+                                                                                    : "Site Map: " + documentPath;
+    painter.setFont(RadargramRenderer::TextFont(130, false));
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(20, 0, hr - 40, m), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                     platform::DecodeText(title));
+    painter.restore();
+}
+
+QRect MapRenderer::MarkerTipRect(QPoint point, const QString& text, bool belowRight)
+{
+    if (text.isEmpty())
+        return {};
+    const QFontMetrics metrics(TipFont());
+    int width = 0;
+    int height = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        width = std::max(width, metrics.horizontalAdvance(line));
+        height += metrics.height();
+    }
+    const QPoint corner = belowRight ? point + QPoint(width, height) : point - QPoint(width, height);
+    return QRect(QPoint(std::min(point.x(), corner.x()), std::min(point.y(), corner.y())), QSize(width, height))
+        .adjusted(-5, -5, 5, 5);
+}
+
+void MapRenderer::DrawMarkerTip(QPainter& painter, QPoint point, const QString& text, bool belowRight)
+{
+    const QRect box = MarkerTipRect(point, text, belowRight);
+    if (box.isNull())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(TipFont());
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(FromRgb(mapcolors::kMarkerTip));
+    painter.drawRoundedRect(box.adjusted(0, 0, -1, -1), 8.5, 8.5);
+    painter.drawText(box.adjusted(5, 5, -5, -5), Qt::AlignHCenter | Qt::AlignTop, text);
+    painter.restore();
 }

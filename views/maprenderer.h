@@ -4,13 +4,17 @@
 #include "maptransform.h"
 #include "scaleaxis.h"
 
+#include "platform/gui/printinfo.h"
+
 #include <QBrush>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class AppSettings;
@@ -78,8 +82,25 @@ public:
                      double sizeScale);
     // "Longitude"/"Latitude", or the distances with the unit and the multiplier.
     static void SetScaleTitles(CScaleAxis& axis, const MapState& state, int multiplier);
+    // The site map on one page of paper: the screen's picture scaled to the page (the
+    // state is the screen's; its zoom and offsets are scaled here, the view keeps its
+    // own), with red base lines, black profiles and the visible markers with their type
+    // symbols, the scales around the map area, and the header: "Site Map: " and the
+    // project's path, or the user's title. A GPS map is spread over a rectangle of the
+    // screen picture's proportions, and its latitude/longitude scales over the same one.
+    void DrawPage(QPainter& painter, const MapState& state, CScaleAxis& axis, const platform::PrintInfo& info,
+                  const std::string& documentPath);
+    // Where a GPS printout puts the screen picture's area: as large as `page` allows
+    // with the picture's proportions, centred across and at the top.
+    static AxisRect GpsPageRect(const MapState& state, const AxisRect& page);
     // Profiles of the current channels of all sets.
     static int ProfileCount(const KQuarvisProject& project);
+    // A marker's comment in a light-yellow rounded box: the lines of `text` (split at
+    // line feeds) centred, the box from (x, y) down and right, or up and left to it,
+    // grown by 5 pixels. Nothing for an empty text.
+    static void DrawMarkerTip(QPainter& painter, QPoint point, const QString& text, bool belowRight);
+    // The tip's box as DrawMarkerTip draws it (the outline included).
+    static QRect MarkerTipRect(QPoint point, const QString& text, bool belowRight);
 
     // Divisor of the local scale labels chosen by the last SetupScales: 1, 1000, ...
     int m_nScaleMultiplier = 1;
@@ -93,4 +114,5 @@ inline constexpr std::uint32_t kProfile = 0x000000;
 inline constexpr std::uint32_t kFirstVisibleProfile = 0xC06040;  // brown
 inline constexpr std::uint32_t kFirstShownSection = 0x00FF00;    // green
 inline constexpr std::uint32_t kShownSection = 0x00CCFF;         // sky blue
+inline constexpr std::uint32_t kMarkerTip = 0xFFFFB3;            // light yellow
 }  // namespace mapcolors

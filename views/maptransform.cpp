@@ -191,6 +191,13 @@ void KMapTransform::DrawProfileSection(QPainter& painter, const KRadarProfile& p
         DrawSegment(painter, a, b);
 }
 
+QPoint KMapTransform::TraceToDevice(const KRadarProfile& profile, const point3D& position) const
+{
+    if (dynamic_cast<const KGPSProfile*>(&profile))
+        return ToScreen(point3D(position.x / GPS_POSITION_SCALE, position.y / GPS_POSITION_SCALE, 0.0));
+    return WorldToDevice(position);
+}
+
 bool KMapTransform::MarkerPoint(const KRadarProfile& profile, const KMarker& marker, QPoint& out) const
 {
     if (const auto* gps = dynamic_cast<const KGPSProfile*>(&profile)) {
@@ -211,7 +218,7 @@ void KMapTransform::DrawMarker(QPainter& painter, const KRadarProfile& profile, 
 {
     QPoint p;
     if (MarkerPoint(profile, marker, p))
-        DrawMarkerSymbol(painter, p.x(), p.y(), marker.m_nType, selected, 1.0f);
+        DrawMarkerSymbol(painter, p.x(), p.y(), marker.m_nType, selected, m_fSymbolSize);
 }
 
 void KMapTransform::DrawMarkerPick(QPainter& painter, const KRadarProfile& profile, const KMarker& marker,

@@ -38,6 +38,9 @@ public:
     // their type symbols); 0 on screen.
     void SetPrintHeight(int height) { m_nPrintHeight = height; }
     bool IsPrinting() const { return m_nPrintHeight > 0; }
+    // Size factor of the marker symbols: 1 on screen, the printer's pixels per screen
+    // pixel on paper, so that a symbol keeps its size there.
+    void SetSymbolSize(float size) { m_fSymbolSize = size; }
 
     QPoint WorldToDevice(const point3D& p) const;
     // The inverse of WorldToDevice (z = 0).
@@ -52,6 +55,10 @@ public:
     void DrawProfile(QPainter& painter, const KRadarProfile& profile) const;
     // The part of the line from trace first to trace last.
     void DrawProfileSection(QPainter& painter, const KRadarProfile& profile, int first, int last) const;
+    // A trace position of the profile (KRadarProfile::GetPoints) where the map draws it:
+    // GPS positions (degrees x 100000) through the degree mapping, others through the
+    // world mapping.
+    QPoint TraceToDevice(const KRadarProfile& profile, const point3D& position) const;
     // Where a marker lies on the map; false when its profile has no position for it.
     bool MarkerPoint(const KRadarProfile& profile, const KMarker& marker, QPoint& out) const;
     void DrawMarker(QPainter& painter, const KRadarProfile& profile, const KMarker& marker, bool selected) const;
@@ -84,6 +91,7 @@ private:
 
     bool m_bSwapAxes = false;
     int m_nPrintHeight = 0;
+    float m_fSymbolSize = 1.0f;
 };
 
 // Truncation toward zero into +-KMapTransform::kSaturation; 0 for NaN.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -24,30 +25,24 @@ constexpr int kZeroIndex = 32;
 // times zero) takes the zero colour like every zero sample.
 int IndexFromFloat(float v)
 {
-    if (std::isnan(v))
-        return kZeroIndex;
-    if (v <= 0.0f)
-        return 0;
-    if (v >= 63.0f)
-        return 63;
-    return static_cast<int>(v);
+    // Selects rather than branches, so that loops over samples vectorise.
+    float clamped = v <= 0.0f ? 0.0f : v >= 63.0f ? 63.0f : v;
+    clamped = v != v ? static_cast<float>(kZeroIndex) : clamped;
+    return static_cast<int>(clamped);
+}
+
+// Inside the library, so that the pixel loops inline it (an exported function might be
+// replaced at load time, and is called).
+inline int Index32(int sample, float contrast)
+{
+    return IndexFromFloat(static_cast<float>(sample) * contrast * (1.0f / 1024.0f) * (1.0f / 1024.0f) *
+                              (1.0f / 64.0f) +
+                          32.0f);
 }
 
 QColor FromColorRef(std::uint32_t c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-QFont ArialFont(int pixelSize, bool bold)
-{
-    QFont font;
-    QStringList families;
-    for (const std::string& f : CScaleAxis::FontFamilies())
-        families << QString::fromStdString(f);
-    font.setFamilies(families);
-    font.setPixelSize(std::max(pixelSize, 1));
-    font.setBold(bold);
-    return font;
 }
 
 int ClampToInt(std::int64_t v)
@@ -65,9 +60,7 @@ int RadargramRenderer::ColorIndex16(short sample, float contrast)
 
 int RadargramRenderer::ColorIndex32(int sample, float contrast)
 {
-    return IndexFromFloat(static_cast<float>(sample) * contrast * (1.0f / 1024.0f) * (1.0f / 1024.0f) *
-                              (1.0f / 64.0f) +
-                          32.0f);
+    return Index32(sample, contrast);
 }
 
 std::uint32_t RadargramRenderer::ColorFromSample16(const PaletteData& palette, short sample)
@@ -116,7 +109,7 @@ void RadargramRenderer::DrawMarkerLabel(QPainter& painter, int x, int y, const s
     if (text.empty())
         return;
     painter.save();
-    const QFont font = ArialFont(static_cast<int>(std::trunc(12.0 * scale)), false);
+    const QFont font = TextFont(static_cast<int>(std::trunc(12.0 * scale)), false);
     painter.setFont(font);
     const QFontMetrics metrics(font);
     const QString label = platform::DecodeText(text);
@@ -170,41 +163,181 @@ void RadargramRenderer::SetAxisTitles(CScaleAxis& axis, bool distance, const App
     axis.SetTitle(false, settings.m_nVertScale == 1 ? "Depth [" + unit + "]" : "Time [ns]");
 }
 
+AxisUnits RadargramRenderer::AxisUnitsOf(const KHeaderInfo& header, const AppSettings& settings)
+{
+    AxisUnits units;
+    units.distance = header.m_distanceFlag != 0;
+    // Feet rescale a distance axis only; an axis of time keeps its seconds.
+    const bool distanceAxis = units.distance && header.m_timeFlag == 0;
+    units.perTrace = distanceAxis ? settings.ToDisplayUnits(header.GetTraceInterval()) : header.GetTraceInterval();
+    const double frequency = header.GetSamplingFrequency();
+    units.perSample = settings.m_nVertScale == 1 ? settings.ToDisplayUnits(settings.m_dVelocity * 0.5) / frequency
+                                                 : 1000.0 / frequency;
+    return units;
+}
+
+QFont RadargramRenderer::TextFont(int pixelSize, bool bold)
+{
+    QFont font;
+    QStringList families;
+    for (const std::string& f : CScaleAxis::FontFamilies())
+        families << QString::fromStdString(f);
+    font.setFamilies(families);
+    font.setPixelSize(std::max(pixelSize, 1));
+    font.setBold(bold);
+    return font;
+}
+
+void RadargramRenderer::DrawProfileName(QPainter& painter, const QFont& font, int x, int y,
+                                        const KRadarProfile& profile)
+{
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.translate(x, y);
+    painter.rotate(90);
+    painter.drawText(QPointF(0, QFontMetrics(font).ascent()),
+                     platform::DecodeText(GetFileNameFromPath(profile.GetDataPath())));
+    painter.restore();
+}
+
+const QRgb* RadargramRenderer::Colours16(const PaletteData& palette)
+{
+    static_assert(sizeof palette == std::tuple_size_v<decltype(m_coloursOf)>);
+    if (m_colours16.empty() || std::memcmp(m_coloursOf.data(), &palette, sizeof palette) != 0) {
+        m_colours16.resize(65536);
+        for (int s = -32768; s <= 32767; ++s)
+            m_colours16[static_cast<std::size_t>(s + 32768)] =
+                0xFF000000u | ColorFromSample16(palette, static_cast<short>(s));
+        std::memcpy(m_coloursOf.data(), &palette, sizeof palette);
+    }
+    return m_colours16.data();
+}
+
+namespace {
+
+constexpr int kTileRows = 32;
+constexpr int kTileColumns = 128;
+
+// Pixels of `rows` samples from `first` on of the traces x0 .. x1 - 1 (trace x at p + x
+// * samples), into pixel rows of `pitch` pixels from `pixels` on. The window holds each
+// trace's samples one after the other, and is read so, in tiles of 128 traces by 32
+// samples: the colours of each trace's samples first (colourRun(in, count, out) colours
+// `count` samples of one trace), then the tile's pixel rows from them, 128 pixels each.
+template <typename Sample, typename ColourRun>
+void FillTiles(const Sample* p, std::size_t samples, std::size_t first, int rows, int x0, int x1, QRgb* pixels,
+               std::size_t pitch, ColourRun colourRun)
+{
+    QRgb runs[kTileColumns][kTileRows];
+    for (int t0 = x0; t0 < x1; t0 += kTileColumns) {
+        const int nx = std::min(kTileColumns, x1 - t0);
+        for (int y0 = 0; y0 < rows; y0 += kTileRows) {
+            const int ny = std::min(kTileRows, rows - y0);
+            for (int k = 0; k < nx; ++k) {
+                const Sample* in =
+                    p + static_cast<std::size_t>(t0 + k) * samples + first + static_cast<std::size_t>(y0);
+                // The 128 traces are too many streams for the processor to foresee: ask
+                // for each one's next tile now.
+                if (y0 + 2 * kTileRows <= rows)
+                    for (std::size_t ahead = 0; ahead < kTileRows * sizeof(Sample); ahead += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(in + kTileRows) + ahead);
+                colourRun(in, ny, runs[k]);
+            }
+            for (int y = 0; y < ny; ++y) {
+                QRgb* out = pixels + static_cast<std::size_t>(y0 + y) * pitch + static_cast<std::size_t>(t0);
+                for (int k = 0; k < nx; ++k)
+                    out[k] = runs[k][y];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void RadargramRenderer::FillStrip(QImage& image, const StripGeometry& g, const StripSource& source,
+                                  const PaletteData& palette)
+{
+    // Never past the image, whatever the caller asked.
+    const int x0 = std::max(g.x0, 0);
+    const int x1 = std::min(g.x1, image.width());
+    const std::int64_t rowLimit = static_cast<std::int64_t>(image.height()) - g.top;
+    const int y0 = static_cast<int>(std::max<std::int64_t>(g.y0, -static_cast<std::int64_t>(g.top)));
+    const int y1 = static_cast<int>(std::min<std::int64_t>(g.y1, rowLimit));
+    if (x0 >= x1 || y0 >= y1 || image.format() != QImage::Format_RGB32)
+        return;
+
+    const bool data32 = source.samples32 != nullptr;
+    const int samples = source.samplesPerTrace;
+    const bool hasData = (data32 || source.samples16 != nullptr) && samples > 0;
+    const QRgb zero = 0xFF000000u | palette.colors[kZeroIndex];
+    QRgb* const pixels = reinterpret_cast<QRgb*>(image.bits());
+    const std::size_t pitch = static_cast<std::size_t>(image.bytesPerLine()) / sizeof(QRgb);
+
+    // The rows with data: samples 0 .. samples - 1 of the trace; the zero colour above
+    // and below them, and everywhere when there are no samples.
+    std::int64_t yA = std::max<std::int64_t>(y0, -static_cast<std::int64_t>(g.firstSample));
+    std::int64_t yB = std::min<std::int64_t>(y1, static_cast<std::int64_t>(samples) - g.firstSample);
+    if (!hasData)
+        yA = yB = y1;
+    yA = std::clamp<std::int64_t>(yA, y0, y1);
+    yB = std::clamp<std::int64_t>(yB, yA, y1);
+    QRgb* strip = pixels + static_cast<std::size_t>(g.top) * pitch;
+    for (int y = y0; y < y1; ++y)
+        if (y < yA || y >= yB)
+            std::fill(strip + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(pitch) + x0,
+                      strip + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(pitch) + x1, zero);
+    if (yA >= yB)
+        return;
+    const std::size_t first = static_cast<std::size_t>(g.firstSample + yA);
+    QRgb* rows = strip + static_cast<std::ptrdiff_t>(yA) * static_cast<std::ptrdiff_t>(pitch);
+    const int count = static_cast<int>(yB - yA);
+    const std::size_t traceLength = static_cast<std::size_t>(samples);
+    if (data32) {
+        QRgb colours[PaletteData::kColors];
+        for (std::size_t k = 0; k < PaletteData::kColors; ++k)
+            colours[k] = 0xFF000000u | (palette.colors[k] & 0xFFFFFFu);
+        const float contrast = palette.contrast;
+        FillTiles(source.samples32, traceLength, first, count, x0, x1, rows, pitch,
+                  [&colours, contrast](const int* in, int n, QRgb* out) {
+                      int index[kTileRows];
+                      for (int k = 0; k < n; ++k)
+                          index[k] = Index32(in[k], contrast);
+                      for (int k = 0; k < n; ++k)
+                          out[k] = colours[index[k]];
+                  });
+    } else {
+        const QRgb* colours16 = Colours16(palette);
+        FillTiles(source.samples16, traceLength, first, count, x0, x1, rows, pitch,
+                  [colours16](const short* in, int n, QRgb* out) {
+                      for (int k = 0; k < n; ++k)
+                          out[k] = colours16[static_cast<std::size_t>(in[k] + 32768)];
+                  });
+    }
+}
+
 void RadargramRenderer::ComputeRegion(const RadargramState& state, TraceWindowCache& windows, int x0, int x1,
                                       int y0, int y1)
 {
     const DataViewTransform& v = state.view;
     const int h = v.StripHeight();
-    const PaletteData& palette = state.settings->m_palette;
     const bool data32 = state.settings->m_bData32 != 0;
-    const QRgb zero = 0xFF000000u | palette.colors[kZeroIndex];
     for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
-        const int samples = windows.RowSamples(i);
+        StripSource source;
+        source.samplesPerTrace = windows.RowSamples(i);
         // Asked per row: the first request may have grown the window and moved the blocks.
         const std::size_t block = windows.BlockOffset(i);
-        const short* p16 = nullptr;
-        const int* p32 = nullptr;
         if (data32)
-            p32 = windows.GetTraces32(block, v.firstTrace, v.width, samples);
+            source.samples32 = windows.GetTraces32(block, v.firstTrace, v.width, source.samplesPerTrace);
         else
-            p16 = windows.GetTraces16(block, v.firstTrace, v.width, samples);
-        const bool none = p16 == nullptr && p32 == nullptr;
-        for (int y = y0; y < y1; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(m_pixels.scanLine(i * h + y));
-            const std::int64_t sample = static_cast<std::int64_t>(v.firstSample) + y;
-            // A sample before the first or past the last of the trace has no data.
-            if (none || sample < 0 || sample >= samples) {
-                std::fill(line + x0, line + x1, zero);
-                continue;
-            }
-            for (int x = x0; x < x1; ++x) {
-                const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(samples) +
-                                       static_cast<std::size_t>(sample);
-                const std::uint32_t c =
-                    data32 ? ColorFromSample32(palette, p32[at]) : ColorFromSample16(palette, p16[at]);
-                line[x] = 0xFF000000u | c;
-            }
-        }
+            source.samples16 = windows.GetTraces16(block, v.firstTrace, v.width, source.samplesPerTrace);
+        StripGeometry geometry;
+        geometry.top = i * h;
+        geometry.x0 = x0;
+        geometry.x1 = x1;
+        geometry.y0 = y0;
+        geometry.y1 = y1;
+        geometry.firstSample = v.firstSample;
+        FillStrip(m_pixels, geometry, source, state.settings->m_palette);
     }
 }
 
@@ -310,7 +443,7 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
     int globalIndex = state.markerIndexOffset;
     int velocityLabels = 0;
     int groundLabels = 0;
-    const QFont nameFont = ArialFont(12, true);
+    const QFont nameFont = TextFont(12, true);
     for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
         const RadargramRow& row = state.rows[i];
         if (!row.profile)
@@ -340,14 +473,7 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
                             v.marginY);
         }
         // The data file's name beside the strip, running downward.
-        painter.save();
-        painter.setFont(nameFont);
-        painter.setPen(Qt::black);
-        painter.translate(v.marginX + v.width + 54, v.marginY + 20 + i * v.height / v.rows);
-        painter.rotate(90);
-        painter.drawText(QPointF(0, QFontMetrics(nameFont).ascent()),
-                         platform::DecodeText(GetFileNameFromPath(profile.GetDataPath())));
-        painter.restore();
+        DrawProfileName(painter, nameFont, v.marginX + v.width + 54, v.marginY + 20 + i * v.height / v.rows, profile);
     }
 }
 
@@ -364,22 +490,15 @@ void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state,
         }
     if (!last)
         return;
-    const KHeaderInfo& header = last->m_header;
-    // Feet rescale a distance axis only; an axis of time keeps its seconds.
-    const bool distanceAxis = header.m_distanceFlag != 0 && header.m_timeFlag == 0;
-    const double factorX =
-        distanceAxis ? settings.ToDisplayUnits(header.GetTraceInterval()) : header.GetTraceInterval();
-    const double frequency = header.GetSamplingFrequency();
-    const double factorY = settings.m_nVertScale == 1 ? settings.ToDisplayUnits(settings.m_dVelocity * 0.5) / frequency
-                                                      : 1000.0 / frequency;
+    const AxisUnits units = AxisUnitsOf(last->m_header, settings);
     const AxisRect axisRect{v.marginX, v.marginY, v.marginX + v.width, v.marginY + v.height - 4};
     const int worldLeft = ClampToInt(static_cast<std::int64_t>(v.firstTrace) - state.setOffset);
     const AxisRect world{worldLeft, v.firstSample, ClampToInt(static_cast<std::int64_t>(worldLeft) + v.width),
                          ClampToInt(static_cast<std::int64_t>(v.firstSample) + v.height - 4)};
-    axis.SetParams(axisRect, world, factorX, factorY, settings.m_nZeroLevel, v.rows, 1, longest >= 100000 ? 10 : 5,
-                   0);
+    axis.SetParams(axisRect, world, units.perTrace, units.perSample, settings.m_nZeroLevel, v.rows, 1,
+                   longest >= 100000 ? 10 : 5, 0);
     axis.m_dScale = 1.0;
-    SetAxisTitles(axis, header.m_distanceFlag != 0, settings);
+    SetAxisTitles(axis, units.distance, settings);
     axis.Draw(painter, 15);
 }
 

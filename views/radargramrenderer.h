@@ -14,8 +14,10 @@
 
 class AppSettings;
 class CScaleAxis;
+class KHeaderInfo;
 class KMarker;
 class KRadarProfile;
+class QFont;
 class QPainter;
 class TraceWindowCache;
 struct PaletteData;
@@ -46,6 +48,34 @@ struct RadargramState {
     const HyperbolaInfo* hyperbola = nullptr;   // the overlay, drawn last; null when off
 };
 
+// Where a strip's pixels come from: the samples of the trace shown in the strip's first
+// column, trace after trace, samplesPerTrace each, 16- or 32-bit. Without samples (both
+// null) the strip takes the zero colour.
+struct StripSource {
+    const short* samples16 = nullptr;
+    const int* samples32 = nullptr;
+    int samplesPerTrace = 0;
+};
+
+// Which pixels of an image a strip fills: columns x0 .. x1 - 1 of the image rows top + y0
+// .. top + y1 - 1, where image row top + y shows sample firstSample + y.
+struct StripGeometry {
+    int top = 0;
+    int x0 = 0;
+    int x1 = 0;
+    int y0 = 0;
+    int y1 = 0;
+    int firstSample = 0;
+};
+
+// Display units of the axes: per trace along the profile and per sample down it, and
+// whether the horizontal axis is a distance (else a time).
+struct AxisUnits {
+    double perTrace = 0.0;
+    double perSample = 0.0;
+    bool distance = true;
+};
+
 // Paints the data view's picture for a given state: the radargram strips through the
 // palette, markers and labels, profile names, separators, the set's offset line and
 // the axes. Keeps the strip pixels of the last paint so that a scroll computes only
@@ -66,6 +96,14 @@ public:
     static void DrawMarkerLabel(QPainter& painter, int x, int y, const std::string& text, int roomRight,
                                 int roomBelow, double scale, int marginX, int marginY);
     static void SetAxisTitles(CScaleAxis& axis, bool distance, const AppSettings& settings);
+    // The axes' units from the header of the last displayed profile: the trace interval
+    // (rescaled to feet only when it is a distance) and nanoseconds, or the depth at the
+    // velocity, per sample.
+    static AxisUnits AxisUnitsOf(const KHeaderInfo& header, const AppSettings& settings);
+    // The profile's data-file name (without folder), running downward from (x, y).
+    static void DrawProfileName(QPainter& painter, const QFont& font, int x, int y, const KRadarProfile& profile);
+    // Arial (or its stand-ins) of a pixel height, bold for profile names.
+    static QFont TextFont(int pixelSize, bool bold);
     // Device point of a marker of displayed row `rowIndex`; false when the marker is hidden
     // or lies outside its strip (columns 0 .. width, strip rows 0 .. h - 2), where it is
     // neither drawn nor found under the mouse.
@@ -79,6 +117,11 @@ public:
     // Only the strip pixels (Pixels()), reusing those of the last paint after a scroll.
     void ComputePixels(const RadargramState& state, TraceWindowCache& windows);
 
+    // The strip's pixels in `image` (Format_RGB32) through the palette: the screen's
+    // trace windows and the printed pages both colour their strips here.
+    void FillStrip(QImage& image, const StripGeometry& geometry, const StripSource& source,
+                   const PaletteData& palette);
+
     const QImage& Pixels() const { return m_pixels; }
     // The scroll position of the last paint; set them to the current position to have
     // the next paint compute every pixel again (after a reload).
@@ -86,9 +129,14 @@ public:
     int m_nLastFirstSample = 0;
 
 private:
+    // 0xFF000000 | colour of every 16-bit sample under the palette, kept until the
+    // palette or contrast changes: one table read per pixel.
+    const QRgb* Colours16(const PaletteData& palette);
     void ComputeRegion(const RadargramState& state, TraceWindowCache& windows, int x0, int x1, int y0, int y1);
     void DrawMarkers(QPainter& painter, const RadargramState& state);
     void DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis);
 
     QImage m_pixels;
+    std::vector<QRgb> m_colours16;
+    std::array<unsigned char, 260> m_coloursOf{};  // the palette record m_colours16 was made for
 };

@@ -58,7 +58,45 @@ void Migrate(const KRadarProfile& profile, const AppSettings& settings, int* blo
     MigrateTraces32(&profile, settings, block, count, samples);
 }
 
+template <typename Sample>
+bool ReadRow(const TraceWindowRow& row, std::int64_t firstDisplay, int count, bool filters,
+             const AppSettings* migrateWith, Sample* out)
+{
+    const int samples = SamplesOf(row);
+    if (!row.profile || samples == 0 || count < 1)
+        return false;
+    const std::int64_t n = row.profile->m_header.m_lastTrace;
+    const std::int64_t first = row.forward ? row.offset + firstDisplay : n - row.offset - firstDisplay - count;
+    bool read = false;
+    // A block that starts beyond the int range lies wholly outside the profile: zeros.
+    if (first >= std::numeric_limits<int>::min() && first <= std::numeric_limits<int>::max())
+        read = ReadBlock(*row.profile, out, static_cast<int>(first), count, filters);
+    else
+        std::fill(out, out + static_cast<std::size_t>(count) * static_cast<std::size_t>(samples), Sample(0));
+    if (!row.forward) {
+        const std::size_t trace = static_cast<std::size_t>(samples);
+        const auto traces = static_cast<std::size_t>(count);
+        for (std::size_t k = 0; k < traces / 2; ++k)
+            std::swap_ranges(out + k * trace, out + (k + 1) * trace, out + (traces - 1 - k) * trace);
+    }
+    if (migrateWith)
+        Migrate(*row.profile, *migrateWith, out, count, samples);
+    return read;
+}
+
 }  // namespace
+
+bool TraceWindowCache::ReadDisplayTraces(const TraceWindowRow& row, std::int64_t first, int count, bool filters,
+                                         const AppSettings* migrateWith, short* out)
+{
+    return ReadRow(row, first, count, filters, migrateWith, out);
+}
+
+bool TraceWindowCache::ReadDisplayTraces(const TraceWindowRow& row, std::int64_t first, int count, bool filters,
+                                         const AppSettings* migrateWith, int* out)
+{
+    return ReadRow(row, first, count, filters, migrateWith, out);
+}
 
 void TraceWindowCache::SetRows(std::vector<TraceWindowRow> rows)
 {
@@ -121,23 +159,7 @@ bool TraceWindowCache::Load(std::vector<Sample>& window)
             result = false;
         Sample* out = window.data() + block;
         block += static_cast<std::size_t>(traces) * static_cast<std::size_t>(samples);
-        if (!row.profile || samples == 0)
-            continue;
-
-        const std::int64_t n = row.profile->m_header.m_lastTrace;
-        const std::int64_t first =
-            row.forward ? row.offset + static_cast<std::int64_t>(m_nWindowStart) : n - row.offset - m_nWindowStart - traces;
-        // A block that starts beyond the int range lies wholly outside the profile: zeros.
-        if (first >= std::numeric_limits<int>::min() && first <= std::numeric_limits<int>::max())
-            ReadBlock(*row.profile, out, static_cast<int>(first), traces, m_bFiltersEnabled);
-        if (!row.forward) {
-            const std::size_t trace = static_cast<std::size_t>(samples);
-            const auto count = static_cast<std::size_t>(traces);
-            for (std::size_t k = 0; k < count / 2; ++k)
-                std::swap_ranges(out + k * trace, out + (k + 1) * trace, out + (count - 1 - k) * trace);
-        }
-        if (migrate)
-            Migrate(*row.profile, *m_pSettings, out, traces, samples);
+        ReadRow(row, m_nWindowStart, traces, m_bFiltersEnabled, migrate ? m_pSettings : nullptr, out);
     }
     return result;
 }

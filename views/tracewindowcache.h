@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class AppSettings;
@@ -42,6 +43,16 @@ public:
     // blocks, so BlockOffset is asked again after each request.
     const short* GetTraces16(std::size_t blockOffset, int first, int count, int samplesPerTrace);
     const int* GetTraces32(std::size_t blockOffset, int first, int count, int samplesPerTrace);
+
+    // `count` display traces of `row` from display trace `first` on into `out` (count x
+    // the row's samples), as a window block holds them: read through the profile (with
+    // the filter list when `filters`), in display order for a reversed profile, traces
+    // outside the profile zero, and migrated when `migrateWith` is given. False when the
+    // profile could not be read (the block is then zero).
+    static bool ReadDisplayTraces(const TraceWindowRow& row, std::int64_t first, int count, bool filters,
+                                  const AppSettings* migrateWith, short* out);
+    static bool ReadDisplayTraces(const TraceWindowRow& row, std::int64_t first, int count, bool filters,
+                                  const AppSettings* migrateWith, int* out);
 
     // Element where row i's block begins, and the row's samples per trace.
     std::size_t BlockOffset(int row) const;

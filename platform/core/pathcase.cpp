@@ -1,5 +1,6 @@
 #include "pathcase.h"
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -33,20 +34,20 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-std::vector<std::string> ListFolder(const std::string& folder)
+std::string FoldName(std::string_view name)
 {
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(folder.empty() ? std::string(".") : folder), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-        names.push_back(it->path().filename().string());
-    return names;
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
 }
 
-// Listings of folders that have not changed for a while. A project of hundreds of
-// profiles looks up several files each in one folder; listing it every time would
-// make opening it quadratic. A folder changed in the last seconds is listed afresh,
-// since a change within one tick of the clock would not show in its time stamp.
+// Listings of folders, indexed by the names folded to one case. A project of hundreds of
+// profiles looks up several files each in one folder; listing it every time, or going
+// through the listing for every name, would make opening it quadratic. A listing is
+// reused while the folder keeps its time stamp, once that is old enough: a change within
+// one tick of the clock would not show in it. Inside a FolderListingScope (a project
+// being read) a folder is listed once however new it is.
 class FolderListings {
 public:
     // The entry of `folder` whose name matches `name` without regard to ASCII case;
@@ -62,47 +63,88 @@ public:
         const bool settled = now.tv_sec - st.st_mtim.tv_sec > kSettledSeconds;
         std::lock_guard<std::mutex> lock(m_mutex);
         auto found = m_listings.find(folder);
-        if (settled && found != m_listings.end() && found->second.device == st.st_dev &&
-            found->second.inode == st.st_ino && found->second.seconds == st.st_mtim.tv_sec &&
-            found->second.nanoseconds == st.st_mtim.tv_nsec)
-            return Match(found->second.names, name);
-        std::vector<std::string> names = ListFolder(folder);
-        const std::string match = Match(names, name);
-        if (settled) {
-            if (m_listings.size() >= kMaxFolders)
-                m_listings.clear();
-            m_listings[folder] = {st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, std::move(names)};
+        if (found != m_listings.end()) {
+            const Listing& listing = found->second;
+            const bool same = listing.device == st.st_dev && listing.inode == st.st_ino &&
+                              listing.seconds == st.st_mtim.tv_sec && listing.nanoseconds == st.st_mtim.tv_nsec;
+            if (same && (listing.settled || (m_scopeDepth > 0 && listing.scope == m_scope)))
+                return Match(listing, name);
         }
-        return match;
+        if (!settled && m_scopeDepth == 0)
+            return Match(MakeListing(folder, st, false), name);
+        if (m_listings.size() >= kMaxFolders)
+            m_listings.clear();
+        Listing& listing = m_listings[folder] = MakeListing(folder, st, settled);
+        return Match(listing, name);
+    }
+
+    void Enter()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_scopeDepth++ == 0)
+            ++m_scope;
+    }
+
+    void Leave()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_scopeDepth;
     }
 
 private:
-    static std::string Match(const std::vector<std::string>& names, const std::string& name)
+    struct Listing {
+        dev_t device = 0;
+        ino_t inode = 0;
+        time_t seconds = 0;
+        long nanoseconds = 0;
+        bool settled = false;     // taken when the folder's time stamp was already old
+        std::uint64_t scope = 0;  // the scope it was taken in
+        std::unordered_map<std::string, std::string> byFoldedName;
+    };
+
+    Listing MakeListing(const std::string& folder, const struct stat& st, bool settled) const
     {
-        std::string best;
-        for (const std::string& entry : names)
-            if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
-                best = entry;
-        return best;
+        Listing listing;
+        listing.device = st.st_dev;
+        listing.inode = st.st_ino;
+        listing.seconds = st.st_mtim.tv_sec;
+        listing.nanoseconds = st.st_mtim.tv_nsec;
+        listing.settled = settled;
+        listing.scope = m_scope;
+        std::error_code ec;
+        fs::directory_iterator it(fs::path(folder.empty() ? std::string(".") : folder), ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::string entry = it->path().filename().string();
+            auto [at, added] = listing.byFoldedName.try_emplace(FoldName(entry), entry);
+            if (!added && entry < at->second)
+                at->second = std::move(entry);
+        }
+        return listing;
+    }
+
+    static std::string Match(const Listing& listing, const std::string& name)
+    {
+        const auto found = listing.byFoldedName.find(FoldName(name));
+        return found == listing.byFoldedName.end() ? std::string() : found->second;
     }
 
     static constexpr long kSettledSeconds = 2;
     static constexpr std::size_t kMaxFolders = 64;
-    struct Listing {
-        dev_t device;
-        ino_t inode;
-        time_t seconds;
-        long nanoseconds;
-        std::vector<std::string> names;
-    };
     std::mutex m_mutex;
     std::unordered_map<std::string, Listing> m_listings;
+    int m_scopeDepth = 0;
+    std::uint64_t m_scope = 0;
 };
+
+FolderListings& Listings()
+{
+    static FolderListings listings;
+    return listings;
+}
 
 std::string FindInFolder(const std::string& folder, const std::string& name)
 {
-    static FolderListings listings;
-    return listings.Find(folder, name);
+    return Listings().Find(folder, name);
 }
 
 // Walks `path` name by name, spelling each as it is on disk. `complete` tells
@@ -184,6 +226,16 @@ std::string ResolvePathCase(std::string_view path)
 {
     bool complete = false;
     return Walk(path, complete);
+}
+
+FolderListingScope::FolderListingScope()
+{
+    Listings().Enter();
+}
+
+FolderListingScope::~FolderListingScope()
+{
+    Listings().Leave();
 }
 
 }  // namespace platform

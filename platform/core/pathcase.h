@@ -27,6 +27,17 @@ PLATFORM_API std::string FindPathNoCase(std::string_view path);
 // spelled as on disk, so a new file lands in the existing folder.
 PLATFORM_API std::string ResolvePathCase(std::string_view path);
 
+// While one lives, each folder is listed once for the case-insensitive lookups, however
+// recently it changed: for reading a project whose files were just written or copied,
+// a read that takes what the folder held when it began. Scopes may nest.
+class PLATFORM_API FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+};
+
 // True when the names are equal with ASCII letters folded to one case.
 PLATFORM_API bool EqualsNoCase(std::string_view a, std::string_view b);
 

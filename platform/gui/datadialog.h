@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <Qt>
 
+#include <functional>
 #include <string>
 
 class QBoxLayout;
@@ -65,5 +66,17 @@ private:
     int m_nModalResult = IDCANCEL;
     std::string m_messageCaption;
 };
+
+// Runs `dialog` modally, or, when a test installed a responder, gets it ready and hands it
+// to the responder, which works it and ends it (not ended: Cancel). IDOK or IDCANCEL.
+template <typename Dialog>
+int RunDialog(Dialog& dialog, const std::function<void(Dialog&)>& responder)
+{
+    if (!responder)
+        return dialog.DoModal();
+    dialog.InitDialog();
+    responder(dialog);
+    return dialog.ModalResult();
+}
 
 }  // namespace platform

@@ -18,25 +18,56 @@ FileDialogHandler& Responder()
     return responder;
 }
 
-std::optional<std::string> ShowQtFileDialog(const FileDialogRequest& request)
+QString DecodePath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string EncodePath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+FileDialogAnswer ShowQtFileDialog(const FileDialogRequest& request)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return std::nullopt;
+        return {};
     QString title = DecodeText(request.title);
     if (title.isEmpty())
         title = request.save ? QStringLiteral("Save As") : QStringLiteral("Open");
     QFileDialog dialog(WidgetFromHandle(request.owner), title);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode((request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.save && (request.flags & OFN_OVERWRITEPROMPT)));
-    dialog.setNameFilters(QtNameFilters(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
-    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-    if (!request.fileName.empty())
-        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.fileName)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const QByteArray bytes = QFile::encodeName(dialog.selectedFiles().front());
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (request.folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        const std::string& first = request.fileName.empty() ? request.rootFolder : request.fileName;
+        if (!first.empty())
+            dialog.setDirectory(DecodePath(first));
+    } else {
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        QFileDialog::FileMode mode = (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile;
+        if (!request.save && (request.flags & OFN_ALLOWMULTISELECT))
+            mode = QFileDialog::ExistingFiles;
+        dialog.setFileMode(mode);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.save && (request.flags & OFN_OVERWRITEPROMPT)));
+        dialog.setNameFilters(QtNameFilters(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+        if (!request.initialFolder.empty())
+            dialog.setDirectory(DecodePath(request.initialFolder));
+        if (!request.fileName.empty())
+            dialog.selectFile(DecodePath(request.fileName));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    std::vector<std::string> paths;
+    for (const QString& file : dialog.selectedFiles())
+        paths.push_back(EncodePath(file));
+    return FileDialogAnswer(std::move(paths));
+}
+
+FileDialogAnswer Ask(const FileDialogRequest& request)
+{
+    return Responder() ? Responder()(request) : ShowQtFileDialog(request);
 }
 
 }  // namespace
@@ -70,13 +101,31 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
     return path + "." + extension;
 }
 
+FileDialogAnswer::FileDialogAnswer(const std::optional<std::string>& path)
+{
+    if (path)
+        paths.push_back(*path);
+}
+
 bool RunFileDialog(const FileDialogRequest& request, std::string& path)
 {
-    const std::optional<std::string> answer =
-        Responder() ? Responder()(request) : ShowQtFileDialog(request);
-    if (!answer || answer->empty())
+    const FileDialogAnswer answer = Ask(request);
+    if (answer.paths.empty() || answer.paths.front().empty())
         return false;
-    path = WithDefaultExtension(*answer, request.defaultExtension);
+    path = request.folder ? answer.paths.front() : WithDefaultExtension(answer.paths.front(), request.defaultExtension);
+    return true;
+}
+
+bool RunFileDialog(const FileDialogRequest& request, std::vector<std::string>& paths)
+{
+    const FileDialogAnswer answer = Ask(request);
+    std::vector<std::string> chosen;
+    for (const std::string& path : answer.paths)
+        if (!path.empty())
+            chosen.push_back(WithDefaultExtension(path, request.defaultExtension));
+    if (chosen.empty())
+        return false;
+    paths = std::move(chosen);
     return true;
 }
 

@@ -285,14 +285,7 @@ int PalEdit(PaletteData* palette, const char*)
     if (!palette)
         return IDCANCEL;
     CPaletteEditDlg dlg(*palette, QApplication::activeWindow());
-    int result = IDCANCEL;
-    if (Responder()) {
-        dlg.InitDialog();
-        Responder()(dlg);
-        result = dlg.ModalResult();
-    } else {
-        result = dlg.DoModal();
-    }
+    const int result = RunDialog(dlg, Responder());
     if (result == IDOK)
         *palette = dlg.GetPalette();
     return result;

@@ -6,6 +6,9 @@
 #include "app/mainframe.h"
 #include "app/quarvisapp.h"
 #include "app/splashwnd.h"
+#include "model/appsettings.h"
+#include "platform/core/settings.h"
+#include "views/backgroundmap.h"
 
 #include "../model/projectfixtures.h"
 #include "testsupport.h"
@@ -38,6 +41,15 @@ inline std::string WriteProject(const std::string& dir, const std::string& name,
                 ".000\r\n";
     }
     return testsupport::WriteFile(dir + "/" + name + ".qvx", text);
+}
+
+// The site map opens with the project, at no stored place, without a static map service.
+inline void ResetSiteMapSettings()
+{
+    platform::Settings store;
+    store.Remove(AppSettings::kMapView);
+    store.WriteInt(AppSettings::kMapVisible, 1);
+    store.Remove(CBackgroundMap::kKeyKey);
 }
 
 // Starts `app` as a user finds it, with the splash window (which takes the first key or

@@ -6,6 +6,7 @@
 #include "app/cmypropertysheet.h"
 #include "app/commandids.h"
 #include "app/mainframe.h"
+#include "app/projmngr.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 
@@ -19,11 +20,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,9 +103,18 @@ protected:
         case Path::FileClose:
             frame->GetAction(ID_FILE_CLOSE)->trigger();
             break;
-        case Path::New:
-            app->OnFileNew();  // its menu entry waits for the Project Manager
+        case Path::New: {
+            // When the project has gone, the Project Manager asks for the new one: cancelled.
+            QTimer cancel;
+            cancel.setInterval(5);
+            QObject::connect(&cancel, &QTimer::timeout, [] {
+                if (auto* manager = qobject_cast<CProjMngr*>(QApplication::activeModalWidget()))
+                    manager->reject();
+            });
+            cancel.start();
+            frame->GetAction(ID_FILE_NEW)->trigger();
             break;
+        }
         case Path::Open:
             frame->GetAction(ID_FILE_OPEN)->trigger();
             break;

@@ -4,6 +4,8 @@
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/productinfo.h"
+#include "app/projmngr.h"
+#include "app/quarvisview.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 #include "app/splashwnd.h"
@@ -21,14 +23,18 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,9 +155,10 @@ TEST_F(MainFrameTest, AProjectBringsMenu129AndClosingItBrings128Back)
     };
     EXPECT_EQ(MenuBar(), expected);
 
-    // New closes the project (no Project Manager answers yet): menu 128 again.
+    // New closes the project; a Project Manager that is cancelled opens none: menu 128 again.
     testsupport::QueueAnswer(platform::IDOK);
-    app.OnFileNew();
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); },
+                                                 [](CProjMngr& manager) { manager.m_btnCancel->click(); }));
     ASSERT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_FALSE(frame->IsDocumentMenuShown());
     EXPECT_EQ(MenuBar(), frameMenu);
@@ -166,7 +173,8 @@ TEST_F(MainFrameTest, AcceleratorTableServesBothMenus)
     };
     const Case cases[] = {
         {ID_FILE_NEW, {"Ctrl+N"}},         {ID_FILE_OPEN, {"Ctrl+O"}},       {ID_FILE_SAVE, {"Ctrl+S"}},
-        {ID_FILE_PRINT, {"Ctrl+P"}},       {ID_SITE_MAP, {"Ctrl+M"}},        {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
+        {ID_FILE_PRINT, {"Ctrl+P"}},       {ID_FILE_PRINT_DIRECT, {"Ctrl+Shift+P"}},
+        {ID_SITE_MAP, {"Ctrl+M"}},         {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
         {ID_EDIT_FILTER_LIST, {"F"}},      {ID_CHANGE_PALETTE, {"P"}},       {ID_COMMAND32808, {"Ctrl+G"}},
         {ID_EDIT_COPY, {"Ctrl+C", "Ctrl+Ins"}},  {ID_EDIT_PASTE, {"Ctrl+V", "Shift+Ins"}},
         {ID_EDIT_CUT, {"Ctrl+X", "Shift+Del"}},  {ID_EDIT_UNDO, {"Ctrl+Z", "Alt+Backspace"}},
@@ -278,11 +286,12 @@ TEST_F(MainFrameTest, OnlyBuiltCommandsAreEnabled)
         bool withProject;
     };
     const Case cases[] = {
-        {ID_FILE_NEW, false, false},         {ID_FILE_OPEN, true, true},          {ID_FILE_SAVE, false, true},
-        {ID_FILE_PAGE_SETUP, false, false},  {ID_FILE_PRINT, false, false},       {ID_FILE_MRU_FILE1, false, false},
+        {ID_FILE_NEW, true, true},           {ID_FILE_OPEN, true, true},          {ID_FILE_SAVE, false, true},
+        {ID_FILE_PAGE_SETUP, true, true},    {ID_FILE_PRINT, false, true},        {ID_FILE_MRU_FILE1, false, false},
+        {ID_FILE_PRINT_PREVIEW, false, true}, {ID_FILE_PRINT_DIRECT, false, true},
         {ID_APP_EXIT, true, true},           {ID_VIEW_TOOLBAR, true, true},       {ID_VIEW_STATUS_BAR, true, true},
         {ID_VIEW_MARKER_LIST, true, true},   {ID_OPTIONS, true, true},            {ID_HELP_USER_MANUAL, true, true},
-        {ID_APP_ABOUT, true, true},
+        {ID_APP_ABOUT, true, true},          {ID_PROJECT_MANAGER, false, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(frame->GetAction(c.id)->isEnabled(), c.withoutProject) << c.id;
@@ -393,7 +402,7 @@ TEST_F(MainFrameTest, OpenWithAProjectOpenWarnsFirst)
     EXPECT_TRUE(frame->GetAction(ID_FILE_SAVE)->isEnabled());
 }
 
-// New waits for the Project Manager (its menu entry stays disabled), but already warns.
+// New warns first; a Project Manager that is cancelled leaves no project open.
 TEST_F(MainFrameTest, NewWithAProjectOpenWarnsFirst)
 {
     Start();
@@ -410,9 +419,81 @@ TEST_F(MainFrameTest, NewWithAProjectOpenWarnsFirst)
     EXPECT_EQ(app.GetActiveDocument()->GetPathName(), path);
 
     testsupport::QueueAnswer(platform::IDOK);
-    app.OnFileNew();
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); },
+                                                 [](CProjMngr& manager) { manager.m_btnCancel->click(); }));
     EXPECT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_EQ(Caption(), kProduct);
+}
+
+// File > New as a new user meets it: the Project Manager proposes the next free name,
+// a baseline and a profile are added, and after OK the radargram is in the data view.
+TEST_F(MainFrameTest, NewComposesAProjectThatTheDataViewShows)
+{
+    Start();
+    const std::string survey = testsupport::ScratchDir();
+    projectfixtures::WriteProfile(survey, "LINE07");
+    const std::string folder = testsupport::ScratchDir();
+    testsupport::WriteFile(folder + "/Project2.qvx", "");
+    app.m_settings.m_strCurDir = folder + "/";
+    ASSERT_TRUE(frame->GetAction(ID_FILE_NEW)->isEnabled());
+
+    std::string proposed;
+    answers.push_back(survey + "/LINE07.RD3");
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { frame->GetAction(ID_FILE_NEW)->trigger(); },
+                                                 [&](CProjMngr& manager) {
+                                                     proposed = manager.m_editPath->text().toStdString();
+                                                     manager.m_btnAddBaseline->click();
+                                                     manager.m_btnAddProfiles->click();
+                                                     // copy it into the project folder
+                                                     testsupport::QueueAnswer(platform::IDYES);
+                                                     manager.m_btnOK->click();
+                                                 }));
+
+    EXPECT_EQ(proposed, folder + "/Project3");
+    CQuarvisDoc* doc = app.GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), folder + "/Project3.qvx");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(app.m_settings.m_strCurDir, folder + "/");
+    EXPECT_NE(Caption().find("Project3.qvx"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/LINE07.RD3"));
+    ASSERT_NE(frame->GetDataView(), nullptr);
+    EXPECT_EQ(frame->GetDataView()->BuildState(QSize(400, 300)).rows.size(), 1u);
+
+    // Saved, it is a project the reader opens.
+    frame->GetAction(ID_FILE_SAVE)->trigger();
+    EXPECT_FALSE(doc->IsModified());
+    Open(folder + "/Project3.qvx");
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets.size(), 1u);
+}
+
+// View > Project Manager edits the open project; Cancel gives it back unchanged.
+TEST_F(MainFrameTest, ProjectManagerEditsTheOpenProject)
+{
+    Start();
+    const std::string dir = testsupport::ScratchDir();
+    const std::string path = WriteProject(dir, "site");
+    Open(path);
+    ASSERT_NE(app.GetActiveDocument(), nullptr);
+    QAction* manager = frame->GetAction(ID_PROJECT_MANAGER);
+    ASSERT_TRUE(manager->isEnabled());
+
+    bool backupWhileOpen = false;
+    bool pathLocked = false;
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { manager->trigger(); }, [&](CProjMngr& dialog) {
+        backupWhileOpen = std::filesystem::exists(dir + "/~site.qvx");
+        pathLocked = !dialog.m_editPath->isEnabled() && !dialog.m_radioGPS->isEnabled();
+        dialog.m_btnDeleteProfile->click();
+        EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets[0]->m_matrix.GetCount(), 0);
+        dialog.m_btnCancel->click();
+    }));
+    EXPECT_TRUE(backupWhileOpen);
+    EXPECT_TRUE(pathLocked);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/~site.qvx"));
+    EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets[0]->m_matrix.GetCount(), 1);
+    EXPECT_EQ(frame->GetDataView()->BuildState(QSize(400, 300)).rows.size(), 1u);
+    EXPECT_FALSE(app.GetActiveDocument()->IsModified());
 }
 
 TEST_F(MainFrameTest, AProjectThatCannotBeReadLeavesNoneOpen)

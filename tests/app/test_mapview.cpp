@@ -8,6 +8,7 @@
 #include "app/mainframe.h"
 #include "app/mapframe.h"
 #include "app/mapview.h"
+#include "app/projmngr.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
@@ -22,6 +23,7 @@
 
 #include "../model/projectfixtures.h"
 #include "../views/mapserver.h"
+#include "appfixtures.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -112,10 +114,7 @@ protected:
     void SetUp() override
     {
         testsupport::ResetBoxes();
-        platform::Settings store;
-        store.Remove(AppSettings::kMapView);
-        store.WriteInt(AppSettings::kMapVisible, 1);
-        store.Remove(CBackgroundMap::kKeyKey);
+        appfixtures::ResetSiteMapSettings();
         settings.m_nOrientation = 1;
         settings.m_bData32 = 0;
     }
@@ -612,9 +611,10 @@ TEST_F(MapViewTest, InTheProgramTheMapFollowsTheDataView)
     EXPECT_TRUE(command->isChecked());
     EXPECT_EQ(d->m_pMapFrame, map);
 
-    // Closing the project (File > New here) closes the map and remembers it was open.
+    // Closing the project (File > New here, its Project Manager cancelled) closes the map
+    // and remembers it was open.
     testsupport::QueueAnswer(platform::IDOK);
-    app.OnFileNew();
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); }, [](CProjMngr& m) { m.reject(); }));
     ASSERT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_EQ(platform::Settings().GetInt(AppSettings::kMapVisible, 0), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -626,7 +626,7 @@ TEST_F(MapViewTest, InTheProgramTheMapFollowsTheDataView)
     ASSERT_NE(d->m_pMapFrame, nullptr);
     d->m_pMapFrame->close();
     testsupport::QueueAnswer(platform::IDOK);
-    app.OnFileNew();
+    EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); }, [](CProjMngr& m) { m.reject(); }));
     EXPECT_EQ(platform::Settings().GetInt(AppSettings::kMapVisible, 1), 0);
     d = app.OpenDocumentFile(BaselineProject(testsupport::ScratchDir()));
     ASSERT_NE(d, nullptr);

@@ -655,7 +655,8 @@ TEST_F(QuarvisDocTest, NewProjectProposesTheNextNumberAndOpensWhatTheManagerBuil
     EXPECT_EQ(1, doc.OnNewDocument());
     EXPECT_EQ(1, doc.m_bProjectOpen);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ("", settings.m_strCurDir);
+    // The new project's folder, never an empty one.
+    EXPECT_EQ(dir + "/", settings.m_strCurDir);
     EXPECT_EQ((std::vector<std::string>{"L2", "L1"}), Names(0));
     EXPECT_EQ(1u, doc.m_profileOffsets.size());
 }

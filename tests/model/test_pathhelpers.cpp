@@ -94,6 +94,37 @@ TEST(PathHelpers, ResolverSeesFilesAddedToAnOldFolder)
     EXPECT_EQ("", platform::FindPathNoCase(dir + "/line01.rad"));
 }
 
+// A project read lists each folder once, also one written a moment ago; the names it
+// finds are the ones a lookup without the scope finds, and a change that moves the
+// folder's time stamp is seen at once.
+TEST(PathHelpers, ResolverInAProjectReadListsFreshFoldersOnce)
+{
+    const std::string dir = testsupport::ScratchDir();
+    for (const char* name : {"LINE01.RD3", "Line01.rad", "line01.rad", "LINE02.MRK", "b.cor", "B.COR"})
+        testsupport::WriteFile(dir + "/" + name, "x");
+    const char* lookups[] = {"line01.rd3", "LINE01.RAD", "Line02.mrk", "B.cor", "line03.rad"};
+    std::vector<std::string> outside;
+    for (const char* name : lookups)
+        outside.push_back(platform::FindPathNoCase(dir + "/" + name));
+    EXPECT_EQ(dir + "/LINE01.RD3", outside[0]);
+    EXPECT_EQ(dir + "/Line01.rad", outside[1]);  // the first in byte order of the two
+    EXPECT_EQ(dir + "/B.COR", outside[3]);
+    EXPECT_EQ("", outside[4]);
+    {
+        const platform::FolderListingScope scope;
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t k = 0; k < std::size(lookups); ++k)
+                EXPECT_EQ(outside[k], platform::FindPathNoCase(dir + "/" + lookups[k])) << lookups[k];
+        testsupport::WriteFile(dir + "/LINE03.RAD", "x");
+        const timespec moved{std::time(nullptr) - 7200, 0};
+        const timespec times[2] = {moved, moved};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, dir.c_str(), times, 0));
+        EXPECT_EQ(dir + "/LINE03.RAD", platform::FindPathNoCase(dir + "/line03.rad"));
+    }
+    std::filesystem::remove(dir + "/LINE03.RAD");
+    EXPECT_EQ("", platform::FindPathNoCase(dir + "/line03.rad"));
+}
+
 TEST(PathHelpers, ExistenceTests)
 {
     const std::string dir = testsupport::ScratchDir();

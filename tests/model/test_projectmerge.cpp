@@ -53,16 +53,6 @@ std::string BaselineProject(int version, const std::vector<std::vector<Line>>& b
     return text;
 }
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> Contents(const std::string& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = testsupport::ReadFile(entry.path().string());
-    return files;
-}
-
 // Copies keep the name a project gives them, in whatever case.
 std::string ReadNoCase(const std::string& path)
 {
@@ -112,7 +102,7 @@ TEST(ProjectMerge, BaselineProjectFromAnotherFolderIsCopiedIn)
     BaselineFolders f;
     // The other project's filter list stays with it.
     testsupport::WriteFile(f.there + "/filters.dat", "FILTER:1\r\nSTART:3\r\nEND:9\r\n");
-    const auto theirs = Contents(f.there);
+    const auto theirs = testsupport::ReadFolder(f.there);
     Project p;
     ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
     const std::string ownFile = testsupport::ReadFile(f.here + "/SITE.QVX");
@@ -129,7 +119,7 @@ TEST(ProjectMerge, BaselineProjectFromAnotherFolderIsCopiedIn)
     EXPECT_EQ("merged marker", merged.m_markerList.m_markers[0].m_strComment);
     for (const char* name : {"LINE10.RAD", "LINE10.MRK", "LINE10.RD3", "LINE11.RAD", "LINE11.RD3"})
         EXPECT_EQ(theirs.at(name), ReadNoCase(f.here + "/" + name)) << name;
-    EXPECT_EQ(theirs, Contents(f.there));
+    EXPECT_EQ(theirs, testsupport::ReadFolder(f.there));
     EXPECT_EQ(ownFile, testsupport::ReadFile(f.here + "/SITE.QVX"));  // the document saves later
     EXPECT_FALSE(fs::exists(f.here + "/filters.dat"));
     EXPECT_EQ(0, g_filterList.GetSize());
@@ -146,14 +136,14 @@ TEST(ProjectMerge, BaselineProjectFromThisFolderCopiesNothing)
         SCOPED_TRACE(path);
         Project p;
         ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
-        const auto before = Contents(f.here);
+        const auto before = testsupport::ReadFolder(f.here);
         testsupport::ResetBoxes();
         EXPECT_TRUE(p.project.Merge(path));
         EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
         ASSERT_EQ(3u, p.project.m_sets.size());
         EXPECT_EQ((std::vector<std::string>{f.here + "/LINE01.RD3"}), DataPaths(p.project, 1));
         EXPECT_EQ(0, p.project.m_sets[2]->m_matrix.GetCount());
-        EXPECT_EQ(before, Contents(f.here));
+        EXPECT_EQ(before, testsupport::ReadFolder(f.here));
     }
 }
 
@@ -197,7 +187,7 @@ struct PairFolders {
 TEST(ProjectMerge, PairProjectIsCopiedInAndWrittenAtOnce)
 {
     PairFolders f;
-    const auto theirs = Contents(f.there);
+    const auto theirs = testsupport::ReadFolder(f.there);
     Project p;
     ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
     testsupport::ResetBoxes();
@@ -212,8 +202,8 @@ TEST(ProjectMerge, PairProjectIsCopiedInAndWrittenAtOnce)
     for (const char* name : {"Q1_1", "Q1_2", "Q2_1", "Q2_2", "Q3_1", "Q3_2"})
         for (const char* ext : {".RAD", ".RD3", ".MRK"})
             EXPECT_EQ(theirs.at(std::string(name) + ext), ReadNoCase(f.here + "/" + name + ext)) << name;
-    EXPECT_EQ(theirs, Contents(f.there));
-    EXPECT_EQ(0u, Contents(f.here).count("OTHER.QVX"));
+    EXPECT_EQ(theirs, testsupport::ReadFolder(f.there));
+    EXPECT_EQ(0u, testsupport::ReadFolder(f.here).count("OTHER.QVX"));
 
     // This project's file already names the merged sets.
     Project back;
@@ -282,7 +272,7 @@ TEST(ProjectMerge, OtherVersionsAndGpsProjectsAreRefused)
         Project p;
         ASSERT_TRUE(p.project.Read(dir + "/" + c.own));
         const std::string before = Describe(p.project);
-        const auto files = Contents(dir);
+        const auto files = testsupport::ReadFolder(dir);
         testsupport::ResetBoxes();
         EXPECT_FALSE(p.project.Merge(dir + "/" + c.other));
         ASSERT_EQ(1u, testsupport::Boxes().size());
@@ -290,7 +280,7 @@ TEST(ProjectMerge, OtherVersionsAndGpsProjectsAreRefused)
         EXPECT_EQ(kCaption, testsupport::Boxes()[0].caption);
         EXPECT_EQ(platform::MB_ICONWARNING, testsupport::Boxes()[0].flags & platform::MB_ICONMASK);
         EXPECT_EQ(before, Describe(p.project));
-        EXPECT_EQ(files, Contents(dir));
+        EXPECT_EQ(files, testsupport::ReadFolder(dir));
     }
 }
 
@@ -314,7 +304,7 @@ TEST(ProjectMerge, NamesThatLeaveTheFolderCopyNothing)
     WriteProfile(here, "LINE01");
     WriteProfile(here, "P_1");
     WriteProfile(here, "P_2");
-    const auto victims = Contents(root + "/this");
+    const auto victims = testsupport::ReadFolder(root + "/this");
     for (const int version : {1, 3}) {
         SCOPED_TRACE(version);
         testsupport::WriteFile(here + "/SITE.QVX",
@@ -328,9 +318,9 @@ TEST(ProjectMerge, NamesThatLeaveTheFolderCopyNothing)
         EXPECT_EQ((std::vector<std::string>{"Quarvis cannot open datafile " + (version == 1 ? there : here) +
                                             "/../x.rd3"}),
                   BoxTexts());
-        EXPECT_EQ(victims, Contents(root + "/this"));
+        EXPECT_EQ(victims, testsupport::ReadFolder(root + "/this"));
         p.project.Write();
-        EXPECT_EQ(victims, Contents(root + "/this"));
+        EXPECT_EQ(victims, testsupport::ReadFolder(root + "/this"));
     }
 }
 
@@ -345,14 +335,14 @@ TEST(ProjectMerge, DataOfAnotherWidthIsRefused)
     Project p;
     ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
     ASSERT_EQ(0, p.settings.m_bData32);
-    const auto before = Contents(f.here);
+    const auto before = testsupport::ReadFolder(f.here);
     testsupport::ResetBoxes();
     EXPECT_FALSE(p.project.Merge(wideDir + "/WIDE.QVX"));
     EXPECT_EQ((std::vector<std::string>{"It is not possible to merge projects with 16-bit and 32-bit data files."}),
               BoxTexts());
     EXPECT_EQ(1u, p.project.m_sets.size());
     EXPECT_EQ(0, p.settings.m_bData32);
-    EXPECT_EQ(before, Contents(f.here));
+    EXPECT_EQ(before, testsupport::ReadFolder(f.here));
 }
 
 }  // namespace

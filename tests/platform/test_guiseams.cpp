@@ -3,6 +3,7 @@
 
 #include "platform/core/messagetarget.h"
 #include "platform/gui/datadialog.h"
+#include "platform/gui/dirdialog.h"
 #include "platform/gui/filedialog.h"
 #include "platform/gui/waitcursor.h"
 #include "testsupport.h"
@@ -15,7 +16,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,6 +126,47 @@ TEST_F(FileDialogTest, CancelLeavesThePathAlone)
     EXPECT_EQ("unchanged", path);
     ASSERT_EQ(1u, requests.size());
     EXPECT_FALSE(requests[0].save);
+}
+
+TEST(FileDialogSeam, MultipleChoicesAndFoldersGoThroughTheSameResponder)
+{
+    std::vector<platform::FileDialogRequest> requests;
+    std::deque<platform::FileDialogAnswer> answers;
+    platform::SetFileDialogResponder([&](const platform::FileDialogRequest& request) {
+        requests.push_back(request);
+        platform::FileDialogAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+
+    platform::FileDialogRequest request;
+    request.defaultExtension = "rd3";
+    request.flags = platform::OFN_ALLOWMULTISELECT | platform::OFN_FILEMUSTEXIST;
+    answers.push_back(platform::FileDialogAnswer(std::vector<std::string>{"/d/B.rd3", "/d/A", "/d/C.RD7"}));
+    std::vector<std::string> paths;
+    ASSERT_TRUE(platform::RunFileDialog(request, paths));
+    EXPECT_EQ((std::vector<std::string>{"/d/B.rd3", "/d/A.rd3", "/d/C.RD7"}), paths);
+    answers.push_back(std::nullopt);
+    EXPECT_FALSE(platform::RunFileDialog(request, paths));
+    EXPECT_EQ(3u, paths.size());
+
+    platform::CDirDialog chooser;
+    chooser.m_strStartFolder = "/data/";
+    answers.push_back(std::optional<std::string>("/data/site"));
+    ASSERT_TRUE(chooser.DoBrowse(nullptr));
+    EXPECT_EQ("/data/site", chooser.m_strFolder);  // a folder gets no default extension
+    ASSERT_EQ(2u + 1u, requests.size());
+    EXPECT_TRUE(requests.back().folder);
+    EXPECT_EQ("Open", requests.back().title);
+    EXPECT_EQ("/data/", requests.back().fileName);
+    answers.push_back(std::nullopt);
+    EXPECT_FALSE(chooser.DoBrowse(nullptr));
+    EXPECT_EQ("/data/site", chooser.m_strFolder);
+    // A root that does not exist: nothing to browse.
+    chooser.m_strRootFolder = "/no/such/folder";
+    EXPECT_FALSE(chooser.DoBrowse(nullptr));
+    EXPECT_EQ(4u, requests.size());
+    platform::SetFileDialogResponder({});
 }
 
 TEST(FileDialogFilters, WindowsFilterStringsBecomeQtNameFilters)

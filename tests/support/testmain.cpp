@@ -86,6 +86,15 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+std::map<std::string, std::string> ReadFolder(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return files;
+}
+
 DecimalCommaLocale::DecimalCommaLocale() : m_saved(std::locale())
 {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <locale>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ std::string ScratchDir();
 // Writes bytes exactly as given (no line-end translation) and returns the path.
 std::string WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
+// Every file of a folder (not its subfolders) by name, with its bytes.
+std::map<std::string, std::string> ReadFolder(const std::string& dir);
 
 // For the life of the object the process runs in a decimal-comma locale (de_DE, built
 // by the setup script), both the C locale and the C++ global one; Active() tells

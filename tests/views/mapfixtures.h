@@ -9,6 +9,7 @@
 #include "model/marker.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"
+#include "views/maprenderer.h"
 
 #include <QColor>
 #include <QImage>
@@ -90,6 +91,18 @@ std::vector<std::unique_ptr<KRadarProfile>> Profiles(std::unique_ptr<P>... p)
     return v;
 }
 
+// One baseline along x from 0 to 20 m; profile A crosses it at 5 m, B at 15 m, both
+// running up 100 traces of 0.1 m (orientation 1). Markers: A trace 50 type 1; B trace
+// 20 type 3 hidden, trace 80 type 2. At 10 pixels a metre with the offsets (-100, -100)
+// on a 400 x 400 client, trace t of A lies at (150, 300 - t), of B at (250, 300 - t).
+inline KRadarProfileSet& AddTwoLines(KQuarvisProject& project, AppSettings& settings)
+{
+    return AddSet(project, settings,
+                  Profiles(Baseline(settings, {0, 0, 0}, {20, 0, 0}, 5.0, 100, 0.1, 270.0, {{50, 1}}),
+                           Baseline(settings, {0, 0, 0}, {20, 0, 0}, 15.0, 100, 0.1, 270.0,
+                                    {{20, 3, false}, {80, 2}})));
+}
+
 inline QColor At(const QImage& image, int x, int y)
 {
     return image.pixelColor(x, y);
@@ -103,6 +116,20 @@ inline bool Near(const QImage& image, int x, int y, QColor colour, int radius = 
             if (image.rect().contains(x + dx, y + dy) && image.pixelColor(x + dx, y + dy) == colour)
                 return true;
     return false;
+}
+
+// The state of AddTwoLines' picture: 10 pixels a metre, offsets (-100, -100), a 400 x 400
+// client without scales.
+inline MapState TwoLinesState(const KQuarvisProject& project, const AppSettings& settings)
+{
+    MapState state;
+    state.project = &project;
+    state.settings = &settings;
+    state.client = QSize(400, 400);
+    state.offset = QPoint(-100, -100);
+    state.zoom = 10.0;
+    state.showScales = false;
+    return state;
 }
 
 }  // namespace mapfixtures

@@ -5,6 +5,8 @@
 
 #include "views/backgroundmap.h"
 
+#include "platform/gui/printinfo.h"
+
 #include "mapfixtures.h"
 #include "testsupport.h"
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -26,29 +29,16 @@ const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kBlue(0, 0, 255);
 
-// One baseline along x from 0 to 20 m; profile A crosses it at 5 m, B at 15 m, both
-// running up 100 traces of 0.1 m. Drawn at 10 pixels a metre with the origin at
-// (100, 300) of a 400 x 400 client: trace t of A at (150, 300 - t), of B at (250, 300 - t).
-// Markers: A trace 50 red; B trace 20 blue but hidden, trace 80 green (selected).
+// mapfixtures::AddTwoLines: A's marker red; B's hidden one blue, its other green (selected).
 class MapRendererTest : public testing::Test {
 protected:
     void SetUp() override
     {
         settings.m_nOrientation = 1;
         project.m_nVersion = 1;
-        mapfixtures::AddSet(
-            project, settings,
-            mapfixtures::Profiles(
-                mapfixtures::Baseline(settings, {0, 0, 0}, {20, 0, 0}, 5.0, 100, 0.1, 270.0, {{50, 1}}),
-                mapfixtures::Baseline(settings, {0, 0, 0}, {20, 0, 0}, 15.0, 100, 0.1, 270.0,
-                                      {{20, 3, false}, {80, 2}})));
+        mapfixtures::AddTwoLines(project, settings);
         offsets = {{0, 0}};
-        state.project = &project;
-        state.settings = &settings;
-        state.client = QSize(400, 400);
-        state.offset = QPoint(-100, -100);
-        state.zoom = 10.0;
-        state.showScales = false;
+        state = mapfixtures::TwoLinesState(project, settings);
         state.maxProfile = 4;
         state.firstVisibleTrace = 10;
         state.visibleTraces = 30;
@@ -176,32 +166,128 @@ TEST_F(MapRendererTest, PaperShowsVisibleMarkersWithTheirShapesAndNoSections)
     EXPECT_FALSE(Near(image, 250, 280, kBlue, 3));   // the hidden marker
 }
 
-TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
+// A letter page at 300 dpi for a 96-dpi screen: the map area P is the page less half an
+// inch left and right and an inch at top and bottom, (150, 300) - (2400, 3000).
+platform::PrintInfo LetterAt300()
 {
+    platform::PrintInfo info;
+    info.m_nDpi = 300;
+    info.m_dScreenDpi = 96.0;
+    info.m_rectDraw = QRect(0, 0, 2550, 3300);
+    return info;
+}
+
+QImage DrawPage(MapRenderer& renderer, const MapState& state, CScaleAxis& axis, const std::string& path = "/s.qvx")
+{
+    const platform::PrintInfo info = LetterAt300();
+    QImage image(info.m_rectDraw.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.DrawPage(painter, state, axis, info, path);
+    return image;
+}
+
+bool InkIn(const QImage& image, const QRect& box)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (image.pixelColor(x, y) != kWhite)
+                return true;
+    return false;
+}
+
+// The screen's picture scaled by s = min((2700 - 100) / 400, (2250 - 100) / 400) = 5.375:
+// zoom 53.75, offsets 537 pixels; a world point (u, v) prints at X = 53.75 u + 537 and
+// Y = 3300 - (53.75 v + 537 + 300). The scales frame P and name the same places.
+TEST_F(MapRendererTest, PaperScalesTheScreensMapAndItsScalesAlike)
+{
+    state.showScales = true;
+    const double zoom = 10.0 * 5.375;
+    CScaleAxis axis;
+    const QImage page = DrawPage(renderer, state, axis);
+    // Profile A's marker (type 1, an X) at world (5, 5), as large as on the screen (arms
+    // of 5 screen pixels, 3 printer pixels each); the base line red.
+    EXPECT_EQ(page.pixelColor(805, 2194), kRed);
+    EXPECT_EQ(page.pixelColor(805 + 13, 2194 + 13), kRed);
+    EXPECT_EQ(page.pixelColor(805 + 13, 2194), kWhite);
+    EXPECT_TRUE(Near(page, 537 + 300, 2463, kRed));
+    // The hidden marker and the sections stay off the paper.
+    EXPECT_FALSE(Near(page, static_cast<int>(zoom * 15 + 537), static_cast<int>(3300 - (zoom * 2 + 837)), kBlue, 4));
+    EXPECT_EQ(axis.m_rcAxis.left, 150);
+    EXPECT_EQ(axis.m_rcAxis.top, 300);
+    EXPECT_EQ(axis.m_rcAxis.right, 2400);
+    EXPECT_EQ(axis.m_rcAxis.bottom, 3000);
+    EXPECT_DOUBLE_EQ(axis.m_dScale, 3.0);
+    int labelled = 0;
+    for (std::size_t k = 0; k < axis.m_ticksX.size(); ++k)
+        if (!axis.m_labelsX[k].empty()) {
+            ++labelled;
+            EXPECT_NEAR(axis.m_ticksX[k], std::stod(axis.m_labelsX[k]) * zoom + 537, 1.0) << axis.m_labelsX[k];
+        }
+    for (std::size_t k = 0; k < axis.m_ticksY.size(); ++k)
+        if (!axis.m_labelsY[k].empty()) {
+            ++labelled;
+            EXPECT_NEAR(axis.m_ticksY[k], 3300 - (std::stod(axis.m_labelsY[k]) * zoom + 837), 1.0)
+                << axis.m_labelsY[k];
+        }
+    EXPECT_GE(labelled, 4);
+    // The header in the top inch; nothing drawn outside P but the scales.
+    EXPECT_TRUE(InkIn(page, QRect(0, 0, 2550, 300)));
+    EXPECT_FALSE(InkIn(page, QRect(0, 3100, 2550, 200)));
+    // The view's state is the screen's still.
+    EXPECT_EQ(state.zoom, 10.0);
+    EXPECT_EQ(state.offset, QPoint(-100, -100));
+}
+
+TEST_F(MapRendererTest, PaperHeaderNamesTheProjectOrTheUsersTitle)
+{
+    CScaleAxis axis;
+    const QImage named = DrawPage(renderer, state, axis, "/surveys/north field.qvx");
+    EXPECT_NE(named, DrawPage(renderer, state, axis, "/surveys/south.qvx"));
+    settings.m_nTitleFlag = 1;
+    settings.m_strTitleText = "Bridge deck";
+    const QImage titled = DrawPage(renderer, state, axis, "/surveys/north field.qvx");
+    EXPECT_EQ(titled, DrawPage(renderer, state, axis, "/surveys/south.qvx"));
+    EXPECT_NE(titled, named);
+    EXPECT_EQ(titled.copy(0, 300, 2550, 3000), named.copy(0, 300, 2550, 3000));
+}
+
+// A GPS project over a background whose bounds are 60..59 N, 10..11 E: five fixes on a
+// diagonal across the bounds' middle, a marker (type 3, blue) at trace 21 on the third.
+struct GpsMap {
     AppSettings settings;
-    KQuarvisProject project(settings);
-    project.m_nVersion = 2;
-    using mapfixtures::Fix;
-    // Five fixes on a diagonal across the bounds' middle; a marker at trace 21 (the third fix).
-    mapfixtures::AddSet(project, settings,
-                        mapfixtures::Profiles(mapfixtures::Gps(
-                            settings,
-                            {Fix(1, 59.8, 10.2), Fix(11, 59.65, 10.35), Fix(21, 59.5, 10.5), Fix(31, 59.35, 10.65),
-                             Fix(41, 59.2, 10.8)},
-                            41, {{21, 3}})));
-    CBackgroundMap background(testsupport::ScratchDir());
-    background.m_bounds = LatLngRect(60.0, 10.0, 59.0, 11.0);
-    background.Enable(false);
+    KQuarvisProject project{settings};
+    CBackgroundMap background{testsupport::ScratchDir()};
     std::vector<std::vector<std::int32_t>> offsets{{0}};
     MapState state;
-    state.project = &project;
-    state.settings = &settings;
-    state.background = &background;
-    state.client = QSize(400, 400);
-    state.showScales = false;
-    state.maxProfile = 4;
+
+    GpsMap()
+    {
+        project.m_nVersion = 2;
+        using mapfixtures::Fix;
+        mapfixtures::AddSet(project, settings,
+                            mapfixtures::Profiles(mapfixtures::Gps(
+                                settings,
+                                {Fix(1, 59.8, 10.2), Fix(11, 59.65, 10.35), Fix(21, 59.5, 10.5),
+                                 Fix(31, 59.35, 10.65), Fix(41, 59.2, 10.8)},
+                                41, {{21, 3}})));
+        background.m_bounds = LatLngRect(60.0, 10.0, 59.0, 11.0);
+        background.Enable(false);
+        state.project = &project;
+        state.settings = &settings;
+        state.background = &background;
+        state.client = QSize(400, 400);
+        state.showScales = false;
+        state.maxProfile = 4;
+        state.profileOffsets = &offsets;
+    }
+};
+
+TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
+{
+    GpsMap map;
+    MapState& state = map.state;
     state.visibleTraces = 15;  // traces 1..15 shown
-    state.profileOffsets = &offsets;
     MapRenderer renderer;
     CScaleAxis axis;
     const QImage image = renderer.Render(state, axis);
@@ -212,4 +298,64 @@ TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
     EXPECT_EQ(image.pixelColor(30, 30), kWhite);
 }
 
+// GPS printouts: the background's bounds spread over a square of the screen picture's
+// proportions on the page, G = (150, 300) - (2400, 2550), and the latitude/longitude
+// scales laid out around the same square.
+TEST(MapRendererGps, PaperPutsTracksAndScalesInOneFrame)
+{
+    GpsMap map;
+    MapState& state = map.state;
+    state.showScales = true;
+    const AxisRect g = MapRenderer::GpsPageRect(state, {150, 300, 2400, 3000});
+    EXPECT_EQ(g.left, 150);
+    EXPECT_EQ(g.top, 300);
+    EXPECT_EQ(g.right, 2400);
+    EXPECT_EQ(g.bottom, 2550);
+
+    MapRenderer renderer;
+    CScaleAxis axis;
+    const QImage page = DrawPage(renderer, state, axis);
+    // The marker on the third fix (59.5 N, 10.5 E, the bounds' centre) at G's centre: a
+    // circle of radius 5 screen pixels, 3 printer pixels each.
+    EXPECT_TRUE(Near(page, 1275 + 15, 1425, kBlue, 2));
+    EXPECT_TRUE(Near(page, 1275, 1425 - 15, kBlue, 2));
+    EXPECT_TRUE(Near(page, 825, 975, kBlack, 2));  // the track from the first fix at (600, 750)
+    // The grid lines every 0.2 degrees across G, the marker half-way between 10.4 and 10.6.
+    EXPECT_EQ(axis.m_rcAxis.left, g.left);
+    EXPECT_EQ(axis.m_rcAxis.right, g.right);
+    ASSERT_EQ(axis.m_ticksX.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_EQ(axis.m_ticksX[k], g.left + static_cast<int>(k) * 450) << k;
+    EXPECT_EQ(axis.m_labelsX.front().substr(0, 2), "10");
+    EXPECT_EQ((axis.m_ticksX[2] + axis.m_ticksX[3]) / 2, 1275);
+    EXPECT_EQ(axis.m_strTitleX, "Longitude");
+}
+
 }  // namespace
+
+TEST(MapMarkerTip, BoxHoldsEveryLineBesideItsCorner)
+{
+    const QRect one = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("BC"), true);
+    const QRect two = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("A\nBC"), true);
+    EXPECT_EQ(one.topLeft(), QPoint(95, 95));  // grown by 5 around the corner
+    EXPECT_EQ(two.width(), one.width());       // as wide as the widest line
+    EXPECT_GT(two.height(), one.height() + 8);
+    const QRect above = MapRenderer::MarkerTipRect(QPoint(100, 100), QStringLiteral("A\nBC"), false);
+    EXPECT_EQ(above.bottomRight(), QPoint(104, 104));
+    EXPECT_EQ(above.size(), two.size());
+    EXPECT_TRUE(MapRenderer::MarkerTipRect(QPoint(100, 100), QString(), true).isNull());
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    MapRenderer::DrawMarkerTip(painter, QPoint(100, 100), QStringLiteral("A\nBC"), true);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(two.center().x(), two.top() + 2), QColor(255, 255, 179));  // light yellow
+    EXPECT_EQ(image.pixelColor(two.center().x(), two.top()), QColor(0, 0, 0));            // the outline
+    int dark = 0;  // the text
+    for (int y = two.top() + 3; y < two.bottom() - 2; ++y)
+        for (int x = two.left() + 3; x < two.right() - 2; ++x)
+            dark += image.pixelColor(x, y).value() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(image.pixelColor(90, 90), QColor(255, 255, 255));
+}

@@ -5,6 +5,7 @@
 #include "views/scaleaxis.h"
 #include "views/tracewindowcache.h"
 
+#include "radargramfixtures.h"
 #include "testsupport.h"
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -21,87 +23,7 @@
 
 namespace {
 
-// Palette index 32 + 2 * (t mod 16) + (s mod 2) at contrast 1, so a pixel tells which
-// trace and sample parity it shows. The 32-bit file holds the same values 65536 times.
-int Sample16(int trace, int sample)
-{
-    return ((trace % 16) * 2 + sample % 2) * 1024;
-}
-int IndexOf(int trace, int sample)
-{
-    return 32 + 2 * (trace % 16) + sample % 2;
-}
-
-QRgb Grey(int index)
-{
-    return 0xFF000000u | static_cast<QRgb>(index * 0x040404);
-}
-
-// Profiles sharing one settings object, as the application's do.
-struct Scene {
-    AppSettings settings;
-    std::vector<std::unique_ptr<KBaseLineProfile>> profiles;
-
-    KBaseLineProfile& Add(bool data32, int traces, int samples)
-    {
-        const std::string base = testsupport::ScratchDir() + "/line" + std::to_string(profiles.size());
-        testsupport::WriteFile(base + ".rad", "SAMPLES:" + std::to_string(samples) +
-                                                  "\r\nDISTANCE FLAG:1\r\nDISTANCE INTERVAL:0.5\r\n"
-                                                  "FREQUENCY STEPS:1\r\nSYSTEM CALIBRATION:0.001\r\nLAST TRACE:" +
-                                                  std::to_string(traces) + "\r\n");
-        std::string bytes;
-        for (int t = 0; t < traces; ++t)
-            for (int s = 0; s < samples; ++s) {
-                const std::uint32_t v = data32 ? static_cast<std::uint32_t>(Sample16(t, s)) << 16
-                                               : static_cast<std::uint32_t>(Sample16(t, s));
-                for (int b = 0; b < (data32 ? 4 : 2); ++b)
-                    bytes += static_cast<char>((v >> (8 * b)) & 0xFF);
-            }
-        testsupport::WriteFile(base + (data32 ? ".rd7" : ".rd3"), bytes);
-        profiles.push_back(std::make_unique<KBaseLineProfile>(settings));
-        EXPECT_TRUE(profiles.back()->FindDataFile(base, true));
-        EXPECT_TRUE(profiles.back()->Load(base));
-        return *profiles.back();
-    }
-};
-
-// A view over the rows with a data area of the given size at the usual margins.
-struct View {
-    RadargramState state;
-    TraceWindowCache windows;
-    RadargramRenderer renderer;
-    CScaleAxis axis;
-    QImage picture;
-
-    View(Scene& scene, std::vector<RadargramRow> rows, int width, int height)
-    {
-        state.rows = std::move(rows);
-        state.settings = &scene.settings;
-        state.client = QSize(width + 170, height + 150);
-        state.view.width = width;
-        state.view.height = height;
-        state.view.rows = static_cast<int>(state.rows.size());
-        std::vector<TraceWindowRow> windowRows;
-        for (const RadargramRow& r : state.rows)
-            windowRows.push_back({r.profile, r.offset, r.forward});
-        windows.SetRows(windowRows);
-        windows.SetOptions(&scene.settings, scene.settings.m_bData32 != 0, false, false);
-        windows.LoadTraceWindow();
-    }
-    const QImage& Paint()
-    {
-        picture = QImage(state.client, QImage::Format_RGB32);
-        QPainter painter(&picture);
-        renderer.Draw(painter, state, windows, axis);
-        return picture;
-    }
-    // A pixel of strip `row` at data column x and strip row y.
-    QRgb At(int row, int x, int y) const
-    {
-        const DataViewTransform& v = state.view;
-        return picture.pixel(v.marginX + x, v.marginY + row * v.StripHeight() + y);
-    }
-};
+using namespace radargramfixtures;
 
 TEST(RadargramColours, IndexTable)
 {
@@ -187,6 +109,65 @@ TEST(RadargramRendering, PixelsShowDisplayTracesInBothWidths)
         pixels[data32] = view.renderer.Pixels();
     }
     EXPECT_EQ(pixels[0], pixels[1]);
+}
+
+// Every pixel against the colour rule applied to its own sample: random samples of the
+// whole range, a palette of random colours at odd contrasts, a data area and strips that
+// no tile divides, rows above the first and past the last sample, both widths.
+TEST(RadargramRendering, EveryPixelIsItsSampleThroughThePalette)
+{
+    for (bool data32 : {false, true}) {
+        SCOPED_TRACE(data32 ? "32-bit" : "16-bit");
+        std::uint64_t state = 99;
+        const auto next = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<std::uint32_t>(state >> 32);
+        };
+        const auto value = [&](int, int) {
+            const std::uint32_t r = next();
+            const std::uint32_t pick = r % 50;
+            const std::uint32_t v = pick == 0 ? 0x80000000u : pick == 1 ? 0x7FFFFFFFu : pick == 2 ? 0u : next();
+            return data32 ? v : v >> 16;
+        };
+        Scene scene;
+        KBaseLineProfile& a = scene.Add(data32, 300, 150, value);
+        KBaseLineProfile& b = scene.Add(data32, 250, 150, value);
+        for (std::uint32_t& colour : scene.settings.m_palette.colors)
+            colour = next() & 0xFFFFFFu;
+        View view(scene, {{&a, 0, true}, {&b, 7, false}}, 211, 274);
+        for (const float contrast : {3.3f, 0.01f, 1.0f}) {
+            for (const int firstSample : {-7, 20}) {
+                scene.settings.m_palette.contrast = contrast;
+                view.state.view.firstSample = firstSample;
+                view.renderer.m_nLastFirstTrace = view.state.view.firstTrace;
+                view.renderer.m_nLastFirstSample = firstSample;
+                view.Paint();
+                const QImage& pixels = view.renderer.Pixels();
+                const int h = view.state.view.StripHeight();
+                std::size_t wrong = 0;
+                for (int row = 0; row < 2; ++row) {
+                    const int samples = 150;
+                    const std::size_t block = view.windows.BlockOffset(row);
+                    for (int x = 0; x < 211; ++x)
+                        for (int y = 0; y < h; ++y) {
+                            const int sample = firstSample + y;
+                            QRgb want = 0xFF000000u | scene.settings.m_palette.colors[32];
+                            if (sample >= 0 && sample < samples) {
+                                const std::size_t at = block + static_cast<std::size_t>(x) * samples +
+                                                       static_cast<std::size_t>(sample);
+                                want = 0xFF000000u |
+                                       (data32 ? RadargramRenderer::ColorFromSample32(scene.settings.m_palette,
+                                                                                      view.windows.Window32()[at])
+                                               : RadargramRenderer::ColorFromSample16(scene.settings.m_palette,
+                                                                                      view.windows.Window16()[at]));
+                            }
+                            wrong += pixels.pixel(x, row * h + y) != want;
+                        }
+                }
+                EXPECT_EQ(wrong, 0u) << "contrast " << contrast << ", first sample " << firstSample;
+            }
+        }
+    }
 }
 
 TEST(RadargramRendering, SamplesOutsideTheTraceTakeTheZeroColour)

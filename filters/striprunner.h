@@ -1,0 +1,54 @@
+#pragma once
+
+#include "filter.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CDelMeanFilter;
+class CTimeGainFilter;
+
+// Runs a list's enabled filters over a block of samples in strips of traces small enough
+// to stay in the processor's cache, with the same result as running each filter over the
+// whole block in turn. Filters that work trace by trace run strip after strip; the
+// average and median get the neighbouring traces their windows need; time gain and
+// delete mean trace first gather their block-wide value (largest product, mean trace) in
+// a pass of their own; any other filter runs over the whole block at once. Keeps its
+// buffers between calls: the view applies a list to one window after another.
+class StripRunner {
+public:
+    // False only when a buffer cannot be allocated (dst is then incomplete).
+    template <typename Sample>
+    bool Run(const std::vector<CFilter*>& filters, const Sample* src, Sample* dst, const MeasureInfo& info);
+
+    // Samples to floats as a list takes them in: 16-bit ones exactly, 32-bit ones to the
+    // nearest float.
+    template <typename Sample>
+    static void ToFloats(const Sample* src, float* dst, std::size_t n);
+
+private:
+    enum class Kind { PerTrace, Grid, TimeGain, DelMean, Whole };
+    struct Step;
+    struct Input;
+    struct Output;
+
+    static Kind KindOf(const CFilter& filter);
+    static bool IsCheap(const Step& step);
+
+    template <typename Sample>
+    bool RunPass(const Input& in, const std::vector<Step>& steps, std::size_t first, std::size_t end, Output& out);
+    bool ReserveStrip(std::size_t values);
+    bool ReserveFull(int index);
+
+    MeasureInfo m_info{};
+    std::size_t m_n = 0;       // samples per trace
+    std::size_t m_traces = 0;  // traces of the block
+    std::size_t m_stripTraces = 0;
+    std::unique_ptr<float[]> m_strip[2];
+    std::size_t m_stripSize = 0;
+    std::unique_ptr<float[]> m_full[2];
+    std::size_t m_fullSize[2] = {0, 0};
+    std::vector<std::vector<double>> m_means;  // the mean traces of the delete mean filters
+    std::vector<float> m_largest;              // the largest products of the time gain filters
+};

@@ -1,0 +1,272 @@
+#include "printableview.h"
+
+#include "filedialog.h"
+#include "guimessagebox.h"
+#include "waitcursor.h"
+
+#include "platform/core/atomicfile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIODevice>
+#include <QPageRanges>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+PrintDialogHandler& Responder()
+{
+    static PrintDialogHandler responder;
+    return responder;
+}
+
+std::string PathBytes(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString PathText(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+double ScreenDpi(const QWidget* owner)
+{
+    if (owner)
+        return owner->logicalDpiX();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->logicalDotsPerInchX();
+    return 96.0;
+}
+
+QWidget* DialogParent(QWidget* owner)
+{
+    return owner ? owner->window() : QApplication::activeWindow();
+}
+
+// The PDF writer's bytes into the file that replaces the target once it is complete.
+class ReplacementDevice : public QIODevice {
+public:
+    explicit ReplacementDevice(ReplacementFile& file) : m_file(file) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        return size >= 0 && m_file.Write(data, static_cast<std::size_t>(size)) ? size : -1;
+    }
+
+private:
+    ReplacementFile& m_file;
+};
+
+// The pages to print of `count`: all of them, or those of the range the print dialog
+// chose (a range past the last page prints nothing).
+std::vector<int> ChosenPages(const QPrinter& printer, int count, bool all)
+{
+    std::vector<int> pages;
+    const QPageRanges ranges = printer.pageRanges();
+    const bool ranged = !all && printer.printRange() == QPrinter::PageRange;
+    for (int p = 1; p <= count; ++p) {
+        if (!ranged || (ranges.isEmpty() ? p >= printer.fromPage() && p <= printer.toPage() : ranges.contains(p)))
+            pages.push_back(p);
+    }
+    return pages;
+}
+
+void PaintPages(PrintableView& view, QPagedPaintDevice& device, QPainter& painter, PrintInfo info,
+                const std::vector<int>& pages)
+{
+    const WaitCursor wait;
+    bool first = true;
+    for (const int page : pages) {
+        if (!first)
+            device.newPage();
+        first = false;
+        info.m_nCurPage = page;
+        painter.save();
+        view.OnPrint(painter, info);
+        painter.restore();
+    }
+}
+
+// The chosen pages on the printer; a PDF printer's file is written through a temporary
+// file, so that a failure leaves the file that was there.
+PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, bool direct)
+{
+    PrintResult result;
+    PrintInfo info = PrintInfoFor(printer, screenDpi);
+    info.m_bDirect = direct;
+    view.OnPreparePrinting(info);
+    const std::vector<int> pages = ChosenPages(printer, info.m_nMaxPage, direct);
+    if (pages.empty())
+        return result;
+
+    if (printer.outputFormat() != QPrinter::PdfFormat) {
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            result.outcome = PrintResult::kFailed;
+            result.error = "The printer " + PathBytes(printer.printerName()) + " cannot be used.";
+            return result;
+        }
+        PaintPages(view, printer, painter, info, pages);
+        if (!painter.end() || printer.printerState() == QPrinter::Error) {
+            result.outcome = PrintResult::kFailed;
+            result.error = "The printer " + PathBytes(printer.printerName()) + " reported an error.";
+            return result;
+        }
+        result.outcome = PrintResult::kPrinted;
+        result.pages = static_cast<int>(pages.size());
+        return result;
+    }
+
+    result.path = PathBytes(printer.outputFileName());
+    result.outcome = PrintResult::kFailed;
+    if (result.path.empty()) {
+        result.error = "No file was named for the output.";
+        return result;
+    }
+    if (IsReadOnlyFile(result.path)) {
+        result.error = "The file is read-only.";
+        return result;
+    }
+    ReplacementFile file(result.path);
+    if (!file.IsOpen()) {
+        result.error = file.Error();
+        return result;
+    }
+    {
+        ReplacementDevice device(file);
+        QPdfWriter writer(&device);
+        writer.setPageLayout(printer.pageLayout());
+        writer.setResolution(printer.resolution());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            result.error = "The PDF output could not be started.";
+            return result;
+        }
+        PaintPages(view, writer, painter, info, pages);
+        painter.end();
+    }
+    if (!file.Commit()) {
+        result.error = file.Error();
+        return result;
+    }
+    result.outcome = PrintResult::kPrinted;
+    result.pages = static_cast<int>(pages.size());
+    return result;
+}
+
+bool RunPrintDialog(QPrinter& printer, int maxPage, QWidget* owner)
+{
+    if (Responder())
+        return Responder()(printer, maxPage);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    QPrintDialog dialog(&printer, DialogParent(owner));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setMinMax(1, std::max(maxPage, 1));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+PrintInfo PrintInfoFor(const QPrinter& printer, double screenDpi)
+{
+    PrintInfo info;
+    info.m_rectDraw = QRect(0, 0, printer.width(), printer.height());
+    info.m_nDpi = printer.logicalDpiX();
+    info.m_dScreenDpi = screenDpi > 0.0 ? screenDpi : 96.0;
+    return info;
+}
+
+std::unique_ptr<QPrinter> CreateApplicationPrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    return printer;
+}
+
+PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct)
+{
+    const double screenDpi = ScreenDpi(owner);
+    printer.setDocName(PathText(view.GetPrintTitle()));
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    if (!direct) {
+        // The dialog offers the project's own PDF until the user names another.
+        if (pdf && printer.outputFileName().isEmpty())
+            printer.setOutputFileName(PathText(view.GetDefaultPdfPath()));
+        PrintInfo estimate = PrintInfoFor(printer, screenDpi);
+        view.OnPreparePrinting(estimate);
+        if (!RunPrintDialog(printer, estimate.m_nMaxPage, owner))
+            return {};
+    } else if (pdf) {
+        // A file is no sheet of paper: printing into one never replaces a file unasked.
+        // The printer's file (Print Setup's, or the last one) is offered first.
+        std::string path = PathBytes(printer.outputFileName());
+        if (path.empty())
+            path = view.GetDefaultPdfPath();
+        if (!SaveFileDialog("pdf", path, kPdfFileFilter, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                            HandleFromWidget(DialogParent(owner)), path))
+            return {};
+        printer.setOutputFileName(PathText(path));
+    }
+    return Output(view, printer, screenDpi, direct);
+}
+
+PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* owner)
+{
+    PrintResult result;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return result;
+    const double screenDpi = ScreenDpi(owner);
+    printer.setDocName(PathText(view.GetPrintTitle()));
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(PathText(view.GetDefaultPdfPath()));
+    // A preview shows every page, whatever range the last print chose.
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setPageRanges(QPageRanges());
+    QPrintPreviewDialog dialog(&printer, DialogParent(owner));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+        // The preview paints into a picture; its print button brings the real printer.
+        if (target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture) {
+            PrintInfo info = PrintInfoFor(*target, screenDpi);
+            info.m_bPreview = true;
+            view.OnPreparePrinting(info);
+            std::vector<int> pages;
+            for (int p = 1; p <= info.m_nMaxPage; ++p)
+                pages.push_back(p);
+            QPainter painter(target);
+            PaintPages(view, *target, painter, info, pages);
+            return;
+        }
+        result = Output(view, *target, screenDpi, false);
+    });
+    dialog.exec();
+    return result;
+}
+
+void SetPrintDialogResponder(PrintDialogHandler responder)
+{
+    Responder() = std::move(responder);
+}
+
+}  // namespace platform

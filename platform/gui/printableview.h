@@ -1,0 +1,69 @@
+#pragma once
+
+#include "printinfo.h"
+
+#include "platform/core/platformapi.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+// A view that prints, as the printing commands see it: how many pages the paper of the
+// printer in use takes, and each page drawn. Print, direct print and the preview all
+// go through it, so a page looks the same on paper, in a PDF file and in the preview.
+class PLATFORM_API PrintableView {
+public:
+    virtual ~PrintableView() = default;
+    // Sets info.m_nMaxPage for the paper `info` describes. Asked again whenever the
+    // printer or its paper may have changed (after the print dialog, for every preview).
+    virtual void OnPreparePrinting(PrintInfo& info) = 0;
+    // Draws page info.m_nCurPage; the painter's origin is the drawing rectangle's corner.
+    virtual void OnPrint(QPainter& painter, const PrintInfo& info) = 0;
+    // The job's name, and the PDF file offered when none has been chosen yet.
+    virtual std::string GetPrintTitle() const = 0;
+    virtual std::string GetDefaultPdfPath() const = 0;
+};
+
+// The file types of the dialogs that choose a PDF file.
+inline constexpr char kPdfFileFilter[] = "PDF files (*.pdf)|*.pdf|All files (*.*)|*.*||";
+
+struct PrintResult {
+    enum Outcome { kPrinted, kCancelled, kFailed };
+    Outcome outcome = kCancelled;
+    int pages = 0;       // pages printed
+    std::string path;    // the PDF file written or meant, when printing to a file
+    std::string error;   // why it failed
+};
+
+// The paper of `printer` as a view's pages see it, with the screen's resolution.
+PLATFORM_API PrintInfo PrintInfoFor(const QPrinter& printer, double screenDpi);
+
+// The program's printer: the system's default one, or PDF output where the system has
+// no printer.
+PLATFORM_API std::unique_ptr<QPrinter> CreateApplicationPrinter();
+
+// Print (direct false): the print dialog on `printer`, then the pages chosen there;
+// Print Direct: every page on the printer as it is set up, asking only for the file of
+// a PDF printer (its own file offered). The page count follows the printer used. PDF
+// output goes to a temporary file that replaces the chosen one only once complete.
+// `owner` gives the dialogs their parent and the screen resolution.
+PLATFORM_API PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct);
+
+// The print preview of every page, painted again on each request with the paper the
+// printer has then; its print button prints through the print dialog, whose outcome
+// is returned (kCancelled when nothing was printed).
+PLATFORM_API PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* owner);
+
+// Stands in for the print dialog in tests: gets the printer (which it may change as a
+// user would: file, page range) and the estimated last page, and answers OK (true) or
+// Cancel. An empty function removes it.
+using PrintDialogHandler = std::function<bool(QPrinter& printer, int maxPage)>;
+PLATFORM_API void SetPrintDialogResponder(PrintDialogHandler responder);
+
+}  // namespace platform

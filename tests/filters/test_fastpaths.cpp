@@ -1,0 +1,612 @@
+// The fast filter code against the plain whole-block loops of referencefilters.h: every
+// filter and random chains of them, 16- and 32-bit data with their extremes, blocks of
+// awkward shapes, on every build of the inner loops this processor runs.
+
+#include "cpupath.h"
+#include "filterfactory.h"
+#include "filtertesting.h"
+#include "mediannetwork.h"
+#include "referencefilters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using filtertesting::MakeInfo;
+
+// Equal bits, except that any NaN equals any NaN: where both operands of an addition are
+// NaN the vector and scalar code may pass on either one's payload, and a NaN becomes the
+// sample 0 whatever its payload (the chains below compare samples, fully).
+bool SameResults(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return false;
+    return true;
+}
+
+// The builds of the inner loops to try here; the plain one always.
+std::vector<tracefx::CpuPath> CpuPaths()
+{
+    std::vector<tracefx::CpuPath> paths{tracefx::CpuPath::Plain};
+    if (tracefx::CpuHasAvx2())
+        paths.push_back(tracefx::CpuPath::Avx2);
+    return paths;
+}
+
+const char* PathName(tracefx::CpuPath path)
+{
+    return path == tracefx::CpuPath::Avx2 ? "AVX2" : "plain";
+}
+
+// Puts the library back on the build it chose at load.
+class CpuPathScope {
+public:
+    explicit CpuPathScope(tracefx::CpuPath path) : m_saved(tracefx::ActiveCpuPath())
+    {
+        EXPECT_TRUE(tracefx::SetCpuPath(path));
+    }
+    ~CpuPathScope() { tracefx::SetCpuPath(m_saved); }
+
+private:
+    tracefx::CpuPath m_saved;
+};
+
+// Random samples of one width as the list would take them in, with the extremes of the
+// width mixed in: full-scale peaks of both signs (+-2^31 for 32-bit data), zeros, runs of
+// equal values, and a few traces that are flat or nearly silent.
+struct Random {
+    std::uint64_t state;
+    explicit Random(std::uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 7) {}
+    std::uint64_t Next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 11;
+    }
+    double Unit() { return static_cast<double>(Next()) / static_cast<double>(1ull << 53); }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+template <typename Sample>
+std::vector<Sample> RandomSamples(int samples, int traces, std::uint64_t seed)
+{
+    Random r(seed);
+    const double full = sizeof(Sample) == 2 ? 32767.0 : 2147483647.0;
+    const Sample lowest = std::numeric_limits<Sample>::min();
+    const Sample highest = std::numeric_limits<Sample>::max();
+    std::vector<Sample> block(static_cast<std::size_t>(samples) * static_cast<std::size_t>(traces));
+    for (int t = 0; t < traces; ++t) {
+        const int kind = r.Below(10);
+        const double amplitude = kind == 0 ? 0.0 : kind == 1 ? 3.0 : full * r.Unit();
+        const Sample flat = static_cast<Sample>(amplitude * (r.Unit() * 2.0 - 1.0));
+        for (int s = 0; s < samples; ++s) {
+            Sample& v = block[static_cast<std::size_t>(t) * static_cast<std::size_t>(samples) + static_cast<std::size_t>(s)];
+            const int pick = r.Below(100);
+            if (kind == 2)
+                v = flat;
+            else if (pick == 0)
+                v = lowest;
+            else if (pick == 1)
+                v = highest;
+            else if (pick < 5)
+                v = 0;
+            else
+                v = static_cast<Sample>(std::trunc(amplitude * (r.Unit() * 2.0 - 1.0)));
+        }
+    }
+    return block;
+}
+
+template <typename Sample>
+std::vector<float> ToFloats(const std::vector<Sample>& samples)
+{
+    return std::vector<float>(samples.begin(), samples.end());
+}
+
+// A filter of every class with a few settings each, made fresh for every use.
+struct FilterCase {
+    std::string name;
+    std::function<CFilter*()> make;
+};
+
+std::vector<FilterCase> FilterCases()
+{
+    std::vector<FilterCase> cases;
+    auto add = [&](std::string name, std::function<CFilter*()> make) { cases.push_back({std::move(name), make}); };
+    add("DC default", [] { return new CDCFilter; });
+    add("DC 3..90", [] {
+        auto* f = new CDCFilter;
+        f->m_nStart = 3;
+        f->m_nEnd = 90;
+        return f;
+    });
+    add("threshold 10", [] { return new CThresholdFilter; });
+    add("threshold 20000", [] {
+        auto* f = new CThresholdFilter;
+        f->m_fLevel = 20000.0f;
+        return f;
+    });
+    add("custom gain ramp", [] {
+        auto* f = new CCustomGainFilter;
+        for (int k = 0; k < CCustomGainFilter::kPoints; ++k)
+            f->m_gain[k] = static_cast<float>(k % 7) / 6.0f;
+        return f;
+    });
+    add("time gain default", [] { return new CTimeGainFilter; });
+    add("time gain steep", [] {
+        auto* f = new CTimeGainFilter;
+        f->m_nStart = 5;
+        f->m_fExponent = 40.0f;
+        f->m_fLinear = 300.0f;
+        return f;
+    });
+    for (int window : {0, 1, 2, 21, 64, 499}) {
+        add("AGC window " + std::to_string(window), [window] {
+            auto* f = new CAGCFilter;
+            f->m_nWindow = window;
+            return f;
+        });
+    }
+    add("delete mean whole block", [] { return new CDelMeanFilter; });
+    add("delete mean 3..17", [] {
+        auto* f = new CDelMeanFilter;
+        f->m_bEntireDataSet = 0;
+        f->m_nFirst = 3;
+        f->m_nLast = 17;
+        return f;
+    });
+    add("delete mean empty range", [] {
+        auto* f = new CDelMeanFilter;
+        f->m_bEntireDataSet = 0;
+        f->m_nFirst = 9;
+        f->m_nLast = 2;
+        return f;
+    });
+    for (int low : {0, 1, 5, 30})
+        for (int high : {0, 3, 15, 499}) {
+            add("FIR " + std::to_string(low) + "/" + std::to_string(high), [low, high] {
+                auto* f = new CFIRFilter;
+                f->m_nLow = low;
+                f->m_nHigh = high;
+                return f;
+            });
+            add("triangular FIR " + std::to_string(low) + "/" + std::to_string(high), [low, high] {
+                auto* f = new CTriangularFIRFilter;
+                f->m_nLow = low;
+                f->m_nHigh = high;
+                return f;
+            });
+        }
+    for (int start : {0, 40})
+        for (int size : {3, 15, 120}) {
+            add("HFIR " + std::to_string(size) + " from " + std::to_string(start), [start, size] {
+                auto* f = new CHFIRFilter;
+                f->m_nStart = start;
+                f->m_nHigh = size;
+                f->m_nLow = size / 3;
+                return f;
+            });
+        }
+    for (int index = 0; index < CGridFilter::kSizeCount; ++index) {
+        add("average " + std::to_string(CGridFilter::IndexToSize(index)), [index] {
+            auto* f = new CMeanFilter;
+            f->m_nSizeIndex = index;
+            return f;
+        });
+        add("median " + std::to_string(CGridFilter::IndexToSize(index)), [index] {
+            auto* f = new CMedianFilter;
+            f->m_nSizeIndex = index;
+            return f;
+        });
+    }
+    return cases;
+}
+
+struct Shape {
+    int samples;
+    int traces;
+};
+
+// Short and long traces, blocks narrower than a grid window, and trace counts that no
+// lane or strip width divides.
+const Shape kShapes[] = {{1, 1}, {2, 3}, {7, 5}, {13, 1}, {40, 2}, {64, 37}, {301, 83}, {700, 61}};
+
+template <typename Sample>
+void CheckEveryFilter()
+{
+    const bool is32bit = sizeof(Sample) == 4;
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        std::uint64_t seed = is32bit ? 1000 : 1;
+        for (const FilterCase& c : FilterCases())
+            for (const Shape& shape : kShapes) {
+                const std::vector<float> src = ToFloats(RandomSamples<Sample>(shape.samples, shape.traces, ++seed));
+                const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
+                std::unique_ptr<CFilter> fast(c.make());
+                std::unique_ptr<CFilter> slow(c.make());
+                const std::vector<float> got = filtertesting::RunFilter(*fast, src, info, is32bit);
+                std::vector<float> want(src.size());
+                ASSERT_TRUE(reference::ApplyFilter(*slow, src.data(), want.data(), info, is32bit));
+                EXPECT_TRUE(SameResults(got, want)) << c.name << ", " << shape.samples << " x " << shape.traces << ", "
+                                                 << PathName(path) << (is32bit ? ", 32-bit" : ", 16-bit");
+            }
+    }
+}
+
+TEST(FastPaths, EveryFilterGivesTheReferenceBits16)
+{
+    CheckEveryFilter<short>();
+}
+
+TEST(FastPaths, EveryFilterGivesTheReferenceBits32)
+{
+    CheckEveryFilter<int>();
+}
+
+// Values no sample converts to: fractions, tiny and huge magnitudes, zeros of both
+// signs, NaN and infinities, as earlier filters of a chain may leave them.
+std::vector<float> OddFloats(std::size_t count, std::uint64_t seed)
+{
+    Random r(seed);
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::max(),
+                              1e-30f,
+                              3.0e9f};
+    std::vector<float> block(count);
+    for (float& v : block) {
+        const int pick = r.Below(40);
+        if (pick < 9)
+            v = specials[pick];
+        else
+            v = static_cast<float>((r.Unit() * 2.0 - 1.0) * std::pow(10.0, r.Below(12) - 4));
+    }
+    return block;
+}
+
+TEST(FastPaths, EveryFilterGivesTheReferenceBitsForOddFloats)
+{
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        std::uint64_t seed = 50;
+        for (const FilterCase& c : FilterCases())
+            for (const Shape& shape : {Shape{33, 19}, Shape{200, 40}}) {
+                const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
+                const std::vector<float> src = OddFloats(BlockSize(&info), ++seed);
+                std::unique_ptr<CFilter> fast(c.make());
+                std::unique_ptr<CFilter> slow(c.make());
+                const std::vector<float> got = filtertesting::RunFilter(*fast, src, info, false);
+                std::vector<float> want(src.size());
+                ASSERT_TRUE(reference::ApplyFilter(*slow, src.data(), want.data(), info, false));
+                EXPECT_TRUE(SameResults(got, want)) << c.name << ", " << PathName(path);
+            }
+    }
+}
+
+// The average adds its values in another order where no sum can round: values whose bits
+// span just as many places as a double keeps beside the count of values summed, and one
+// place more (where it must keep to the order of the definition).
+TEST(FastPaths, AverageAtTheEdgeOfExactSums)
+{
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        for (int index = 0; index < CGridFilter::kSizeCount; ++index) {
+            const int size = CGridFilter::IndexToSize(index);
+            int headroom = 53;
+            for (int values = (size + 1) * (size + 1); values > 1; values = (values + 1) / 2)
+                --headroom;
+            for (int extra : {-1, 0, 1, 4}) {
+                Random r(static_cast<std::uint64_t>(size * 10 + extra + 5));
+                const int top = 20;  // the largest values lie just below 2^top
+                const int low = top - headroom - extra;
+                const MeasureInfo info = MakeInfo(48, 30);
+                std::vector<float> src(BlockSize(&info));
+                // Of one sign, so that the sums grow as large as the windows allow.
+                for (float& v : src) {
+                    const double sign = 1.0;
+                    switch (r.Below(3)) {
+                    case 0:  // the largest mantissa just below 2^top
+                        v = static_cast<float>(sign * std::ldexp(16777215.0, top - 24));
+                        break;
+                    case 1:  // an odd multiple of the smallest place, as small as a float allows
+                        v = static_cast<float>(sign * std::ldexp(static_cast<double>(2 * r.Below(1 << 22) + 1), low));
+                        break;
+                    default:
+                        v = static_cast<float>(sign * std::ldexp(static_cast<double>(r.Below(1 << 24)), top - 24));
+                        break;
+                    }
+                }
+                CMeanFilter fast;
+                CMeanFilter slow;
+                fast.m_nSizeIndex = slow.m_nSizeIndex = index;
+                const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
+                std::vector<float> want(src.size());
+                reference::Mean(slow, src.data(), want.data(), info);
+                EXPECT_TRUE(SameResults(got, want)) << size << " x " << size << ", " << extra << ", " << PathName(path);
+            }
+        }
+    }
+}
+
+// A network of comparators selects the k-th smallest of any values when it does so for
+// every input of zeros and ones. All 2^9 and 2^25 of them, 64 at a time: input k of
+// lane l is bit k of (base + l), where the lowest six bits vary across the lanes.
+TEST(FastPaths, MedianNetworksSelectTheMedianOfEveryZeroOneInput)
+{
+    for (const MedianNetwork* network : {&kMedianOf9, &kMedianOf25}) {
+        const std::size_t count = network->count;
+        const std::size_t m = count / 2;
+        // Lane l gives 1 when at least count - m of its inputs are 1.
+        std::uint64_t expected[32] = {};
+        for (std::size_t highOnes = 0; highOnes <= count - 6; ++highOnes)
+            for (unsigned l = 0; l < 64; ++l)
+                if (static_cast<std::size_t>(__builtin_popcount(l)) + highOnes >= count - m)
+                    expected[highOnes] |= std::uint64_t{1} << l;
+        const std::uint64_t patterns[6] = {0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull, 0xF0F0F0F0F0F0F0F0ull,
+                                           0xFF00FF00FF00FF00ull, 0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
+        std::size_t wrong = 0;
+        for (std::uint64_t base = 0; base < (std::uint64_t{1} << count); base += 64) {
+            std::uint64_t wires[32];
+            for (std::size_t k = 0; k < count; ++k)
+                wires[k] = k < 6 ? patterns[k] : ((base >> k) & 1) ? ~std::uint64_t{0} : 0;
+            for (std::size_t c = 0; c < network->comparators; ++c) {
+                const std::uint64_t a = wires[network->pairs[c].a];
+                const std::uint64_t b = wires[network->pairs[c].b];
+                wires[network->pairs[c].a] = a & b;
+                wires[network->pairs[c].b] = a | b;
+            }
+            wrong += wires[m] != expected[__builtin_popcountll(base >> 6)];
+        }
+        EXPECT_EQ(wrong, 0u) << count << " values";
+    }
+}
+
+// Zeros of one sign only, runs of equal values and NaN-free blocks take the comparators;
+// the reference is the ordered window.
+TEST(FastPaths, MedianOfNegativeZerosAndEqualRuns)
+{
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        Random r(31);
+        for (int index : {0, 1}) {
+            const MeasureInfo info = MakeInfo(70, 23);
+            std::vector<float> src(BlockSize(&info));
+            for (float& v : src)
+                v = r.Below(3) == 0 ? -0.0f : static_cast<float>(r.Below(5) - 2);
+            for (float& v : src)
+                if (v == 0.0f)
+                    v = -0.0f;
+            CMedianFilter fast;
+            CMedianFilter slow;
+            fast.m_nSizeIndex = slow.m_nSizeIndex = index;
+            const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
+            std::vector<float> want(src.size());
+            reference::Median(slow, src.data(), want.data(), info);
+            EXPECT_TRUE(SameResults(got, want)) << index << ", " << PathName(path);
+        }
+    }
+}
+
+// A filter of no class of the library: the list runs it over the whole block.
+class CNegateFilter : public CFilter {
+public:
+    const char* GetName() const override { return "negate"; }
+    int GetType() const override { return 0; }
+    bool Load(std::istream&) override { return true; }
+    bool Save(std::ostream&) override { return true; }
+    bool GetInfo(FilterInfo* info) override { return PrepareInfo(info, 0); }
+    bool Apply(const float* src, float* dst, const MeasureInfo* info) override
+    {
+        for (std::size_t i = 0; i < BlockSize(info); ++i)
+            dst[i] = -src[i];
+        return true;
+    }
+};
+
+template <typename Sample>
+void CheckRandomChains()
+{
+    const std::vector<FilterCase> cases = FilterCases();
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        Random r(sizeof(Sample) * 77 + (path == tracefx::CpuPath::Avx2 ? 1 : 0));
+        for (int round = 0; round < 40; ++round) {
+            CFilterManager fast;
+            CFilterManager slow;
+            std::string names;
+            const int length = 1 + r.Below(6);
+            for (int k = 0; k < length; ++k) {
+                const bool other = r.Below(12) == 0;
+                const FilterCase& c = cases[static_cast<std::size_t>(r.Below(static_cast<int>(cases.size())))];
+                CFilter* a = other ? new CNegateFilter : c.make();
+                CFilter* b = other ? new CNegateFilter : c.make();
+                a->m_bEnabled = b->m_bEnabled = r.Below(8) != 0;
+                fast.Add(a);
+                slow.Add(b);
+                names += (other ? std::string("negate") : c.name) + (a->m_bEnabled ? "" : " (off)") + " > ";
+            }
+            const Shape shape = round % 5 == 0 ? Shape{1 + r.Below(20), 1 + r.Below(12)}
+                                               : Shape{16 + r.Below(600), 1 + r.Below(300)};
+            const std::vector<Sample> src = RandomSamples<Sample>(shape.samples, shape.traces, 500 + round);
+            const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
+            std::vector<Sample> got(src.size(), Sample(1));
+            std::vector<Sample> want(src.size(), Sample(2));
+            if constexpr (sizeof(Sample) == 2)
+                ASSERT_TRUE(fast.Apply(src.data(), got.data(), &info));
+            else
+                ASSERT_TRUE(fast.Apply32(src.data(), got.data(), &info));
+            reference::ApplyList(slow, src.data(), want.data(), info);
+            EXPECT_EQ(got, want) << names << shape.samples << " x " << shape.traces << ", " << PathName(path);
+        }
+    }
+}
+
+TEST(FastPaths, RandomChainsGiveTheReferenceSamples16)
+{
+    CheckRandomChains<short>();
+}
+
+TEST(FastPaths, RandomChainsGiveTheReferenceSamples32)
+{
+    CheckRandomChains<int>();
+}
+
+// Long enough for many strips, with the filters that need the whole block or neighbouring
+// traces between cheap and costly ones.
+TEST(FastPaths, ChainsAcrossManyStrips)
+{
+    const auto chain = [](CFilterManager& list) {
+        list.Add(new CDCFilter);
+        list.Add(new CDelMeanFilter);
+        list.Add(new CFIRFilter);
+        list.Add(new CTimeGainFilter);
+        auto* mean = new CMeanFilter;
+        mean->m_nSizeIndex = 2;
+        list.Add(mean);
+        list.Add(new CAGCFilter);
+        auto* median = new CMedianFilter;
+        median->m_nSizeIndex = 1;
+        list.Add(median);
+        list.Add(new CHFIRFilter);
+        list.Add(new CTimeGainFilter);
+    };
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        CFilterManager fast;
+        CFilterManager slow;
+        chain(fast);
+        chain(slow);
+        const MeasureInfo info = MakeInfo(256, 700);
+        const std::vector<short> src = RandomSamples<short>(256, 700, 9);
+        std::vector<short> got(src.size()), want(src.size());
+        ASSERT_TRUE(fast.Apply(src.data(), got.data(), &info));
+        reference::ApplyList(slow, src.data(), want.data(), info);
+        EXPECT_EQ(got, want) << PathName(path);
+        // Applied again (buffers and cached curves kept) and to a smaller block.
+        ASSERT_TRUE(fast.Apply(src.data(), got.data(), &info));
+        EXPECT_EQ(got, want) << PathName(path);
+        const MeasureInfo part = MakeInfo(256, 90);
+        std::vector<short> gotPart(256 * 90), wantPart(256 * 90);
+        ASSERT_TRUE(fast.Apply(src.data(), gotPart.data(), &part));
+        reference::ApplyList(slow, src.data(), wantPart.data(), part);
+        EXPECT_EQ(gotPart, wantPart) << PathName(path);
+    }
+}
+
+// The AVX2 build divides running sums by their counts and weights through the reciprocal
+// and one fused correction; it must give a division's bits for every dividend the sums
+// can hold (never -0) and every divisor the filters use.
+__attribute__((target("avx2,fma"))) void DivideFusedLanes(const double* a, const double* b, double* q, std::size_t n)
+{
+    using namespace tracefx::lanes;
+    for (std::size_t i = 0; i + 4 <= n; i += 4) {
+        d4 y;
+        for (int k = 0; k < 4; ++k)
+            y[k] = 1.0 / b[i + static_cast<std::size_t>(k)];
+        Store(q + i, DivideFused(Load<d4>(a + i), Load<d4>(b + i), y));
+    }
+}
+
+TEST(FastPaths, FusedDivisionGivesTheBitsOfADivision)
+{
+    if (!tracefx::CpuHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+    Random r(4242);
+    constexpr std::size_t kCount = 1 << 18;
+    std::vector<double> a(kCount), b(kCount), q(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        switch (i % 6) {
+        case 0:  // sums of whole numbers
+            a[i] = static_cast<double>(static_cast<std::int64_t>(r.Next() >> 10) - (std::int64_t{1} << 42));
+            break;
+        case 1:  // sums of floats of any size
+            a[i] = std::ldexp(r.Unit() * 2.0 - 1.0, r.Below(300) - 150);
+            break;
+        case 2:  // full mantissas near powers of two
+            a[i] = std::ldexp(1.0 + r.Unit() * 1e-12, r.Below(80) - 40) * (r.Below(2) ? 1.0 : -1.0);
+            break;
+        case 3:
+            a[i] = r.Below(3) == 0 ? 0.0 : r.Below(2) ? std::numeric_limits<double>::infinity()
+                                                      : -std::numeric_limits<double>::infinity();
+            break;
+        default:
+            a[i] = (r.Unit() - 0.5) * std::ldexp(1.0, r.Below(70));
+            break;
+        }
+        // Counts of windows, triangle weights (units / 2p) and their sums.
+        const int kind = r.Below(3);
+        const int p = 1 + r.Below(251);
+        b[i] = kind == 0 ? static_cast<double>(1 + r.Below(1001))
+             : kind == 1 ? static_cast<double>(p)
+                         : static_cast<double>(1 + r.Below(2 * p * p)) / static_cast<double>(2 * p);
+    }
+    DivideFusedLanes(a.data(), b.data(), q.data(), kCount);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const double want = a[i] / b[i];
+        if (std::memcmp(&want, &q[i], sizeof want) != 0 && !(std::isnan(want) && std::isnan(q[i])))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(FastPaths, ClampsLikeTheReferenceOnEveryPath)
+{
+    const float values[] = {0.0f, -0.0f, 2.9f, -2.9f, 32767.5f, -32768.5f, 40000.0f, -40000.0f,
+                            2147483520.0f, 2147483648.0f, -2147483648.0f, -3.0e9f, 3.0e9f,
+                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 1e-40f, 65535.0f, -65536.0f};
+    // A filter that puts the values above into the block, again and again.
+    class CValuesFilter : public CFilter {
+    public:
+        explicit CValuesFilter(const float* v, std::size_t n) : m_values(v, v + n) {}
+        const char* GetName() const override { return "values"; }
+        int GetType() const override { return 0; }
+        bool Load(std::istream&) override { return true; }
+        bool Save(std::ostream&) override { return true; }
+        bool GetInfo(FilterInfo* info) override { return PrepareInfo(info, 0); }
+        bool Apply(const float*, float* dst, const MeasureInfo* info) override
+        {
+            for (std::size_t i = 0; i < BlockSize(info); ++i)
+                dst[i] = m_values[i % m_values.size()];
+            return true;
+        }
+        std::vector<float> m_values;
+    };
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        CFilterManager fast;
+        CFilterManager slow;
+        const std::size_t count = sizeof values / sizeof values[0];
+        fast.Add(new CValuesFilter(values, count));
+        slow.Add(new CValuesFilter(values, count));
+        const MeasureInfo info = MakeInfo(29, 3);
+        const std::vector<short> src16(29 * 3, 0);
+        std::vector<short> got16(src16.size()), want16(src16.size());
+        ASSERT_TRUE(fast.Apply(src16.data(), got16.data(), &info));
+        reference::ApplyList(slow, src16.data(), want16.data(), info);
+        EXPECT_EQ(got16, want16) << PathName(path);
+        const std::vector<int> src32(29 * 3, 0);
+        std::vector<int> got32(src32.size()), want32(src32.size());
+        ASSERT_TRUE(fast.Apply32(src32.data(), got32.data(), &info));
+        reference::ApplyList(slow, src32.data(), want32.data(), info);
+        EXPECT_EQ(got32, want32) << PathName(path);
+    }
+}
+
+}  // namespace

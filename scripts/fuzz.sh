@@ -41,15 +41,20 @@ run_one() {
     local h=$1 run="$root/$build/run/$1"
     mkdir -p "$run/corpus" "$run/findings"
     rm -f "$run/findings/"*
-    local dict=() extra=()
+    local dict=() extra=() asan=$ASAN_OPTIONS
     [ -f "$root/fuzz/dict/$h.dict" ] && dict=("-dict=$root/fuzz/dict/$h.dict")
     case "$h" in
         # The settings store's own parser (Qt's) tries to reserve whatever length a
-        # serialized value claims, and copes when it cannot: only memory really held counts.
-        fuzz_settings) extra=(-malloc_limit_mb=65536) ;;
+        # serialized value claims, and copes when it cannot. Such a reservation is
+        # refused here, as memory would refuse it, rather than reported.
+        fuzz_settings)
+            extra=(-malloc_limit_mb=65536)
+            asan="$asan:max_allocation_size_mb=1024"
+            ;;
     esac
     # A run that finds something ends early; its exit status is read from the log.
-    "$root/$build/fuzz/$h" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -malloc_limit_mb=1024 \
+    ASAN_OPTIONS=$asan "$root/$build/fuzz/$h" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
+        -malloc_limit_mb=1024 \
         -print_final_stats=1 "${dict[@]}" "${extra[@]}" -artifact_prefix="$run/findings/" \
         "$run/corpus" "$root/fuzz/corpus/$h" >"$run/log" 2>&1 || true
 }

@@ -19,12 +19,12 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/gui/guimessagebox.h"
+#include "platform/gui/opendocument.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +38,6 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -606,7 +605,7 @@ void CMainFrame::OnHelpUserManual()
                              platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+    if (!platform::OpenDocument(path))
         platform::MessageBox("The user manual\n" + path + "\ncould not be opened.", "Error",
                              platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
 }

@@ -9,7 +9,7 @@
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "model/gpsprofile.h"
-#include "model/kmarkerlist.h"
+#include "model/markerlist.h"
 #include "model/pathhelpers.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"
@@ -415,8 +415,8 @@ bool CProjMngr::WriteBackup()
     }
     m_strBackupPath = GetFolderOfPath(m_strPath) + "~" + title;
     TakeSnapshot();
-    std::string error;
-    if (!Project().WriteProjectFile(m_strBackupPath, &error)) {
+    if (!Project().WriteProjectFile(m_strBackupPath)) {
+        const std::string& error = Project().GetError().message;
         Box(platform::Format("The Project Manager cannot change the project: its backup\n%s%s\ncould not be "
                              "written.\n%s",
                              m_strBackupPath.c_str(), kProjectExtension, error.c_str()),
@@ -450,7 +450,7 @@ bool CProjMngr::RestoreFromBackup()
     CQuarvisDoc& doc = *m_pDoc;
     AppSettings& settings = doc.GetSettings();
     auto restored = std::make_unique<KQuarvisProject>(settings);
-    const bool read = restored->Read(m_strBackupPath + kProjectExtension);
+    const bool read = restored->Read(m_strBackupPath + kProjectExtension, platform::MessageBoxReporter());
     // Reading loads the filter list and may set the data width: both go back as they were.
     if (m_snapshot) {
         g_filterList = m_snapshot->filters;
@@ -961,7 +961,8 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                     // The profile now refers to its copy; markers not yet saved stay.
                     const std::vector<KMarker> markers = profile->m_markerList.m_markers;
                     profile->CloseData();
-                    profile->Load(folder + name);
+                    // A copy that does not load has said why; the profile stays in the list.
+                    static_cast<void>(profile->Load(folder + name, platform::MessageBoxReporter()));
                     profile->m_markerList.m_markers = markers;
                     break;
                 }
@@ -1168,7 +1169,8 @@ void CProjMngr::OnAddProfiles()
         if (drop)
             continue;
         if (!baseline) {
-            const int result = pairs ? set->AddGPSChannels(channels, candidate) : set->AddGPSProfile(candidate);
+            const int result = pairs ? set->AddGPSChannels(channels, candidate, platform::MessageBoxReporter())
+                               : set->AddGPSProfile(candidate, platform::MessageBoxReporter());
             if (result == KRadarProfileSet::kLoadFailed)
                 Box(platform::Format("Unable to open profile %s", candidate.c_str()), "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
@@ -1176,8 +1178,10 @@ void CProjMngr::OnAddProfiles()
                 Box(platform::Format("Unable to open coordinate file for %s", candidate.c_str()), "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
         } else {
-            const bool added = pairs ? set->AddBaseLineChannels(channels, candidate, start, end, length, angle, distance)
-                                     : set->AddBaseLineProfile(candidate, start, end, length, angle, distance);
+            platform::FileErrorReporter& report = platform::MessageBoxReporter();
+            const bool added =
+                pairs ? set->AddBaseLineChannels(channels, candidate, start, end, length, angle, distance, report)
+                      : set->AddBaseLineProfile(candidate, start, end, length, angle, distance, report);
             if (!added)
                 Box(platform::Format("Unable to open profile %s", candidate.c_str()), "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
@@ -1224,15 +1228,18 @@ bool CProjMngr::ConvertProfiles(bool toBaseline)
             base.resize(base.size() >= 2 ? base.size() - 2 : 0);  // the line of "<line>_1"
         const point3D origin(0.0, 0.0, 0.0);
         if (toBaseline) {
-            const bool added = rows > 1 ? converted.AddBaseLineChannels(rows, base, origin, origin, 0.0, 90.0, 0.0)
-                                        : converted.AddBaseLineProfile(base, origin, origin, 0.0, 90.0, 0.0);
+            platform::FileErrorReporter& report = platform::MessageBoxReporter();
+            const bool added = rows > 1 ? converted.AddBaseLineChannels(rows, base, origin, origin, 0.0, 90.0, 0.0, report)
+                                        : converted.AddBaseLineProfile(base, origin, origin, 0.0, 90.0, 0.0, report);
             if (!added) {
                 Box("Quarvis cannot open datafile " + base + profile->m_strDataExt, "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
                 return false;
             }
         } else {
-            const int result = rows > 1 ? converted.AddGPSChannels(rows, base) : converted.AddGPSProfile(base);
+            platform::FileErrorReporter& report = platform::MessageBoxReporter();
+            const int result =
+                rows > 1 ? converted.AddGPSChannels(rows, base, report) : converted.AddGPSProfile(base, report);
             if (result == KRadarProfileSet::kLoadFailed)
                 Box("Error opening file " + base + defaultExtension, "Error", platform::MB_OK | platform::MB_ICONERROR);
             else if (result == KRadarProfileSet::kNoCoordinates)

@@ -137,8 +137,8 @@ bool CQuarvisDoc::WriteProject(const std::string* saveAsBase)
                                : m_pProject->Write(CurrentSetForWrite());
     if (!ok) {
         std::string text = kSaveFailed;
-        if (!m_pProject->GetWriteError().empty())
-            text += "\n" + m_pProject->GetWriteError();
+        if (!m_pProject->GetError().IsEmpty())
+            text += "\n" + m_pProject->GetError().message;
         platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
     }
     return ok;
@@ -184,11 +184,11 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
     CFilterList savedFilters;
     savedFilters = g_filterList;
 
-    const bool read = project->Read(path);
+    const bool read = project->Read(path, platform::MessageBoxReporter());
     m_pSettings->m_strCurDir = GetFolderOfPath(path);
     if (!read) {
         m_pSettings->m_bData32 = savedData32;
-        const std::string& reason = project->GetReadError();
+        const std::string& reason = project->GetError().message;
         platform::MessageBox(reason.empty() ? std::string(kOpenFailed) : std::string(kOpenFailed) + "\n" + reason,
                              "Error", platform::MB_OK | platform::MB_ICONERROR);
         return 0;
@@ -268,7 +268,7 @@ bool CQuarvisDoc::RelocateProfile(KRadarProfile& profile, const std::string& bas
 {
     // Markers as they are now, unsaved changes included, move along with the profile.
     std::vector<KMarker> markers = std::move(profile.m_markerList.m_markers);
-    const bool loaded = profile.Load(base);
+    const bool loaded = profile.Load(base, platform::MessageBoxReporter());
     profile.m_markerList.m_markers = std::move(markers);
     profile.m_markerList.MarkChanged();
     return loaded;
@@ -399,8 +399,8 @@ void CQuarvisDoc::OnAddProject()
         return;
     }
     KProjectHeader header(file.c_str());
-    if (!header.ErrorString().empty()) {
-        platform::MessageBox(std::string(kOpenFailed) + "\n" + header.ErrorString(), "Error",
+    if (!header.GetError().IsEmpty()) {
+        platform::MessageBox(std::string(kOpenFailed) + "\n" + header.GetError().message, "Error",
                              platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
@@ -410,14 +410,14 @@ void CQuarvisDoc::OnAddProject()
     }
     const bool versionWrites = m_pProject->m_nVersion == 3;
     platform::MessageBoxBatch oneBox;
-    if (!m_pProject->Merge(file, CurrentSetForWrite())) {
+    if (!m_pProject->Merge(file, platform::MessageBoxReporter(), CurrentSetForWrite())) {
         ClampNavigation();
         return;
     }
     SetModifiedFlag(true);
     // A merge of channel pairs writes the project at once; a failed write is no success.
-    if (versionWrites && !m_pProject->GetWriteError().empty())
-        platform::MessageBox(std::string(kSaveFailed) + "\n" + m_pProject->GetWriteError(), "Error",
+    if (versionWrites && !m_pProject->GetError().IsEmpty())
+        platform::MessageBox(std::string(kSaveFailed) + "\n" + m_pProject->GetError().message, "Error",
                              platform::MB_OK | platform::MB_ICONERROR);
     ComputeProfileOffsets(static_cast<int>(setsBefore), 0);
     UpdateAllViews();

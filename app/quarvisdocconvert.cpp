@@ -162,7 +162,8 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
                 created.RemoveAll();
                 return;
             }
-            gps->m_markerList.Load(dst);
+            // The copied markers, if any: a profile without them has none.
+            static_cast<void>(gps->m_markerList.Load(dst));
         }
 
         // The traces along the baseline as the user placed it on the earth.
@@ -193,7 +194,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     created.Note(newBase + ".qvx");
     created.Note(KQuarvisProject::FiltersPath(newBase));
     if (!converted->Write(-1)) {
-        ReportWriteFailure(newBase + ".qvx", converted->GetWriteError());
+        ReportWriteFailure(newBase + ".qvx", converted->GetError().message);
         created.RemoveAll();
         return;
     }
@@ -204,7 +205,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     CFilterList savedFilters;
     savedFilters = g_filterList;
     auto reread = std::make_unique<KQuarvisProject>(settings);
-    if (!reread->Read(newBase + ".qvx")) {
+    if (!reread->Read(newBase + ".qvx", platform::MessageBoxReporter())) {
         reread.reset();
         settings.m_bData32 = savedData32;
         g_filterList = savedFilters;

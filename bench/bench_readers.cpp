@@ -12,7 +12,7 @@
 #include "model/appsettings.h"
 #include "model/gpsprofile.h"
 #include "model/keyvaluefile.h"
-#include "model/kmarkerlist.h"
+#include "model/markerlist.h"
 #include "model/projectheader.h"
 
 #include "filters/tracefx.h"

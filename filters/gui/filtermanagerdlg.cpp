@@ -261,9 +261,9 @@ void CFilterManagerDialog::OnLoadList()
     if (m_list.Load(path.c_str()))
         RefreshApplied();
     else
-        platform::MessageBox(m_list.GetLoadError().empty()
+        platform::MessageBox(m_list.GetError().IsEmpty()
                                  ? std::string("Unable to load filter definitions from file.")
-                                 : "Unable to load filter definitions from file.\n" + m_list.GetLoadError(),
+                                 : "Unable to load filter definitions from file.\n" + m_list.GetError().message,
                              "File load error", platform::MB_OK | platform::MB_ICONWARNING, GetSafeHwnd());
 }
 

@@ -9,7 +9,7 @@
 #include "app/dxfobject.h"
 #include "app/framedocument.h"
 #include "app/mainframe.h"
-#include "app/cmarkerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
 #include "app/remotesliderdialogbar.h"

@@ -7,7 +7,7 @@
 #include "app/exportdlg.h"
 #include "app/mainframe.h"
 #include "app/mapview.h"
-#include "app/cmarkerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/markexport.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"

@@ -9,7 +9,7 @@
 #include "app/mainframe.h"
 #include "app/mapframe.h"
 #include "app/mapview.h"
-#include "app/cmarkerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"

@@ -2,6 +2,7 @@
 // dragging profiles, the questions of OK, and the backup that Cancel restores from.
 
 #include "app/advdlg.h"
+#include "platform/core/fileerror.h"
 #include "app/advwarning.h"
 #include "app/propdlg.h"
 #include "model/profileorder.h"
@@ -370,7 +371,7 @@ TEST_F(ProjMngrTest, DualspanPairsAreTakenFromTheChannelSuffix)
     ASSERT_EQ(IDOK, m.ModalResult());
     ASSERT_EQ(1, doc.OnSaveDocument(doc.GetPathName()));
     KQuarvisProject reread(settings);
-    ASSERT_TRUE(reread.Read(dir + "/Project0.qvx"));
+    ASSERT_TRUE(reread.Read(dir + "/Project0.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(3, reread.m_nVersion);
     ASSERT_EQ(2, reread.m_sets[0]->m_matrix.GetChannelCount());
     EXPECT_EQ(2, reread.m_sets[0]->m_matrix.GetCount());

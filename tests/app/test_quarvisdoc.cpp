@@ -1,6 +1,7 @@
 // The document's file work, switches and navigation, on survey folders written by the test.
 
 #include "app/quarvisdoc.h"
+#include "platform/core/fileerror.h"
 
 #include "app/filewarndlg.h"
 
@@ -630,8 +631,8 @@ TEST_F(QuarvisDocTest, NewProjectProposesTheNextNumberAndOpensWhatTheManagerBuil
     // What the manager builds: two lines, in the wrong order.
     doc.managerAnswer = platform::IDOK;
     auto set = std::make_unique<KRadarProfileSet>(settings, 1);
-    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L1", {0, 0, 0}, {10, 0, 0}, 0, 270, 1.0));
-    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L2", {0, 0, 0}, {10, 0, 0}, 0, 270, 2.0));
+    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L1", {0, 0, 0}, {10, 0, 0}, 0, 270, 1.0, platform::MessageBoxReporter()));
+    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L2", {0, 0, 0}, {10, 0, 0}, 0, 270, 2.0, platform::MessageBoxReporter()));
     doc.m_pProject->m_sets.push_back(std::move(set));
     settings.m_nProfOrder = 1;
     EXPECT_EQ(1, doc.OnNewDocument());

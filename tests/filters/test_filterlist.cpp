@@ -340,14 +340,14 @@ TEST_F(DefinitionFile, FilesBeyondTheLimitsAreRefusedAndKeepTheList)
         CFilterManager list;
         LoadFormer(list);
         EXPECT_FALSE(LoadText(list, *text).ok);
-        EXPECT_FALSE(list.GetLoadError().empty());
+        EXPECT_FALSE(list.GetError().message.empty());
         EXPECT_EQ(1, list.GetSize());
         EXPECT_EQ(former, list.GetFileName());
     }
     CFilterManager most;
     ASSERT_TRUE(LoadText(most, tooMany.substr(std::string("FILTER:12\nLEVEL:1\n").size())).ok);
     EXPECT_EQ(static_cast<int>(CFilterManager::kMaxFilters), most.GetSize());
-    EXPECT_TRUE(most.GetLoadError().empty());
+    EXPECT_TRUE(most.GetError().message.empty());
     const std::string path = testsupport::ScratchDir() + "/most.fdf";
     ASSERT_TRUE(most.Save(path.c_str()));
     most.Add(CFilterManager::FindFactoryByType(12)->Create());

@@ -1,4 +1,5 @@
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "model/radarprofile.h"
@@ -68,7 +69,7 @@ std::string MakeProfile(bool data32, int traces, int samples, int headerTraces)
 
 bool LoadProfile(Profile& p, const std::string& base)
 {
-    return p.profile.FindDataFile(base, true) && p.profile.Load(base);
+    return p.profile.FindDataFile(base, true) && p.profile.Load(base, platform::MessageBoxReporter());
 }
 
 // Delete-mean over the whole block: the result depends on exactly which traces the
@@ -85,7 +86,7 @@ public:
     ~FilterListScope()
     {
         const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/empty.fdf", "");
-        g_filterList.Load(path.c_str());
+        static_cast<void>(g_filterList.Load(path.c_str()));
     }
     bool loaded = false;
 };
@@ -370,12 +371,12 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
         AppSettings settings;
         settings.m_bData32 = 0;
         KBaseLineProfile profile(settings);
-        EXPECT_FALSE(profile.Load(base));
+        EXPECT_FALSE(profile.Load(base, platform::MessageBoxReporter()));
         ASSERT_EQ(1u, testsupport::Boxes().size());
         EXPECT_EQ(c.message(base, base + ".rd3"), testsupport::Boxes()[0].text);
         EXPECT_EQ("Error", testsupport::Boxes()[0].caption);
         EXPECT_EQ(platform::MB_ICONERROR, testsupport::Boxes()[0].flags & platform::MB_ICONMASK);
-        EXPECT_FALSE(profile.GetLoadError().empty());
+        EXPECT_FALSE(profile.GetError().message.empty());
         EXPECT_FALSE(profile.IsLoaded());
         EXPECT_FALSE(profile.m_mapFile.IsMapped());
         std::vector<short> out(8, 5);
@@ -424,10 +425,10 @@ TEST(RadarProfileLoad, ReloadReplacesOrDropsTheMapping)
     Profile p;
     const std::string base = MakeProfile(false, 6, 2, 6);
     ASSERT_TRUE(LoadProfile(p, base));
-    ASSERT_TRUE(p.profile.Load(base));
+    ASSERT_TRUE(p.profile.Load(base, platform::MessageBoxReporter()));
     EXPECT_TRUE(p.profile.IsLoaded());
     fs::remove(base + ".rd3");
-    EXPECT_FALSE(p.profile.Load(base));
+    EXPECT_FALSE(p.profile.Load(base, platform::MessageBoxReporter()));
     EXPECT_FALSE(p.profile.IsLoaded());
     EXPECT_EQ(std::vector<int>(4, 0), ReadWindow(p.profile, false, 0, 2, false));
 }
@@ -459,7 +460,7 @@ TEST(RadarProfileLoad, DataFileInUseByAnotherProcess)
     platform::NamedLock::SetMaxWait(100);
     Profile p;
     EXPECT_TRUE(p.profile.FindDataFile(base, true));
-    EXPECT_FALSE(p.profile.Load(base));
+    EXPECT_FALSE(p.profile.Load(base, platform::MessageBoxReporter()));
     platform::NamedLock::SetMaxWait(savedWait);
     EXPECT_FALSE(p.profile.IsLoaded());
     EXPECT_EQ(nullptr, p.profile.m_pData16);
@@ -475,7 +476,7 @@ TEST(RadarProfileLoad, DataFileInUseByAnotherProcess)
 
     // Released: the same profile loads now.
     testsupport::ResetBoxes();
-    EXPECT_TRUE(p.profile.Load(base));
+    EXPECT_TRUE(p.profile.Load(base, platform::MessageBoxReporter()));
     EXPECT_TRUE(testsupport::Boxes().empty());
 }
 

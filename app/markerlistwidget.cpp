@@ -1,4 +1,4 @@
-#include "app/cmarkerlist.h"
+#include "app/markerlistwidget.h"
 
 #include "app/quarvisdoc.h"
 #include "model/appsettings.h"

@@ -7,7 +7,7 @@
 #include "app/framedocument.h"
 #include "app/mainframe.h"
 #include "app/markercontrol.h"
-#include "app/cmarkerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/quarvisdoc.h"
 #include "app/splashwnd.h"
 

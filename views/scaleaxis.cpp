@@ -132,15 +132,23 @@ bool CScaleAxis::Clear()
     return false;
 }
 
-bool CScaleAxis::ParamsUsable() const
+bool CScaleAxis::FactorUsable(double factor)
 {
-    auto factorOk = [](double f) { return std::isfinite(f) && f > 0.0 && std::isfinite(1.0 / f); };
+    return std::isfinite(factor) && factor > 0.0 && std::isfinite(1.0 / factor);
+}
+
+bool CScaleAxis::AreaUsable() const
+{
     auto rectOk = [](const AxisRect& r) {
         return r.Width() > 0 && r.Height() > 0 && r.Width() <= kMaxExtent && r.Height() <= kMaxExtent;
     };
-    return factorOk(m_dFactorX) && factorOk(m_dFactorY) && rectOk(m_rcAxis) && rectOk(m_rcWorld) &&
-           m_nRows >= 1 && m_nRows <= kMaxRows && std::isfinite(m_dScale) && m_dScale >= kMinScale &&
-           m_dScale <= kMaxScale;
+    return rectOk(m_rcAxis) && rectOk(m_rcWorld) && m_nRows >= 1 && m_nRows <= kMaxRows && std::isfinite(m_dScale) &&
+           m_dScale >= kMinScale && m_dScale <= kMaxScale;
+}
+
+bool CScaleAxis::ParamsUsable() const
+{
+    return FactorUsable(m_dFactorX) && FactorUsable(m_dFactorY) && AreaUsable();
 }
 
 AxisRect CScaleAxis::Frame() const
@@ -156,7 +164,11 @@ bool CScaleAxis::ComputeLayout()
 bool CScaleAxis::ComputeTicks()
 {
     Clear();
-    if (!ParamsUsable())
+    // An axis whose factor is unknown (a header without sampling, say) gets no ticks;
+    // the other one is laid out as usual.
+    const bool xUsable = FactorUsable(m_dFactorX);
+    const bool yUsable = FactorUsable(m_dFactorY);
+    if (!AreaUsable() || (!xUsable && !yUsable))
         return false;
     const double scale = m_dScale;
     const double worldLeft = m_rcWorld.left;
@@ -164,9 +176,10 @@ bool CScaleAxis::ComputeTicks()
     const double worldW = static_cast<double>(m_rcWorld.Width());
     const double worldH = static_cast<double>(m_rcWorld.Height());
 
-    // Steps are powers of 5 of the display unit, between about 5 and 30 pixels.
-    double pX = 1.0 / m_dFactorX, vX = 1.0;
-    double pY = 1.0 / m_dFactorY, vY = 1.0;
+    // Steps are powers of 5 of the display unit, between about 5 and 30 pixels. An
+    // unusable factor runs on a unit step that is never drawn.
+    double pX = xUsable ? 1.0 / m_dFactorX : 1.0, vX = 1.0;
+    double pY = yUsable ? 1.0 / m_dFactorY : 1.0, vY = 1.0;
     while (pX > 30 * scale) {
         pX /= 5;
         vX /= 5;
@@ -175,8 +188,8 @@ bool CScaleAxis::ComputeTicks()
         pY /= 5;
         vY /= 5;
     }
-    const double mX = std::trunc(worldLeft * m_dFactorX) > 999999 ? 6 * scale : 5 * scale;
-    const double mY = std::trunc(worldTop * m_dFactorY) > 999999 ? 6 * scale : 5 * scale;
+    const double mX = xUsable && std::trunc(worldLeft * m_dFactorX) > 999999 ? 6 * scale : 5 * scale;
+    const double mY = yUsable && std::trunc(worldTop * m_dFactorY) > 999999 ? 6 * scale : 5 * scale;
     while (pX < mX) {
         pX *= 5;
         vX *= 5;
@@ -209,7 +222,7 @@ bool CScaleAxis::ComputeTicks()
     // tick that can be visible, so far-off origins cost nothing.
     const double z = static_cast<double>(m_nZeroLevel) - worldTop;
     bool zeroDone = false;
-    if (z >= 0) {
+    if (z >= 0 && yUsable) {
         long long k = z >= worldH ? static_cast<long long>(std::ceil((z - worldH) / pY)) : 0;
         for (double q = z - k * pY; q >= 0; ++k, q = z - k * pY) {
             if (q < worldH) {
@@ -219,7 +232,7 @@ bool CScaleAxis::ComputeTicks()
         }
     }
     const double stripEnd = b - worldTop;
-    {
+    if (yUsable) {
         long long k = z < 0 ? static_cast<long long>(std::ceil(-z / pY)) : 0;
         if (k == 0 && zeroDone)
             k = 1;
@@ -231,6 +244,8 @@ bool CScaleAxis::ComputeTicks()
 
     // Horizontal ticks from world x = 0.
     const double worldRight = m_rcWorld.right;
+    if (!xUsable)
+        return true;
     if (worldLeft < 0) {
         const double from = std::max(0.0, -worldRight);
         long long k = static_cast<long long>(std::floor(from / pX));
@@ -363,9 +378,15 @@ void CScaleAxis::DrawTriangleMark(QPainter& painter, bool right, int x, int y, u
     painter.restore();
 }
 
+bool CScaleAxis::VerticalLabelsRotated() const
+{
+    return m_nMode != 0 || (FactorUsable(m_dFactorY) && std::trunc(m_rcWorld.top * m_dFactorY) > 999999);
+}
+
 void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
 {
-    if (m_rcWorld.Width() == 0 || m_rcWorld.Height() == 0 || !ComputeLayout())
+    ComputeLayout();
+    if (!AreaUsable())
         return;
     const double s = m_dScale;
     const QFont hFont = MakeFont(std::trunc(14 * s));
@@ -391,7 +412,7 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
     TextOut(painter, vFont, true, static_cast<int>(f.left - 45 * s), vMid, Align::Center, m_strTitleY);
     TextOut(painter, hFont, false, hMid, static_cast<int>(f.top - 2 * cy - 15 * s), Align::Center, m_strTitleX);
 
-    const bool vertical = m_nMode != 0 || std::trunc(m_rcWorld.top * m_dFactorY) > 999999;
+    const bool vertical = VerticalLabelsRotated();
     for (const StripTick& t : StripTicks()) {
         const bool minor = t.label.empty();
         if (!minor) {

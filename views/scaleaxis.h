@@ -48,7 +48,8 @@ public:
     // The vertical ticks repeated in every strip, as Draw places them.
     std::vector<StripTick> StripTicks() const;
 
-    // sides: 1 left, 2 right, 4 top, 8 bottom. Zero marks only when not printing.
+    // sides: 1 left, 2 right, 4 top, 8 bottom. Zero marks only when not printing. The
+    // frame is drawn whenever the rectangles are usable, ticks only where a factor is.
     void Draw(QPainter& painter, int sides, bool printing = false);
     void DrawGrid(QPainter& painter) const;
     static void DrawXTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
@@ -85,7 +86,10 @@ public:
 
 private:
     bool Clear();
+    static bool FactorUsable(double factor);
+    bool AreaUsable() const;
     bool ParamsUsable() const;
+    bool VerticalLabelsRotated() const;
     AxisRect Frame() const;
 };
 

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,7 +101,6 @@ TEST(ScaleAxis, StripsRepeatTicksButNotNextToTheNextStrip)
 TEST(ScaleAxis, RefusesWhatCannotBeLaidOut)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
         AxisRect world;
@@ -106,11 +108,6 @@ TEST(ScaleAxis, RefusesWhatCannotBeLaidOut)
         int rows;
         double scale;
     } cases[] = {
-        {"zero_factor", {0, 0, 100, 100}, 0, 1, 1, 1},
-        {"negative_factor", {0, 0, 100, 100}, 1, -0.5, 1, 1},
-        {"nan_factor", {0, 0, 100, 100}, nan, 1, 1, 1},
-        {"infinite_factor", {0, 0, 100, 100}, 1, inf, 1, 1},
-        {"denormal_factor", {0, 0, 100, 100}, 1e-320, 1, 1, 1},
         {"no_rows", {0, 0, 100, 100}, 1, 1, 0, 1},
         {"too_many_rows", {0, 0, 100, 100}, 1, 1, 100000, 1},
         {"zero_scale", {0, 0, 100, 100}, 1, 1, 1, 0},
@@ -211,6 +208,38 @@ bool AnyDark(const QImage& image, int x0, int y0, int x1, int y1)
             if (qGray(image.pixel(x, y)) < 128)
                 return true;
     return false;
+}
+
+TEST(ScaleAxis, AnAxisWithoutAFactorIsFramedAndTheOtherOneTicked)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double fx, fy;
+        bool ticksX, ticksY;
+    } cases[] = {
+        {"zero_y", 0.05, 0, true, false},         {"infinite_y", 0.05, inf, true, false},
+        {"nan_y", 0.05, nan, true, false},        {"negative_y", 0.05, -0.5, true, false},
+        {"denormal_x", 1e-320, 0.05, false, true}, {"zero_x", 0, 0.05, false, true},
+        {"neither", 0, nan, false, false},
+    };
+    for (const auto& c : cases) {
+        CScaleAxis a;
+        a.SetParams({100, 100, 300, 200}, {0, 0, 200, 100}, c.fx, c.fy, 0, 1, 1, 5, 0);
+        a.SetTitle(true, "Distance [m]");
+        a.SetTitle(false, "Time [ns]");
+        EXPECT_EQ(a.ComputeLayout(), c.ticksX || c.ticksY) << c.name;
+        EXPECT_EQ(!a.m_ticksX.empty(), c.ticksX) << c.name;
+        EXPECT_EQ(!a.m_ticksY.empty(), c.ticksY) << c.name;
+        const QImage image = Render(a, 15);
+        for (auto [x, y] : {std::pair{200, 95}, {95, 150}, {305, 150}, {200, 205}})
+            EXPECT_EQ(image.pixel(x, y), qRgb(0, 0, 0)) << c.name << ": frame at " << x << "," << y;
+        EXPECT_TRUE(AnyDark(image, 150, 50, 250, 70)) << c.name << ": horizontal title";
+        EXPECT_TRUE(AnyDark(image, 40, 110, 60, 190)) << c.name << ": vertical title";
+        EXPECT_EQ(AnyDark(image, 92, 216, 108, 232), c.ticksX) << c.name << ": label of 0 below";
+        EXPECT_EQ(AnyDark(image, 60, 96, 84, 110), c.ticksY) << c.name << ": left label of 0";
+    }
 }
 
 TEST(ScaleAxis, DrawsFrameTicksLabelsAndTitles)

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -383,6 +384,58 @@ bool CScaleAxis::VerticalLabelsRotated() const
     return m_nMode != 0 || (FactorUsable(m_dFactorY) && std::trunc(m_rcWorld.top * m_dFactorY) > 999999);
 }
 
+int CScaleAxis::LeftLabelsEdge(int sides, const QFont& hFont) const
+{
+    const double s = m_dScale;
+    const int frameLeft = Frame().left;
+    if (!(sides & 1))
+        return frameLeft;
+    int edge = static_cast<int>(frameLeft - 8 * s);  // labelled ticks
+    // Rotated labels are a line high; upright ones are as wide as their text (the
+    // leading blanks of the formats take no room).
+    const bool rotated = VerticalLabelsRotated();
+    const QFontMetrics hMetrics(hFont);
+    for (const std::string& label : m_labelsY) {
+        const QString text = platform::DecodeText(label).trimmed();
+        if (text.isEmpty())
+            continue;
+        const int left = rotated ? static_cast<int>(frameLeft - 30 * s)
+                                 : static_cast<int>(frameLeft - 10 * s) - hMetrics.horizontalAdvance(text);
+        edge = std::min(edge, left);
+    }
+    return edge;
+}
+
+int CScaleAxis::VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont) const
+{
+    const int x = static_cast<int>(Frame().left - 45 * m_dScale);
+    // The title reads upward: its glyphs' bottoms face the labels, from the baseline a
+    // line's ascent right of x.
+    const QFontMetrics metrics(vFont);
+    const QRect ink = metrics.tightBoundingRect(platform::DecodeText(m_strTitleY));
+    const int gap = std::max(2, static_cast<int>(3 * m_dScale));
+    return std::min(x, LeftLabelsEdge(sides, hFont) - gap - metrics.ascent() - std::max(ink.bottom(), 0) - 1);
+}
+
+int CScaleAxis::LeftRoom(int sides)
+{
+    ComputeLayout();
+    if (!AreaUsable())
+        return 0;
+    const QFont hFont = MakeFont(std::trunc(14 * m_dScale));
+    const QFont vFont = MakeFont(std::trunc(13 * m_dScale));
+    int left = LeftLabelsEdge(sides, hFont);
+    if (sides & 1)
+        left = std::min(left, Frame().left - 30);  // zero marks
+    const QString title = platform::DecodeText(m_strTitleY);
+    if (!title.trimmed().isEmpty()) {
+        const QFontMetrics metrics(vFont);
+        const int inkTop = metrics.tightBoundingRect(title).top();  // negative: above the baseline
+        left = std::min(left, VerticalTitleX(sides, hFont, vFont) + metrics.ascent() + std::min(inkTop, 0));
+    }
+    return static_cast<int>(std::max(0LL, static_cast<long long>(m_rcAxis.left) - left));
+}
+
 void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
 {
     ComputeLayout();
@@ -409,7 +462,7 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
     const int cy = QFontMetrics(hFont).height();
     const int vMid = static_cast<int>((static_cast<long long>(m_rcAxis.top) + m_rcAxis.bottom) / 2);
     const int hMid = static_cast<int>((static_cast<long long>(m_rcAxis.left) + m_rcAxis.right) / 2);
-    TextOut(painter, vFont, true, static_cast<int>(f.left - 45 * s), vMid, Align::Center, m_strTitleY);
+    TextOut(painter, vFont, true, VerticalTitleX(sides, hFont, vFont), vMid, Align::Center, m_strTitleY);
     TextOut(painter, hFont, false, hMid, static_cast<int>(f.top - 2 * cy - 15 * s), Align::Center, m_strTitleX);
 
     const bool vertical = VerticalLabelsRotated();

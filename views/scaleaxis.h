@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class QPainter;
 
 // A rectangle with the Windows convention: right and bottom lie just outside it.
@@ -51,6 +52,9 @@ public:
     // sides: 1 left, 2 right, 4 top, 8 bottom. Zero marks only when not printing. The
     // frame is drawn whenever the rectangles are usable, ticks only where a factor is.
     void Draw(QPainter& painter, int sides, bool printing = false);
+    // Pixels left of the axis rectangle that Draw(sides) covers with frame, ticks, labels
+    // and vertical title; lays the ticks out. 0 when nothing would be drawn.
+    int LeftRoom(int sides);
     void DrawGrid(QPainter& painter) const;
     static void DrawXTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
     static void DrawYTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
@@ -89,6 +93,10 @@ private:
     static bool FactorUsable(double factor);
     bool AreaUsable() const;
     bool ParamsUsable() const;
+    // Device x of the leftmost tick or label on the left side.
+    int LeftLabelsEdge(int sides, const QFont& hFont) const;
+    // Device x of the vertical title's left edge, clear of the left tick labels.
+    int VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont) const;
     bool VerticalLabelsRotated() const;
     AxisRect Frame() const;
 };

@@ -242,6 +242,60 @@ TEST(ScaleAxis, AnAxisWithoutAFactorIsFramedAndTheOtherOneTicked)
     }
 }
 
+TEST(ScaleAxis, VerticalTitleStaysClearOfWideLabels)
+{
+    // Ticks of 0.2 ns per pixel down to 1000 and more: labels of up to four digits, on
+    // screen and, four times larger, on paper.
+    struct Case {
+        const char* name;
+        double scale;
+        int worldTop;
+        bool printing;
+    } cases[] = {
+        {"screen_three_digits", 1.0, 600, false},
+        {"screen_four_digits", 1.0, 5200, false},
+        {"paper_four_digits", 4.0, 5200 * 4, true},
+    };
+    for (const auto& c : cases) {
+        CScaleAxis a;
+        const int left = static_cast<int>(200 * c.scale);
+        const int height = static_cast<int>(60 * c.scale);
+        a.SetParams({left, 20, left + 100, 20 + height}, {0, c.worldTop, 100, c.worldTop + height}, 0.05,
+                    0.2 / c.scale, 0, 1, 1, 5, 0);
+        a.m_dScale = c.scale;
+        QImage labels(left + 200, height + 100, QImage::Format_RGB32);
+        labels.fill(Qt::white);
+        {
+            QPainter p(&labels);
+            a.Draw(p, 1, c.printing);
+        }
+        a.SetTitle(false, "Time [ns]");
+        const int room = a.LeftRoom(1);
+        QImage titled(labels.size(), QImage::Format_RGB32);
+        titled.fill(Qt::white);
+        {
+            QPainter p(&titled);
+            a.Draw(p, 1, c.printing);
+        }
+        // The title's pixels are those the untitled drawing lacks.
+        int titleRight = -1, titleLeft = left, labelsLeft = left;
+        for (int y = 0; y < labels.height(); ++y)
+            for (int x = 0; x < left; ++x) {
+                const bool label = qGray(labels.pixel(x, y)) < 160;
+                if (label)
+                    labelsLeft = std::min(labelsLeft, x);
+                else if (qGray(titled.pixel(x, y)) < 160) {
+                    titleRight = std::max(titleRight, x);
+                    titleLeft = std::min(titleLeft, x);
+                }
+            }
+        ASSERT_GE(titleRight, 0) << c.name << ": no title drawn";
+        EXPECT_LT(titleRight, labelsLeft) << c.name << ": the title runs into the labels";
+        EXPECT_GE(titleLeft, left - room) << c.name << ": LeftRoom " << room << " misses the title";
+        EXPECT_LT(titleLeft, left - room + static_cast<int>(4 * c.scale) + 2) << c.name << ": LeftRoom " << room;
+    }
+}
+
 TEST(ScaleAxis, DrawsFrameTicksLabelsAndTitles)
 {
     CScaleAxis a;

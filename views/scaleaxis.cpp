@@ -406,7 +406,7 @@ int CScaleAxis::LeftLabelsEdge(int sides, const QFont& hFont) const
     return edge;
 }
 
-int CScaleAxis::VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont) const
+int CScaleAxis::VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont, bool keepOnDevice) const
 {
     const int x = static_cast<int>(Frame().left - 45 * m_dScale);
     // The title reads upward: its glyphs' bottoms face the labels, from the baseline a
@@ -414,7 +414,13 @@ int CScaleAxis::VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont
     const QFontMetrics metrics(vFont);
     const QRect ink = metrics.tightBoundingRect(platform::DecodeText(m_strTitleY));
     const int gap = std::max(2, static_cast<int>(3 * m_dScale));
-    return std::min(x, LeftLabelsEdge(sides, hFont) - gap - metrics.ascent() - std::max(ink.bottom(), 0) - 1);
+    const int clear = LeftLabelsEdge(sides, hFont) - gap - metrics.ascent() - std::max(ink.bottom(), 0) - 1;
+    if (!keepOnDevice)
+        return std::min(x, clear);
+    // Never pushed off the device's left edge: a caller without room for both keeps the
+    // title readable.
+    const int onDevice = -metrics.ascent() - std::min(ink.top(), 0);
+    return std::min(x, std::max(clear, onDevice));
 }
 
 int CScaleAxis::LeftRoom(int sides)
@@ -431,7 +437,7 @@ int CScaleAxis::LeftRoom(int sides)
     if (!title.trimmed().isEmpty()) {
         const QFontMetrics metrics(vFont);
         const int inkTop = metrics.tightBoundingRect(title).top();  // negative: above the baseline
-        left = std::min(left, VerticalTitleX(sides, hFont, vFont) + metrics.ascent() + std::min(inkTop, 0));
+        left = std::min(left, VerticalTitleX(sides, hFont, vFont, false) + metrics.ascent() + std::min(inkTop, 0));
     }
     return static_cast<int>(std::max(0LL, static_cast<long long>(m_rcAxis.left) - left));
 }
@@ -462,7 +468,7 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
     const int cy = QFontMetrics(hFont).height();
     const int vMid = static_cast<int>((static_cast<long long>(m_rcAxis.top) + m_rcAxis.bottom) / 2);
     const int hMid = static_cast<int>((static_cast<long long>(m_rcAxis.left) + m_rcAxis.right) / 2);
-    TextOut(painter, vFont, true, VerticalTitleX(sides, hFont, vFont), vMid, Align::Center, m_strTitleY);
+    TextOut(painter, vFont, true, VerticalTitleX(sides, hFont, vFont, true), vMid, Align::Center, m_strTitleY);
     TextOut(painter, hFont, false, hMid, static_cast<int>(f.top - 2 * cy - 15 * s), Align::Center, m_strTitleX);
 
     const bool vertical = VerticalLabelsRotated();

@@ -296,6 +296,34 @@ TEST(ScaleAxis, VerticalTitleStaysClearOfWideLabels)
     }
 }
 
+// An area too near the left edge for both (the site map's fixed frame) keeps its title
+// whole at x >= 0 rather than clear of the labels. Drawn 100 pixels right, so that what
+// would be cut off shows.
+TEST(ScaleAxis, VerticalTitleStaysOnTheDevice)
+{
+    const int left = 50;
+    CScaleAxis a;
+    a.SetParams({left, 20, left + 100, 80}, {0, 5200, 100, 5260}, 0.05, 0.2, 0, 1, 1, 5, 0);
+    auto draw = [&] {
+        QImage image(left + 300, 160, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.translate(100, 0);
+        a.Draw(p, 1);
+        return image;
+    };
+    const QImage untitled = draw();
+    a.SetTitle(false, "Time [ns]");
+    const QImage titled = draw();
+    int titleLeft = titled.width();
+    for (int y = 0; y < titled.height(); ++y)
+        for (int x = 0; x < 100 + left; ++x)
+            if (titled.pixel(x, y) != untitled.pixel(x, y))
+                titleLeft = std::min(titleLeft, x);
+    ASSERT_LT(titleLeft, 100 + left) << "no title drawn";
+    EXPECT_GE(titleLeft, 100);
+}
+
 TEST(ScaleAxis, DrawsFrameTicksLabelsAndTitles)
 {
     CScaleAxis a;

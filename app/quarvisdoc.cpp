@@ -224,7 +224,9 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
     m_pSettings->m_strCurDir = GetFolderOfPath(path);
     if (!read) {
         m_pSettings->m_bData32 = savedData32;
-        platform::MessageBox(kOpenFailed, "Error", platform::MB_OK | platform::MB_ICONERROR);
+        const std::string& reason = project->GetReadError();
+        platform::MessageBox(reason.empty() ? std::string(kOpenFailed) : std::string(kOpenFailed) + "\n" + reason,
+                             "Error", platform::MB_OK | platform::MB_ICONERROR);
         return 0;
     }
     ::ApplyToAllProfiles(*project, m_pSettings->m_nProfOrder != 0);
@@ -433,6 +435,11 @@ void CQuarvisDoc::OnAddProject()
         return;
     }
     KProjectHeader header(file.c_str());
+    if (!header.ErrorString().empty()) {
+        platform::MessageBox(std::string(kOpenFailed) + "\n" + header.ErrorString(), "Error",
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return;
+    }
     if (header.GetVersion() != m_pProject->m_nVersion) {
         AppBox(kOtherVersion, platform::MB_OK | platform::MB_ICONWARNING);
         return;

@@ -8,11 +8,13 @@
 #include "platform/core/textnumbers.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
 #include <sstream>
+#include <system_error>
 
 int g_is32bit = 0;
 float* g_previewIn = nullptr;
@@ -91,28 +93,46 @@ void CFilterManager::Clear()
 
 bool CFilterManager::Load(const char* path)
 {
+    m_loadError.clear();
     if (!path)
         return false;
     std::ifstream in;
-    if (!platform::OpenRegularFile(in, path))
+    std::string error;
+    if (!platform::OpenRegularFile(in, path, 0, &error))
         return false;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes) {
+        m_loadError = std::string(path) + " is too large for a filter definition file (" + std::to_string(size) +
+                      " bytes, at most " + std::to_string(kMaxFileBytes) + ")";
+        return false;
+    }
     CFilterManager loaded;
-    std::string line;
-    for (;;) {
-        const platform::LineStatus status = platform::ReadLine(in, line, kFilterLineMax);
-        if (status == platform::LineStatus::End)
-            break;
-        int type = 0;
-        // Over-long lines, stray lines and unknown filter types are passed over.
-        if (status == platform::LineStatus::TooLong || !ParseFilterHeader(line, type))
-            continue;
-        CFilterFactory* factory = FindFactoryByType(type);
-        if (!factory)
-            continue;
-        std::unique_ptr<CFilter> filter(factory->Create());
-        if (!filter || !filter->Load(in))
-            return false;
-        loaded.m_filters.push_back(filter.release());
+    try {
+        std::string line;
+        for (;;) {
+            const platform::LineStatus status = platform::ReadLine(in, line, kFilterLineMax);
+            if (status == platform::LineStatus::End)
+                break;
+            int type = 0;
+            // Over-long lines, stray lines and unknown filter types are passed over.
+            if (status == platform::LineStatus::TooLong || !ParseFilterHeader(line, type))
+                continue;
+            CFilterFactory* factory = FindFactoryByType(type);
+            if (!factory)
+                continue;
+            if (loaded.m_filters.size() >= kMaxFilters) {
+                m_loadError = std::string(path) + " holds more than " + std::to_string(kMaxFilters) + " filters";
+                return false;
+            }
+            std::unique_ptr<CFilter> filter(factory->Create());
+            if (!filter || !filter->Load(in))
+                return false;
+            loaded.m_filters.push_back(filter.release());
+        }
+    } catch (const std::bad_alloc&) {
+        m_loadError = std::string("not enough memory to read ") + path;
+        return false;
     }
     m_filters.swap(loaded.m_filters);
     m_fileName = path;
@@ -121,6 +141,9 @@ bool CFilterManager::Load(const char* path)
 
 bool CFilterManager::Serialize(std::string& text) const
 {
+    // Nothing is written that Load would refuse.
+    if (m_filters.size() > kMaxFilters)
+        return false;
     std::ostringstream out;
     out.imbue(std::locale::classic());
     for (CFilter* filter : m_filters) {
@@ -132,7 +155,7 @@ bool CFilterManager::Serialize(std::string& text) const
             return false;
     }
     text = out.str();
-    return true;
+    return text.size() <= kMaxFileBytes;
 }
 
 bool CFilterManager::Save(const char* path)

@@ -3,6 +3,7 @@
 #include "filter.h"
 #include "striprunner.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@ class CFilterFactory;
 // Manager, stored as a filter definition file (.fdf, and a project's "filters.dat").
 class CFilterManager {
 public:
+    // What one definition file may hold: a real list has a few filters and a few
+    // hundred bytes. Save keeps to the same limits.
+    static constexpr std::size_t kMaxFilters = 1024;
+    static constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
+
     CFilterManager() = default;
     CFilterManager(const CFilterManager&) = delete;
     CFilterManager& operator=(const CFilterManager&) = delete;
@@ -22,7 +28,11 @@ public:
     // could not be made; this list is then unchanged.
     bool Assign(const CFilterManager& other);
     void Clear();
+    // False, with the list unchanged, when the file cannot be opened or a filter's keys
+    // cannot all be read; also, with GetLoadError() saying why, for a file beyond the
+    // limits above or one there is no memory for.
     bool Load(const char* path);
+    const std::string& GetLoadError() const { return m_loadError; }
     // Writes to `path`, or to the remembered path when it is null.
     bool Save(const char* path);
     int Add(CFilter* filter);
@@ -61,6 +71,7 @@ private:
 
     std::vector<CFilter*> m_filters;
     std::string m_fileName;  // the file last loaded or saved; empty when none
+    std::string m_loadError;
     StripRunner m_runner;    // applies the chain, keeping its buffers between calls
 };
 

@@ -244,8 +244,10 @@ void CFilterManagerDialog::OnLoadList()
     if (m_list.Load(path.c_str()))
         RefreshApplied();
     else
-        platform::MessageBox("Unable to load filter definitions from file.", "File load error",
-                             platform::MB_OK | platform::MB_ICONWARNING, GetSafeHwnd());
+        platform::MessageBox(m_list.GetLoadError().empty()
+                                 ? std::string("Unable to load filter definitions from file.")
+                                 : "Unable to load filter definitions from file.\n" + m_list.GetLoadError(),
+                             "File load error", platform::MB_OK | platform::MB_ICONWARNING, GetSafeHwnd());
 }
 
 void CFilterManagerDialog::OnSaveList()

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -70,24 +71,39 @@ KGPSProfile::~KGPSProfile() = default;
 bool KGPSProfile::ReadCoordinates(const std::string& basePath)
 {
     m_coords.clear();
-    std::ifstream in;
-    if (!platform::OpenRegularFile(in, platform::ResolvePathCase(basePath + ".cor")))
+    m_strCoordError.clear();
+    const std::string path = platform::ResolvePathCase(basePath + ".cor");
+    auto refuse = [&](const std::string& why) {
+        m_coords.clear();
+        m_coords.shrink_to_fit();
+        m_strCoordError = why;
         return false;
-    std::string line;
-    while (platform::ReadLine(in, line, kMaxCorLine) != platform::LineStatus::End) {
-        // Only fields followed by a tab count; the text after the last tab is ignored.
-        CCoord record;
-        int fields = 0;
-        std::string_view rest(line);
-        for (;;) {
-            const std::size_t tab = rest.find('\t');
-            if (rest.empty() || tab == std::string_view::npos)
-                break;
-            TakeField(++fields, rest.substr(0, tab), record);
-            rest.remove_prefix(tab + 1);
-        }
-        if (fields >= 6)
+    };
+    std::ifstream in;
+    if (!platform::OpenRegularFile(in, path))
+        return false;
+    try {
+        std::string line;
+        while (platform::ReadLine(in, line, kMaxCorLine) != platform::LineStatus::End) {
+            // Only fields followed by a tab count; the text after the last tab is ignored.
+            CCoord record;
+            int fields = 0;
+            std::string_view rest(line);
+            for (;;) {
+                const std::size_t tab = rest.find('\t');
+                if (rest.empty() || tab == std::string_view::npos)
+                    break;
+                TakeField(++fields, rest.substr(0, tab), record);
+                rest.remove_prefix(tab + 1);
+            }
+            if (fields < 6)
+                continue;
+            if (m_coords.size() >= kMaxCoordinates)
+                return refuse(path + " holds more than " + std::to_string(kMaxCoordinates) + " coordinates");
             m_coords.push_back(record);
+        }
+    } catch (const std::bad_alloc&) {
+        return refuse("not enough memory to read " + path);
     }
     if (in.bad()) {
         m_coords.clear();
@@ -110,6 +126,9 @@ bool KGPSProfile::WriteCoordinates(const std::string& basePath, const std::tm& l
     const std::string date =
         platform::Format("%04d-%02d-%02d", localTime.tm_year + 1900, localTime.tm_mon + 1, localTime.tm_mday);
     const std::string time = platform::Format("%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    // A file the reader would refuse is not written.
+    if (m_coords.size() > kMaxCoordinates)
+        return false;
     std::string text;
     for (const CCoord& c : m_coords) {
         text += platform::Format("%d\t%s\t%s\t%-14.11f\t%s\t%-14.11f\t%s\t%-5.1f\tM\t0.0\r\n", c.trace, date.c_str(),

@@ -4,6 +4,7 @@
 #include "radarprofile.h"
 
 #include <array>
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -17,15 +18,22 @@ inline constexpr double GPS_POSITION_SCALE = 100000.0;
 // y = latitude * scale, z = altitude; between fixes they are interpolated by trace.
 class KGPSProfile : public KRadarProfile {
 public:
+    // Fixes a coordinate file may hold: one per trace of a line of two million traces,
+    // far longer than any survey line. The writer keeps to it too.
+    static constexpr std::size_t kMaxCoordinates = 2 * 1024 * 1024;
+
     explicit KGPSProfile(AppSettings& settings);
     // The name is not used.
     KGPSProfile(AppSettings& settings, const std::string& name);
     ~KGPSProfile() override;
 
-    // Replaces the records by those of the coordinate file; false when it cannot be
-    // read. Lines without a longitude are skipped; an over-long line counts with its
-    // first 255 characters.
+    // Replaces the records by those of the coordinate file; false, with no records,
+    // when it cannot be read, and also, with GetCoordinateError() saying why, when it
+    // holds more than kMaxCoordinates fixes or needs more memory than there is. Lines
+    // without a longitude are skipped; an over-long line counts with its first 255
+    // characters.
     bool ReadCoordinates(const std::string& basePath);
+    const std::string& GetCoordinateError() const { return m_strCoordError; }
     // Writes every record, each line stamped with the local time at the start of the
     // call; the old file is replaced only by a complete new one.
     bool WriteCoordinates(const std::string& basePath) const;
@@ -57,6 +65,8 @@ public:
 private:
     point3D Interpolate(int trace, double scale, bool sorted) const;
     bool IsSortedByTrace() const;
+
+    std::string m_strCoordError;
 };
 
 // Grows a box {minimum y, maximum y, minimum x, maximum x} to hold p (with swap, p's x

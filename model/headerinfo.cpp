@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <new>
 #include <sstream>
 #include <system_error>
 
@@ -159,6 +162,7 @@ void KHeaderInfo::Reset()
     m_high = {};
     m_low = {};
     m_otherLines.clear();
+    m_keyLines.clear();
 }
 
 bool KHeaderInfo::Fail(const std::string& what, int line)
@@ -174,7 +178,16 @@ bool KHeaderInfo::Read(const std::string& basePath)
     Reset();
     m_errorString.clear();
     m_errorLine = 0;
+    try {
+        return ReadFile();
+    } catch (const std::bad_alloc&) {
+        Reset();
+        return Fail("not enough memory to read " + m_pathName, 0);
+    }
+}
 
+bool KHeaderInfo::ReadFile()
+{
     std::error_code ec;
     const std::filesystem::path path(m_pathName);
     if (!std::filesystem::is_regular_file(path, ec))
@@ -192,7 +205,7 @@ bool KHeaderInfo::Read(const std::string& basePath)
         in.gcount() != static_cast<std::streamsize>(text.size()))
         return Fail("cannot read " + m_pathName, 0);
 
-    int samplesLine = 0, lastTraceLine = 0, stacksLine = 0, stepsLine = 0;
+    m_keyLines.assign(std::size(kFields), 0);
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -206,7 +219,8 @@ bool KHeaderInfo::Read(const std::string& basePath)
             line.remove_suffix(1);
 
         bool known = false;
-        for (const Field& field : kFields) {
+        for (std::size_t index = 0; index < std::size(kFields); ++index) {
+            const Field& field = kFields[index];
             if (!StartsWith(line, field.key))
                 continue;
             known = true;
@@ -226,14 +240,7 @@ bool KHeaderInfo::Read(const std::string& basePath)
                 Reset();
                 return Fail("\"" + key + "\" is not followed by a number that fits", lineNumber);
             }
-            if (field.intField == &KHeaderInfo::m_samples)
-                samplesLine = lineNumber;
-            else if (field.intField == &KHeaderInfo::m_lastTrace)
-                lastTraceLine = lineNumber;
-            else if (field.intField == &KHeaderInfo::m_stacks)
-                stacksLine = lineNumber;
-            else if (field.intField == &KHeaderInfo::m_frequencySteps)
-                stepsLine = lineNumber;
+            m_keyLines[index] = lineNumber;
             break;
         }
         if (known)
@@ -260,25 +267,69 @@ bool KHeaderInfo::Read(const std::string& basePath)
     std::string problem;
     int problemLine = 0;
     const long long samples = m_samples;
-    if (samplesLine == 0) {
+    if (LineOf("SAMPLES:") == 0) {
         problem = "no \"SAMPLES:\" line";
     } else if (samples < 1 || samples > kMaxSamples) {
         problem = "samples per trace " + std::to_string(samples) + " out of range 1 to " + std::to_string(kMaxSamples);
-        problemLine = samplesLine;
+        problemLine = LineOf("SAMPLES:");
     } else if (m_lastTrace < 0) {
         problem = "trace count " + std::to_string(m_lastTrace) + " out of range";
-        problemLine = lastTraceLine;
+        problemLine = LineOf("LAST TRACE:");
     } else if (m_stacks < 0 || samples * m_stacks > INT_MAX) {
         problem = "stack count " + std::to_string(m_stacks) + " out of range";
-        problemLine = stacksLine;
+        problemLine = LineOf("STACKS:");
     } else if (m_frequencySteps < 0) {
         problem = "frequency steps " + std::to_string(m_frequencySteps) + " out of range";
-        problemLine = stepsLine;
+        problemLine = LineOf("FREQUENCY STEPS:");
     }
     if (!problem.empty()) {
         Reset();
         return Fail(problem, problemLine);
     }
+    if (!CheckDerivedValues()) {
+        const std::string what = m_errorString;
+        const int line = m_errorLine;
+        Reset();
+        return Fail(what, line);
+    }
+    return true;
+}
+
+int KHeaderInfo::LineOf(std::string_view key) const
+{
+    for (std::size_t index = 0; index < std::size(kFields) && index < m_keyLines.size(); ++index)
+        if (key == kFields[index].key)
+            return m_keyLines[index];
+    return 0;
+}
+
+bool KHeaderInfo::CheckDerivedValues()
+{
+    // Each value as Write derives it; the line to blame is that of the value that makes
+    // the result overflow (the largest factor), or of the first one the file gave.
+    auto refuse = [this](const char* what, std::initializer_list<const char*> keys) {
+        int line = 0;
+        for (const char* key : keys)
+            if ((line = LineOf(key)) != 0)
+                break;
+        return Fail(std::string(what) + " derived from the header is not a finite number", line);
+    };
+    const bool timed = m_timeFlag != 0;
+    if (timed || m_distanceFlag != 0) {
+        const double interval = timed ? m_timeInterval : m_distanceInterval;
+        const char* intervalKey = timed ? "TIME INTERVAL:" : "DISTANCE INTERVAL:";
+        const double length = m_lastTrace * interval;
+        if (!std::isfinite(length))
+            return refuse("the stop position", {intervalKey, "LAST TRACE:"});
+        if (!std::isfinite(length + m_startPosition))
+            return refuse("the stop position", {"START POSITION:", intervalKey});
+    }
+    if (!std::isfinite(GetSamplingFrequency()))
+        return refuse("the sampling frequency", {"SYSTEM CALIBRATION:", "FREQUENCY STEPS:"});
+    if (!std::isfinite(GetSignalPosition()))
+        return refuse("the signal position", {"SYSTEM CALIBRATION:", "RAW SIGNAL POSITION:"});
+    if (!std::isfinite(GetTimeWindow()))
+        return refuse("the time window", {"SYSTEM CALIBRATION:", "FREQUENCY STEPS:"});
     return true;
 }
 
@@ -286,6 +337,9 @@ bool KHeaderInfo::Write()
 {
     m_errorString.clear();
     m_errorLine = 0;
+    // A value written as "inf" would make the header one that no longer opens.
+    if (!CheckDerivedValues())
+        return false;
     if (m_timeFlag != 0)
         m_stopPosition = m_lastTrace * m_timeInterval + m_startPosition;
     else if (m_distanceFlag != 0)

@@ -3,6 +3,7 @@
 #include "filters/tracefx.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The ".rad" header of one profile: samples per trace, traces, sampling, intervals,
@@ -23,11 +24,17 @@ public:
 
     // Reads basePath + ".rad" (the name matched as Windows would). False, with every
     // value reset and ErrorString() saying why, when the file cannot be opened, has
-    // no "SAMPLES:" line, gives a key no number, or gives counts out of range.
+    // no "SAMPLES:" line, gives a key no number, gives counts out of range, or values
+    // whose derived values (stop position, frequency, ...) would not be numbers.
     bool Read(const std::string& basePath);
+    // False, with the reason and the line to blame, when a value Write derives from the
+    // others (stop position, sampling frequency, signal position, time window) would
+    // not be a finite number: written as "inf", the header could not be read back.
+    bool CheckDerivedValues();
     // Rewrites the file at m_pathName. The lines this class does not interpret are
     // kept after the ones it writes. The old file is replaced only once the new one
-    // is complete; false when that fails.
+    // is complete; false when that fails or a derived value would not be a number
+    // (then the file is left as it was).
     bool Write();
     // Copies the file at m_pathName into `folder` under its own name, replacing a
     // file there; false when the copy fails or would copy the file onto itself.
@@ -93,6 +100,10 @@ private:
     };
 
     bool Fail(const std::string& what, int line);
+    // Read's work on m_pathName, once the values are reset.
+    bool ReadFile();
+    // The line the key's value was read from (1 for the first), 0 when none was.
+    int LineOf(std::string_view key) const;
 
     // Values written with a fixed text unless the file had its own, which is kept.
     KeptValue m_antennaOrientation;
@@ -101,6 +112,8 @@ private:
     KeptValue m_low;
     // Lines of keys this class does not know, in file order.
     std::vector<std::string> m_otherLines;
+    // The line each key of the read list was last read from, in that list's order.
+    std::vector<int> m_keyLines;
 
     std::string m_errorString;
     int m_errorLine = 0;

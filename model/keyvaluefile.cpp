@@ -6,8 +6,8 @@
 #include "platform/core/readablefile.h"
 #include "platform/core/textnumbers.h"
 
-#include <climits>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <system_error>
 
@@ -16,9 +16,6 @@ namespace {
 // Lines beyond this are cut: no file of this kind holds one, and a file without line
 // ends must not be read into one string.
 constexpr std::size_t kMaxLine = 64 * 1024;
-// A project file of thousands of profiles stays far below this.
-constexpr std::uintmax_t kMaxFileBytes = 4 * 1024 * 1024;
-
 }  // namespace
 
 KKeyValueFile::KKeyValueFile() = default;
@@ -32,35 +29,50 @@ bool KKeyValueFile::Load(const std::string& fileName)
 {
     Clear();
     m_fileName = fileName;
+    m_error.clear();
     const std::string path = platform::FindPathNoCase(fileName);
-    // Entries cost far more than their lines: a file that cannot be a project header is
-    // refused before it is read.
-    std::ifstream in;
-    if (!platform::OpenRegularFile(in, path, kMaxFileBytes))
+    auto refuse = [&](const std::string& why) {
+        Clear();
+        m_entries.shrink_to_fit();
+        m_error = why;
         return false;
-    std::string line;
-    while (platform::ReadLine(in, line, kMaxLine) != platform::LineStatus::End) {
-        const std::string_view trimmed = platform::TrimBlanks(line);
-        if (trimmed.empty() || trimmed.substr(0, 2) == "//")
-            continue;
-        if (m_entries.size() >= static_cast<std::size_t>(INT_MAX))
-            return false;
-        KKeyValueEntry entry;
-        entry.rawLine = std::string(trimmed);
-        const std::size_t colon = trimmed.find(':');
-        if (colon != std::string_view::npos) {
-            entry.key = std::string(platform::TrimBlanks(trimmed.substr(0, colon)));
-            entry.value = std::string(platform::TrimBlanks(trimmed.substr(colon + 1)));
-            entry.hasValue = true;
+    };
+    // Entries cost far more than their lines: a file that cannot be a project header is
+    // refused before it is read, and so is one of more lines than a project has.
+    std::ifstream in;
+    std::string error;
+    if (!platform::OpenRegularFile(in, path, kMaxFileBytes, &error))
+        return refuse(path.empty() ? "cannot open " + fileName : error);
+    try {
+        std::string line;
+        while (platform::ReadLine(in, line, kMaxLine) != platform::LineStatus::End) {
+            const std::string_view trimmed = platform::TrimBlanks(line);
+            if (trimmed.empty() || trimmed.substr(0, 2) == "//")
+                continue;
+            if (m_entries.size() >= kMaxEntries)
+                return refuse(path + " has more than " + std::to_string(kMaxEntries) + " lines");
+            KKeyValueEntry entry;
+            entry.rawLine = std::string(trimmed);
+            const std::size_t colon = trimmed.find(':');
+            if (colon != std::string_view::npos) {
+                entry.key = std::string(platform::TrimBlanks(trimmed.substr(0, colon)));
+                entry.value = std::string(platform::TrimBlanks(trimmed.substr(colon + 1)));
+                entry.hasValue = true;
+            }
+            Append(std::move(entry));
         }
-        Append(std::move(entry));
+    } catch (const std::bad_alloc&) {
+        return refuse("not enough memory to read " + path);
     }
-    return !in.bad();
+    if (in.bad())
+        return refuse("cannot read " + path);
+    return true;
 }
 
 bool KKeyValueFile::Save(const char* fileName) const
 {
-    if (!fileName)
+    // Nothing is written that Load would refuse.
+    if (!fileName || m_entries.size() > kMaxEntries)
         return false;
     std::string text;
     for (const KKeyValueEntry& entry : m_entries) {
@@ -69,6 +81,8 @@ bool KKeyValueFile::Save(const char* fileName) const
         else
             text += entry.rawLine;
         text += "\r\n";
+        if (text.size() > kMaxFileBytes)
+            return false;
     }
     return platform::WriteFileAtomically(platform::ResolvePathCase(fileName), text);
 }

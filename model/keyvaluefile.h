@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,20 @@ struct KKeyValueEntry {
 // A whole text file as a list of "key : value" lines, searched by key.
 class KKeyValueFile {
 public:
+    // A project file of thousands of profiles stays far below these: a few hundred
+    // kilobytes, some ten thousand lines.
+    static constexpr std::uintmax_t kMaxFileBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kMaxEntries = 256 * 1024;
+
     KKeyValueFile();
     explicit KKeyValueFile(const char* fileName);
 
-    // Comment lines ("//") and blank lines are not kept. False when the file cannot
-    // be opened.
+    // Comment lines ("//") and blank lines are not kept. False, with ErrorString()
+    // saying why and no entries, when the file cannot be opened or read, is larger than
+    // kMaxFileBytes, has more than kMaxEntries lines, or needs more memory than there is.
     bool Load(const std::string& fileName);
+    // Why the last Load failed; empty after a success.
+    const std::string& ErrorString() const { return m_error; }
     // Writes every entry as one line, "key : value" or the raw line, each ended by
     // CR LF; an existing file is replaced only once the whole text is written. False
     // when that fails.
@@ -54,4 +63,5 @@ private:
     // pointing into freed storage. -1 for none.
     std::ptrdiff_t m_cursor = -1;
     std::string m_fileName;
+    std::string m_error;
 };

@@ -10,7 +10,10 @@
 #include "platform/core/textnumbers.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <new>
+#include <system_error>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
@@ -18,7 +21,6 @@
 namespace {
 
 constexpr char kVersionKey[] = "HEADER VERSION:";
-constexpr std::size_t kMaxLine = 254;
 
 // Trace, sample and type, each a number of its own, then the comment: the rest of the
 // line after the blanks that follow the type. A line without its three numbers, or
@@ -60,28 +62,47 @@ bool KMarkerList::Load(const std::string& basePath)
     m_pathName = basePath + m_extension;
     m_markers.clear();
     m_refusedPath.clear();
+    m_loadError.clear();
     const std::string path = platform::ResolvePathCase(m_pathName);
+    // A refused file is kept on disk: Save leaves it alone until the markers change.
+    auto refuse = [&](const std::string& why) {
+        m_markers.clear();
+        m_markers.shrink_to_fit();
+        m_refusedPath = m_pathName;
+        m_loadError = why;
+        return false;
+    };
     std::ifstream in;
     if (!platform::OpenRegularFile(in, path)) {
         if (MayExist(path))
             m_refusedPath = m_pathName;
         return false;
     }
-    std::int32_t version = 0;
-    ReadKeyInt(in, kVersionKey, version);
-    if (version != 100 && version != 101) {
-        m_refusedPath = m_pathName;
-        return false;
-    }
-    std::string line;
-    for (;;) {
-        // An over-long line keeps its first characters: the marker stays, its comment is cut.
-        if (platform::ReadLine(in, line, kMaxLine) == platform::LineStatus::End)
-            break;
-        SkipSpaces(in);
-        KMarker marker;
-        if (ParseMarkerLine(line, marker))
-            m_markers.push_back(marker);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes)
+        return refuse(path + " is too large for a marker file (" + std::to_string(size) + " bytes, at most " +
+                      std::to_string(kMaxFileBytes) + ")");
+    try {
+        std::int32_t version = 0;
+        ReadKeyInt(in, kVersionKey, version);
+        if (version != 100 && version != 101) {
+            m_refusedPath = m_pathName;
+            return false;
+        }
+        std::string line;
+        // The file's size bounds the line: a comment is read whole, however long.
+        while (platform::ReadLine(in, line, kMaxFileBytes) != platform::LineStatus::End) {
+            SkipSpaces(in);
+            KMarker marker;
+            if (!ParseMarkerLine(line, marker))
+                continue;
+            if (m_markers.size() >= kMaxMarkers)
+                return refuse(path + " holds more than " + std::to_string(kMaxMarkers) + " markers");
+            m_markers.push_back(std::move(marker));
+        }
+    } catch (const std::bad_alloc&) {
+        return refuse("not enough memory to read " + path);
     }
     if (in.bad()) {
         m_markers.clear();
@@ -105,6 +126,12 @@ bool KMarkerList::Save(std::string* error)
             *error = "the marker list has no file";
         return false;
     }
+    // A file the reader would refuse is not written: the old one stays.
+    if (m_markers.size() > kMaxMarkers) {
+        if (error)
+            *error = "more than " + std::to_string(kMaxMarkers) + " markers";
+        return false;
+    }
     std::ostringstream out(std::ios::binary);
     WriteKeyInt(out, kVersionKey, std::int32_t{100});
     for (const KMarker& marker : m_markers) {
@@ -114,6 +141,11 @@ bool KMarkerList::Save(std::string* error)
         for (const char c : marker.m_strComment)
             out << (c == '\r' || c == '\n' ? ' ' : c);
         out << "\r\n";
+    }
+    if (out.tellp() > static_cast<std::streamoff>(kMaxFileBytes)) {
+        if (error)
+            *error = "the markers need more than " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
     }
     if (!platform::WriteFileAtomically(platform::ResolvePathCase(m_pathName), out.str(), error))
         return false;

@@ -2,6 +2,7 @@
 
 #include "marker.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,29 @@
 // loading and saving a project never wipes markers this program could not read.
 class KMarkerList {
 public:
+    // What one marker file may hold; far beyond hand-placed markers, and small enough
+    // that reading the largest file allowed costs a few tens of megabytes. The writer
+    // keeps to the same limits, so every file this program writes reads back.
+    static constexpr std::size_t kMaxMarkers = 100000;
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+
     KMarkerList() = default;
     KMarkerList(const KMarkerList&) = default;
     KMarkerList& operator=(const KMarkerList&) = default;
     virtual ~KMarkerList() = default;
 
     // Replaces the markers by those of base path + ".mrk". True when the file was read
-    // and its version is 100 or 101; a missing file gives an empty list and false.
+    // and its version is 100 or 101; a missing file gives an empty list and false. A
+    // comment is the whole rest of its line, however long. A file beyond the limits
+    // above, or one there is no memory for, is refused with LoadError() saying why.
     bool Load(const std::string& basePath);
+    // Why the last Load refused a file that exists for its size or the memory it needs;
+    // empty otherwise (a missing file or an unknown version is no error to report).
+    const std::string& LoadError() const { return m_loadError; }
     // Writes every marker to GetPathName(), replacing the file as a whole. False (with
-    // the reason) when it cannot be written. A refused file is kept, and true returned,
-    // while the list is empty and MarkChanged was not called.
+    // the reason) when it cannot be written, or when the list is beyond what Load
+    // accepts. A refused file is kept, and true returned, while the list is empty and
+    // MarkChanged was not called.
     bool Save(std::string* error = nullptr);
     void Add(const KMarker& marker);
     // Copies the marker file into `folder` ('/' or '\' at its end or not) under its own
@@ -45,4 +58,5 @@ public:
 
 private:
     std::string m_refusedPath;  // the marker file the last Load refused; empty when none
+    std::string m_loadError;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/core/textnumbers.h"
 
+#include <new>
+
 KProjectHeader::KProjectHeader(const char* path)
 {
     Load(path);
@@ -11,6 +13,7 @@ bool KProjectHeader::Load(const char* path)
 {
     m_file.Load(path ? std::string(path) : std::string());
     m_baseline = KProjectBaseline();
+    m_blocksIndexed = false;
     return true;
 }
 
@@ -56,60 +59,95 @@ int KProjectHeader::GetBlockCount() const
     return blocks;
 }
 
+void KProjectHeader::IndexBlocks()
+{
+    if (m_blocksIndexed)
+        return;
+    m_blockStarts.clear();
+    m_blockByNumber.clear();
+    const std::vector<KKeyValueEntry>& entries = m_file.Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].key != "BASELINE")
+            continue;
+        // The first block of a number wins, as a search from the top would find it.
+        m_blockByNumber.emplace(ToIntOr(entries[i].value, 0), m_blockStarts.size());
+        m_blockStarts.push_back(i);
+    }
+    m_blocksIndexed = true;
+}
+
 KProjectBaseline* KProjectHeader::ReadBaseline(int n)
+{
+    // A block there is no memory for is no block: the merge passes over it.
+    try {
+        return ReadBlock(n);
+    } catch (const std::bad_alloc&) {
+        m_baseline = KProjectBaseline();
+        m_blocksIndexed = false;
+        return nullptr;
+    }
+}
+
+KProjectBaseline* KProjectHeader::ReadBlock(int n)
 {
     const int count = GetBaselineCount();
     if (count <= 0)
         return nullptr;
-
-    const KKeyValueEntry* block = nullptr;
-    const KKeyValueEntry* from = nullptr;
-    for (int i = 0; i < count; ++i) {
-        const KKeyValueEntry* entry = m_file.Find("BASELINE", from);
-        if (!entry)
-            break;
-        if (ToIntOr(entry->value, 0) == n) {
-            block = entry;
-            break;
-        }
-        from = m_file.Next(entry);
-        if (!from)
-            break;
-    }
-    if (!block)
+    IndexBlocks();
+    const auto found = m_blockByNumber.find(n);
+    if (found == m_blockByNumber.end() || found->second >= static_cast<std::size_t>(count))
         return nullptr;
 
-    m_baseline = KProjectBaseline();
-    auto real = [&](const char* key, const KKeyValueEntry* start) {
-        const KKeyValueEntry* entry = m_file.Find(key, start);
-        return entry ? ToFloatOr(entry->value, 0.0f) : 0.0f;
+    // A block's values are looked for in the block alone, from its BASELINE line to the
+    // next one: whatever the counts say, reading every block costs one pass over the file.
+    const std::vector<KKeyValueEntry>& entries = m_file.Entries();
+    const std::size_t begin = m_blockStarts[found->second];
+    const std::size_t end =
+        found->second + 1 < m_blockStarts.size() ? m_blockStarts[found->second + 1] : entries.size();
+    auto find = [&](const char* key, std::size_t from) {
+        for (std::size_t i = from; i < end; ++i)
+            if (entries[i].key == key)
+                return i;
+        return end;
     };
-    m_baseline.m_fStartX = real("START_X", block);
-    m_baseline.m_fStartY = real("START_Y", block);
-    m_baseline.m_fStopX = real("STOP_X", block);
-    m_baseline.m_fStopY = real("STOP_Y", block);
-    const KKeyValueEntry* countEntry = m_file.Find("NUMBER_OF_PROFILES", block);
-    if (!countEntry)
+    auto real = [&](std::size_t at) { return at < end ? ToFloatOr(entries[at].value, 0.0f) : 0.0f; };
+
+    m_baseline = KProjectBaseline();
+    m_baseline.m_fStartX = real(find("START_X", begin));
+    m_baseline.m_fStartY = real(find("START_Y", begin));
+    m_baseline.m_fStopX = real(find("STOP_X", begin));
+    m_baseline.m_fStopY = real(find("STOP_Y", begin));
+    const std::size_t countAt = find("NUMBER_OF_PROFILES", begin);
+    if (countAt == end)
         return &m_baseline;
-    m_baseline.m_nProfiles = ToIntOr(countEntry->value, 0);
+    m_baseline.m_nProfiles = ToIntOr(entries[countAt].value, 0);
+
+    // Where each profile key next stands, from every entry of the rest of the block on.
+    const std::size_t first = countAt + 1;
+    const char* const keys[3] = {"X_LENGTH", "X_ANGLE", "X_DIST2BASE"};
+    std::vector<std::size_t> next[3];
+    for (int k = 0; k < 3; ++k) {
+        next[k].assign(end - first + 1, end);
+        for (std::size_t i = end; i-- > first;)
+            next[k][i - first] = entries[i].key == keys[k] ? i : next[k][i - first + 1];
+    }
 
     // Entries run out long before an absurd count does.
-    const KKeyValueEntry* name = m_file.Next(countEntry);
-    for (int i = 0; i < m_baseline.m_nProfiles && name; ++i) {
+    std::size_t name = first;
+    for (int i = 0; i < m_baseline.m_nProfiles && name < end; ++i) {
         KProjectProfileEntry profile;
-        profile.name = name->rawLine;
-        profile.xLength = real("X_LENGTH", name);
-        const KKeyValueEntry* angle = m_file.Find("X_ANGLE", name);
-        profile.xAngle = angle ? ToIntOr(angle->value, 0) : 0;
-        profile.xDist2Base = real("X_DIST2BASE", name);
+        profile.name = entries[name].rawLine;
+        profile.xLength = real(next[0][name - first]);
+        const std::size_t angle = next[1][name - first];
+        profile.xAngle = angle < end ? ToIntOr(entries[angle].value, 0) : 0;
+        profile.xDist2Base = real(next[2][name - first]);
         m_baseline.m_profiles.push_back(profile);
         if (i + 1 == m_baseline.m_nProfiles)
             break;
         // The next line without a value is the next profile's name.
-        const KKeyValueEntry* next = m_file.Next(name);
-        while (next && next->hasValue)
-            next = m_file.Next(next);
-        name = next;
+        ++name;
+        while (name < end && entries[name].hasValue)
+            ++name;
     }
     return &m_baseline;
 }
@@ -132,6 +170,7 @@ void KProjectHeader::AddBaselineCount(int baselines)
 
 void KProjectHeader::AddBaseline(int number, float startX, float startY, float stopX, float stopY, int profiles)
 {
+    m_blocksIndexed = false;
     m_file.Add("BASELINE", platform::Format("%d", number));
     m_file.Add("START_X", platform::Format("%f", static_cast<double>(startX)));
     m_file.Add("START_Y", platform::Format("%f", static_cast<double>(startY)));

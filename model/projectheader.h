@@ -2,7 +2,9 @@
 
 #include "keyvaluefile.h"
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One profile line of a baseline block.
@@ -31,8 +33,10 @@ public:
     KProjectHeader() = default;
     explicit KProjectHeader(const char* path);
 
-    // Always true; a missing file leaves the header empty.
+    // Always true; a missing file, or one the key/value reader refuses, leaves the
+    // header empty (ErrorString says why).
     bool Load(const char* path);
+    const std::string& ErrorString() const { return m_file.ErrorString(); }
     // "VERSION", "CHANNELS", "NUMBER_OF_BASELINES"; 0 when missing or no number.
     int GetVersion();
     int GetChannels();
@@ -40,7 +44,8 @@ public:
     // "BASELINE" lines in the file, whatever NUMBER_OF_BASELINES says.
     int GetBlockCount() const;
     // The block whose "BASELINE" value is n (from 1) among the first
-    // GetBaselineCount() blocks; null when there is none. The result lives until the
+    // GetBaselineCount() blocks; null when there is none. Its values are those of the
+    // block's own lines, up to the next "BASELINE" line. The result lives until the
     // next ReadBaseline or Load.
     KProjectBaseline* ReadBaseline(int n);
 
@@ -61,7 +66,14 @@ public:
 
 private:
     int IntValue(const char* key);
+    KProjectBaseline* ReadBlock(int n);
+    // Finds the BASELINE entries once per file, so that reading every block stays one
+    // pass over the file however many blocks it claims.
+    void IndexBlocks();
 
     KKeyValueFile m_file;
     KProjectBaseline m_baseline;
+    bool m_blocksIndexed = false;
+    std::vector<std::size_t> m_blockStarts;                  // entry of each BASELINE line
+    std::unordered_map<int, std::size_t> m_blockByNumber;    // number -> its first block
 };

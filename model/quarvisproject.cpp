@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
@@ -158,6 +159,18 @@ bool KQuarvisProject::Read(const std::string& path)
 
 bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder)
 {
+    m_strReadError.clear();
+    try {
+        return ReadProjectText(path, profileFolder);
+    } catch (const std::bad_alloc&) {
+        // What was built stays for the caller to dispose of, as after any failed read.
+        m_strReadError = "not enough memory to read " + path;
+        return false;
+    }
+}
+
+bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string* profileFolder)
+{
     // Every profile's files are looked up in the same few folders: list each once.
     const platform::FolderListingScope listings;
     std::string folder, title;
@@ -169,10 +182,15 @@ bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxFileBytes) {
+        m_strReadError = file + " is too large for a project file (" + std::to_string(size) + " bytes, at most " +
+                         std::to_string(kMaxFileBytes) + ")";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
 
     m_sets.clear();
     m_nChannels = 1;
@@ -265,10 +283,12 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
             return false;
         }
         const int result = m_nVersion == 2 ? set.AddGPSProfile(base) : set.AddGPSChannels(m_nChannels, base);
-        // The coordinates of a line of channels are those of its first channel.
+        // The coordinates of a line of channels are those of its first channel; a file
+        // too large to read says why.
         if (result == KRadarProfileSet::kNoCoordinates)
             ErrorBox("Can not find file with coordinates for " + base + (m_nVersion == 2 ? "" : "_1") +
-                     DefaultDataExtension());
+                     DefaultDataExtension() +
+                     (set.GetCoordinateError().empty() ? std::string() : "\n" + set.GetCoordinateError()));
         // A data file that is missing or does not load has had its own box.
         if (result != KRadarProfileSet::kAdded)
             return false;
@@ -391,7 +411,10 @@ bool KQuarvisProject::Write(int currentSet)
 
     const std::string path = platform::ResolvePathCase(m_strBasePath + kExtension);
     std::string error;
-    if (text.empty() || !platform::WriteFileAtomically(path, text, &error))
+    // A project file the reader would refuse is not written: the old one stays.
+    if (text.size() > kMaxFileBytes)
+        errors.push_back(path + ": the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
+    else if (text.empty() || !platform::WriteFileAtomically(path, text, &error))
         errors.push_back(path + ": " + error);
     if (!SaveFilters(last))
         errors.push_back(FiltersPath(m_strBasePath) + ": cannot write the filter list");
@@ -409,9 +432,10 @@ bool KQuarvisProject::WriteProjectFile(const std::string& basePath, std::string*
         return false;
     }
     const std::string text = FormatProjectFile({});
-    if (text.empty()) {
+    if (text.empty() || text.size() > kMaxFileBytes) {
         if (error)
-            *error = "the project file could not be formatted";
+            *error = text.empty() ? "the project file could not be formatted"
+                                  : "the project needs more than " + std::to_string(kMaxFileBytes) + " bytes";
         return false;
     }
     return platform::WriteFileAtomically(platform::ResolvePathCase(basePath + kExtension), text, error);

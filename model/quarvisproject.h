@@ -23,6 +23,8 @@ class KQuarvisProject {
 public:
     // Channels a file may give; real recordings have one or two.
     static constexpr int kMaxChannels = 64;
+    // A project file of thousands of profiles takes a few hundred kilobytes.
+    static constexpr std::uint64_t kMaxFileBytes = 4 * 1024 * 1024;
 
     // The settings belong to the application and must outlive the project.
     explicit KQuarvisProject(AppSettings& settings);
@@ -71,6 +73,9 @@ public:
 
     // Why the last Write (or the write of a merge) failed; empty after a success.
     const std::string& GetWriteError() const { return m_strWriteError; }
+    // Why the last Read refused the project file for its size or the memory it needs;
+    // empty otherwise (the other failures have had their box, or need none).
+    const std::string& GetReadError() const { return m_strReadError; }
     // Where the filter list of the project at base path `basePath` lies.
     static std::string FiltersPath(const std::string& basePath);
 
@@ -83,6 +88,7 @@ private:
     // Read without the filter list; profiles load from `profileFolder` when given,
     // else from the file's folder.
     bool ReadProjectFile(const std::string& path, const std::string* profileFolder);
+    bool ReadProjectText(const std::string& path, const std::string* profileFolder);
     bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder);
     bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder);
     // False after the box when the set's profiles do not have the width of the others.
@@ -102,4 +108,5 @@ private:
 
     AppSettings* m_pSettings;
     std::string m_strWriteError;
+    std::string m_strReadError;
 };

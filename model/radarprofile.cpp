@@ -109,8 +109,11 @@ bool KRadarProfile::Load(const std::string& basePath)
     // The header reader refuses sample counts below 1.
     if (!m_header.Read(basePath) || m_header.m_samples < 1)
         return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.ErrorString());
-    // A profile without a readable marker file simply has no markers.
-    m_markerList.Load(basePath);
+    // A profile without a readable marker file simply has no markers; one too large to
+    // read is named, and kept on disk as it is.
+    if (!m_markerList.Load(basePath) && !m_markerList.LoadError().empty())
+        platform::MessageBox("The markers of this profile are not loaded:\n" + m_markerList.LoadError(), "Warning",
+                             platform::MB_OK | platform::MB_ICONWARNING);
 
     m_strDataPath = platform::ResolvePathCase(basePath + m_strDataExt);
     if (!m_mapFile.MapFile(m_strDataPath, true, CMemMapFile::kShareRead, false, true, false, 0, 0)) {
@@ -132,14 +135,18 @@ bool KRadarProfile::Load(const std::string& basePath)
 
     // A header without a trace count takes it from the file. A header with one keeps
     // it; windows still never read past the file, and show the missing traces empty.
-    if (m_header.m_lastTrace == 0)
+    if (m_header.m_lastTrace == 0) {
         m_header.m_lastTrace = GetDataTraces();
-    else if (m_header.m_lastTrace > GetDataTraces())
+        // The count from the file may make the header's stop position overflow.
+        if (!m_header.CheckDerivedValues())
+            return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.ErrorString());
+    } else if (m_header.m_lastTrace > GetDataTraces()) {
         platform::MessageBox(platform::Format("The header file\n%s\nnames %d traces, but the data file\n%s\nholds %d. "
                                               "The missing traces are shown empty.",
                                               m_header.GetPathName().c_str(), m_header.m_lastTrace,
                                               m_strDataPath.c_str(), GetDataTraces()),
                              "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+    }
     return true;
 }
 

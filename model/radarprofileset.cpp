@@ -116,13 +116,16 @@ int KRadarProfileSet::AddGPSProfile(const std::string& basePath)
     if (m_matrix.GetChannelCount() < 1 || m_matrix.m_nCurChannel < 0 ||
         m_matrix.m_nCurChannel >= m_matrix.GetChannelCount())
         return kLoadFailed;
+    m_strCoordError.clear();
     auto profile = std::make_unique<KGPSProfile>(*m_pSettings);
     if (!LocateDataFile(*profile, basePath))
         return kNoDataFile;
     if (!profile->Load(basePath))
         return kLoadFailed;
-    if (!profile->ReadCoordinates(basePath))
+    if (!profile->ReadCoordinates(basePath)) {
+        m_strCoordError = profile->GetCoordinateError();
         return kNoCoordinates;
+    }
     m_matrix.AddProfile(std::move(profile), 0);
     return kAdded;
 }
@@ -134,6 +137,7 @@ int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath)
     if (channels > m_matrix.GetChannelCount())
         return kLoadFailed;
     const int saved = m_matrix.m_nCurChannel;
+    m_strCoordError.clear();
     // Only the first channel's file holds the coordinates of the line.
     const std::string coordinates = platform::Format("%s_%s", basePath.c_str(), "1");
     for (int c = 0; c < channels; ++c) {
@@ -145,8 +149,10 @@ int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath)
             result = kNoDataFile;
         else if (!profile->Load(path))
             result = kLoadFailed;
-        else if (!profile->ReadCoordinates(coordinates))
+        else if (!profile->ReadCoordinates(coordinates)) {
+            m_strCoordError = profile->GetCoordinateError();
             result = kNoCoordinates;
+        }
         if (result != kAdded) {
             DropLastColumn(c);
             m_matrix.m_nCurChannel = saved;

@@ -43,6 +43,8 @@ public:
     void ArrangeProfiles();
 
     AppSettings& GetSettings() const { return *m_pSettings; }
+    // Why the last GPS add found the coordinate file too large to read; empty otherwise.
+    const std::string& GetCoordinateError() const { return m_strCoordError; }
 
     KProfileMatrix m_matrix;
     bool m_bDescending = false;
@@ -55,4 +57,5 @@ private:
     void DropLastColumn(int rows);
 
     AppSettings* m_pSettings;
+    std::string m_strCoordError;
 };

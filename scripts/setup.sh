@@ -7,6 +7,8 @@ packages=(
     cmake ninja-build g++ binutils locales
     python3-ezdxf
     poppler-utils
+    # The fuzzing harnesses (scripts/fuzz.sh): clang with libFuzzer, and the coverage tools.
+    clang-14 libclang-rt-14-dev llvm-14
 )
 missing=()
 for p in "${packages[@]}"; do

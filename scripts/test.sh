@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test. Exits non-zero on any failure or sanitizer report.
+# runs every test, then every reader's fuzzing harness briefly. Exits non-zero on any
+# failure, sanitizer report or fuzzing finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,3 +16,7 @@ export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:abort_on_error=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# Every reader's fuzzing harness over its seed corpus (the regression inputs among them)
+# and then for a few seconds: a reader that breaks shows here at once.
+bash scripts/fuzz.sh 5

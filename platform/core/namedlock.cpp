@@ -24,34 +24,59 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<std::uint32_t> g_maxWaitMs{5000};
 
-// One lock file per name and process: flock conflicts between two descriptions of the
-// same file even inside one process, so every object of a name shares this entry.
+// One entry per lock (lock file and byte) and process: the byte of a name is locked
+// through the process's one description of the lock file, so every object of a name
+// shares this entry, and the threads of the process are kept apart here.
 struct Entry {
-    int fd = -1;
+    std::string folder;  // which shared file (key of Table::files)
+    off_t slot = 0;
     int handles = 0;  // objects created with this name
     int holds = 0;    // recursive holds of `owner`
     std::thread::id owner;
     bool locking = false;  // a thread waits for the file lock outside the table's mutex
 };
 
+// The lock file of one folder, open once per process while any of its locks exists.
+struct SharedFile {
+    int fd = -1;
+    int users = 0;  // entries that lock through it
+};
+
 struct Table {
     std::mutex mutex;
     std::condition_variable changed;
     std::map<std::string, Entry> entries;
+    std::map<std::string, SharedFile> files;
     pid_t pid = ::getpid();
     std::uint64_t generation = 0;
 
-    // A child made by fork inherits the parent's entries, but not its locks: it starts
-    // afresh, and objects it inherited no longer hold or take anything.
+    // A child made by fork inherits the parent's descriptors, and with them the parent's
+    // open file descriptions: it closes them without unlocking (that would release the
+    // parent's locks) and starts afresh; objects it inherited no longer hold or take
+    // anything.
     void ForgetParent()
     {
         if (pid == ::getpid())
             return;
-        for (auto& [name, entry] : entries)
-            ::close(entry.fd);
+        for (auto& [folder, file] : files)
+            ::close(file.fd);
+        files.clear();
         entries.clear();
         ++generation;
         pid = ::getpid();
+    }
+
+    void DropEntry(const std::string& key)
+    {
+        const auto it = entries.find(key);
+        if (it == entries.end())
+            return;
+        const auto file = files.find(it->second.folder);
+        if (file != files.end() && --file->second.users == 0) {
+            ::close(file->second.fd);
+            files.erase(file);
+        }
+        entries.erase(it);
     }
 };
 
@@ -104,12 +129,12 @@ int OpenLockFolder(std::string& folder, std::string* error)
     return fd;
 }
 
-int OpenLockFile(const std::string& fileName, std::string* error)
+int OpenLockFile(std::string& folder, std::string* error)
 {
-    std::string folder;
     const int dir = OpenLockFolder(folder, error);
     if (dir < 0)
         return -1;
+    const std::string fileName = NamedLock::kLockFileName;
     const int fd = ::openat(dir, fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     const int openErrno = errno;
     ::close(dir);
@@ -136,16 +161,30 @@ std::uint64_t HashName(const std::string& name)
     return hash;
 }
 
-// Takes the file lock, trying again until the deadline.
-LockResult LockFile(int fd, Clock::time_point deadline, std::string* error)
+// Locks or unlocks one byte of the lock file through this process's description of it:
+// such a lock conflicts with every other description (every other process), survives
+// the closing of other descriptors and goes with the process.
+int SetByteLock(int fd, off_t slot, short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = slot;
+    range.l_len = 1;
+    range.l_pid = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+// Takes the byte lock, trying again until the deadline.
+LockResult LockFile(int fd, off_t slot, Clock::time_point deadline, std::string* error)
 {
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (SetByteLock(fd, slot, F_WRLCK) == 0)
             return LockResult::Acquired;
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK) {
+        if (errno != EAGAIN && errno != EACCES) {
             Fail(error, "cannot lock", errno);
             return LockResult::Failed;
         }
@@ -174,15 +213,10 @@ std::uint32_t NamedLock::MaxWait()
     return g_maxWaitMs;
 }
 
-std::string NamedLock::FileNameFor(const std::string& name)
+std::uint64_t NamedLock::SlotFor(const std::string& name)
 {
-    std::string out = name;
-    for (char& c : out)
-        if (c == '/' || c == '\\' || c == '\0')
-            c = '_';
-    if (out.size() > 200 || out == "." || out == "..")
-        out = out.substr(0, 100) + "~" + Format("%016llx", static_cast<unsigned long long>(HashName(name)));
-    return out;
+    // Below 2^62: the byte and the range end stay far from the largest file offset.
+    return HashName(name) & 0x3FFFFFFFFFFFFFFFull;
 }
 
 bool NamedLock::LockFolder(std::string& folder, std::string* error)
@@ -194,33 +228,49 @@ bool NamedLock::LockFolder(std::string& folder, std::string* error)
     return true;
 }
 
+int NamedLock::OpenDescriptorCount()
+{
+    std::unique_lock<std::mutex> guard;
+    Table& table = LockTable(guard);
+    return static_cast<int>(table.files.size());
+}
+
 bool NamedLock::Create(const std::string& name, std::string* error)
 {
     Close();
     if (name.empty())
         return Fail(error, "a lock needs a name", EINVAL);
-    const std::string fileName = FileNameFor(name);
+    // The folder and the file are checked on every Create: the runtime folder may have
+    // changed, and a folder or file that is no longer safe must not be used.
+    std::string folder;
+    const int fd = OpenLockFile(folder, error);
+    if (fd < 0)
+        return false;
+    const off_t slot = static_cast<off_t>(SlotFor(name));
+    const std::string key = folder + "\n" + Format("%016llx", static_cast<unsigned long long>(slot));
     std::unique_lock<std::mutex> guard;
     Table& table = LockTable(guard);
-    Entry& entry = table.entries[fileName];
-    if (entry.fd < 0) {
-        entry.fd = OpenLockFile(fileName, error);
-        if (entry.fd < 0) {
-            if (entry.handles == 0)
-                table.entries.erase(fileName);
-            return false;
-        }
+    SharedFile& file = table.files[folder];
+    if (file.fd < 0)
+        file.fd = fd;
+    else
+        ::close(fd);
+    Entry& entry = table.entries[key];
+    if (entry.handles == 0) {
+        entry.folder = folder;
+        entry.slot = slot;
+        ++file.users;
     }
     ++entry.handles;
     m_name = name;
-    m_fileName = fileName;
+    m_key = key;
     m_generation = table.generation;
     return true;
 }
 
 LockResult NamedLock::Acquire(std::uint32_t timeoutMs, std::string* error)
 {
-    if (m_fileName.empty()) {
+    if (m_key.empty()) {
         Fail(error, "the lock was not created", EINVAL);
         return LockResult::Failed;
     }
@@ -232,7 +282,7 @@ LockResult NamedLock::Acquire(std::uint32_t timeoutMs, std::string* error)
         Fail(error, "the lock belongs to the parent process", EINVAL);
         return LockResult::Failed;
     }
-    Entry& entry = table.entries[m_fileName];  // stays while this object has its handle
+    Entry& entry = table.entries[m_key];  // stays while this object has its handle
     for (;;) {
         if (entry.holds > 0 && entry.owner == me) {
             ++entry.holds;
@@ -246,9 +296,10 @@ LockResult NamedLock::Acquire(std::uint32_t timeoutMs, std::string* error)
             return LockResult::TimedOut;
     }
     entry.locking = true;
-    const int fd = entry.fd;
+    const int fd = table.files[entry.folder].fd;
+    const off_t slot = entry.slot;
     guard.unlock();
-    const LockResult result = LockFile(fd, deadline, error);
+    const LockResult result = LockFile(fd, slot, deadline, error);
     guard.lock();
     entry.locking = false;
     if (result == LockResult::Acquired) {
@@ -268,12 +319,12 @@ bool NamedLock::Release()
     Table& table = LockTable(guard);
     if (m_generation != table.generation)
         return false;
-    Entry& entry = table.entries[m_fileName];
+    Entry& entry = table.entries[m_key];
     if (entry.owner != std::this_thread::get_id())
         return false;
     --m_holds;
     if (--entry.holds == 0) {
-        ::flock(entry.fd, LOCK_UN);
+        SetByteLock(table.files[entry.folder].fd, entry.slot, F_UNLCK);
         entry.owner = std::thread::id();
         table.changed.notify_all();
     }
@@ -282,29 +333,27 @@ bool NamedLock::Release()
 
 void NamedLock::Close()
 {
-    if (m_fileName.empty())
+    if (m_key.empty())
         return;
     std::unique_lock<std::mutex> guard;
     Table& table = LockTable(guard);
     if (m_generation == table.generation) {
-        Entry& entry = table.entries[m_fileName];
+        Entry& entry = table.entries[m_key];
         // An object that goes away gives back its holds, whichever thread took them.
         if (m_holds > 0) {
             entry.holds -= m_holds;
             m_holds = 0;
             if (entry.holds == 0) {
-                ::flock(entry.fd, LOCK_UN);
+                SetByteLock(table.files[entry.folder].fd, entry.slot, F_UNLCK);
                 entry.owner = std::thread::id();
             }
         }
-        if (--entry.handles == 0 && entry.holds == 0 && !entry.locking) {
-            ::close(entry.fd);
-            table.entries.erase(m_fileName);
-        }
+        if (--entry.handles == 0 && entry.holds == 0 && !entry.locking)
+            table.DropEntry(m_key);
         table.changed.notify_all();
     }
     m_name.clear();
-    m_fileName.clear();
+    m_key.clear();
     m_holds = 0;
 }
 

@@ -70,13 +70,15 @@ void FormatInteger(std::string& out, const Spec& spec, char conv, bool negative,
             prefix = "+";
         else if (spec.space)
             prefix = " ";
+    } else if (spec.alt && conv == 'o') {
+        // "#o" makes the first digit a zero, also for the value 0 at precision 0.
+        if (digits.empty() || digits[0] != '0')
+            prefix = "0";
     } else if (spec.alt && magnitude != 0) {
         if (conv == 'x')
             prefix = "0x";
         else if (conv == 'X')
             prefix = "0X";
-        else if (conv == 'o' && (digits.empty() || digits[0] != '0'))
-            prefix = "0";
     }
     Pad(out, spec, prefix, digits, spec.precision < 0);
 }

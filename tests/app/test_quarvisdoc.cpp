@@ -6,7 +6,9 @@
 
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
+#include "model/keyvaluefile.h"
 #include "model/pathhelpers.h"
+#include "model/quarvisproject.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
 #include "platform/gui/filedialog.h"
@@ -222,7 +224,8 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     struct Case {
         const char* name;
         std::string path;
-        std::string loaderText;  // the loader's reason, in the same box before the project's
+        std::string loaderText;   // the loader's reason, in the same box before the project's
+        std::string reason = {};  // the reader's reason, after the project's message
     };
     // A 32-bit first line followed by one without samples fails after the width changed.
     ProfileFiles wide;
@@ -233,11 +236,16 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     WriteProfile(other, "X", noData);
     testsupport::WriteFile(other + "/Half.qvx", BaselineProject({{"W", 1.0}, {"X", 2.0}}));
     testsupport::WriteFile(other + "/Junk.qvx", "no project here\r\n");
+    std::string huge = "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n";
+    huge.resize(KQuarvisProject::kMaxFileBytes + 1, '\n');
+    testsupport::WriteFile(other + "/Huge.qvx", huge);
     const Case cases[] = {
         {"missing", other + "/Missing.qvx", ""},
         {"not a project", other + "/Junk.qvx", ""},
         {"fails half way", other + "/Half.qvx",
          "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n"},
+        {"too large", other + "/Huge.qvx", "",
+         "\n" + other + "/Huge.qvx is too large for a project file (4194305 bytes, at most 4194304)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +255,7 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
         // One failure, one box.
         const auto& boxes = testsupport::Boxes();
         ASSERT_EQ(1u, boxes.size());
-        EXPECT_EQ(c.loaderText + "Cannot open project file.", boxes.back().text);
+        EXPECT_EQ(c.loaderText + "Cannot open project file." + c.reason, boxes.back().text);
         EXPECT_EQ("Error", boxes.back().caption);
         EXPECT_EQ(platform::MB_OK | platform::MB_ICONERROR, boxes.back().flags);
         // "CurDir" follows the file even when it fails.
@@ -553,6 +561,25 @@ TEST_F(QuarvisDocTest, AddProjectRefusals)
         EXPECT_EQ(1u, doc.m_pProject->m_sets.size());
         EXPECT_FALSE(doc.IsModified());
     }
+}
+
+// A project file too large to be one is refused with its reason before it is read,
+// rather than met as a project of another version.
+TEST_F(QuarvisDocTest, AddProjectRefusesAFileTooLargeToBeAProject)
+{
+    ASSERT_EQ(1, doc.OnOpenDocument(WriteBaselineProject(dir, "Site", {{"A", 1.0}})));
+    std::string huge = "VERSION:1\r\nNUMBER_OF_BASELINES:0\r\n";
+    huge.resize(KKeyValueFile::kMaxFileBytes + 1, '\n');
+    const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/Huge.qvx", huge);
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    dialogAnswers = {path};
+    doc.OnAddProject();
+    ASSERT_EQ(2u, testsupport::Boxes().size());
+    EXPECT_EQ("Cannot open project file.\n" + path + " is too large (4194305 bytes)", testsupport::Boxes()[1].text);
+    EXPECT_EQ("Error", testsupport::Boxes()[1].caption);
+    EXPECT_EQ(1u, doc.m_pProject->m_sets.size());
+    EXPECT_FALSE(doc.IsModified());
 }
 
 // A merge of channel pairs writes the project at once; a failed write used to pass unseen.

@@ -322,6 +322,37 @@ TEST_F(DefinitionFile, SaveFailureKeepsTheOldFileAndThePath)
     EXPECT_FALSE(fresh.Save(nullptr));
 }
 
+// A definition file larger than any real list, or of more filters, is refused with
+// its reason before it costs memory; the list keeps what it held, and a list beyond
+// the limits is never written.
+TEST_F(DefinitionFile, FilesBeyondTheLimitsAreRefusedAndKeepTheList)
+{
+    std::string tooMany;
+    for (std::size_t i = 0; i <= CFilterManager::kMaxFilters; ++i)
+        tooMany += "FILTER:12\nLEVEL:1\n";
+    std::string tooLarge = "FILTER:1\r\nSTART:0\r\nEND:0\r\n";
+    tooLarge.resize(CFilterManager::kMaxFileBytes + 1, '\n');
+    for (const std::string* text : {&tooMany, &tooLarge}) {
+        CFilterManager list;
+        LoadFormer(list);
+        EXPECT_FALSE(LoadText(list, *text).ok);
+        EXPECT_FALSE(list.GetLoadError().empty());
+        EXPECT_EQ(1, list.GetSize());
+        EXPECT_EQ(former, list.GetFileName());
+    }
+    CFilterManager most;
+    ASSERT_TRUE(LoadText(most, tooMany.substr(std::string("FILTER:12\nLEVEL:1\n").size())).ok);
+    EXPECT_EQ(static_cast<int>(CFilterManager::kMaxFilters), most.GetSize());
+    EXPECT_TRUE(most.GetLoadError().empty());
+    const std::string path = testsupport::ScratchDir() + "/most.fdf";
+    ASSERT_TRUE(most.Save(path.c_str()));
+    most.Add(CFilterManager::FindFactoryByType(12)->Create());
+    EXPECT_FALSE(most.Save(path.c_str()));
+    CFilterManager again;
+    ASSERT_TRUE(again.Load(path.c_str()));
+    EXPECT_EQ(static_cast<int>(CFilterManager::kMaxFilters), again.GetSize());
+}
+
 TEST_F(DefinitionFile, AssignMakesAnIndependentDeepCopy)
 {
     CFilterManager list;

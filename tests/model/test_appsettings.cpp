@@ -266,6 +266,34 @@ TEST(AppSettings, SaveReportsAStoreThatCannotBeWritten)
     EXPECT_EQ(original + "/Norvane/NVX Quarvis 2018.conf", platform::Settings().FileName());
 }
 
+// A settings file may hold a serialized value ("@Variant(...)", which this program never
+// writes) that claims a list of two thousand million entries (found by fuzzing: the
+// store's parser tries to reserve what is claimed). The value gives its default and
+// every other value is read.
+TEST(AppSettings, ValueClaimingMoreMemoryThanThereIsIsMissing)
+{
+    const std::string original = TestSettingsFolder();
+    const std::string folder = testsupport::ScratchDir();
+    fs::create_directories(folder + "/Norvane");
+    testsupport::WriteFile(folder + "/Norvane/NVX Quarvis 2018.conf",
+                           "[settings]\nMaxProfile=6\nZeroLevel=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n"
+                           "TitleText=North field\n");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
+    AppSettings settings;
+    {
+        const platform::Settings store;
+        settings.LoadSettings(store);
+    }
+    {
+        platform::Settings store;
+        settings.SaveSettings(store);
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(original));
+    EXPECT_EQ(0, settings.m_nZeroLevel);
+    EXPECT_EQ(6, settings.m_nMaxProfile);
+    EXPECT_EQ("North field", settings.m_strTitleText);
+}
+
 TEST(AppSettings, UnitHelpers)
 {
     AppSettings settings;

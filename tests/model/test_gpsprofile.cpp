@@ -162,6 +162,27 @@ TEST(GpsCoordinates, ReadingReplacesOrFails)
     EXPECT_TRUE(gps.profile.m_coords.empty());
 }
 
+// A coordinate file of more fixes than any survey line has traces is refused with the
+// reason; its records are not kept.
+TEST(GpsCoordinates, FilesOfTooManyFixesAreRefused)
+{
+    const std::string base = testsupport::ScratchDir() + "/LINE01";
+    std::string text;
+    text.reserve((KGPSProfile::kMaxCoordinates + 1) * 7);
+    for (std::size_t i = 0; i <= KGPSProfile::kMaxCoordinates; ++i)
+        text += "\t\t\t\t\t\t\n";
+    testsupport::WriteFile(base + ".cor", text);
+    Gps gps;
+    EXPECT_FALSE(gps.profile.ReadCoordinates(base));
+    EXPECT_TRUE(gps.profile.m_coords.empty());
+    EXPECT_EQ(base + ".cor holds more than 2097152 coordinates", gps.profile.GetCoordinateError());
+
+    testsupport::WriteFile(base + ".cor", text.substr(7));
+    EXPECT_TRUE(gps.profile.ReadCoordinates(base));
+    EXPECT_EQ(KGPSProfile::kMaxCoordinates, gps.profile.m_coords.size());
+    EXPECT_TRUE(gps.profile.GetCoordinateError().empty());
+}
+
 TEST(GpsPositions, InterpolationAtBetweenAndBeyondRecords)
 {
     Gps gps;

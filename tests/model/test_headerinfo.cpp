@@ -204,6 +204,18 @@ TEST(HeaderInfo, BadHeadersAreRefusedWithAReason)
         {"interval text", "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:fast\r\n", 3},
         {"calibration overflow", "SAMPLES:512\r\nSYSTEM CALIBRATION:1e999\r\n", 2},
         {"flag text", "SAMPLES:512\r\nTIME FLAG:yes\r\n", 2},
+        // Values derived from others that would not be numbers: written as "inf", the
+        // header would no longer open (the stop position case kept Options > OK from
+        // ever reopening the profile).
+        {"stop position overflows", "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e308\r\nLAST TRACE:10\r\n", 3},
+        {"distance stop position overflows",
+         "SAMPLES:512\r\nDISTANCE FLAG:1\r\nLAST TRACE:2147483647\r\nDISTANCE INTERVAL:1e300\r\n", 4},
+        {"start position tips the stop position over",
+         "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e308\r\nLAST TRACE:1\r\nSTART POSITION:1e308\r\n", 5},
+        {"sampling frequency without a calibration", "SAMPLES:512\r\nFREQUENCY STEPS:32\r\n", 2},
+        {"signal position overflows",
+         "SAMPLES:512\r\nRAW SIGNAL POSITION:-2147483648\r\nSYSTEM CALIBRATION:1e308\r\n", 3},
+        {"time window overflows", "SAMPLES:65536\r\nFREQUENCY STEPS:2147483647\r\nSYSTEM CALIBRATION:1e300\r\n", 3},
         {"binary", std::string("\x00\xff\xfe\x01SAMPLES\x00:\r\n\x80", 14), 0},
         {"empty", "", 0},
     };
@@ -344,6 +356,28 @@ TEST(HeaderInfo, WriteReportsFailureAndLeavesTheFile)
     header.m_pathName = dir + "/taken.rad";
     EXPECT_FALSE(header.Write());
     EXPECT_TRUE(fs::is_directory(dir + "/taken.rad"));
+}
+
+// Nothing the program writes is refused by its own reader: a value set after reading
+// (the trace count taken from the sample file, say) that makes a derived value
+// overflow keeps the file as it was.
+TEST(HeaderInfo, WriteRefusesValuesItCouldNotReadBack)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string text = "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e300\r\nLAST TRACE:1\r\n";
+    testsupport::WriteFile(dir + "/big.rad", text);
+    KHeaderInfo header;
+    ASSERT_TRUE(header.Read(dir + "/big")) << header.ErrorString();
+    ASSERT_TRUE(header.Write());
+    KHeaderInfo reread;
+    EXPECT_TRUE(reread.Read(dir + "/big")) << reread.ErrorString();
+    const std::string written = testsupport::ReadFile(dir + "/big.rad");
+
+    header.m_lastTrace = 2147483647;
+    EXPECT_FALSE(header.Write());
+    EXPECT_NE(std::string::npos, header.ErrorString().find("stop position")) << header.ErrorString();
+    EXPECT_EQ(written, testsupport::ReadFile(dir + "/big.rad"));
+    EXPECT_TRUE(reread.Read(dir + "/big"));
 }
 
 TEST(HeaderInfo, CopyToFolder)

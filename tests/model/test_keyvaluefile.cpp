@@ -126,6 +126,29 @@ TEST(KeyValueFile, LoadFailsOnlyWhenTheFileCannotBeOpened)
     EXPECT_EQ("2", file.Entries()[0].value);
 }
 
+// Entries cost far more than their lines: a file of more lines, or more bytes, than
+// any project has is refused with the reason, and nothing of it is kept.
+TEST(KeyValueFile, FilesBeyondTheLimitsAreRefused)
+{
+    const std::string dir = testsupport::ScratchDir();
+    std::string manyLines;
+    for (std::size_t i = 0; i <= KKeyValueFile::kMaxEntries; ++i)
+        manyLines += "a\n";
+    std::string manyBytes(KKeyValueFile::kMaxFileBytes + 1, 'x');
+    for (const std::string* text : {&manyLines, &manyBytes}) {
+        const std::string path = testsupport::WriteFile(dir + "/big.qvx", *text);
+        KKeyValueFile file;
+        EXPECT_FALSE(file.Load(path));
+        EXPECT_TRUE(file.Entries().empty());
+        EXPECT_NE(std::string::npos, file.ErrorString().find(path)) << file.ErrorString();
+    }
+    manyLines.resize(manyLines.size() - 2);
+    KKeyValueFile most;
+    EXPECT_TRUE(most.Load(testsupport::WriteFile(dir + "/most.qvx", manyLines)));
+    EXPECT_EQ(KKeyValueFile::kMaxEntries, most.Entries().size());
+    EXPECT_TRUE(most.ErrorString().empty());
+}
+
 TEST(KeyValueFile, SaveReplacesTheExistingFileAndReportsFailure)
 {
     const std::string dir = testsupport::ScratchDir();

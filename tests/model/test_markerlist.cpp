@@ -138,7 +138,7 @@ TEST(MarkerList, LinesWithoutThreeNumbersAreSkipped)
                            "7\t8\t9pipe\r\n"                    // the comment needs no blank
                            "10\t11\t12\r\n"                     // no comment at all
                            "13\t14\t70000\tnarrowed\r\n"
-                           "15\t16\t2\t" + longComment + "\r\n"  // longer than a line may be
+                           "15\t16\t2\t" + longComment + "\r\n"  // a long comment is read whole
                            "17\t18\t3\tafter the long line");   // no final line end
     KMarkerList list;
     ASSERT_TRUE(list.Load(BasePath(dir)));
@@ -147,7 +147,7 @@ TEST(MarkerList, LinesWithoutThreeNumbersAreSkipped)
                          {7, 8, 9, "pipe"},
                          {10, 11, 12, ""},
                          {13, 14, 70000 - 65536, "narrowed"},
-                         {15, 16, 2, longComment.substr(0, 254 - 8)},
+                         {15, 16, 2, longComment},
                          {17, 18, 3, "after the long line"}});
 
     // Loading again leaves each marker once.
@@ -175,6 +175,77 @@ TEST(MarkerList, SavedMarkersLoadBackTheSame)
     KMarkerList loaded;
     ASSERT_TRUE(loaded.Load(BasePath(dir)));
     ExpectMarkers(loaded, {{12, 300, 4, "two  lines"}, {0, 0, 0, ""}});
+}
+
+// Comments of any length come back unchanged: the reader takes whole lines (it used
+// to keep 254 characters of a line, so 250, 300 and 1000 came back as 244).
+TEST(MarkerList, LongCommentsReloadUnchanged)
+{
+    const std::string dir = testsupport::ScratchDir();
+    KMarkerList list;
+    list.SetPathName(BasePath(dir) + ".mrk");
+    for (const std::size_t length : {250u, 300u, 1000u, 100000u}) {
+        KMarker marker;
+        marker.m_nTrace = static_cast<int>(length);
+        for (std::size_t i = 0; i < length; ++i)
+            marker.m_strComment += static_cast<char>('a' + i % 26);
+        list.Add(marker);
+    }
+    ASSERT_TRUE(list.Save());
+    KMarkerList loaded;
+    ASSERT_TRUE(loaded.Load(BasePath(dir)));
+    ASSERT_EQ(list.m_markers.size(), loaded.m_markers.size());
+    for (std::size_t i = 0; i < list.m_markers.size(); ++i)
+        EXPECT_EQ(list.m_markers[i].m_strComment, loaded.m_markers[i].m_strComment) << i;
+}
+
+// A marker file larger than any real one is refused with its reason, before it is read,
+// and kept on disk; the writer never writes what the reader would refuse.
+TEST(MarkerList, FilesBeyondTheLimitsAreRefusedAndKept)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string tooMany = "HEADER VERSION:100\n" + [] {
+        std::string lines;
+        for (std::size_t i = 0; i <= KMarkerList::kMaxMarkers; ++i)
+            lines += "0\t0\t0\t\n";
+        return lines;
+    }();
+    std::string tooLarge = "HEADER VERSION:100\n1\t2\t3\t";
+    tooLarge.resize(KMarkerList::kMaxFileBytes + 1, 'x');
+    const std::string* texts[] = {&tooMany, &tooLarge};
+    for (const std::string* text : texts) {
+        const std::string path = testsupport::WriteFile(BasePath(dir) + ".mrk", *text);
+        KMarkerList list;
+        EXPECT_FALSE(list.Load(BasePath(dir)));
+        EXPECT_TRUE(list.m_markers.empty());
+        EXPECT_FALSE(list.LoadError().empty());
+        EXPECT_NE(std::string::npos, list.LoadError().find(path)) << list.LoadError();
+        EXPECT_TRUE(list.IsRefusedFileKept());
+        EXPECT_TRUE(list.Save());
+        EXPECT_EQ(text->size(), std::filesystem::file_size(path));
+    }
+    // The most the reader takes loads.
+    const std::string most = "HEADER VERSION:100\n" + tooMany.substr(tooMany.find('\n') + 1 + 7);
+    testsupport::WriteFile(BasePath(dir) + ".mrk", most);
+    KMarkerList full;
+    ASSERT_TRUE(full.Load(BasePath(dir)));
+    EXPECT_EQ(KMarkerList::kMaxMarkers, full.m_markers.size());
+    EXPECT_TRUE(full.LoadError().empty());
+
+    full.Add(KMarker());
+    std::string error;
+    EXPECT_FALSE(full.Save(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(most, testsupport::ReadFile(BasePath(dir) + ".mrk"));
+    full.m_markers.resize(2);
+    full.m_markers[1].m_strComment.assign(KMarkerList::kMaxFileBytes, 'y');
+    EXPECT_FALSE(full.Save(&error));
+    EXPECT_EQ(most, testsupport::ReadFile(BasePath(dir) + ".mrk"));
+
+    // Missing files and unknown versions stay quiet, as before.
+    KMarkerList none;
+    EXPECT_FALSE(none.Load(dir + "/NONE"));
+    EXPECT_TRUE(none.LoadError().empty());
 }
 
 // A marker file this program cannot read is not replaced by an empty list when the

@@ -75,16 +75,18 @@ TEST(ProjectHeader, ReadBaselineFindsItsBlock)
 TEST(ProjectHeader, OnlyTheFirstCountedBlocksAndThePresentNamesCount)
 {
     // NUMBER_OF_BASELINES says 1: the second block is not looked at. Its count of
-    // profiles is larger than the names that follow.
+    // profiles is larger than the names that follow in the block: the names of the
+    // next block are not its own.
     const std::string text = "VERSION:1\nNUMBER_OF_BASELINES:1\nBASELINE:1\nNUMBER_OF_PROFILES:5\nA\nX_LENGTH:1\n"
-                             "B\nX_ANGLE:2\nBASELINE:2\nNUMBER_OF_PROFILES:1\nC\n";
+                             "B\nX_ANGLE:2\nBASELINE:2\nNUMBER_OF_PROFILES:1\nC\nX_LENGTH:7\n";
     KProjectHeader header(Write(text).c_str());
     EXPECT_EQ(nullptr, header.ReadBaseline(2));
     const KProjectBaseline* b = header.ReadBaseline(1);
     ASSERT_NE(nullptr, b);
     EXPECT_EQ(5, b->m_nProfiles);
-    ASSERT_EQ(3u, b->m_profiles.size());
-    EXPECT_EQ("C", b->m_profiles[2].name);
+    ASSERT_EQ(2u, b->m_profiles.size());
+    EXPECT_EQ("B", b->m_profiles[1].name);
+    EXPECT_EQ(0.0f, b->m_profiles[1].xLength);  // not the next block's
     EXPECT_EQ(0.0f, b->m_fStartX);  // keys the block lacks read as 0
     EXPECT_EQ(1.0f, b->m_profiles[0].xLength);
     EXPECT_EQ(2, b->m_profiles[1].xAngle);
@@ -142,6 +144,46 @@ TEST(ProjectHeader, WrittenEntriesReadBack)
     EXPECT_EQ(2.5f, b->m_profiles[0].xLength);
     EXPECT_EQ("LINE02", b->m_profiles[1].name);
     EXPECT_EQ(6.0f, b->m_profiles[1].xDist2Base);
+}
+
+}  // namespace
+
+namespace {
+
+// A project file of one block that claims a hundred million profiles, followed by
+// 128 KiB of one-letter lines: each line is a profile without its values. Reading it
+// searched the rest of the file for every line's keys (17.6 s in a release build, on
+// the window's thread, through Add Project); it is now one pass over the file.
+TEST(ProjectHeader, AbsurdCountsOverManyBareLinesReadInOnePass)
+{
+    std::string text = "VERSION:3\r\nCHANNELS:2\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nNUMBER_OF_PROFILES:100000000\r\n";
+    for (int i = 0; i < 64 * 1024; ++i)
+        text += "a\n";
+    KProjectHeader header(Write(text).c_str());
+    const KProjectBaseline* b = header.ReadBaseline(1);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(100000000, b->m_nProfiles);
+    ASSERT_EQ(64u * 1024u, b->m_profiles.size());
+    EXPECT_EQ("a", b->m_profiles.back().name);
+    EXPECT_EQ(0.0f, b->m_profiles.back().xLength);
+
+    // The merge reads every block: thousands of blocks, each claiming all the profiles
+    // of the file, give each block its own lines only.
+    std::string blocks = "VERSION:3\r\nNUMBER_OF_BASELINES:20000\r\n";
+    for (int i = 1; i <= 20000; ++i)
+        blocks += "BASELINE:" + std::to_string(i) + "\r\nNUMBER_OF_PROFILES:2147483647\r\nL" + std::to_string(i) +
+                  "\r\nX_ANGLE:" + std::to_string(i % 360) + "\r\n";
+    KProjectHeader merged(Write(blocks).c_str());
+    std::size_t profiles = 0;
+    for (int n = 1; n <= merged.GetBaselineCount(); ++n) {
+        const KProjectBaseline* block = merged.ReadBaseline(n);
+        ASSERT_NE(nullptr, block) << n;
+        ASSERT_EQ(1u, block->m_profiles.size()) << n;
+        EXPECT_EQ("L" + std::to_string(n), block->m_profiles[0].name);
+        EXPECT_EQ(n % 360, block->m_profiles[0].xAngle);
+        profiles += block->m_profiles.size();
+    }
+    EXPECT_EQ(20000u, profiles);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "model/quarvisproject.h"
 
 #include "platform/core/messagebox.h"
+#include "platform/core/namedlock.h"
 #include "projectfixtures.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -600,6 +602,63 @@ TEST(QuarvisProject, MalformedFilesAreRefusedQuietly)
         EXPECT_EQ(1u, p.project.m_sets.size());
     }
     EXPECT_EQ(dir, p.project.GetPathName());
+}
+
+// A project file larger than any project needs is refused before it is read, with the
+// reason for the caller's box.
+TEST(QuarvisProject, FilesBeyondTheLimitAreRefusedWithTheReason)
+{
+    const std::string dir = testsupport::ScratchDir();
+    std::string huge = "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n";
+    huge.resize(KQuarvisProject::kMaxFileBytes + 1, '\n');
+    testsupport::WriteFile(dir + "/huge.qvx", huge);
+    Project p;
+    EXPECT_FALSE(p.project.Read(dir + "/huge.qvx"));
+    EXPECT_EQ(dir + "/huge.qvx is too large for a project file (4194305 bytes, at most 4194304)",
+              p.project.GetReadError());
+    EXPECT_TRUE(testsupport::Boxes().empty());
+
+    WriteProfile(dir, "A");
+    testsupport::WriteFile(dir + "/small.qvx", "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n");
+    ASSERT_TRUE(p.project.Read(dir + "/small.qvx"));
+    EXPECT_TRUE(p.project.GetReadError().empty());
+}
+
+// Every loaded profile holds the lock of its data file for the whole session; a project
+// of thousands of profiles opens under the usual limit of 1024 open files.
+TEST(QuarvisProject, ThousandsOfProfilesOpenUnderTheUsualFileLimit)
+{
+    const std::string dir = testsupport::ScratchDir();
+    constexpr int kProfiles = 3000;
+    std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
+                       "STOP_X:100.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:" +
+                       std::to_string(kProfiles) + "\r\n";
+    for (int i = 0; i < kProfiles; ++i) {
+        const std::string name = platform::Format("L%04d", i);
+        WriteProfile(dir, name, {}, i);
+        text += name + platform::Format("\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:%d.000\r\n", i);
+    }
+    testsupport::WriteFile(dir + "/site.qvx", text);
+
+    rlimit saved {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+    rlimit usual = saved;
+    usual.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &usual));
+    Project p;
+    const bool read = p.project.Read(dir + "/site.qvx");
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(read) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    ASSERT_EQ(1u, p.project.m_sets.size());
+    const KProfileMatrix& matrix = p.project.m_sets[0]->m_matrix;
+    ASSERT_EQ(kProfiles, matrix.GetCount());
+    for (int i = 0; i < kProfiles; ++i) {
+        const KRadarProfile* profile = matrix.GetProfile(i);
+        ASSERT_TRUE(profile->IsLoaded()) << i;
+        ASSERT_TRUE(profile->m_mapFile.IsOpen()) << i;
+    }
+    EXPECT_EQ(1, platform::NamedLock::OpenDescriptorCount());
 }
 
 TEST(QuarvisProject, SixteenAndThirtyTwoBitDataAreNotMixed)

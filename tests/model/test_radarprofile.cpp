@@ -349,6 +349,9 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
         {"negative samples", "SAMPLES:-4\r\n", 64, HeaderMessage},
         {"no samples line", "LAST TRACE:10\r\n", 64, HeaderMessage},
         {"trace count beyond an int", "SAMPLES:512\r\nLAST TRACE:2147483648\r\n", 64, HeaderMessage},
+        // The trace count from the file makes the stop position overflow.
+        {"stop position from the file's traces", "SAMPLES:1\r\nTIME FLAG:1\r\nTIME INTERVAL:1e307\r\n", 64,
+         HeaderMessage},
         {"empty sample file", "SAMPLES:4\r\n", 0,
          [](const std::string&, const std::string& data) {
              return "Cannot open data file:\n" + data + "\n" + data + " is empty";
@@ -382,6 +385,26 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
         for (short v : out)
             EXPECT_TRUE(v == 0 || v == 5);  // zeros, or untouched when the header gave no samples
     }
+}
+
+// A marker file too large to read does not keep the profile from opening: a warning
+// names the file and why, and the file stays as it is.
+TEST(RadarProfileLoad, MarkerFileTooLargeIsNamedAndKept)
+{
+    const std::string base = MakeProfile(false, 3, 4, 3);
+    std::string markers = "HEADER VERSION:100\r\n";
+    for (std::size_t i = 0; i <= KMarkerList::kMaxMarkers; ++i)
+        markers += "1\t2\t3\t\r\n";
+    testsupport::WriteFile(base + ".mrk", markers);
+    Profile p;
+    ASSERT_TRUE(LoadProfile(p, base));
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+    EXPECT_EQ("The markers of this profile are not loaded:\n" + base + ".mrk holds more than 100000 markers",
+              testsupport::Boxes()[0].text);
+    EXPECT_TRUE(p.profile.m_markerList.m_markers.empty());
+    EXPECT_TRUE(p.profile.m_markerList.Save());
+    EXPECT_EQ(markers, testsupport::ReadFile(base + ".mrk"));
 }
 
 // A file shorter than one trace loads with no traces; every window is zero.

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,34 +52,17 @@ auto OnOtherThread(F f)
     return std::async(std::launch::async, f).get();
 }
 
-TEST(NamedLock, FileNamesFollowTheNameRule)
+TEST(NamedLock, NamesMapToStableSlotsOfOneFile)
 {
-    struct Case {
-        std::string name;
-        std::string file;
-    };
-    const Case cases[] = {
-        {"C:_SURVEY_LINE1.RD3MUTEX", "C:_SURVEY_LINE1.RD3MUTEX"},
-        {"/HOME/ANA/SURVEY/LINE1.RD3MUTEX", "_HOME_ANA_SURVEY_LINE1.RD3MUTEX"},
-        {"C:\\SURVEY\\LINE1.RD3MUTEX", "C:_SURVEY_LINE1.RD3MUTEX"},
-        {std::string("A\0B", 3), "A_B"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.file, NamedLock::FileNameFor(c.name));
-
-    // Long names are cut and hashed; names differing only at the end stay apart.
+    const std::string a = "C:_SURVEY_LINE1.RD3MUTEX";
+    EXPECT_EQ(NamedLock::SlotFor(a), NamedLock::SlotFor(a));
+    EXPECT_LT(NamedLock::SlotFor(a), 1ull << 62);
+    // Names that differ anywhere, even only at the end of a long path, stay apart.
     const std::string longA = "/" + std::string(300, 'A') + "/ONE.RD3MUTEX";
     const std::string longB = "/" + std::string(300, 'A') + "/TWO.RD3MUTEX";
-    const std::string fileA = NamedLock::FileNameFor(longA);
-    EXPECT_LE(fileA.size(), 200u);
-    EXPECT_EQ(std::string::npos, fileA.find('/'));
-    EXPECT_NE(fileA, NamedLock::FileNameFor(longB));
-    EXPECT_EQ(fileA, NamedLock::FileNameFor(longA));
-    for (const char* special : {".", ".."}) {
-        const std::string file = NamedLock::FileNameFor(special);
-        EXPECT_NE(special, file);
-        EXPECT_FALSE(file.empty());
-    }
+    EXPECT_NE(NamedLock::SlotFor(longA), NamedLock::SlotFor(longB));
+    EXPECT_NE(NamedLock::SlotFor("A/B"), NamedLock::SlotFor("A_B"));
+    EXPECT_NE(NamedLock::SlotFor(std::string("A\0B", 3)), NamedLock::SlotFor("A"));
 }
 
 TEST(NamedLock, LockFilesArePrivateToTheUser)
@@ -91,9 +77,30 @@ TEST(NamedLock, LockFilesArePrivateToTheUser)
     ASSERT_EQ(0, lstat(folder.c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(0700u, st.st_mode & 0777);
-    ASSERT_EQ(0, lstat((folder + "/" + name).c_str(), &st));
+    const std::string file = folder + "/" + NamedLock::kLockFileName;
+    ASSERT_EQ(0, lstat(file.c_str(), &st));
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(0600u, st.st_mode & 0777);
+}
+
+// Thousands of profiles hold their locks for the whole session: one descriptor serves
+// them all, no file is made per name, and nothing is left behind.
+TEST(NamedLock, ThousandsOfHeldLocksShareOneDescriptor)
+{
+    std::string folder;
+    ASSERT_TRUE(NamedLock::LockFolder(folder));
+    const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder), {});
+    const int before = NamedLock::OpenDescriptorCount();
+    std::vector<std::unique_ptr<NamedLock>> locks;
+    for (int i = 0; i < 3000; ++i) {
+        locks.push_back(std::make_unique<NamedLock>());
+        ASSERT_TRUE(locks.back()->Create(UniqueName("MANY")));
+        ASSERT_EQ(LockResult::Acquired, locks.back()->Acquire(0));
+    }
+    EXPECT_EQ(1, NamedLock::OpenDescriptorCount());
+    EXPECT_LE(std::distance(std::filesystem::directory_iterator(folder), {}), std::max<long>(filesBefore, 1));
+    locks.clear();
+    EXPECT_EQ(before, NamedLock::OpenDescriptorCount());
 }
 
 TEST(NamedLock, RefusesUnsafeFoldersAndFiles)
@@ -105,14 +112,17 @@ TEST(NamedLock, RefusesUnsafeFoldersAndFiles)
     EXPECT_EQ(LockResult::Failed, unnamed.Acquire(0));
 
     // A symbolic link planted where the lock file goes is not followed.
-    std::string folder;
-    ASSERT_TRUE(NamedLock::LockFolder(folder));
+    const std::string planted = testsupport::ScratchDir();
+    ASSERT_EQ(0, chmod(planted.c_str(), 0700));
+    ASSERT_EQ(0, mkdir((planted + "/quarvis-locks").c_str(), 0700));
     const std::string outside = testsupport::WriteFile(testsupport::ScratchDir() + "/victim", "keep");
-    const std::string name = UniqueName("PLANTED");
-    ASSERT_EQ(0, symlink(outside.c_str(), (folder + "/" + name).c_str()));
-    NamedLock planted;
-    EXPECT_FALSE(planted.Create(name, &error));
-    EXPECT_FALSE(planted.IsCreated());
+    ASSERT_EQ(0, symlink(outside.c_str(), (planted + "/quarvis-locks/" + NamedLock::kLockFileName).c_str()));
+    {
+        RuntimeDirScope scope(planted);
+        NamedLock lock;
+        EXPECT_FALSE(lock.Create(UniqueName("PLANTED"), &error));
+        EXPECT_FALSE(lock.IsCreated());
+    }
     EXPECT_EQ("keep", testsupport::ReadFile(outside));
 
     // Lock folders that are a link, open to others, or cannot be made.
@@ -124,6 +134,7 @@ TEST(NamedLock, RefusesUnsafeFoldersAndFiles)
     ASSERT_EQ(0, mkdir((open + "/quarvis-locks").c_str(), 0700));
     ASSERT_EQ(0, chmod((open + "/quarvis-locks").c_str(), 0755));
     const std::string missing = testsupport::ScratchDir() + "/gone";
+    std::string folder;
     for (const std::string& runtime : {linked, open, missing}) {
         SCOPED_TRACE(runtime);
         RuntimeDirScope scope(runtime);

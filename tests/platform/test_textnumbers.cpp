@@ -34,6 +34,8 @@ std::vector<FormatCase> FormatCases()
         {"-2147483648", Format("%d", -2147483647 - 1)},
         {"00042", Format("%.5d", 42)},
         {"ff FF 0x1f", Format("%x %X %#x", 255, 255, 31)},
+        // "#o" gives a leading zero even to 0 at precision 0 (found by fuzzing).
+        {"0 017 0", Format("%#.0o %#o %#o", 0u, 15u, 0u)},
         {"0.500000", Format("%lf", 0.5)},
         {"Value must be between 0.000000 and 100000.000000",
          Format("Value must be between %lf and %lf", 0.0, 100000.0)},

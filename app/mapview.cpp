@@ -118,6 +118,12 @@ CMapView::CMapView(CQuarvisDoc& doc, QWidget* parent) : QWidget(parent), m_pDoc(
             [this] { OnHScroll(SB_THUMBPOSITION, m_wndHScroll->sliderPosition()); });
     connect(m_wndVScroll, &QAbstractSlider::sliderReleased, this,
             [this] { OnVScroll(SB_THUMBPOSITION, m_wndVScroll->sliderPosition()); });
+    // The background as the user last chose it.
+    const AppSettings& settings = doc.GetSettings();
+    m_background.SetMapType(settings.m_nMapType);
+    m_bBackgroundOff = settings.m_nMapOpacity == 0;
+    if (!m_bBackgroundOff)
+        m_background.SetOpacityPercent(static_cast<std::uint8_t>(settings.m_nMapOpacity));
 }
 
 CMapView::~CMapView()
@@ -980,6 +986,7 @@ void CMapView::OnContextCommand(int id)
     }
     if (id >= ID_MAP_TYPE_ROADMAP && id <= ID_MAP_TYPE_HYBRID) {
         const int type = id - ID_MAP_TYPE_ROADMAP;
+        doc.GetSettings().m_nMapType = type;  // kept for the next map
         if (type != m_background.m_nMapType) {
             m_background.SetMapType(type);  // the new image is fetched after the next paint
             Redraw();
@@ -987,8 +994,10 @@ void CMapView::OnContextCommand(int id)
     } else if (id >= ID_MAP_OPACITY_OFF && id <= ID_MAP_OPACITY_100) {
         m_bBackgroundOff = id == ID_MAP_OPACITY_OFF;
         m_background.Enable(!m_bBackgroundOff);
+        const int percent = m_bBackgroundOff ? 0 : id * 20 - 220;
         if (!m_bBackgroundOff)
-            m_background.SetOpacityPercent(static_cast<std::uint8_t>(id * 20 - 220));
+            m_background.SetOpacityPercent(static_cast<std::uint8_t>(percent));
+        doc.GetSettings().m_nMapOpacity = percent;
         Redraw();
     }
 }

@@ -349,13 +349,9 @@ RadargramState CQuarvisView::BuildState(QSize client)
         m_windows.m_bMigration != (doc.m_bMigration != 0) || !SameRows(state.rows, m_shownRows))
         LoadTraceWindow();
 
-    std::vector<DataRowExtent> extents;
-    for (const RadargramRow& r : state.rows)
-        extents.push_back({r.profile->m_header.m_lastTrace, r.offset});
-    const int samples0 = state.rows.empty() ? 0 : state.rows.front().profile->m_header.GetSamples();
     bool clamped = false;
-    state.view = ComputeDataRect(client.width(), client.height(), extents, samples0, doc.m_nFirstVisibleTrace,
-                                 doc.m_nFirstVisibleSample, &clamped);
+    state.view = RadargramRenderer::LayOutDataArea(state, doc.m_nFirstVisibleTrace, doc.m_nFirstVisibleSample,
+                                                   &clamped);
     if (clamped) {
         m_bRecomputeAll = true;
     }

@@ -62,6 +62,8 @@ void AppSettings::LoadSettings(const platform::Settings& store)
     m_nOrientation = GetIntInRange(store, kOrientation, kOrientationDefault, 0, 1);
     m_nCoordOrder = GetIntInRange(store, kCoordOrder, kCoordOrderDefault, 0, 1);
     m_strCurDir = store.GetString(kCurDir, "");
+    m_nMapType = GetIntInRange(store, kMapType, kMapTypeDefault, 0, 3);
+    m_nMapOpacity = GetIntInRange(store, kMapOpacity, kMapOpacityDefault, 0, 100);
 
     std::string bytes;
     if (store.GetBinary(kPalette, bytes))
@@ -90,6 +92,8 @@ bool AppSettings::SaveSettings(platform::Settings& store) const
     store.WriteBinary(kVelocity, DoubleToBytes(m_dVelocity));
     store.WriteBinary(kPalette, m_palette.ToBytes());
     store.WriteString(kCurDir, m_strCurDir);
+    store.WriteInt(kMapType, m_nMapType);
+    store.WriteInt(kMapOpacity, m_nMapOpacity);
     for (int type = 0; type < kMarkerTypes; ++type)
         store.WriteString(MarkerTypeKey(type), m_strMarkerTypes[static_cast<std::size_t>(type)]);
     return store.Flush();

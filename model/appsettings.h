@@ -32,6 +32,8 @@ public:
     static constexpr const char* kCurDir = "CurDir";
     static constexpr const char* kVelocity = "Velocity";  // 8 bytes, an IEEE double, little-endian
     static constexpr const char* kPalette = "Palette";    // 260 bytes, PaletteData
+    static constexpr const char* kMapType = "MapType";        // site map background type
+    static constexpr const char* kMapOpacity = "MapOpacity";  // its opacity in percent
     // "Type #0" to "Type #13".
     static std::string MarkerTypeKey(int type);
 
@@ -60,6 +62,8 @@ public:
     static constexpr int kTitleFlagDefault = 0;
     static constexpr int kOrientationDefault = 1;
     static constexpr int kCoordOrderDefault = 0;
+    static constexpr int kMapTypeDefault = 1;        // satellite
+    static constexpr int kMapOpacityDefault = 100;
     static constexpr double kVelocityDefault = 100.0;
     static constexpr double kMaxVelocity = 300.0;
     // A zero level further off than this cannot be a sample index of any profile.
@@ -96,6 +100,8 @@ public:
     int m_nTitleFlag = 0;        // 0 default title, 1 m_strTitleText
     int m_nOrientation = 0;      // 0 left handed (X up, Y right), 1 right handed
     int m_nCoordOrder = 0;       // DXF export: 0 easting first, 1 northing first
+    int m_nMapType = 1;          // site map background: 0 roadmap, 1 satellite, 2 terrain, 3 hybrid
+    int m_nMapOpacity = 100;     // its opacity, 0 to 100 percent; 0: no background
 };
 
 // x * n rounded half up on the double product, divided by n again; n = 100 gives two

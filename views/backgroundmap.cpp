@@ -119,15 +119,19 @@ void CBackgroundMap::Draw(QPainter& painter) const
 
 bool CBackgroundMap::NeedsDownload() const
 {
-    return m_bEnabled && !m_bLoaded && !(m_bHasFailed && m_failed == CurrentRequest());
+    return m_bHasKey && m_bEnabled && !m_bLoaded && !(m_bHasFailed && m_failed == CurrentRequest());
 }
 
 bool CBackgroundMap::Download()
 {
+    // Without a service set up nothing is asked, so nothing failed: the background
+    // simply stays empty.
+    if (!m_bHasKey)
+        return false;
     const Request request = CurrentRequest();
     // The user waits here: the download blocks the user-interface thread.
     std::string body;
-    const bool fetched = m_bHasKey && DownloadToBytes(RequestUrl(), body);
+    const bool fetched = DownloadToBytes(RequestUrl(), body);
     QImage image;
     // A reply that is not a picture draws nothing and keeps the old cache file.
     if (!fetched || !DecodePng(body, image)) {

@@ -31,12 +31,13 @@ public:
     // Draws the image at (50, 50) when it is loaded for the current request. Never
     // downloads: painting must not wait for the network or run an event loop.
     void Draw(QPainter& painter) const;
-    // The current request should be fetched: enabled, not loaded, and not the request
-    // that failed last.
+    // The current request should be fetched: a service is set up (host and key), the
+    // background is enabled, not loaded, and this is not the request that failed last.
     bool NeedsDownload() const;
     // Fetches the current request (blocking; outside any paint). A failure shows its
     // message once per object and is remembered, so it is not asked again until the
-    // request changes or ForgetFailure. True when the image is loaded.
+    // request changes or ForgetFailure. Without a service set up nothing is asked and
+    // nothing shown. True when the image is loaded.
     bool Download();
     // The user asks again: the last failed request may be retried.
     void ForgetFailure() { m_bHasFailed = false; }

@@ -477,8 +477,10 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
     }
 }
 
-void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis)
+bool RadargramRenderer::SetUpAxes(const RadargramState& state, CScaleAxis& axis)
 {
+    if (!state.settings)
+        return false;
     const DataViewTransform& v = state.view;
     const AppSettings& settings = *state.settings;
     const KRadarProfile* last = nullptr;
@@ -489,7 +491,7 @@ void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state,
             longest = std::max(longest, last->m_header.m_lastTrace);
         }
     if (!last)
-        return;
+        return false;
     const AxisUnits units = AxisUnitsOf(last->m_header, settings);
     const AxisRect axisRect{v.marginX, v.marginY, v.marginX + v.width, v.marginY + v.height - 4};
     const int worldLeft = ClampToInt(static_cast<std::int64_t>(v.firstTrace) - state.setOffset);
@@ -499,7 +501,43 @@ void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state,
                    longest >= 100000 ? 10 : 5, 0);
     axis.m_dScale = 1.0;
     SetAxisTitles(axis, units.distance, settings);
-    axis.Draw(painter, 15);
+    return true;
+}
+
+int RadargramRenderer::AxisLeftRoom(const RadargramState& state)
+{
+    CScaleAxis axis;
+    return SetUpAxes(state, axis) ? axis.LeftRoom(15) : 0;
+}
+
+DataViewTransform RadargramRenderer::LayOutDataArea(const RadargramState& state, int& firstTrace, int& firstSample,
+                                                   bool* clamped)
+{
+    std::vector<DataRowExtent> extents;
+    for (const RadargramRow& r : state.rows)
+        extents.push_back({r.profile ? r.profile->m_header.m_lastTrace : 0, r.offset});
+    const int samples0 =
+        state.rows.empty() || !state.rows.front().profile ? 0 : state.rows.front().profile->m_header.GetSamples();
+    const int width = state.client.width();
+    const int height = state.client.height();
+    RadargramState laidOut = state;
+    laidOut.view = ComputeDataRect(width, height, extents, samples0, firstTrace, firstSample, clamped);
+    // Two pixels spare, so that the title does not touch the window's edge.
+    const int room = AxisLeftRoom(laidOut) + 2;
+    if (room <= laidOut.view.marginX)
+        return laidOut.view;
+    bool clampedAgain = false;
+    const DataViewTransform view =
+        ComputeDataRect(width, height, extents, samples0, firstTrace, firstSample, &clampedAgain, room);
+    if (clamped)
+        *clamped = *clamped || clampedAgain;
+    return view;
+}
+
+void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis)
+{
+    if (SetUpAxes(state, axis))
+        axis.Draw(painter, 15);
 }
 
 void RadargramRenderer::Draw(QPainter& painter, const RadargramState& state, TraceWindowCache& windows,

@@ -112,6 +112,16 @@ public:
     // The hyperbola overlay: its points joined in the record's colour, one pixel wide.
     static void DrawHyperbola(QPainter& painter, const HyperbolaInfo& record, int zeroLevel);
 
+    // The axes of the data area as Draw lays them out; false without a displayed profile.
+    static bool SetUpAxes(const RadargramState& state, CScaleAxis& axis);
+    // Pixels left of the data area that the axes' labels and title take.
+    static int AxisLeftRoom(const RadargramState& state);
+    // The data area of state.client for state.rows (ComputeDataRect, the scroll position
+    // clamped in place), its left margin widened when wide time or depth labels leave
+    // the usual 50 pixels too little room for the axis title.
+    static DataViewTransform LayOutDataArea(const RadargramState& state, int& firstTrace, int& firstSample,
+                                            bool* clamped = nullptr);
+
     // The whole picture: white background of state.client, then everything above.
     void Draw(QPainter& painter, const RadargramState& state, TraceWindowCache& windows, CScaleAxis& axis);
     // Only the strip pixels (Pixels()), reusing those of the last paint after a scroll.

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -132,15 +133,23 @@ bool CScaleAxis::Clear()
     return false;
 }
 
-bool CScaleAxis::ParamsUsable() const
+bool CScaleAxis::FactorUsable(double factor)
 {
-    auto factorOk = [](double f) { return std::isfinite(f) && f > 0.0 && std::isfinite(1.0 / f); };
+    return std::isfinite(factor) && factor > 0.0 && std::isfinite(1.0 / factor);
+}
+
+bool CScaleAxis::AreaUsable() const
+{
     auto rectOk = [](const AxisRect& r) {
         return r.Width() > 0 && r.Height() > 0 && r.Width() <= kMaxExtent && r.Height() <= kMaxExtent;
     };
-    return factorOk(m_dFactorX) && factorOk(m_dFactorY) && rectOk(m_rcAxis) && rectOk(m_rcWorld) &&
-           m_nRows >= 1 && m_nRows <= kMaxRows && std::isfinite(m_dScale) && m_dScale >= kMinScale &&
-           m_dScale <= kMaxScale;
+    return rectOk(m_rcAxis) && rectOk(m_rcWorld) && m_nRows >= 1 && m_nRows <= kMaxRows && std::isfinite(m_dScale) &&
+           m_dScale >= kMinScale && m_dScale <= kMaxScale;
+}
+
+bool CScaleAxis::ParamsUsable() const
+{
+    return FactorUsable(m_dFactorX) && FactorUsable(m_dFactorY) && AreaUsable();
 }
 
 AxisRect CScaleAxis::Frame() const
@@ -156,7 +165,11 @@ bool CScaleAxis::ComputeLayout()
 bool CScaleAxis::ComputeTicks()
 {
     Clear();
-    if (!ParamsUsable())
+    // An axis whose factor is unknown (a header without sampling, say) gets no ticks;
+    // the other one is laid out as usual.
+    const bool xUsable = FactorUsable(m_dFactorX);
+    const bool yUsable = FactorUsable(m_dFactorY);
+    if (!AreaUsable() || (!xUsable && !yUsable))
         return false;
     const double scale = m_dScale;
     const double worldLeft = m_rcWorld.left;
@@ -164,9 +177,10 @@ bool CScaleAxis::ComputeTicks()
     const double worldW = static_cast<double>(m_rcWorld.Width());
     const double worldH = static_cast<double>(m_rcWorld.Height());
 
-    // Steps are powers of 5 of the display unit, between about 5 and 30 pixels.
-    double pX = 1.0 / m_dFactorX, vX = 1.0;
-    double pY = 1.0 / m_dFactorY, vY = 1.0;
+    // Steps are powers of 5 of the display unit, between about 5 and 30 pixels. An
+    // unusable factor runs on a unit step that is never drawn.
+    double pX = xUsable ? 1.0 / m_dFactorX : 1.0, vX = 1.0;
+    double pY = yUsable ? 1.0 / m_dFactorY : 1.0, vY = 1.0;
     while (pX > 30 * scale) {
         pX /= 5;
         vX /= 5;
@@ -175,8 +189,8 @@ bool CScaleAxis::ComputeTicks()
         pY /= 5;
         vY /= 5;
     }
-    const double mX = std::trunc(worldLeft * m_dFactorX) > 999999 ? 6 * scale : 5 * scale;
-    const double mY = std::trunc(worldTop * m_dFactorY) > 999999 ? 6 * scale : 5 * scale;
+    const double mX = xUsable && std::trunc(worldLeft * m_dFactorX) > 999999 ? 6 * scale : 5 * scale;
+    const double mY = yUsable && std::trunc(worldTop * m_dFactorY) > 999999 ? 6 * scale : 5 * scale;
     while (pX < mX) {
         pX *= 5;
         vX *= 5;
@@ -209,7 +223,7 @@ bool CScaleAxis::ComputeTicks()
     // tick that can be visible, so far-off origins cost nothing.
     const double z = static_cast<double>(m_nZeroLevel) - worldTop;
     bool zeroDone = false;
-    if (z >= 0) {
+    if (z >= 0 && yUsable) {
         long long k = z >= worldH ? static_cast<long long>(std::ceil((z - worldH) / pY)) : 0;
         for (double q = z - k * pY; q >= 0; ++k, q = z - k * pY) {
             if (q < worldH) {
@@ -219,7 +233,7 @@ bool CScaleAxis::ComputeTicks()
         }
     }
     const double stripEnd = b - worldTop;
-    {
+    if (yUsable) {
         long long k = z < 0 ? static_cast<long long>(std::ceil(-z / pY)) : 0;
         if (k == 0 && zeroDone)
             k = 1;
@@ -231,6 +245,8 @@ bool CScaleAxis::ComputeTicks()
 
     // Horizontal ticks from world x = 0.
     const double worldRight = m_rcWorld.right;
+    if (!xUsable)
+        return true;
     if (worldLeft < 0) {
         const double from = std::max(0.0, -worldRight);
         long long k = static_cast<long long>(std::floor(from / pX));
@@ -363,9 +379,73 @@ void CScaleAxis::DrawTriangleMark(QPainter& painter, bool right, int x, int y, u
     painter.restore();
 }
 
+bool CScaleAxis::VerticalLabelsRotated() const
+{
+    return m_nMode != 0 || (FactorUsable(m_dFactorY) && std::trunc(m_rcWorld.top * m_dFactorY) > 999999);
+}
+
+int CScaleAxis::LeftLabelsEdge(int sides, const QFont& hFont) const
+{
+    const double s = m_dScale;
+    const int frameLeft = Frame().left;
+    if (!(sides & 1))
+        return frameLeft;
+    int edge = static_cast<int>(frameLeft - 8 * s);  // labelled ticks
+    // Rotated labels are a line high; upright ones are as wide as their text (the
+    // leading blanks of the formats take no room).
+    const bool rotated = VerticalLabelsRotated();
+    const QFontMetrics hMetrics(hFont);
+    for (const std::string& label : m_labelsY) {
+        const QString text = platform::DecodeText(label).trimmed();
+        if (text.isEmpty())
+            continue;
+        const int left = rotated ? static_cast<int>(frameLeft - 30 * s)
+                                 : static_cast<int>(frameLeft - 10 * s) - hMetrics.horizontalAdvance(text);
+        edge = std::min(edge, left);
+    }
+    return edge;
+}
+
+int CScaleAxis::VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont, bool keepOnDevice) const
+{
+    const int x = static_cast<int>(Frame().left - 45 * m_dScale);
+    // The title reads upward: its glyphs' bottoms face the labels, from the baseline a
+    // line's ascent right of x.
+    const QFontMetrics metrics(vFont);
+    const QRect ink = metrics.tightBoundingRect(platform::DecodeText(m_strTitleY));
+    const int gap = std::max(2, static_cast<int>(3 * m_dScale));
+    const int clear = LeftLabelsEdge(sides, hFont) - gap - metrics.ascent() - std::max(ink.bottom(), 0) - 1;
+    if (!keepOnDevice)
+        return std::min(x, clear);
+    // Never pushed off the device's left edge: a caller without room for both keeps the
+    // title readable.
+    const int onDevice = -metrics.ascent() - std::min(ink.top(), 0);
+    return std::min(x, std::max(clear, onDevice));
+}
+
+int CScaleAxis::LeftRoom(int sides)
+{
+    ComputeLayout();
+    if (!AreaUsable())
+        return 0;
+    const QFont hFont = MakeFont(std::trunc(14 * m_dScale));
+    const QFont vFont = MakeFont(std::trunc(13 * m_dScale));
+    int left = LeftLabelsEdge(sides, hFont);
+    if (sides & 1)
+        left = std::min(left, Frame().left - 30);  // zero marks
+    const QString title = platform::DecodeText(m_strTitleY);
+    if (!title.trimmed().isEmpty()) {
+        const QFontMetrics metrics(vFont);
+        const int inkTop = metrics.tightBoundingRect(title).top();  // negative: above the baseline
+        left = std::min(left, VerticalTitleX(sides, hFont, vFont, false) + metrics.ascent() + std::min(inkTop, 0));
+    }
+    return static_cast<int>(std::max(0LL, static_cast<long long>(m_rcAxis.left) - left));
+}
+
 void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
 {
-    if (m_rcWorld.Width() == 0 || m_rcWorld.Height() == 0 || !ComputeLayout())
+    ComputeLayout();
+    if (!AreaUsable())
         return;
     const double s = m_dScale;
     const QFont hFont = MakeFont(std::trunc(14 * s));
@@ -388,10 +468,10 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
     const int cy = QFontMetrics(hFont).height();
     const int vMid = static_cast<int>((static_cast<long long>(m_rcAxis.top) + m_rcAxis.bottom) / 2);
     const int hMid = static_cast<int>((static_cast<long long>(m_rcAxis.left) + m_rcAxis.right) / 2);
-    TextOut(painter, vFont, true, static_cast<int>(f.left - 45 * s), vMid, Align::Center, m_strTitleY);
+    TextOut(painter, vFont, true, VerticalTitleX(sides, hFont, vFont, true), vMid, Align::Center, m_strTitleY);
     TextOut(painter, hFont, false, hMid, static_cast<int>(f.top - 2 * cy - 15 * s), Align::Center, m_strTitleX);
 
-    const bool vertical = m_nMode != 0 || std::trunc(m_rcWorld.top * m_dFactorY) > 999999;
+    const bool vertical = VerticalLabelsRotated();
     for (const StripTick& t : StripTicks()) {
         const bool minor = t.label.empty();
         if (!minor) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class QPainter;
 
 // A rectangle with the Windows convention: right and bottom lie just outside it.
@@ -48,8 +49,12 @@ public:
     // The vertical ticks repeated in every strip, as Draw places them.
     std::vector<StripTick> StripTicks() const;
 
-    // sides: 1 left, 2 right, 4 top, 8 bottom. Zero marks only when not printing.
+    // sides: 1 left, 2 right, 4 top, 8 bottom. Zero marks only when not printing. The
+    // frame is drawn whenever the rectangles are usable, ticks only where a factor is.
     void Draw(QPainter& painter, int sides, bool printing = false);
+    // Pixels left of the axis rectangle that Draw(sides) needs for frame, ticks, labels
+    // and a vertical title clear of them; lays the ticks out. 0 when nothing is drawn.
+    int LeftRoom(int sides);
     void DrawGrid(QPainter& painter) const;
     static void DrawXTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
     static void DrawYTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
@@ -85,7 +90,15 @@ public:
 
 private:
     bool Clear();
+    static bool FactorUsable(double factor);
+    bool AreaUsable() const;
     bool ParamsUsable() const;
+    // Device x of the leftmost tick or label on the left side.
+    int LeftLabelsEdge(int sides, const QFont& hFont) const;
+    // Device x of the vertical title's left edge, clear of the left tick labels (or,
+    // keeping it on the device, as near to that as x >= 0 allows).
+    int VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont, bool keepOnDevice) const;
+    bool VerticalLabelsRotated() const;
     AxisRect Frame() const;
 };
 

@@ -43,11 +43,14 @@ inline std::string WriteProject(const std::string& dir, const std::string& name,
     return testsupport::WriteFile(dir + "/" + name + ".qvx", text);
 }
 
-// The site map opens with the project, at no stored place, without a static map service.
+// The site map opens with the project, at no stored place, without a static map service,
+// with the background's first type and opacity.
 inline void ResetSiteMapSettings()
 {
     platform::Settings store;
     store.Remove(AppSettings::kMapView);
+    store.Remove(AppSettings::kMapType);
+    store.Remove(AppSettings::kMapOpacity);
     store.WriteInt(AppSettings::kMapVisible, 1);
     store.Remove(CBackgroundMap::kKeyKey);
 }

@@ -36,17 +36,19 @@ const QSize kClient(600, 400);
 
 // Two profiles whose samples count up, so that the colour changes every few traces
 // (16-bit values wrap around the whole range).
-std::string WriteProject(const std::string& dir)
+std::string WriteProject(const std::string& dir, int frequencySteps = 1)
 {
     projectfixtures::ProfileFiles files;
     files.traces = kTraces;
     files.samples = kSamples;
     projectfixtures::WriteProfile(dir, "LINE01", files, 1);
     projectfixtures::WriteProfile(dir, "LINE02", files, 7000);
-    // A sampling frequency of 1000 MHz, so that the axes have a scale.
+    // A sampling frequency of 10000 MHz by default, so that the axes have a scale whose
+    // labels (up to 51 ns) leave the data area at its usual place.
     for (const char* rad : {"/LINE01.RAD", "/LINE02.RAD"})
-        testsupport::WriteFile(dir + rad, testsupport::ReadFile(dir + rad) +
-                                              "FREQUENCY STEPS:10\r\nSYSTEM CALIBRATION:0.0001\r\n");
+        testsupport::WriteFile(dir + rad, testsupport::ReadFile(dir + rad) + "FREQUENCY STEPS:" +
+                                              std::to_string(frequencySteps) +
+                                              "\r\nSYSTEM CALIBRATION:0.0001\r\n");
     return testsupport::WriteFile(dir + "/Site.qvx",
                                   "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
                                   "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
@@ -87,7 +89,6 @@ protected:
         RadargramState state;
         TraceWindowCache windows;
         std::vector<TraceWindowRow> windowRows;
-        std::vector<DataRowExtent> extents;
         const KRadarProfileSet* set = doc.GetCurrentSet();
         for (int i = 0; i < doc.GetVisibleProfileCount(); ++i) {
             const int column = doc.m_nFirstVisibleProfile + i;
@@ -96,15 +97,14 @@ protected:
             const bool forward = doc.IsProfileForward(p) != 0;
             state.rows.push_back({p, offset, forward});
             windowRows.push_back({p, offset, forward});
-            extents.push_back({p->m_header.m_lastTrace, offset});
         }
         int trace = doc.m_nFirstVisibleTrace;
         int sample = doc.m_nFirstVisibleSample;
-        state.view = ComputeDataRect(kClient.width(), kClient.height(), extents, kSamples, trace, sample);
         state.client = kClient;
         state.settings = &settings;
         state.setOffset = doc.m_setOffsets[static_cast<std::size_t>(doc.m_nCurSet)];
         state.markerIndexOffset = doc.GetMarkerIndexOffset();
+        state.view = RadargramRenderer::LayOutDataArea(state, trace, sample);
         windows.SetRows(windowRows);
         windows.SetOptions(&settings, false, true, false);
         windows.LoadTraceWindow();
@@ -186,6 +186,47 @@ TEST_F(DataViewTest, PicturesFollowTheRowsTheDocumentShows)
     const QImage shown = view->RenderPicture();
     EXPECT_EQ(Colour(SampleAt(doc, 0, 5, 200)), shown.pixel(55, 250));
     EXPECT_EQ(DirectPicture(), shown);
+}
+
+// At 1000 MHz the strips reach 150 ns: labels of three digits need more room than the
+// usual 50 pixels, so the data area moves right and the title "Time [ns]" stays on
+// screen, left of them; mouse and picture follow the moved area.
+TEST(DataViewAxes, WideTimeLabelsMoveTheDataAreaRight)
+{
+    testsupport::ResetBoxes();
+    AppSettings settings;
+    CQuarvisDoc doc{settings};
+    ASSERT_EQ(1, doc.OnOpenDocument(WriteProject(testsupport::ScratchDir(), 10)));
+    CChildFrame frame(doc);
+    CQuarvisView* view = frame.GetView();
+    view->resize(kClient);
+    view->OnInitialUpdate();
+    const DataViewTransform v = view->BuildState(kClient).view;
+    ASSERT_GT(v.marginX, 50);
+    EXPECT_LT(v.marginX, 80);
+    EXPECT_EQ(kClient.width() - 70, v.marginX + v.width);  // the right side keeps its room
+    EXPECT_EQ(v.width, doc.m_nVisibleTraces);
+
+    const QImage shown = view->RenderPicture();
+    EXPECT_EQ(qRgb(0, 0, 0), shown.pixel(v.marginX - 5, 120));  // the frame, 5 pixels out
+    const QRgb first = 0xFF000000u | RadargramRenderer::ColorFromSample16(settings.m_palette,
+                                                                          SampleAt(doc, 0, 0, 10));
+    EXPECT_EQ(first, shown.pixel(v.marginX, v.marginY + 10));
+    // The title lies whole between the window's edge and the labels: its leftmost column
+    // is inside, and the column the old place began in is blank.
+    auto darkInColumn = [&](int x) {
+        for (int y = v.marginY; y < v.marginY + v.height; ++y)
+            if (qGray(shown.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(darkInColumn(0));
+    int titleLeft = -1;
+    for (int x = 0; x < v.marginX - 40 && titleLeft < 0; ++x)
+        if (darkInColumn(x))
+            titleLeft = x;
+    EXPECT_GE(titleLeft, 1) << "no title left of the labels";
+    EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
 TEST(DataViewFrame, OpeningAndClosingTheProjectBringsAndTakesTheDataView)

@@ -689,7 +689,9 @@ protected:
         Open(WriteDiffractions(testsupport::ScratchDir(), velocity, diffractors));
         view->resize(1000, kGroundSamples + 100);
         view->OnUpdate();
-        ASSERT_EQ(880, Layout().width);
+        // Room for the whole aperture of the second diffractor (650 + 200 traces) beside
+        // the labels of up to 256 ns.
+        ASSERT_GE(Layout().width, 860);
         ASSERT_EQ(kGroundSamples, Layout().StripHeight());
     }
     QPoint Apex(const Diffractor& d) { return Layout().toScreen(0, d.trace, kZeroLevel + d.depth).toPoint(); }

@@ -332,6 +332,49 @@ TEST_F(MapPickingTest, GpsMenuSetsDirectionMapTypeAndOpacity)
     EXPECT_TRUE(Find(MenuAt(v, onLine), "Google Map/Map type/Terrain").checked);
 }
 
+// The background's type and opacity outlive the map: the next map of this run, and the
+// next run of the program, start with them.
+TEST_F(MapPickingTest, MapTypeAndOpacityAreKeptForTheNextMap)
+{
+    const std::string path = GpsLine(testsupport::ScratchDir());
+    auto choose = [&](int id) {
+        CMapView& v = Open(path);
+        const KGPSProfile& g = dynamic_cast<const KGPSProfile&>(Line(0));
+        MenuAt(v, v.WorldToScreen(g.GetScaledPosition(true, 8)), id);
+    };
+    auto reopened = [&](int type, int opacity, const char* checked) {
+        app->OnFileClose();
+        CMapView& v = Open(path);
+        const KGPSProfile& g = dynamic_cast<const KGPSProfile&>(Line(0));
+        EXPECT_EQ(v.m_background.m_nMapType, type) << checked;
+        EXPECT_EQ(v.m_background.m_bEnabled, opacity > 0 ? 1 : 0) << checked;
+        if (opacity > 0)
+            EXPECT_EQ(v.m_background.m_nOpacity, opacity) << checked;
+        EXPECT_TRUE(Find(MenuAt(v, v.WorldToScreen(g.GetScaledPosition(true, 8))), checked).checked) << checked;
+    };
+    choose(9);   // Terrain
+    choose(13);  // 40 %
+    reopened(2, 102, "Google Map/Opaqity/40%");
+    reopened(2, 102, "Google Map/Map type/Terrain");
+    choose(ID_MAP_OPACITY_OFF);
+    reopened(2, 0, "Google Map/Opaqity/Off");
+
+    // Written at exit, read at the next start.
+    app->ExitInstance();
+    {
+        const platform::Settings store;
+        EXPECT_EQ(store.GetInt(AppSettings::kMapType, -1), 2);
+        EXPECT_EQ(store.GetInt(AppSettings::kMapOpacity, -1), 0);
+    }
+    Start();
+    reopened(2, 0, "Google Map/Opaqity/Off");
+    choose(7);  // Roadmap
+    choose(ID_MAP_OPACITY_100);
+    app->ExitInstance();
+    Start();
+    reopened(0, 255, "Google Map/Map type/Roadmap");
+}
+
 // The menu reads the direction of the channel shown: the document's channel stays.
 TEST_F(MapPickingTest, TwoChannelGpsMenuKeepsTheChannel)
 {

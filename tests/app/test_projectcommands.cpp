@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -351,6 +353,49 @@ TEST_F(ProjectCommandsTest, EntriesAreEnabledAsTheProjectAllows)
     // A key of a greyed command does nothing.
     Key(Qt::Key_F);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// File > Open in the real dialog: a path typed into the name field and Return open the
+// project, and it stays open once the key has come and gone; with a project open, its
+// warning is answered first.
+TEST_F(ProjectCommandsTest, ATypedPathAndReturnOpenTheProjectForGood)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string first = WriteProject(dir, "First", {"LINE01"});
+    const std::string second = WriteProject(dir, "Second", {"LINE01", "LINE02"});
+    platform::SetFileDialogResponder({});
+    for (const std::string& path : {first, second}) {
+        testsupport::ResetBoxes();
+        const bool shown = appfixtures::RunModal<QFileDialog>(
+            [&] { Key(Qt::Key_O, Qt::ControlModifier); },
+            [&](QFileDialog& dialog) {
+                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(nullptr, name);
+                // The floating bars share the frame's activation offscreen: make the
+                // dialog the window that keys go to, as it is on a desktop.
+                QApplication::setActiveWindow(&dialog);
+                name->setFocus();
+                QTest::keyClicks(name, QString::fromStdString(path));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+        ASSERT_TRUE(shown) << path;
+        // What follows the key: its release where the focus went, and pending events.
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyRelease(focus, Qt::Key_Return);
+        QTest::qWait(50);
+        CQuarvisDoc* doc = app->GetActiveDocument();
+        ASSERT_NE(nullptr, doc) << path;
+        EXPECT_EQ(path, doc->GetPathName());
+        EXPECT_NE(nullptr, frame->GetDataView());
+        const std::size_t boxes = path == first ? 0 : 1;
+        ASSERT_EQ(boxes, testsupport::Boxes().size());
+        if (boxes)
+            EXPECT_EQ("Current project will be closed!", testsupport::Boxes()[0].text);
+    }
 }
 
 }  // namespace

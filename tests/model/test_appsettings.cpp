@@ -46,6 +46,8 @@ void ExpectDefaults(const AppSettings& s)
     EXPECT_EQ(1, s.m_nOrientation);
     EXPECT_EQ(0, s.m_nCoordOrder);
     EXPECT_EQ("", s.m_strCurDir);
+    EXPECT_EQ(1, s.m_nMapType);
+    EXPECT_EQ(100, s.m_nMapOpacity);
     EXPECT_EQ(100.0, s.m_dVelocity);
     EXPECT_TRUE(s.m_palette == PaletteData());
     for (const std::string& name : s.m_strMarkerTypes)
@@ -78,7 +80,7 @@ TEST(AppSettings, EmptyStoreGivesDefaultsAndSavingWritesEveryValue)
                             AppSettings::kProfSize, AppSettings::kMaxProfile, AppSettings::kUnits,
                             AppSettings::kTitleFlag, AppSettings::kTitleText, AppSettings::kOrientation,
                             AppSettings::kCoordOrder, AppSettings::kCurDir, AppSettings::kVelocity,
-                            AppSettings::kPalette})
+                            AppSettings::kPalette, AppSettings::kMapType, AppSettings::kMapOpacity})
         EXPECT_TRUE(store.Contains(key)) << key;
     for (int type = 0; type < AppSettings::kMarkerTypes; ++type)
         EXPECT_TRUE(store.Contains(AppSettings::MarkerTypeKey(type))) << type;
@@ -116,6 +118,8 @@ TEST(AppSettings, ValuesWrittenComeBack)
     written.m_nOrientation = 0;
     written.m_nCoordOrder = 1;
     written.m_strCurDir = "/home/u/qvx projects/\xc3\xa4";  // UTF-8
+    written.m_nMapType = 3;
+    written.m_nMapOpacity = 0;
     written.m_dVelocity = 123.25;
     written.m_palette.colors[5] = 0x00FF8040;
     written.m_palette.contrast = 12.7f;
@@ -138,6 +142,8 @@ TEST(AppSettings, ValuesWrittenComeBack)
     EXPECT_EQ(0, read.m_nOrientation);
     EXPECT_EQ(1, read.m_nCoordOrder);
     EXPECT_EQ(written.m_strCurDir, read.m_strCurDir);
+    EXPECT_EQ(3, read.m_nMapType);
+    EXPECT_EQ(0, read.m_nMapOpacity);
     EXPECT_EQ(123.25, read.m_dVelocity);
     EXPECT_TRUE(read.m_palette == written.m_palette);
     EXPECT_EQ(written.m_strMarkerTypes, read.m_strMarkerTypes);
@@ -190,6 +196,9 @@ TEST(AppSettings, CorruptValuesFallBackToTheirDefaults)
         {"zero level far", [](platform::Settings& s) { s.WriteInt("ZeroLevel", 2000000000); }},
         {"units 5", [](platform::Settings& s) { s.WriteInt("Units", 5); }},
         {"coord order bytes", [](platform::Settings& s) { s.WriteBinary("CoordOrder", std::string("\x01\x00", 2)); }},
+        {"map type 4", [](platform::Settings& s) { s.WriteInt("MapType", 4); }},
+        {"map opacity 101", [](platform::Settings& s) { s.WriteInt("MapOpacity", 101); }},
+        {"map opacity -20", [](platform::Settings& s) { s.WriteInt("MapOpacity", -20); }},
     };
     int n = 0;
     for (const auto& [name, corrupt] : cases) {

@@ -188,7 +188,7 @@ TEST_F(BackgroundMapTest, DrawingNeverDownloads)
     EXPECT_FALSE(map.NeedsDownload());
 }
 
-TEST_F(BackgroundMapTest, NoServerOrNoKeyWarnsOnceThenStaysSilent)
+TEST_F(BackgroundMapTest, NoServerWarnsOnceNoServiceSetUpStaysSilent)
 {
     {
         QTcpServer closed;
@@ -202,13 +202,26 @@ TEST_F(BackgroundMapTest, NoServerOrNoKeyWarnsOnceThenStaysSilent)
         EXPECT_EQ(testsupport::Boxes()[0].text, "Google map: failed to load map.");
         EXPECT_EQ(map.m_bLoaded, 0);
     }
-    testsupport::ResetBoxes();
-    PointSettingsAt(server.Port(), "");
+    // No key or no host: nothing is asked, so nothing failed and no box comes, however
+    // often the map paints or the user asks again.
     server.body = PngBytes(640, 640, Qt::blue);
-    CBackgroundMap map(folder);
-    Paint(map);
-    EXPECT_TRUE(server.requests.empty());  // no key: nothing is sent
-    EXPECT_EQ(testsupport::Boxes().size(), 1u);
+    for (const char* setting : {CBackgroundMap::kKeyKey, CBackgroundMap::kHostKey}) {
+        testsupport::ResetBoxes();
+        PointSettingsAt(server.Port());
+        {
+            platform::Settings store;
+            store.WriteString(setting, "");
+            store.Flush();
+        }
+        CBackgroundMap map(folder);
+        EXPECT_FALSE(map.NeedsDownload()) << setting;
+        EXPECT_FALSE(map.Download()) << setting;
+        map.ForgetFailure();
+        const QImage canvas = Paint(map);
+        EXPECT_TRUE(server.requests.empty()) << setting;
+        EXPECT_TRUE(testsupport::Boxes().empty()) << setting;
+        EXPECT_EQ(canvas.pixel(100, 100), qRgb(255, 255, 255)) << setting;
+    }
 }
 
 TEST_F(BackgroundMapTest, OpacityPercent)

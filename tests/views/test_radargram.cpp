@@ -339,6 +339,27 @@ TEST(RadargramRendering, SeparatorsOffsetLineAndAxes)
     }
 }
 
+// A header without sampling steps gives no time per sample: the data still gets its
+// frame, its distance scale and both titles, only the time axis has no ticks.
+TEST(RadargramRendering, AxesFrameTheDataWithoutASamplingFrequency)
+{
+    Scene scene;
+    KBaseLineProfile& a = scene.Add(false, 200, 128);
+    a.m_header.m_frequencySteps = 0;
+    ASSERT_EQ(0.0, a.m_header.GetSamplingFrequency());
+    View view(scene, {{&a, 0, true}}, 200, 128);
+    view.Paint();
+    const QRgb black = qRgb(0, 0, 0);
+    EXPECT_EQ(black, view.picture.pixel(45, 100)) << "left edge of the frame";
+    EXPECT_EQ(black, view.picture.pixel(150, 45)) << "top edge";
+    EXPECT_EQ(black, view.picture.pixel(255, 100)) << "right edge";
+    EXPECT_EQ(black, view.picture.pixel(150, 50 + 128 - 4 + 5)) << "bottom edge";
+    EXPECT_EQ(black, view.picture.pixel(50, 50 + 124 + 5 + 7)) << "labelled distance tick at 0 m";
+    EXPECT_FALSE(view.axis.m_ticksX.empty());
+    EXPECT_TRUE(view.axis.m_ticksY.empty());
+    EXPECT_EQ("Time [ns]", view.axis.m_strTitleY);
+}
+
 TEST(DataViewTransform, DataRectClampsTheScrollPosition)
 {
     struct Case {

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,7 +101,6 @@ TEST(ScaleAxis, StripsRepeatTicksButNotNextToTheNextStrip)
 TEST(ScaleAxis, RefusesWhatCannotBeLaidOut)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
         AxisRect world;
@@ -106,11 +108,6 @@ TEST(ScaleAxis, RefusesWhatCannotBeLaidOut)
         int rows;
         double scale;
     } cases[] = {
-        {"zero_factor", {0, 0, 100, 100}, 0, 1, 1, 1},
-        {"negative_factor", {0, 0, 100, 100}, 1, -0.5, 1, 1},
-        {"nan_factor", {0, 0, 100, 100}, nan, 1, 1, 1},
-        {"infinite_factor", {0, 0, 100, 100}, 1, inf, 1, 1},
-        {"denormal_factor", {0, 0, 100, 100}, 1e-320, 1, 1, 1},
         {"no_rows", {0, 0, 100, 100}, 1, 1, 0, 1},
         {"too_many_rows", {0, 0, 100, 100}, 1, 1, 100000, 1},
         {"zero_scale", {0, 0, 100, 100}, 1, 1, 1, 0},
@@ -211,6 +208,120 @@ bool AnyDark(const QImage& image, int x0, int y0, int x1, int y1)
             if (qGray(image.pixel(x, y)) < 128)
                 return true;
     return false;
+}
+
+TEST(ScaleAxis, AnAxisWithoutAFactorIsFramedAndTheOtherOneTicked)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double fx, fy;
+        bool ticksX, ticksY;
+    } cases[] = {
+        {"zero_y", 0.05, 0, true, false},         {"infinite_y", 0.05, inf, true, false},
+        {"nan_y", 0.05, nan, true, false},        {"negative_y", 0.05, -0.5, true, false},
+        {"denormal_x", 1e-320, 0.05, false, true}, {"zero_x", 0, 0.05, false, true},
+        {"neither", 0, nan, false, false},
+    };
+    for (const auto& c : cases) {
+        CScaleAxis a;
+        a.SetParams({100, 100, 300, 200}, {0, 0, 200, 100}, c.fx, c.fy, 0, 1, 1, 5, 0);
+        a.SetTitle(true, "Distance [m]");
+        a.SetTitle(false, "Time [ns]");
+        EXPECT_EQ(a.ComputeLayout(), c.ticksX || c.ticksY) << c.name;
+        EXPECT_EQ(!a.m_ticksX.empty(), c.ticksX) << c.name;
+        EXPECT_EQ(!a.m_ticksY.empty(), c.ticksY) << c.name;
+        const QImage image = Render(a, 15);
+        for (auto [x, y] : {std::pair{200, 95}, {95, 150}, {305, 150}, {200, 205}})
+            EXPECT_EQ(image.pixel(x, y), qRgb(0, 0, 0)) << c.name << ": frame at " << x << "," << y;
+        EXPECT_TRUE(AnyDark(image, 150, 50, 250, 70)) << c.name << ": horizontal title";
+        EXPECT_TRUE(AnyDark(image, 40, 110, 60, 190)) << c.name << ": vertical title";
+        EXPECT_EQ(AnyDark(image, 92, 216, 108, 232), c.ticksX) << c.name << ": label of 0 below";
+        EXPECT_EQ(AnyDark(image, 60, 96, 84, 110), c.ticksY) << c.name << ": left label of 0";
+    }
+}
+
+TEST(ScaleAxis, VerticalTitleStaysClearOfWideLabels)
+{
+    // Ticks of 0.2 ns per pixel down to 1000 and more: labels of up to four digits, on
+    // screen and, four times larger, on paper.
+    struct Case {
+        const char* name;
+        double scale;
+        int worldTop;
+        bool printing;
+    } cases[] = {
+        {"screen_three_digits", 1.0, 600, false},
+        {"screen_four_digits", 1.0, 5200, false},
+        {"paper_four_digits", 4.0, 5200 * 4, true},
+    };
+    for (const auto& c : cases) {
+        CScaleAxis a;
+        const int left = static_cast<int>(200 * c.scale);
+        const int height = static_cast<int>(60 * c.scale);
+        a.SetParams({left, 20, left + 100, 20 + height}, {0, c.worldTop, 100, c.worldTop + height}, 0.05,
+                    0.2 / c.scale, 0, 1, 1, 5, 0);
+        a.m_dScale = c.scale;
+        QImage labels(left + 200, height + 100, QImage::Format_RGB32);
+        labels.fill(Qt::white);
+        {
+            QPainter p(&labels);
+            a.Draw(p, 1, c.printing);
+        }
+        a.SetTitle(false, "Time [ns]");
+        const int room = a.LeftRoom(1);
+        QImage titled(labels.size(), QImage::Format_RGB32);
+        titled.fill(Qt::white);
+        {
+            QPainter p(&titled);
+            a.Draw(p, 1, c.printing);
+        }
+        // The title's pixels are those the untitled drawing lacks.
+        int titleRight = -1, titleLeft = left, labelsLeft = left;
+        for (int y = 0; y < labels.height(); ++y)
+            for (int x = 0; x < left; ++x) {
+                const bool label = qGray(labels.pixel(x, y)) < 160;
+                if (label)
+                    labelsLeft = std::min(labelsLeft, x);
+                else if (qGray(titled.pixel(x, y)) < 160) {
+                    titleRight = std::max(titleRight, x);
+                    titleLeft = std::min(titleLeft, x);
+                }
+            }
+        ASSERT_GE(titleRight, 0) << c.name << ": no title drawn";
+        EXPECT_LT(titleRight, labelsLeft) << c.name << ": the title runs into the labels";
+        EXPECT_GE(titleLeft, left - room) << c.name << ": LeftRoom " << room << " misses the title";
+        EXPECT_LT(titleLeft, left - room + static_cast<int>(4 * c.scale) + 2) << c.name << ": LeftRoom " << room;
+    }
+}
+
+// An area too near the left edge for both (the site map's fixed frame) keeps its title
+// whole at x >= 0 rather than clear of the labels. Drawn 100 pixels right, so that what
+// would be cut off shows.
+TEST(ScaleAxis, VerticalTitleStaysOnTheDevice)
+{
+    const int left = 50;
+    CScaleAxis a;
+    a.SetParams({left, 20, left + 100, 80}, {0, 5200, 100, 5260}, 0.05, 0.2, 0, 1, 1, 5, 0);
+    auto draw = [&] {
+        QImage image(left + 300, 160, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.translate(100, 0);
+        a.Draw(p, 1);
+        return image;
+    };
+    const QImage untitled = draw();
+    a.SetTitle(false, "Time [ns]");
+    const QImage titled = draw();
+    int titleLeft = titled.width();
+    for (int y = 0; y < titled.height(); ++y)
+        for (int x = 0; x < 100 + left; ++x)
+            if (titled.pixel(x, y) != untitled.pixel(x, y))
+                titleLeft = std::min(titleLeft, x);
+    ASSERT_LT(titleLeft, 100 + left) << "no title drawn";
+    EXPECT_GE(titleLeft, 100);
 }
 
 TEST(ScaleAxis, DrawsFrameTicksLabelsAndTitles)

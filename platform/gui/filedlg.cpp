@@ -129,11 +129,13 @@ bool RunFileDialog(const FileDialogRequest& request, std::vector<std::string>& p
     return true;
 }
 
-bool OpenFileDialog(const std::string& defaultExtension, const std::string& fileName, const std::string& filter,
-                    unsigned flags, WindowHandle owner, std::string& path)
+namespace {
+
+bool RunOneFileDialog(bool save, const std::string& defaultExtension, const std::string& fileName,
+                      const std::string& filter, unsigned flags, WindowHandle owner, std::string& path)
 {
     FileDialogRequest request;
-    request.save = false;
+    request.save = save;
     request.defaultExtension = defaultExtension;
     request.fileName = fileName;
     request.filter = filter;
@@ -142,17 +144,18 @@ bool OpenFileDialog(const std::string& defaultExtension, const std::string& file
     return RunFileDialog(request, path);
 }
 
+}  // namespace
+
+bool OpenFileDialog(const std::string& defaultExtension, const std::string& fileName, const std::string& filter,
+                    unsigned flags, WindowHandle owner, std::string& path)
+{
+    return RunOneFileDialog(false, defaultExtension, fileName, filter, flags, owner, path);
+}
+
 bool SaveFileDialog(const std::string& defaultExtension, const std::string& fileName, const std::string& filter,
                     unsigned flags, WindowHandle owner, std::string& path)
 {
-    FileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = defaultExtension;
-    request.fileName = fileName;
-    request.filter = filter;
-    request.flags = flags;
-    request.owner = owner;
-    return RunFileDialog(request, path);
+    return RunOneFileDialog(true, defaultExtension, fileName, filter, flags, owner, path);
 }
 
 void SetFileDialogResponder(FileDialogHandler responder)

@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include <algorithm>
@@ -610,18 +611,45 @@ void CMainFrame::OnHelpUserManual()
                              platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
 }
 
+QList<QMdiSubWindow*> CMainFrame::ArrangeableWindows(QMdiArea::WindowOrder order) const
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_pMdiClient->subWindowList(order))
+        if (window->isVisible()) {
+            if (window->isMaximized() || window->isMinimized())
+                window->showNormal();
+            windows.push_back(window);
+        }
+    return windows;
+}
+
 void CMainFrame::OnWindowCascade()
 {
-    m_pMdiClient->cascadeSubWindows();
+    // Each window keeps most of the client, stepped down and right by a caption's height so
+    // that every caption stays in reach; the active window ends on top. (The library's own
+    // cascade sizes the windows by their size hints, which leaves only their toolbars.)
+    const QList<QMdiSubWindow*> windows = ArrangeableWindows(QMdiArea::StackingOrder);
+    if (windows.isEmpty())
+        return;
+    const QRect room = m_pMdiClient->viewport()->rect();
+    const int count = static_cast<int>(windows.size());
+    const int step = std::max(windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                                    windows.front()),
+                              16);
+    const int width = std::max(room.width() - (count - 1) * step, room.width() / 2);
+    const int height = std::max(room.height() - (count - 1) * step, room.height() / 2);
+    for (int i = 0; i < count; ++i) {
+        const int x = std::min(i * step, std::max(room.width() - width, 0));
+        const int y = std::min(i * step, std::max(room.height() - height, 0));
+        windows[i]->setGeometry(x, y, width, height);
+        windows[i]->raise();
+    }
 }
 
 void CMainFrame::OnWindowTileVert()
 {
     // Side by side, each window the client's full height.
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* window : m_pMdiClient->subWindowList())
-        if (window->isVisible())
-            windows.push_back(window);
+    const QList<QMdiSubWindow*> windows = ArrangeableWindows(QMdiArea::CreationOrder);
     if (windows.isEmpty())
         return;
     const QRect room = m_pMdiClient->viewport()->rect();
@@ -629,8 +657,6 @@ void CMainFrame::OnWindowTileVert()
     const int width = std::max(room.width() / count, 1);
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* window = windows[i];
-        if (window->isMaximized() || window->isMinimized())
-            window->showNormal();
         const int right = i == count - 1 ? room.right() + 1 : (i + 1) * width;
         window->setGeometry(QRect(QPoint(i * width, 0), QPoint(right - 1, room.bottom())));
     }

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QPointer>
 
 #include <functional>
@@ -24,7 +25,6 @@ class QAction;
 class QCloseEvent;
 class QLabel;
 class QMenu;
-class QMdiArea;
 class QToolBar;
 
 // The main window: menus (128 without a project, 129 with one), the accelerator table,
@@ -127,6 +127,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The visible MDI windows in the given order, each brought back to its normal size.
+    QList<QMdiSubWindow*> ArrangeableWindows(QMdiArea::WindowOrder order) const;
     struct Command {
         QAction* action = nullptr;  // the menu entry
         std::vector<QAction*> accelerators;

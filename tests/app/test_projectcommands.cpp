@@ -208,6 +208,12 @@ TEST_F(ProjectCommandsTest, WindowMenuArrangesAndListsTheWindows)
 
     frame->GetAction(ID_WINDOW_CASCADE)->trigger();
     EXPECT_NE(child->geometry().topLeft(), other->geometry().topLeft());
+    // Cascaded windows keep most of the client (not shrunk to their toolbars) and stay inside it.
+    for (QMdiSubWindow* window : {static_cast<QMdiSubWindow*>(child), other}) {
+        EXPECT_GE(window->geometry().width(), room.width() / 2);
+        EXPECT_GE(window->geometry().height(), room.height() / 2);
+        EXPECT_TRUE(room.contains(window->geometry())) << window->windowTitle().toStdString();
+    }
     // Arrange Icons tiles, as it always did.
     frame->GetAction(ID_WINDOW_ARRANGE)->trigger();
     EXPECT_EQ(child->geometry().height(), room.height());

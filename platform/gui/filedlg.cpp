@@ -52,6 +52,9 @@ FileDialogAnswer ShowQtFileDialog(const FileDialogRequest& request)
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.save && (request.flags & OFN_OVERWRITEPROMPT)));
         dialog.setNameFilters(QtNameFilters(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+        const QString initialFilter = NameFilterOfExtension(request.filter, request.defaultExtension);
+        if (!initialFilter.isEmpty())
+            dialog.selectNameFilter(initialFilter);
         if (!request.initialFolder.empty())
             dialog.setDirectory(DecodePath(request.initialFolder));
         if (!request.fileName.empty())
@@ -88,6 +91,21 @@ QString QtNameFilters(const std::string& filter)
         filters << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+QString NameFilterOfExtension(const std::string& filter, const std::string& extension)
+{
+    if (extension.empty())
+        return {};
+    const QString wanted = QStringLiteral("*.") + QString::fromStdString(extension);
+    for (const QString& nameFilter : QtNameFilters(filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+        const QString patterns = nameFilter.mid(open + 1).chopped(1);
+        for (const QString& pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (pattern.compare(wanted, Qt::CaseInsensitive) == 0)
+                return nameFilter;
+    }
+    return {};
 }
 
 std::string WithDefaultExtension(const std::string& path, const std::string& extension)

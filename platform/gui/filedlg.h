@@ -67,6 +67,11 @@ PLATFORM_API void SetFileDialogResponder(FileDialogHandler responder);
 // "Text (*.txt)|*.txt|..." as Qt name filters, one per pair.
 PLATFORM_API QString QtNameFilters(const std::string& filter);
 
+// The Qt name filter (as QtNameFilters writes it) of the first pair whose patterns take
+// "*.<extension>", compared without case; empty when none does. An open or save dialog
+// shows that filter first, so that the files of its default extension are listed.
+PLATFORM_API QString NameFilterOfExtension(const std::string& filter, const std::string& extension);
+
 // `path` with ".ext" added when its file name has no extension.
 PLATFORM_API std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 

@@ -11,12 +11,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,6 +177,32 @@ TEST(FileDialogFilters, WindowsFilterStringsBecomeQtNameFilters)
     EXPECT_EQ("Text (*.txt *.text);;All files (*.*)",
               platform::QtNameFilters("Text (*.txt)|*.txt;*.text|All files (*.*)|*.*||").toStdString());
     EXPECT_EQ("Pictures (*.png)", platform::QtNameFilters("Pictures|*.png").toStdString());
+}
+
+TEST(FileDialogFilters, TheDialogListsTheFilesOfItsDefaultExtensionFirst)
+{
+    const std::string radar = "Kavrel (*.rd3)|*.rd3|Kavrel (*.rd7)|*.rd7|All files (*.*)|*.*||";
+    EXPECT_EQ("Kavrel (*.rd7)", platform::NameFilterOfExtension(radar, "rd7").toStdString());
+    EXPECT_EQ("Kavrel (*.rd3)", platform::NameFilterOfExtension(radar, "RD3").toStdString());
+    EXPECT_EQ("Text (*.txt *.text)", platform::NameFilterOfExtension("Text|*.txt;*.text", "text").toStdString());
+    EXPECT_TRUE(platform::NameFilterOfExtension(radar, "qvx").isEmpty());
+    EXPECT_TRUE(platform::NameFilterOfExtension(radar, "").isEmpty());
+
+    // The real dialog opens on that filter: a 32-bit project's .rd7 files are listed at once.
+    QString shown;
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        shown = dialog->selectedNameFilter();
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    std::string path;
+    EXPECT_FALSE(platform::OpenFileDialog("rd7", "", radar, platform::OFN_FILEMUSTEXIST, nullptr, path));
+    EXPECT_EQ("Kavrel (*.rd7)", shown.toStdString());
 }
 
 // A dialog with an integer in [0, 4094], a float in [0, 100] and a check box.

@@ -264,6 +264,7 @@ bool MapRenderer::SetupScales(CScaleAxis& axis, const MapState& state, const Axi
     axis.SetParams(inner, shown, factorX, factorY, 0, 1, 0, 5, mode);
     axis.m_dScale = sizeScale;
     axis.m_bGrid = state.showGrid ? 1 : 0;
+    axis.m_bFixedMargins = 1;  // the site map keeps a fixed frame for its scales
     SetScaleTitles(axis, state, multiplier);
     return true;
 }

@@ -379,12 +379,22 @@ void CScaleAxis::DrawTriangleMark(QPainter& painter, bool right, int x, int y, u
     painter.restore();
 }
 
-bool CScaleAxis::VerticalLabelsRotated() const
+bool CScaleAxis::LabelsRotatedByMode() const
 {
     return m_nMode != 0 || (FactorUsable(m_dFactorY) && std::trunc(m_rcWorld.top * m_dFactorY) > 999999);
 }
 
-int CScaleAxis::LeftLabelsEdge(int sides, const QFont& hFont) const
+bool CScaleAxis::VerticalLabelsRotated(int sides, const QFont& hFont, const QFont& vFont) const
+{
+    if (LabelsRotatedByMode())
+        return true;
+    // Within fixed margins, upright labels too wide to leave the title room beside them
+    // (and, as wide, to show whole on the right) turn upward like the grid labels.
+    return m_bFixedMargins && (sides & 1) &&
+           TitleClearX(sides, hFont, vFont, false) < TitleOnDeviceX(vFont);
+}
+
+int CScaleAxis::LeftLabelsEdge(int sides, const QFont& hFont, bool rotated) const
 {
     const double s = m_dScale;
     const int frameLeft = Frame().left;
@@ -393,7 +403,6 @@ int CScaleAxis::LeftLabelsEdge(int sides, const QFont& hFont) const
     int edge = static_cast<int>(frameLeft - 8 * s);  // labelled ticks
     // Rotated labels are a line high; upright ones are as wide as their text (the
     // leading blanks of the formats take no room).
-    const bool rotated = VerticalLabelsRotated();
     const QFontMetrics hMetrics(hFont);
     for (const std::string& label : m_labelsY) {
         const QString text = platform::DecodeText(label).trimmed();
@@ -406,21 +415,31 @@ int CScaleAxis::LeftLabelsEdge(int sides, const QFont& hFont) const
     return edge;
 }
 
-int CScaleAxis::VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont, bool keepOnDevice) const
+int CScaleAxis::TitleClearX(int sides, const QFont& hFont, const QFont& vFont, bool rotated) const
 {
-    const int x = static_cast<int>(Frame().left - 45 * m_dScale);
     // The title reads upward: its glyphs' bottoms face the labels, from the baseline a
     // line's ascent right of x.
     const QFontMetrics metrics(vFont);
     const QRect ink = metrics.tightBoundingRect(platform::DecodeText(m_strTitleY));
     const int gap = std::max(2, static_cast<int>(3 * m_dScale));
-    const int clear = LeftLabelsEdge(sides, hFont) - gap - metrics.ascent() - std::max(ink.bottom(), 0) - 1;
+    return LeftLabelsEdge(sides, hFont, rotated) - gap - metrics.ascent() - std::max(ink.bottom(), 0) - 1;
+}
+
+int CScaleAxis::TitleOnDeviceX(const QFont& vFont) const
+{
+    const QFontMetrics metrics(vFont);
+    return -metrics.ascent() - std::min(metrics.tightBoundingRect(platform::DecodeText(m_strTitleY)).top(), 0);
+}
+
+int CScaleAxis::VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont, bool keepOnDevice) const
+{
+    const int x = static_cast<int>(Frame().left - 45 * m_dScale);
+    const int clear = TitleClearX(sides, hFont, vFont, VerticalLabelsRotated(sides, hFont, vFont));
     if (!keepOnDevice)
         return std::min(x, clear);
     // Never pushed off the device's left edge: a caller without room for both keeps the
     // title readable.
-    const int onDevice = -metrics.ascent() - std::min(ink.top(), 0);
-    return std::min(x, std::max(clear, onDevice));
+    return std::min(x, std::max(clear, TitleOnDeviceX(vFont)));
 }
 
 int CScaleAxis::LeftRoom(int sides)
@@ -430,7 +449,7 @@ int CScaleAxis::LeftRoom(int sides)
         return 0;
     const QFont hFont = MakeFont(std::trunc(14 * m_dScale));
     const QFont vFont = MakeFont(std::trunc(13 * m_dScale));
-    int left = LeftLabelsEdge(sides, hFont);
+    int left = LeftLabelsEdge(sides, hFont, VerticalLabelsRotated(sides, hFont, vFont));
     if (sides & 1)
         left = std::min(left, Frame().left - 30);  // zero marks
     const QString title = platform::DecodeText(m_strTitleY);
@@ -471,7 +490,7 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
     TextOut(painter, vFont, true, VerticalTitleX(sides, hFont, vFont, true), vMid, Align::Center, m_strTitleY);
     TextOut(painter, hFont, false, hMid, static_cast<int>(f.top - 2 * cy - 15 * s), Align::Center, m_strTitleX);
 
-    const bool vertical = VerticalLabelsRotated();
+    const bool vertical = VerticalLabelsRotated(sides, hFont, vFont);
     for (const StripTick& t : StripTicks()) {
         const bool minor = t.label.empty();
         if (!minor) {
@@ -493,7 +512,9 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
             DrawYTick(painter, f.right, t.y, 2, minor, s);
     }
 
-    if (!printing) {
+    // Zero marks stand where rotated labels go; labels rotated only for lack of room keep
+    // their place, and the "0" among them marks the zero.
+    if (!printing && !(vertical && !LabelsRotatedByMode())) {
         const long long stripH = m_rcAxis.Height() / m_nRows + 1;
         const long long z = static_cast<long long>(m_nZeroLevel) - m_rcWorld.top;
         if (z > 0 && z < stripH) {

@@ -82,6 +82,9 @@ public:
     int m_bDown = 0;
     int m_nMode = 0;
     int m_bGrid = 0;
+    // Set by an owner whose frame around the area cannot grow (the site map's 50 pixels):
+    // vertical labels too wide to stand upright beside the title are drawn rotated.
+    int m_bFixedMargins = 0;
     std::vector<int> m_ticksY;
     std::vector<int> m_ticksX;
     std::vector<std::string> m_labelsY;
@@ -93,12 +96,19 @@ private:
     static bool FactorUsable(double factor);
     bool AreaUsable() const;
     bool ParamsUsable() const;
-    // Device x of the leftmost tick or label on the left side.
-    int LeftLabelsEdge(int sides, const QFont& hFont) const;
+    // Device x of the leftmost tick or label on the left side, the labels upright or rotated.
+    int LeftLabelsEdge(int sides, const QFont& hFont, bool rotated) const;
+    // Device x of the vertical title's left edge that just clears the left tick labels,
+    // and the least x that keeps the title on the device.
+    int TitleClearX(int sides, const QFont& hFont, const QFont& vFont, bool rotated) const;
+    int TitleOnDeviceX(const QFont& vFont) const;
     // Device x of the vertical title's left edge, clear of the left tick labels (or,
     // keeping it on the device, as near to that as x >= 0 allows).
     int VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont, bool keepOnDevice) const;
-    bool VerticalLabelsRotated() const;
+    // The grid modes and very large values rotate the vertical labels; so does a lack of
+    // room within fixed margins (m_bFixedMargins).
+    bool LabelsRotatedByMode() const;
+    bool VerticalLabelsRotated(int sides, const QFont& hFont, const QFont& vFont) const;
     AxisRect Frame() const;
 };
 

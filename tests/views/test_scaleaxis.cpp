@@ -324,6 +324,73 @@ TEST(ScaleAxis, VerticalTitleStaysOnTheDevice)
     EXPECT_GE(titleLeft, 100);
 }
 
+// The site map's frame is 50 pixels on every side and its vertical scroll bar covers the
+// last 16 on the right: three-digit labels upright would run into the title on the left and
+// under the scroll bar on the right, so they turn upward. Drawn 100 pixels right, so that
+// what would be cut off shows.
+TEST(ScaleAxis, FixedMarginsTurnLabelsTooWideToStandUpright)
+{
+    const int shift = 100, left = 50, width = 300;  // device: x 0 .. 300, frame 45 px
+    CScaleAxis a;
+    // Zero 20 pixels above the bottom: a red zero mark where the left labels stand.
+    a.SetParams({left, 50, width - left, 250}, {0, -20, 200, 180}, 1.0, 0.6, 0, 1, 0, 5, 0);
+    a.SetTitle(false, "Y Distance [m]");
+    ASSERT_TRUE(a.ComputeLayout());
+    ASSERT_NE(std::find(a.m_labelsY.begin(), a.m_labelsY.end(), "100"), a.m_labelsY.end());
+    const int frameLeft = shift + left - 5, frameRight = shift + width - left + 5;
+    struct Layout {
+        std::vector<bool> darkColumns;  // left of the ticks, from x = 0
+        int rightmost = 0;              // right of the ticks
+        int red = 0;                    // pixels of the zero marks
+    };
+    auto draw = [&](int fixed) {
+        a.m_bFixedMargins = fixed;
+        QImage image(shift + width + 100, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.translate(shift, 0);
+            a.Draw(p, 3);
+        }
+        Layout l;
+        l.darkColumns.assign(frameLeft - 8, false);
+        l.rightmost = frameRight;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    ++l.red;
+                else if (qGray(image.pixel(x, y)) < 160) {
+                    if (x < frameLeft - 8)
+                        l.darkColumns[x] = true;
+                    if (x > frameRight + 8)
+                        l.rightmost = std::max(l.rightmost, x);
+                }
+        return l;
+    };
+    // Title and labels as separate bands of columns: dark, then white, then dark again.
+    auto bands = [](const std::vector<bool>& dark) {
+        int count = 0;
+        for (std::size_t x = 0; x < dark.size(); ++x)
+            if (dark[x] && (x == 0 || !dark[x - 1]))
+                ++count;
+        return count;
+    };
+    auto firstDark = [](const std::vector<bool>& dark) {
+        return static_cast<int>(std::find(dark.begin(), dark.end(), true) - dark.begin());
+    };
+
+    const Layout fixed = draw(1);
+    EXPECT_GE(firstDark(fixed.darkColumns), shift) << "the title leaves the device";
+    EXPECT_GE(bands(fixed.darkColumns), 2) << "the title runs into the labels";
+    EXPECT_LT(fixed.rightmost, shift + width - 16) << "the right labels run under the scroll bar";
+    EXPECT_EQ(fixed.red, 0) << "a zero mark covers the rotated labels, whose 0 marks the zero";
+
+    // An owner that widens its margins keeps the labels upright (and needs the room).
+    const Layout free = draw(0);
+    EXPECT_GT(free.rightmost, fixed.rightmost);
+    EXPECT_GT(free.red, 0);
+}
+
 TEST(ScaleAxis, DrawsFrameTicksLabelsAndTitles)
 {
     CScaleAxis a;

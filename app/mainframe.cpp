@@ -611,11 +611,11 @@ void CMainFrame::OnHelpUserManual()
                              platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
 }
 
-QList<QMdiSubWindow*> CMainFrame::ArrangeableWindows(QMdiArea::WindowOrder order) const
+QList<QMdiSubWindow*> CMainFrame::ArrangeableWindows(QMdiArea::WindowOrder order, bool restoreMinimized) const
 {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* window : m_pMdiClient->subWindowList(order))
-        if (window->isVisible()) {
+        if (window->isVisible() && (restoreMinimized || !window->isMinimized())) {
             if (window->isMaximized() || window->isMinimized())
                 window->showNormal();
             windows.push_back(window);
@@ -626,9 +626,10 @@ QList<QMdiSubWindow*> CMainFrame::ArrangeableWindows(QMdiArea::WindowOrder order
 void CMainFrame::OnWindowCascade()
 {
     // Each window keeps most of the client, stepped down and right by a caption's height so
-    // that every caption stays in reach; the active window ends on top. (The library's own
-    // cascade sizes the windows by their size hints, which leaves only their toolbars.)
-    const QList<QMdiSubWindow*> windows = ArrangeableWindows(QMdiArea::StackingOrder);
+    // that every caption stays in reach; the active window ends on top; minimized windows
+    // stay so. (The library's own cascade sizes the windows by their size hints, which
+    // leaves only their toolbars.)
+    const QList<QMdiSubWindow*> windows = ArrangeableWindows(QMdiArea::StackingOrder, false);
     if (windows.isEmpty())
         return;
     const QRect room = m_pMdiClient->viewport()->rect();
@@ -649,7 +650,7 @@ void CMainFrame::OnWindowCascade()
 void CMainFrame::OnWindowTileVert()
 {
     // Side by side, each window the client's full height.
-    const QList<QMdiSubWindow*> windows = ArrangeableWindows(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow*> windows = ArrangeableWindows(QMdiArea::CreationOrder, true);
     if (windows.isEmpty())
         return;
     const QRect room = m_pMdiClient->viewport()->rect();

@@ -127,8 +127,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The visible MDI windows in the given order, each brought back to its normal size.
-    QList<QMdiSubWindow*> ArrangeableWindows(QMdiArea::WindowOrder order) const;
+    // The visible MDI windows in the given order, each brought back to its normal size;
+    // minimized ones only with restoreMinimized, else they are left out.
+    QList<QMdiSubWindow*> ArrangeableWindows(QMdiArea::WindowOrder order, bool restoreMinimized) const;
     struct Command {
         QAction* action = nullptr;  // the menu entry
         std::vector<QAction*> accelerators;

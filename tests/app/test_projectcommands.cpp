@@ -214,6 +214,11 @@ TEST_F(ProjectCommandsTest, WindowMenuArrangesAndListsTheWindows)
         EXPECT_GE(window->geometry().height(), room.height() / 2);
         EXPECT_TRUE(room.contains(window->geometry())) << window->windowTitle().toStdString();
     }
+    // A minimized window stays so; the other one then takes the whole client.
+    other->showMinimized();
+    frame->GetAction(ID_WINDOW_CASCADE)->trigger();
+    EXPECT_TRUE(other->isMinimized());
+    EXPECT_EQ(child->geometry(), room);
     // Arrange Icons tiles, as it always did.
     frame->GetAction(ID_WINDOW_ARRANGE)->trigger();
     EXPECT_EQ(child->geometry().height(), room.height());

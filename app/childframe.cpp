@@ -22,6 +22,10 @@ CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(pare
     layout->addWidget(m_wndToolBar);
     layout->addWidget(m_pView, 1);
     setWidget(client);
+    // The keys (arrows, Delete) belong to the data view: the frame hands its focus to the
+    // view, not to the first control of the toolbar (the contrast slider).
+    client->setFocusProxy(m_pView);
+    setFocusProxy(m_pView);
 
     // The filter button is the document's command: the main frame routes it with its
     // menu entry and key. The other buttons are the view's own.

@@ -188,6 +188,32 @@ TEST_F(ProjectCommandsTest, MigrationAndSurfaceMarkersShowTheirState)
     EXPECT_EQ(surface->text().toStdString(), "&Hide surface markers");
 }
 
+// Right after opening, the keys go to the data view (arrows scroll it), not to the
+// toolbar's contrast slider, which the arrows would move.
+TEST_F(ProjectCommandsTest, AfterOpeningTheArrowKeysScrollTheDataView)
+{
+    // One profile longer than the view is wide, so that it scrolls.
+    const std::string dir = testsupport::ScratchDir();
+    projectfixtures::ProfileFiles files;
+    files.traces = 3000;
+    projectfixtures::WriteProfile(dir, "LINE01", files);
+    CQuarvisDoc* doc = Open(testsupport::WriteFile(
+        dir + "/long.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y:0.000\r\n"
+                           "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0.000\r\n"
+                           "X_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n"));
+    ASSERT_NE(doc, nullptr);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QApplication::setActiveWindow(frame);
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), frame->GetDataView());
+    const float contrast = doc->GetSettings().m_palette.contrast;
+    const int first = doc->m_nFirstVisibleTrace;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(doc->m_nFirstVisibleTrace, first + 10);
+    EXPECT_EQ(doc->GetSettings().m_palette.contrast, contrast);
+}
+
 TEST_F(ProjectCommandsTest, WindowMenuArrangesAndListsTheWindows)
 {
     ASSERT_NE(Open(WriteProject(testsupport::ScratchDir(), "site")), nullptr);

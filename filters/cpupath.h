@@ -104,3 +104,6 @@ inline __attribute__((always_inline)) d4 DivideFused(d4 a, d4 b, d4 y)
 // AVX2 function, of which Dispatch calls the one the library chose.
 #define TRACEFX_ALWAYS_INLINE inline __attribute__((always_inline))
 #define TRACEFX_AVX2 __attribute__((target("avx2,fma")))
+// The same for a lambda inside such a body: were it called, vectors passed to it by value
+// would cross between the two builds' conventions.
+#define TRACEFX_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,11 +36,9 @@ void SetStart(CFilter* owner, const void* value)
 
 using namespace tracefx::lanes;
 
-// Rows across traces are filtered sixteen at a time, one in each lane: sample i of trace
-// t lies at src + t * n + i, so that a group's samples of a trace share a cache line.
-// They are copied side by side first.
-constexpr std::size_t kRows = kLanes;
-
+// Rows across traces are filtered L at a time, one in each lane: sample i of trace t lies
+// at src + t * n + i, so that a group's samples of a trace share a cache line. They are
+// copied side by side first.
 struct HfirArgs {
     const float* src;
     float* dst;
@@ -48,36 +47,35 @@ struct HfirArgs {
     std::size_t start;
     std::size_t highHalf;
     std::size_t lowHalf;
-    float* rows;        // traces x 16
-    float* background;  // traces x 16
-    double* means;      // traces x 16
-    float* out;         // traces x 16
+    float* rows;        // traces x L
+    float* background;  // traces x L
+    float* out;         // traces x L
 };
 
 template <bool kFused>
 TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
 {
-    for (std::size_t i0 = a.start; i0 < a.n; i0 += kRows) {
-        const std::size_t count = std::min(kRows, a.n - i0);
+    constexpr std::size_t L = kLanesOf<kFused>;
+    for (std::size_t i0 = a.start; i0 < a.n; i0 += L) {
+        const std::size_t count = std::min(L, a.n - i0);
         for (std::size_t t = 0; t < a.traces; ++t) {
             const float* in = a.src + t * a.n + i0;
-            float* row = a.rows + t * kRows;
-            if (count == kRows) {
-                Store(row, Load<f8>(in));
-                Store(row + 8, Load<f8>(in + 8));
+            float* row = a.rows + t * L;
+            if (count == L) {
+                for (std::size_t k = 0; k < L; k += 8)
+                    Store(row + k, Load<f8>(in + k));
             } else {
-                for (std::size_t k = 0; k < kRows; ++k)
+                for (std::size_t k = 0; k < L; ++k)
                     row[k] = k < count ? in[k] : 0.0f;
             }
         }
-        FirLanes<Window::Box, kFused>(a.rows, kRows, a.traces, a.highHalf, a.lowHalf, a.background, a.means, nullptr,
-                                      a.out, kRows);
+        FirLanes<Window::Box, kFused, L>(a.rows, L, a.traces, a.highHalf, a.lowHalf, a.background, nullptr, a.out, L);
         for (std::size_t t = 0; t < a.traces; ++t) {
-            const float* row = a.out + t * kRows;
+            const float* row = a.out + t * L;
             float* out = a.dst + t * a.n + i0;
-            if (count == kRows) {
-                Store(out, Load<f8>(row));
-                Store(out + 8, Load<f8>(row + 8));
+            if (count == L) {
+                for (std::size_t k = 0; k < L; k += 8)
+                    Store(out + k, Load<f8>(row + k));
             } else {
                 for (std::size_t k = 0; k < count; ++k)
                     out[k] = row[k];
@@ -152,19 +150,11 @@ bool CHFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     if (start == n)
         return true;
 
-    std::vector<float> scratch(3 * traces * kRows);
-    std::vector<double> means(traces * kRows);
-    const HfirArgs args{src,
-                        dst,
-                        traces,
-                        n,
-                        start,
-                        highHalf,
-                        lowHalf,
-                        scratch.data(),
-                        scratch.data() + traces * kRows,
-                        means.data(),
-                        scratch.data() + 2 * traces * kRows};
+    // Every value is written before it is read.
+    const std::size_t size = traces * kMostLanes;
+    const std::unique_ptr<float[]> scratch(new float[3 * size]);
+    const HfirArgs args{src,       dst,           traces, n, start, highHalf, lowHalf, scratch.get(), scratch.get() + size,
+                        scratch.get() + 2 * size};
     if (tracefx::UseAvx2())
         HfirAvx2(args);
     else

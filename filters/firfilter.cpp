@@ -31,7 +31,7 @@ struct FirArgs {
     std::size_t highHalf;
     std::size_t lowHalf;
     double* lanes;       // n x L: L traces side by side
-    double* background;  // n x L
+    float* background;   // n x L
     double* work;        // 2 x n x L
     float* out;          // n x L: their result
 };
@@ -104,10 +104,10 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
     const std::size_t traces = static_cast<std::size_t>(info->traces);
     const std::size_t size = n * tracefx::lanes::kMostLanes;
     // Every value is written before it is read.
-    const std::unique_ptr<double[]> scratch(new double[(triangular ? 4 : 2) * size]);
-    const std::unique_ptr<float[]> out(new float[size]);
-    const FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), scratch.get(), scratch.get() + size,
-                       triangular ? scratch.get() + 2 * size : nullptr, out.get()};
+    const std::unique_ptr<double[]> scratch(new double[(triangular ? 3 : 1) * size]);
+    const std::unique_ptr<float[]> out(new float[2 * size]);
+    const FirArgs args{src,      dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), scratch.get(), out.get() + size,
+                       triangular ? scratch.get() + size : nullptr, out.get()};
     if (tracefx::UseAvx2())
         triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
     else

@@ -66,29 +66,6 @@ TRACEFX_ALWAYS_INLINE void StoreLanes(float* p, const Lanes<L>& a)
         Store(p + 4 * k, __builtin_convertvector(a.v[k], f4));
 }
 
-// The lanes rounded to float, kept as doubles.
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE Lanes<L> RoundToFloat(const Lanes<L>& a)
-{
-    Lanes<L> r;
-    for (std::size_t k = 0; k < a.kVectors; ++k)
-        r.v[k] = __builtin_convertvector(__builtin_convertvector(a.v[k], f4), d4);
-    return r;
-}
-
-// A float result into float lanes, or rounded to float into double lanes.
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE void StoreRounded(float* p, const Lanes<L>& a)
-{
-    StoreLanes(p, a);
-}
-
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE void StoreRounded(double* p, const Lanes<L>& a)
-{
-    StoreLanes(p, RoundToFloat(a));
-}
-
 template <std::size_t L>
 TRACEFX_ALWAYS_INLINE Lanes<L> operator+(const Lanes<L>& a, const Lanes<L>& b)
 {
@@ -172,8 +149,11 @@ TRACEFX_ALWAYS_INLINE void ToLanes(const float* traces, std::size_t n, std::size
 {
     std::size_t p = 0;
     if constexpr (kFused) {
-        for (; p + 8 <= n; p += 8)
-            for (std::size_t k0 = 0; k0 < L; k0 += 8) {
+        // Eight traces at a time along the whole trace: traces a power of two apart fall
+        // on one set of the first-level cache, which holds eight of them, not sixteen.
+        const std::size_t end = n / 8 * 8;
+        for (std::size_t k0 = 0; k0 < L; k0 += 8)
+            for (p = 0; p < end; p += 8) {
                 f8 r[8] = {};
                 for (std::size_t k = k0; k < count && k < k0 + 8; ++k)
                     r[k - k0] = Load<f8>(traces + k * n + p);
@@ -196,8 +176,10 @@ TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::siz
 {
     std::size_t p = 0;
     if constexpr (kFused) {
-        for (; p + 8 <= n; p += 8)
-            for (std::size_t k0 = 0; k0 < count; k0 += 8) {
+        // Eight traces at a time along the whole trace, as in ToLanes.
+        const std::size_t end = n / 8 * 8;
+        for (std::size_t k0 = 0; k0 < count; k0 += 8)
+            for (p = 0; p < end; p += 8) {
                 f8 r[8];
                 for (std::size_t q = 0; q < 8; ++q)
                     r[q] = Load<f8>(lanes + (p + q) * L + k0);
@@ -333,16 +315,16 @@ TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std:
 }
 
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
-// x minus its background (half-width highHalf), written at out + p * outStride. x and
-// background hold floats, as floats or as doubles; background holds count x L values, and
-// work (for triangles only) 2 x count x L doubles.
+// x minus its background (half-width highHalf), written at out + p * outStride. x holds
+// floats, as floats or as doubles; background holds count x L floats, and work (for
+// triangles only) 2 x count x L doubles.
 template <Window kWindow, bool kFused, std::size_t L, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
-                                    std::size_t lowHalf, Value* background, double* work, float* out,
+                                    std::size_t lowHalf, float* background, double* work, float* out,
                                     std::size_t outStride)
 {
     AverageLanes<kWindow, kFused, L>(x, stride, count, highHalf, work, [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
-        StoreRounded(background + p * L, LoadLanes<L>(x + p * stride) - mean);
+        StoreLanes(background + p * L, LoadLanes<L>(x + p * stride) - mean);
     });
     AverageLanes<kWindow, kFused, L>(background, L, count, lowHalf, work,
                                      [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA { StoreLanes(out + p * outStride, mean); });

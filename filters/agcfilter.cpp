@@ -58,23 +58,23 @@ struct AgcArgs {
     std::size_t n;
     std::size_t h;
     double gain;
-    double* lanes;  // n x L: L traces side by side
+    float* lanes;   // n x L: L traces side by side
     float* out;     // n x L: their result
 };
 
 // Sample j is divided by the mean of |s| over [j - h, j + h], clipped to the trace (also
 // when the window is longer than the trace). The sum runs along the trace: sample j + h
-// comes in first, then sample j - h - 1 leaves. L traces at a time, one per lane.
-template <bool kFused>
-TRACEFX_ALWAYS_INLINE void AgcBody(const AgcArgs& a)
+// comes in first, then sample j - h - 1 leaves. L traces in lanes, one per lane; kFinite
+// where all their values are tame, so that no quotient needs saturating.
+template <bool kFused, bool kFinite, std::size_t L>
+TRACEFX_ALWAYS_INLINE void AgcLanes(const AgcArgs& a)
 {
-    constexpr std::size_t L = kLanesOf<kFused>;
     const std::size_t n = a.n;
     const std::size_t h = a.h;
     const std::size_t comeEnd = n > h ? n - h : 0;  // j < comeEnd: sample j + h comes in
     const std::size_t leaveStart = h + 1;           // j >= leaveStart: sample j - h - 1 leaves
     const std::size_t head = h < n ? h : n;
-    double* x = a.lanes;
+    const float* x = a.lanes;
     float* out = a.out;
     const d4 gain = Splat<d4>(a.gain);
     const d4 floorStart = Splat<d4>(kFloorStart);
@@ -83,37 +83,50 @@ TRACEFX_ALWAYS_INLINE void AgcBody(const AgcArgs& a)
     const auto put = [&](std::size_t j, const Lanes<L>& mean, const d4& floor) TRACEFX_ALWAYS_INLINE_LAMBDA {
         const Lanes<L> gained = gain * LoadLanes<L>(x + j * L);
         Lanes<L> q;
-        for (std::size_t k = 0; k < q.kVectors; ++k)
-            q.v[k] = Saturate(gained.v[k] / AtLeast(mean.v[k], floor));
+        for (std::size_t k = 0; k < q.kVectors; ++k) {
+            q.v[k] = gained.v[k] / AtLeast(mean.v[k], floor);
+            if constexpr (!kFinite)
+                q.v[k] = Saturate(q.v[k]);
+        }
         StoreLanes(out + j * L, q);
     };
     // Near the ends of the trace, where the window is cut.
-    const auto edge = [&](std::size_t j, Lanes<L>& sum) TRACEFX_ALWAYS_INLINE_LAMBDA {
+    Lanes<L> sum = {};
+    const auto edge = [&](std::size_t j) TRACEFX_ALWAYS_INLINE_LAMBDA {
         if (j < comeEnd)
             sum = sum + Magnitude(LoadLanes<L>(x + (j + h) * L));
         if (j >= leaveStart)
             sum = sum - Magnitude(LoadLanes<L>(x + (j - h - 1) * L));
         const std::size_t lo = j > h ? j - h : 0;
         const std::size_t hi = j < comeEnd ? j + h : n - 1;
-        put(j, Divide<kFused>(sum, MakeDivisor(static_cast<double>(hi - lo + 1))), j <= h ? floorStart : floorLater);
+        put(j, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(hi - lo + 1))),
+            j <= h ? floorStart : floorLater);
     };
+    for (std::size_t k = 0; k < head; ++k)
+        sum = sum + Magnitude(LoadLanes<L>(x + k * L));
+    std::size_t j = 0;
+    for (; j < std::min(leaveStart, n); ++j)
+        edge(j);
+    // The window is whole, and the later floor holds, for j in [leaveStart, comeEnd).
+    for (; j < comeEnd; ++j) {
+        sum = (sum + Magnitude(LoadLanes<L>(x + (j + h) * L))) - Magnitude(LoadLanes<L>(x + (j - h - 1) * L));
+        put(j, Divide<kFused, L, kFinite>(sum, window), floorLater);
+    }
+    for (; j < n; ++j)
+        edge(j);
+}
+
+template <bool kFused>
+TRACEFX_ALWAYS_INLINE void AgcBody(const AgcArgs& a)
+{
+    constexpr std::size_t L = kLanesOf<kFused>;
     for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
         const std::size_t group = std::min(L, a.traces - t0);
-        ToLanes<kFused, L>(a.src + t0 * n, n, group, x);
-        Lanes<L> sum = {};
-        for (std::size_t k = 0; k < head; ++k)
-            sum = sum + Magnitude(LoadLanes<L>(x + k * L));
-        std::size_t j = 0;
-        for (; j < std::min(leaveStart, n); ++j)
-            edge(j, sum);
-        // The window is whole, and the later floor holds, for j in [leaveStart, comeEnd).
-        for (; j < comeEnd; ++j) {
-            sum = (sum + Magnitude(LoadLanes<L>(x + (j + h) * L))) - Magnitude(LoadLanes<L>(x + (j - h - 1) * L));
-            put(j, Divide<kFused>(sum, window), floorLater);
-        }
-        for (; j < n; ++j)
-            edge(j, sum);
-        FromLanes<kFused, L>(out, n, group, a.dst + t0 * n);
+        if (ToLanes<kFused, L>(a.src + t0 * a.n, a.n, group, a.lanes))
+            AgcLanes<kFused, true, L>(a);
+        else
+            AgcLanes<kFused, false, L>(a);
+        FromLanes<kFused, L>(a.out, a.n, group, a.dst + t0 * a.n);
     }
 }
 
@@ -150,7 +163,7 @@ bool CAGCFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     const double gain = g_is32bit ? m_nScale * 65536.0 : static_cast<double>(m_nScale);
 
     // Every value is written before it is read.
-    const std::unique_ptr<double[]> lanes(new double[n * kMostLanes]);
+    const std::unique_ptr<float[]> lanes(new float[n * kMostLanes]);
     const std::unique_ptr<float[]> out(new float[n * kMostLanes]);
     const AgcArgs args{src, dst, static_cast<std::size_t>(info->traces), n, h, gain, lanes.get(), out.get()};
     if (tracefx::UseAvx2())

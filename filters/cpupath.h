@@ -96,6 +96,13 @@ inline __attribute__((always_inline)) d4 DivideFused(d4 a, d4 b, d4 y)
     const d4 q = FusedMultiplyAdd(r, y, q0);
     return r == r ? q : q0;
 }
+
+// The same for a finite dividend, whose remainder is never NaN.
+inline __attribute__((always_inline)) d4 DivideFusedFinite(d4 a, d4 b, d4 y)
+{
+    const d4 q0 = a * y;
+    return FusedMultiplyAdd(FusedMultiplyAdd(-b, q0, a), y, q0);
+}
 }  // namespace lanes
 
 }  // namespace tracefx

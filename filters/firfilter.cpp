@@ -30,7 +30,7 @@ struct FirArgs {
     std::size_t n;
     std::size_t highHalf;
     std::size_t lowHalf;
-    double* lanes;       // n x L: L traces side by side
+    float* lanes;        // n x L: L traces side by side
     float* background;   // n x L
     double* work;        // 2 x n x L
     float* out;          // n x L: their result
@@ -43,8 +43,8 @@ TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
     constexpr std::size_t L = kLanesOf<kFused>;
     for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
         const std::size_t count = std::min(L, a.traces - t0);
-        ToLanes<kFused, L>(a.src + t0 * a.n, a.n, count, a.lanes);
-        FirLanes<kWindow, kFused, L>(a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.work, a.out, L);
+        const bool tame = ToLanes<kFused, L>(a.src + t0 * a.n, a.n, count, a.lanes);
+        FirLanes<kWindow, kFused, L>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.work, a.out, L);
         FromLanes<kFused, L>(a.out, a.n, count, a.dst + t0 * a.n);
     }
 }
@@ -104,10 +104,10 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
     const std::size_t traces = static_cast<std::size_t>(info->traces);
     const std::size_t size = n * tracefx::lanes::kMostLanes;
     // Every value is written before it is read.
-    const std::unique_ptr<double[]> scratch(new double[(triangular ? 3 : 1) * size]);
-    const std::unique_ptr<float[]> out(new float[2 * size]);
-    const FirArgs args{src,      dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), scratch.get(), out.get() + size,
-                       triangular ? scratch.get() + size : nullptr, out.get()};
+    const std::unique_ptr<float[]> lanes(new float[3 * size]);
+    const std::unique_ptr<double[]> work(triangular ? new double[2 * size] : nullptr);
+    const FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
+                       work.get(), lanes.get() + 2 * size};
     if (tracefx::UseAvx2())
         triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
     else

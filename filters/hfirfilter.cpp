@@ -69,7 +69,8 @@ TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
                     row[k] = k < count ? in[k] : 0.0f;
             }
         }
-        FirLanes<Window::Box, kFused, L>(a.rows, L, a.traces, a.highHalf, a.lowHalf, a.background, nullptr, a.out, L);
+        FirLanes<Window::Box, kFused, L>(false, a.rows, L, a.traces, a.highHalf, a.lowHalf, a.background, nullptr,
+                                         a.out, L);
         for (std::size_t t = 0; t < a.traces; ++t) {
             const float* row = a.out + t * L;
             float* out = a.dst + t * a.n + i0;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tracefx::lanes {
 
@@ -105,19 +106,27 @@ TRACEFX_ALWAYS_INLINE Divisor MakeDivisor(double b)
 }
 
 // a / b: a division on the plain build, the fused correction of the product by the
-// reciprocal on the AVX2 build; the same bits. a is never -0 here.
-template <bool kFused, std::size_t L>
+// reciprocal on the AVX2 build; the same bits. a is never -0 here, and finite where
+// kFinite says so.
+template <bool kFused, std::size_t L, bool kFinite = false>
 TRACEFX_ALWAYS_INLINE Lanes<L> Divide(const Lanes<L>& a, const Divisor& d)
 {
     Lanes<L> r;
     for (std::size_t k = 0; k < a.kVectors; ++k) {
-        if constexpr (kFused)
+        if constexpr (kFused && kFinite)
+            r.v[k] = DivideFusedFinite(a.v[k], d.b, d.y);
+        else if constexpr (kFused)
             r.v[k] = DivideFused(a.v[k], d.b, d.y);
         else
             r.v[k] = a.v[k] / d.b;
     }
     return r;
 }
+
+// Values of magnitude below 2^80 keep every sum, mean and quotient of the filters finite
+// and within the range of floats (the largest gain times 2^80, over the smallest mean an
+// AGC divides by, stays below 2^121): such a group needs no check for them.
+inline constexpr int kTameBits = (80 + 127) << 23;
 
 // r[k] holds row k of an 8 x 8 block; afterwards it holds column k.
 TRACEFX_ALWAYS_INLINE void Transpose8(f8 r[8])
@@ -140,34 +149,51 @@ TRACEFX_ALWAYS_INLINE void Transpose8(f8 r[8])
     }
 }
 
-// Traces t0 ... t0 + count - 1 (count <= L) of n samples into lanes of doubles (the
-// filters read each value several times, and convert it once): lanes[p * L + k] = sample
-// p of trace t0 + k; lanes without a trace hold zeros. The AVX2 build transposes blocks of
-// 8 x 8; without its shuffles, value by value is faster.
+// Traces t0 ... t0 + count - 1 (count <= L) of n samples side by side in lanes:
+// lanes[p * L + k] = sample p of trace t0 + k; lanes without a trace hold zeros. The AVX2
+// build transposes blocks of 8 x 8; without its shuffles, value by value is faster. True
+// when every value is tame (below 2^80 in magnitude); the plain build, which divides, does
+// not look and says false.
 template <bool kFused, std::size_t L>
-TRACEFX_ALWAYS_INLINE void ToLanes(const float* traces, std::size_t n, std::size_t count, double* lanes)
+TRACEFX_ALWAYS_INLINE bool ToLanes(const float* traces, std::size_t n, std::size_t count, float* lanes)
 {
     std::size_t p = 0;
+    i8 most = {};  // the largest magnitude's bits
     if constexpr (kFused) {
         // Eight traces at a time along the whole trace: traces a power of two apart fall
         // on one set of the first-level cache, which holds eight of them, not sixteen.
         const std::size_t end = n / 8 * 8;
         for (std::size_t k0 = 0; k0 < L; k0 += 8)
             for (p = 0; p < end; p += 8) {
-                f8 r[8] = {};
-                for (std::size_t k = k0; k < count && k < k0 + 8; ++k)
-                    r[k - k0] = Load<f8>(traces + k * n + p);
-                Transpose8(r);
-                for (std::size_t q = 0; q < 8; ++q) {
-                    double* at = lanes + (p + q) * L + k0;
-                    Store(at, d4{r[q][0], r[q][1], r[q][2], r[q][3]});
-                    Store(at + 4, d4{r[q][4], r[q][5], r[q][6], r[q][7]});
+                // Lanes without a trace read zeros (set one by one: an array cleared at once
+                // becomes a slow string store).
+                f8 r[8];
+                for (std::size_t k = 0; k < 8; ++k) {
+                    r[k] = k0 + k < count ? Load<f8>(traces + (k0 + k) * n + p) : f8{};
+                    const i8 bits = reinterpret_cast<i8>(r[k]) & Splat<i8>(0x7FFFFFFF);
+                    most = most > bits ? most : bits;
                 }
+                Transpose8(r);
+                for (std::size_t q = 0; q < 8; ++q)
+                    Store(lanes + (p + q) * L + k0, r[q]);
             }
     }
     for (; p < n; ++p)
-        for (std::size_t k = 0; k < L; ++k)
-            lanes[p * L + k] = k < count ? traces[k * n + p] : 0.0f;
+        for (std::size_t k = 0; k < L; ++k) {
+            const float v = k < count ? traces[k * n + p] : 0.0f;
+            lanes[p * L + k] = v;
+            if constexpr (kFused) {
+                int bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                most[0] = std::max(most[0], bits & 0x7FFFFFFF);
+            }
+        }
+    if constexpr (!kFused)
+        return false;
+    int largest = 0;
+    for (int k = 0; k < 8; ++k)
+        largest = std::max(largest, most[k]);
+    return largest < kTameBits;
 }
 
 // The other way: the first `count` lanes back into traces.
@@ -213,7 +239,7 @@ TRACEFX_ALWAYS_INLINE bool WithoutWindow(const Value* x, std::size_t stride, std
 // The flat moving average of L series of `count` values, half-width h (cut to the
 // longest centred window that fits), as a running double sum: the window grows, slides
 // and shrinks; each mean, rounded to double, goes to emit(p, mean) in the order of p.
-template <bool kFused, std::size_t L, typename Value, typename Emit>
+template <bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
                                            Emit emit)
 {
@@ -225,17 +251,17 @@ TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, s
         sum = sum + LoadLanes<L>(x + k * stride);
     for (std::size_t k = h; k < w; ++k) {
         sum = sum + LoadLanes<L>(x + k * stride);
-        emit(k - h, Divide<kFused>(sum, MakeDivisor(static_cast<double>(k + 1))));
+        emit(k - h, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(k + 1))));
     }
     const Divisor full = MakeDivisor(static_cast<double>(w));
     for (std::size_t k = w; k < count; ++k) {
         sum = (sum + LoadLanes<L>(x + k * stride)) - LoadLanes<L>(x + (k - w) * stride);
-        emit(k - h, Divide<kFused>(sum, full));
+        emit(k - h, Divide<kFused, L, kFinite>(sum, full));
     }
     for (std::size_t j = count - h; j < count; ++j) {
         const std::size_t leaving = j - h - 1;
         sum = sum - LoadLanes<L>(x + leaving * stride);
-        emit(j, Divide<kFused>(sum, MakeDivisor(static_cast<double>(count - leaving - 1))));
+        emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(count - leaving - 1))));
     }
 }
 
@@ -251,7 +277,7 @@ TRACEFX_ALWAYS_INLINE double TriangleWeights(std::uint64_t centre, std::uint64_t
 // The triangular moving average of L series (weights 1 - |d| / (h + 1), the centre
 // counted twice from the second value on), kept as four running sums per lane; each mean
 // goes to emit(p, mean) in the order of p. `work` holds 2 x count x L doubles.
-template <bool kFused, std::size_t L, typename Value, typename Emit>
+template <bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
                                                   std::size_t h, double* work, Emit emit)
 {
@@ -264,7 +290,7 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
     Lanes<L> right = {};  // the centre and the right side, weighted
     for (std::size_t d = 0; d <= h; ++d)
         right = right + Splat<d4>(1.0 - static_cast<double>(d) / pd) * LoadLanes<L>(x + d * stride);
-    emit(0, Divide<kFused>(right, MakeDivisor(TriangleWeights(1, 0, h, p))));
+    emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor(TriangleWeights(1, 0, h, p))));
 
     // The plain sums over p first: ahead[j] of values j - 1 ... j + p - 2 and behind[j] of
     // values j - p - 1 ... j - 3, as they stand when the centre moves to j.
@@ -275,8 +301,8 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
     for (std::size_t e = 1; e <= std::min(p, count - 1); ++e)
         aheadSum = aheadSum + LoadLanes<L>(x + e * stride);
     for (std::size_t j = 1; j < count; ++j) {
-        StoreLanes(ahead + j * L, Divide<kFused>(aheadSum, pDivisor));
-        StoreLanes(behind + j * L, Divide<kFused>(behindSum, pDivisor));
+        StoreLanes(ahead + j * L, Divide<kFused, L, kFinite>(aheadSum, pDivisor));
+        StoreLanes(behind + j * L, Divide<kFused, L, kFinite>(behindSum, pDivisor));
         const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
         if (j + p < count)
             aheadSum = aheadSum + LoadLanes<L>(x + (j + p) * stride);
@@ -296,38 +322,51 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
         left = (left - LoadLanes<L>(behind + j * L)) + nextWeight * previous;
         const Lanes<L> sum = LoadLanes<L>(x + j * stride) + (right + left);
         if (j >= h && j < insideEnd)
-            emit(j, Divide<kFused>(sum, inside));
+            emit(j, Divide<kFused, L, kFinite>(sum, inside));
         else
-            emit(j, Divide<kFused>(sum, MakeDivisor(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
+            emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
     }
 }
 
 enum class Window { Box, Triangle };
 
-template <Window kWindow, bool kFused, std::size_t L, typename Value, typename Emit>
+template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
                                         double* work, Emit emit)
 {
     if constexpr (kWindow == Window::Box)
-        BoxAverageLanes<kFused, L>(x, stride, count, h, emit);
+        BoxAverageLanes<kFused, kFinite, L>(x, stride, count, h, emit);
     else
-        TriangularAverageLanes<kFused, L>(x, stride, count, h, work, emit);
+        TriangularAverageLanes<kFused, kFinite, L>(x, stride, count, h, work, emit);
 }
 
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
 // x minus its background (half-width highHalf), written at out + p * outStride. x holds
 // floats, as floats or as doubles; background holds count x L floats, and work (for
-// triangles only) 2 x count x L doubles.
-template <Window kWindow, bool kFused, std::size_t L, typename Value>
-TRACEFX_ALWAYS_INLINE void FirLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
-                                    std::size_t lowHalf, float* background, double* work, float* out,
-                                    std::size_t outStride)
+// triangles only) 2 x count x L doubles. kFinite where every value of x is tame.
+template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value>
+TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
+                                      std::size_t lowHalf, float* background, double* work, float* out,
+                                      std::size_t outStride)
 {
-    AverageLanes<kWindow, kFused, L>(x, stride, count, highHalf, work, [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
-        StoreLanes(background + p * L, LoadLanes<L>(x + p * stride) - mean);
-    });
-    AverageLanes<kWindow, kFused, L>(background, L, count, lowHalf, work,
-                                     [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA { StoreLanes(out + p * outStride, mean); });
+    AverageLanes<kWindow, kFused, kFinite, L>(x, stride, count, highHalf, work,
+                                              [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
+                                                  StoreLanes(background + p * L, LoadLanes<L>(x + p * stride) - mean);
+                                              });
+    AverageLanes<kWindow, kFused, kFinite, L>(
+        background, L, count, lowHalf, work,
+        [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA { StoreLanes(out + p * outStride, mean); });
+}
+
+template <Window kWindow, bool kFused, std::size_t L, typename Value>
+TRACEFX_ALWAYS_INLINE void FirLanes(bool tame, const Value* x, std::size_t stride, std::size_t count,
+                                    std::size_t highHalf, std::size_t lowHalf, float* background, double* work,
+                                    float* out, std::size_t outStride)
+{
+    if (tame)
+        FirLanesOf<kWindow, kFused, true, L>(x, stride, count, highHalf, lowHalf, background, work, out, outStride);
+    else
+        FirLanesOf<kWindow, kFused, false, L>(x, stride, count, highHalf, lowHalf, background, work, out, outStride);
 }
 
 }  // namespace tracefx::lanes

@@ -32,7 +32,7 @@ struct FirArgs {
     std::size_t lowHalf;
     float* lanes;        // n x L: L traces side by side
     float* background;   // n x L
-    double* work;        // 2 x n x L
+    double* work;        // 2 x kTriangleChunk x L
     float* out;          // n x L: their result
 };
 
@@ -105,7 +105,7 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
     const std::size_t size = n * tracefx::lanes::kMostLanes;
     // Every value is written before it is read.
     const std::unique_ptr<float[]> lanes(new float[3 * size]);
-    const std::unique_ptr<double[]> work(triangular ? new double[2 * size] : nullptr);
+    const std::unique_ptr<double[]> work(triangular ? new double[2 * tracefx::lanes::kTriangleChunk * tracefx::lanes::kMostLanes] : nullptr);
     const FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
                        work.get(), lanes.get() + 2 * size};
     if (tracefx::UseAvx2())

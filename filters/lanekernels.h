@@ -274,9 +274,12 @@ TRACEFX_ALWAYS_INLINE double TriangleWeights(std::uint64_t centre, std::uint64_t
     return static_cast<double>(units) / static_cast<double>(2 * p);
 }
 
+// Positions of the triangular average whose plain sums are formed ahead of their use.
+inline constexpr std::size_t kTriangleChunk = 64;
+
 // The triangular moving average of L series (weights 1 - |d| / (h + 1), the centre
 // counted twice from the second value on), kept as four running sums per lane; each mean
-// goes to emit(p, mean) in the order of p. `work` holds 2 x count x L doubles.
+// goes to emit(p, mean) in the order of p. `work` holds 2 x kTriangleChunk x L doubles.
 template <bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
                                                   std::size_t h, double* work, Emit emit)
@@ -292,39 +295,43 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
         right = right + Splat<d4>(1.0 - static_cast<double>(d) / pd) * LoadLanes<L>(x + d * stride);
     emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor(TriangleWeights(1, 0, h, p))));
 
-    // The plain sums over p first: ahead[j] of values j - 1 ... j + p - 2 and behind[j] of
-    // values j - p - 1 ... j - 3, as they stand when the centre moves to j.
+    // The plain sums ahead[j] of values j - 1 ... j + p - 2 and behind[j] of values
+    // j - p - 1 ... j - 3, as they stand when the centre moves to j, over p: formed a chunk
+    // of positions ahead, so that the weighted sums do not wait on their divisions.
     double* ahead = work;
-    double* behind = work + count * L;
+    double* behind = work + kTriangleChunk * L;
     Lanes<L> aheadSum = {};
     Lanes<L> behindSum = {};
     for (std::size_t e = 1; e <= std::min(p, count - 1); ++e)
         aheadSum = aheadSum + LoadLanes<L>(x + e * stride);
-    for (std::size_t j = 1; j < count; ++j) {
-        StoreLanes(ahead + j * L, Divide<kFused, L, kFinite>(aheadSum, pDivisor));
-        StoreLanes(behind + j * L, Divide<kFused, L, kFinite>(behindSum, pDivisor));
-        const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
-        if (j + p < count)
-            aheadSum = aheadSum + LoadLanes<L>(x + (j + p) * stride);
-        aheadSum = aheadSum - LoadLanes<L>(x + j * stride);
-        behindSum = behindSum + previous;
-        if (j >= p)
-            behindSum = behindSum - LoadLanes<L>(x + (j - p) * stride);
-    }
-
     Lanes<L> left = {};  // the left side, weighted
     const d4 nextWeight = Splat<d4>(1.0 - 1.0 / pd);
     const std::size_t insideEnd = count > h ? count - h : 0;
     const Divisor inside = MakeDivisor(TriangleWeights(2, h, h, p));
-    for (std::size_t j = 1; j < count; ++j) {
-        const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
-        right = (right + LoadLanes<L>(ahead + j * L)) - previous;
-        left = (left - LoadLanes<L>(behind + j * L)) + nextWeight * previous;
-        const Lanes<L> sum = LoadLanes<L>(x + j * stride) + (right + left);
-        if (j >= h && j < insideEnd)
-            emit(j, Divide<kFused, L, kFinite>(sum, inside));
-        else
-            emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
+    for (std::size_t j0 = 1; j0 < count; j0 += kTriangleChunk) {
+        const std::size_t j1 = std::min(count, j0 + kTriangleChunk);
+        for (std::size_t j = j0; j < j1; ++j) {
+            StoreLanes(ahead + (j - j0) * L, Divide<kFused, L, kFinite>(aheadSum, pDivisor));
+            StoreLanes(behind + (j - j0) * L, Divide<kFused, L, kFinite>(behindSum, pDivisor));
+            const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
+            if (j + p < count)
+                aheadSum = aheadSum + LoadLanes<L>(x + (j + p) * stride);
+            aheadSum = aheadSum - LoadLanes<L>(x + j * stride);
+            behindSum = behindSum + previous;
+            if (j >= p)
+                behindSum = behindSum - LoadLanes<L>(x + (j - p) * stride);
+        }
+        for (std::size_t j = j0; j < j1; ++j) {
+            const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
+            right = (right + LoadLanes<L>(ahead + (j - j0) * L)) - previous;
+            left = (left - LoadLanes<L>(behind + (j - j0) * L)) + nextWeight * previous;
+            const Lanes<L> sum = LoadLanes<L>(x + j * stride) + (right + left);
+            if (j >= h && j < insideEnd)
+                emit(j, Divide<kFused, L, kFinite>(sum, inside));
+            else
+                emit(j, Divide<kFused, L, kFinite>(
+                            sum, MakeDivisor(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
+        }
     }
 }
 
@@ -343,7 +350,7 @@ TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std:
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
 // x minus its background (half-width highHalf), written at out + p * outStride. x holds
 // floats, as floats or as doubles; background holds count x L floats, and work (for
-// triangles only) 2 x count x L doubles. kFinite where every value of x is tame.
+// triangles only) 2 x kTriangleChunk x L doubles. kFinite where every value of x is tame.
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
                                       std::size_t lowHalf, float* background, double* work, float* out,

@@ -298,6 +298,84 @@ TEST(FastPaths, EveryFilterGivesTheReferenceBitsForOddFloats)
     }
 }
 
+// The AVX2 build leaves out the checks for NaN and for quotients beyond the float range in
+// groups of traces whose values all lie below 2^80: values just below that bound, at it and
+// far beyond it, with the largest AGC gain (32-bit data) and small windows whose means are
+// the values themselves, must still give the reference bits. Shapes whose traces fill no
+// whole group of lanes mix tame and untame groups.
+TEST(FastPaths, ValuesAtTheBoundOfTheUncheckedGroups)
+{
+    const float below = std::nextafter(std::ldexp(1.0f, 80), 0.0f);
+    const float values[] = {below, -below, std::ldexp(1.0f, 80), std::ldexp(1.0f, 100), std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(), 1e-3f, 0.0f, -0.0f};
+    std::vector<std::function<CFilter*()>> makers;
+    for (int window : {1, 2, 21}) {
+        makers.push_back([window] {
+            auto* f = new CAGCFilter;
+            f->m_nWindow = window;
+            f->m_nScale = 10000;
+            return f;
+        });
+    }
+    for (int size : {3, 15}) {
+        makers.push_back([size] {
+            auto* f = new CFIRFilter;
+            f->m_nLow = size;
+            f->m_nHigh = size * 3;
+            return f;
+        });
+        makers.push_back([size] {
+            auto* f = new CTriangularFIRFilter;
+            f->m_nLow = size;
+            f->m_nHigh = size * 3;
+            return f;
+        });
+        makers.push_back([size] {
+            auto* f = new CHFIRFilter;
+            f->m_nLow = size;
+            f->m_nHigh = size * 3;
+            return f;
+        });
+    }
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        Random r(808);
+        for (const Shape& shape : {Shape{70, 40}, Shape{130, 19}}) {
+            // Tame traces of values up to just below the bound; every third block also has
+            // runs of values at or beyond it of alternating sign, along a few traces and
+            // across them (where a mean of the opposite sign pushes a difference past the
+            // float range).
+            for (int block = 0; block < 3; ++block) {
+                const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
+                std::vector<float> src(BlockSize(&info));
+                for (float& v : src)
+                    v = r.Below(4) == 0 ? values[r.Below(2)] : static_cast<float>((r.Unit() * 2.0 - 1.0) * below);
+                const auto at = [&](int t, int j) -> float& {
+                    return src[static_cast<std::size_t>(t * shape.samples + j)];
+                };
+                if (block == 2)
+                    for (int t = 1; t + 1 < shape.traces; t += 7) {
+                        const float v = values[2 + r.Below(7)];
+                        const int j = 1 + r.Below(shape.samples - 2);
+                        at(t, j - 1) = at(t, j + 1) = at(t - 1, j) = at(t + 1, j) = -v;
+                        at(t, j) = v;
+                    }
+                for (const bool is32bit : {false, true})
+                    for (const auto& make : makers) {
+                        std::unique_ptr<CFilter> fast(make());
+                        std::unique_ptr<CFilter> slow(make());
+                        const std::vector<float> got = filtertesting::RunFilter(*fast, src, info, is32bit);
+                        std::vector<float> want(src.size());
+                        ASSERT_TRUE(reference::ApplyFilter(*slow, src.data(), want.data(), info, is32bit));
+                        EXPECT_TRUE(SameResults(got, want))
+                            << fast->GetName() << ", " << shape.samples << " x " << shape.traces << ", block " << block
+                            << (is32bit ? ", 32-bit, " : ", 16-bit, ") << PathName(path);
+                    }
+            }
+        }
+    }
+}
+
 // The average adds its values in another order where no sum can round: values whose bits
 // span just as many places as a double keeps beside the count of values summed, and one
 // place more (where it must keep to the order of the definition).

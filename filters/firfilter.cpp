@@ -32,7 +32,6 @@ struct FirArgs {
     std::size_t lowHalf;
     float* lanes;        // n x L: L traces side by side
     float* background;   // n x L
-    double* work;        // 2 x kTriangleChunk x L
     float* out;          // n x L: their result
 };
 
@@ -40,11 +39,11 @@ struct FirArgs {
 template <Window kWindow, bool kFused>
 TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
 {
-    constexpr std::size_t L = kLanesOf<kFused>;
+    constexpr std::size_t L = kAverageLanes<kWindow, kFused>;
     for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
         const std::size_t count = std::min(L, a.traces - t0);
         const bool tame = ToLanes<kFused, L>(a.src + t0 * a.n, a.n, count, a.lanes);
-        FirLanes<kWindow, kFused, L>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.work, a.out, L);
+        FirLanes<kWindow, kFused, L>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L);
         FromLanes<kFused, L>(a.out, a.n, count, a.dst + t0 * a.n);
     }
 }
@@ -105,9 +104,8 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
     const std::size_t size = n * tracefx::lanes::kMostLanes;
     // Every value is written before it is read.
     const std::unique_ptr<float[]> lanes(new float[3 * size]);
-    const std::unique_ptr<double[]> work(triangular ? new double[2 * tracefx::lanes::kTriangleChunk * tracefx::lanes::kMostLanes] : nullptr);
     const FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
-                       work.get(), lanes.get() + 2 * size};
+                       lanes.get() + 2 * size};
     if (tracefx::UseAvx2())
         triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
     else

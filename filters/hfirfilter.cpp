@@ -94,7 +94,7 @@ TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
         const bool tame = kFused && largest < kTameBits;
         for (std::size_t g = 0; g < count; g += L)
             FirLanes<Window::Box, kFused, L>(tame, a.rows + g, kChunk, a.traces, a.highHalf, a.lowHalf, a.background,
-                                             nullptr, a.rows + g, kChunk);
+                                             a.rows + g, kChunk);
         for (std::size_t t = 0; t < a.traces; ++t) {
             const float* row = a.rows + t * kChunk;
             float* out = a.dst + t * a.n + i0;

@@ -274,15 +274,13 @@ TRACEFX_ALWAYS_INLINE double TriangleWeights(std::uint64_t centre, std::uint64_t
     return static_cast<double>(units) / static_cast<double>(2 * p);
 }
 
-// Positions of the triangular average whose plain sums are formed ahead of their use.
-inline constexpr std::size_t kTriangleChunk = 64;
-
 // The triangular moving average of L series (weights 1 - |d| / (h + 1), the centre
 // counted twice from the second value on), kept as four running sums per lane; each mean
-// goes to emit(p, mean) in the order of p. `work` holds 2 x kTriangleChunk x L doubles.
+// goes to emit(p, mean) in the order of p. The four sums of sixteen lanes would not stay
+// in the registers: the filters run it over eight.
 template <bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
-                                                  std::size_t h, double* work, Emit emit)
+                                                  std::size_t h, Emit emit)
 {
     if (WithoutWindow<L>(x, stride, count, h, emit))
         return;
@@ -295,85 +293,78 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
         right = right + Splat<d4>(1.0 - static_cast<double>(d) / pd) * LoadLanes<L>(x + d * stride);
     emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor(TriangleWeights(1, 0, h, p))));
 
-    // The plain sums ahead[j] of values j - 1 ... j + p - 2 and behind[j] of values
-    // j - p - 1 ... j - 3, as they stand when the centre moves to j, over p: formed a chunk
-    // of positions ahead, so that the weighted sums do not wait on their divisions.
-    double* ahead = work;
-    double* behind = work + kTriangleChunk * L;
-    Lanes<L> aheadSum = {};
-    Lanes<L> behindSum = {};
+    // The plain sums ahead (values j - 1 ... j + p - 2) and behind (values j - p - 1 ...
+    // j - 3) as they stand when the centre moves to j, and the left side, weighted.
+    Lanes<L> ahead = {};
+    Lanes<L> behind = {};
     for (std::size_t e = 1; e <= std::min(p, count - 1); ++e)
-        aheadSum = aheadSum + LoadLanes<L>(x + e * stride);
-    Lanes<L> left = {};  // the left side, weighted
+        ahead = ahead + LoadLanes<L>(x + e * stride);
+    Lanes<L> left = {};
     const d4 nextWeight = Splat<d4>(1.0 - 1.0 / pd);
     const std::size_t insideEnd = count > h ? count - h : 0;
     const Divisor inside = MakeDivisor(TriangleWeights(2, h, h, p));
-    for (std::size_t j0 = 1; j0 < count; j0 += kTriangleChunk) {
-        const std::size_t j1 = std::min(count, j0 + kTriangleChunk);
-        for (std::size_t j = j0; j < j1; ++j) {
-            StoreLanes(ahead + (j - j0) * L, Divide<kFused, L, kFinite>(aheadSum, pDivisor));
-            StoreLanes(behind + (j - j0) * L, Divide<kFused, L, kFinite>(behindSum, pDivisor));
-            const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
-            if (j + p < count)
-                aheadSum = aheadSum + LoadLanes<L>(x + (j + p) * stride);
-            aheadSum = aheadSum - LoadLanes<L>(x + j * stride);
-            behindSum = behindSum + previous;
-            if (j >= p)
-                behindSum = behindSum - LoadLanes<L>(x + (j - p) * stride);
-        }
-        for (std::size_t j = j0; j < j1; ++j) {
-            const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
-            right = (right + LoadLanes<L>(ahead + (j - j0) * L)) - previous;
-            left = (left - LoadLanes<L>(behind + (j - j0) * L)) + nextWeight * previous;
-            const Lanes<L> sum = LoadLanes<L>(x + j * stride) + (right + left);
-            if (j >= h && j < insideEnd)
-                emit(j, Divide<kFused, L, kFinite>(sum, inside));
-            else
-                emit(j, Divide<kFused, L, kFinite>(
-                            sum, MakeDivisor(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
-        }
+    for (std::size_t j = 1; j < count; ++j) {
+        const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
+        const Lanes<L> current = LoadLanes<L>(x + j * stride);
+        right = (right + Divide<kFused, L, kFinite>(ahead, pDivisor)) - previous;
+        left = (left - Divide<kFused, L, kFinite>(behind, pDivisor)) + nextWeight * previous;
+        const Lanes<L> sum = current + (right + left);
+        if (j >= h && j < insideEnd)
+            emit(j, Divide<kFused, L, kFinite>(sum, inside));
+        else
+            emit(j, Divide<kFused, L, kFinite>(
+                        sum, MakeDivisor(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
+        if (j + p < count)
+            ahead = ahead + LoadLanes<L>(x + (j + p) * stride);
+        ahead = ahead - current;
+        behind = behind + previous;
+        if (j >= p)
+            behind = behind - LoadLanes<L>(x + (j - p) * stride);
     }
 }
 
 enum class Window { Box, Triangle };
 
+// The lanes the average of each window runs over in each build.
+template <Window kWindow, bool kFused>
+inline constexpr std::size_t kAverageLanes = kWindow == Window::Triangle ? 8 : kLanesOf<kFused>;
+
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
-                                        double* work, Emit emit)
+                                        Emit emit)
 {
     if constexpr (kWindow == Window::Box)
         BoxAverageLanes<kFused, kFinite, L>(x, stride, count, h, emit);
     else
-        TriangularAverageLanes<kFused, kFinite, L>(x, stride, count, h, work, emit);
+        TriangularAverageLanes<kFused, kFinite, L>(x, stride, count, h, emit);
 }
 
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
 // x minus its background (half-width highHalf), written at out + p * outStride. x holds
-// floats, as floats or as doubles; background holds count x L floats, and work (for
-// triangles only) 2 x kTriangleChunk x L doubles. kFinite where every value of x is tame.
+// floats, as floats or as doubles; background holds count x L floats. kFinite where every
+// value of x is tame.
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
-                                      std::size_t lowHalf, float* background, double* work, float* out,
-                                      std::size_t outStride)
+                                      std::size_t lowHalf, float* background, float* out, std::size_t outStride)
 {
-    AverageLanes<kWindow, kFused, kFinite, L>(x, stride, count, highHalf, work,
+    AverageLanes<kWindow, kFused, kFinite, L>(x, stride, count, highHalf,
                                               [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
                                                   StoreLanes(background + p * L, LoadLanes<L>(x + p * stride) - mean);
                                               });
     AverageLanes<kWindow, kFused, kFinite, L>(
-        background, L, count, lowHalf, work,
+        background, L, count, lowHalf,
         [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA { StoreLanes(out + p * outStride, mean); });
 }
 
 template <Window kWindow, bool kFused, std::size_t L, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanes(bool tame, const Value* x, std::size_t stride, std::size_t count,
-                                    std::size_t highHalf, std::size_t lowHalf, float* background, double* work,
-                                    float* out, std::size_t outStride)
+                                    std::size_t highHalf, std::size_t lowHalf, float* background, float* out,
+                                    std::size_t outStride)
 {
     if (tame)
-        FirLanesOf<kWindow, kFused, true, L>(x, stride, count, highHalf, lowHalf, background, work, out, outStride);
+        FirLanesOf<kWindow, kFused, true, L>(x, stride, count, highHalf, lowHalf, background, out, outStride);
     else
-        FirLanesOf<kWindow, kFused, false, L>(x, stride, count, highHalf, lowHalf, background, work, out, outStride);
+        FirLanesOf<kWindow, kFused, false, L>(x, stride, count, highHalf, lowHalf, background, out, outStride);
 }
 
 }  // namespace tracefx::lanes

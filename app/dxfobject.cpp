@@ -1,6 +1,6 @@
 #include "dxfobject.h"
 
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "app/quarvisdoc.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"

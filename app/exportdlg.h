@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/datadialog.h"
+#include "platform/gui/datadlg.h"
 
 #include <string>
 

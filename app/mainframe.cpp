@@ -7,7 +7,7 @@
 #include "app/mapframe.h"
 #include "app/mapview.h"
 #include "app/markercontrol.h"
-#include "app/markerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/productinfo.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"

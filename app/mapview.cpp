@@ -15,7 +15,7 @@
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/waitcursor.h"
 #include "platform/gui/windowplacement.h"
-#include "views/formatdms.h"
+#include "model/formatdms.h"
 #include "views/mappickbuffer.h"
 #include "views/mercatorprojection.h"
 

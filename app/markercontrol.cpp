@@ -1,6 +1,6 @@
 #include "app/markercontrol.h"
 
-#include "app/markerlist.h"
+#include "app/markerlistwidget.h"
 
 #include <QFontMetrics>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/markertextexport.h"
 
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "model/appsettings.h"
 #include "model/gpsprofile.h"
 #include "model/quarvisproject.h"

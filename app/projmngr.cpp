@@ -1,7 +1,7 @@
 #include "app/projmngr.h"
 
-#include "app/cadvdlg.h"
-#include "app/cadvwarning.h"
+#include "app/advdlg.h"
+#include "app/advwarning.h"
 #include "app/proflist.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
@@ -17,8 +17,8 @@
 #include "platform/core/pathcase.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/dirdialog.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/dirdlg.h"
+#include "platform/gui/filedlg.h"
 #include "platform/gui/guimessagebox.h"
 
 #include <QCheckBox>
@@ -415,8 +415,8 @@ bool CProjMngr::WriteBackup()
     }
     m_strBackupPath = GetFolderOfPath(m_strPath) + "~" + title;
     TakeSnapshot();
-    std::string error;
-    if (!Project().WriteProjectFile(m_strBackupPath, &error)) {
+    if (!Project().WriteProjectFile(m_strBackupPath)) {
+        const std::string& error = Project().GetError().message;
         Box(platform::Format("The Project Manager cannot change the project: its backup\n%s%s\ncould not be "
                              "written.\n%s",
                              m_strBackupPath.c_str(), kProjectExtension, error.c_str()),
@@ -450,7 +450,7 @@ bool CProjMngr::RestoreFromBackup()
     CQuarvisDoc& doc = *m_pDoc;
     AppSettings& settings = doc.GetSettings();
     auto restored = std::make_unique<KQuarvisProject>(settings);
-    const bool read = restored->Read(m_strBackupPath + kProjectExtension);
+    const bool read = restored->Read(m_strBackupPath + kProjectExtension, platform::MessageBoxReporter());
     // Reading loads the filter list and may set the data width: both go back as they were.
     if (m_snapshot) {
         g_filterList = m_snapshot->filters;
@@ -910,9 +910,7 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
     }
     if (outside == 0)
         return true;
-    const int answer = Box(platform::Format("%d of %d profile(s) are in different location then project folder.\nDo "
-                                            "you want to copy them to the project folder?",
-                                            outside, total),
+    const int answer = Box(platform::Format(kProfilesOutsideQuestion, outside, total),
                            "Warning", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
@@ -940,8 +938,7 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                     const int result = KRadarProfile::CopyFiles(name, source, folder, skip);
                     if (result == 1) {
                         const int overwrite =
-                            Box(platform::Format("Profile %s exist in target folder. Do you want to overwrite it?",
-                                                 name.c_str()),
+                            Box(platform::Format(kProfileExistsQuestion, name.c_str()),
                                 "Warning", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
                         if (overwrite == IDYES) {
                             skip = false;
@@ -955,7 +952,7 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                         return false;
                     }
                     if (result == 2) {
-                        if (Box(platform::Format("Failed to copy profile %s.", name.c_str()), "Error",
+                        if (Box(platform::Format(kProfileCopyFailed, name.c_str()), "Error",
                                 platform::MB_RETRYCANCEL | platform::MB_ICONERROR) == IDRETRY)
                             continue;
                         matrix.m_nCurChannel = 0;
@@ -964,7 +961,8 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                     // The profile now refers to its copy; markers not yet saved stay.
                     const std::vector<KMarker> markers = profile->m_markerList.m_markers;
                     profile->CloseData();
-                    profile->Load(folder + name);
+                    // A copy that does not load has said why; the profile stays in the list.
+                    static_cast<void>(profile->Load(folder + name, platform::MessageBoxReporter()));
                     profile->m_markerList.m_markers = markers;
                     break;
                 }
@@ -1171,7 +1169,8 @@ void CProjMngr::OnAddProfiles()
         if (drop)
             continue;
         if (!baseline) {
-            const int result = pairs ? set->AddGPSChannels(channels, candidate) : set->AddGPSProfile(candidate);
+            const int result = pairs ? set->AddGPSChannels(channels, candidate, platform::MessageBoxReporter())
+                               : set->AddGPSProfile(candidate, platform::MessageBoxReporter());
             if (result == KRadarProfileSet::kLoadFailed)
                 Box(platform::Format("Unable to open profile %s", candidate.c_str()), "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
@@ -1179,8 +1178,10 @@ void CProjMngr::OnAddProfiles()
                 Box(platform::Format("Unable to open coordinate file for %s", candidate.c_str()), "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
         } else {
-            const bool added = pairs ? set->AddBaseLineChannels(channels, candidate, start, end, length, angle, distance)
-                                     : set->AddBaseLineProfile(candidate, start, end, length, angle, distance);
+            platform::FileErrorReporter& report = platform::MessageBoxReporter();
+            const bool added =
+                pairs ? set->AddBaseLineChannels(channels, candidate, start, end, length, angle, distance, report)
+                      : set->AddBaseLineProfile(candidate, start, end, length, angle, distance, report);
             if (!added)
                 Box(platform::Format("Unable to open profile %s", candidate.c_str()), "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
@@ -1227,15 +1228,18 @@ bool CProjMngr::ConvertProfiles(bool toBaseline)
             base.resize(base.size() >= 2 ? base.size() - 2 : 0);  // the line of "<line>_1"
         const point3D origin(0.0, 0.0, 0.0);
         if (toBaseline) {
-            const bool added = rows > 1 ? converted.AddBaseLineChannels(rows, base, origin, origin, 0.0, 90.0, 0.0)
-                                        : converted.AddBaseLineProfile(base, origin, origin, 0.0, 90.0, 0.0);
+            platform::FileErrorReporter& report = platform::MessageBoxReporter();
+            const bool added = rows > 1 ? converted.AddBaseLineChannels(rows, base, origin, origin, 0.0, 90.0, 0.0, report)
+                                        : converted.AddBaseLineProfile(base, origin, origin, 0.0, 90.0, 0.0, report);
             if (!added) {
                 Box("Quarvis cannot open datafile " + base + profile->m_strDataExt, "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
                 return false;
             }
         } else {
-            const int result = rows > 1 ? converted.AddGPSChannels(rows, base) : converted.AddGPSProfile(base);
+            platform::FileErrorReporter& report = platform::MessageBoxReporter();
+            const int result =
+                rows > 1 ? converted.AddGPSChannels(rows, base, report) : converted.AddGPSProfile(base, report);
             if (result == KRadarProfileSet::kLoadFailed)
                 Box("Error opening file " + base + defaultExtension, "Error", platform::MB_OK | platform::MB_ICONERROR);
             else if (result == KRadarProfileSet::kNoCoordinates)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/messagetarget.h"
-#include "platform/gui/datadialog.h"
+#include "platform/gui/datadlg.h"
 
 #include <QPoint>
 
@@ -24,6 +24,14 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+
+// The questions about profiles outside the project folder; Save As into another folder
+// asks them the same way.
+inline constexpr char kProfilesOutsideQuestion[] =
+    "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
+    "folder?";
+inline constexpr char kProfileExistsQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
+inline constexpr char kProfileCopyFailed[] = "Failed to copy profile %s.";
 
 // "Project Manager": composes a new project or changes the open one (name and folder,
 // kind, baselines, profiles and their order). Every button changes the document's

@@ -2,7 +2,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/commandids.h"
-#include "app/cmypropertysheet.h"
+#include "app/mypropertysheet.h"
 #include "app/framedocument.h"
 #include "app/mainframe.h"
 #include "app/quarvisview.h"
@@ -11,7 +11,7 @@
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 #include "platform/gui/guimessagebox.h"
 #include "platform/gui/paletteeditdlg.h"
 #include "platform/gui/printableview.h"
@@ -29,7 +29,6 @@ namespace {
 
 const char kProjectWillClose[] = "Current project will be closed!";
 const char kFormatChanged[] = "File format was changed. Opened project will be closed!";
-const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include "app/filewarndlg.h"
 #include "app/mapframe.h"
 #include "app/mapview.h"
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "app/projmngr.h"
 #include "app/quarvisview.h"
 #include "model/appsettings.h"
@@ -16,12 +16,11 @@
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
 #include "platform/core/settings.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -33,47 +32,12 @@ const char kSaveFailed[] = "The project could not be saved.";
 const char kAddToItself[] = "It is not possible to add a project to itself.";
 const char kOtherVersion[] = "It is not possible to combine projects of different types (version numbers).";
 const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
-const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
-// The Project Manager's questions, asked the same way when Save As changes the folder.
-const char kCopyQuestion[] =
-    "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
-    "folder?";
-const char kOverwriteQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
-const char kCopyFailed[] = "Failed to copy profile %s.";
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
 int AppBox(const std::string& text, unsigned flags)
 {
     return platform::MessageBox(text, platform::Settings::kApplication, flags);
-}
-
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
-// Path up to the last '.' of its file name; the whole path when the name has none.
-std::string StripExtension(const std::string& path)
-{
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return path;
-    for (std::size_t i = dot + 1; i < path.size(); ++i)
-        if (IsSeparator(path[i]))
-            return path;
-    return path.substr(0, dot);
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 // Both name one file: the same text, or the same file on disk.
@@ -173,8 +137,8 @@ bool CQuarvisDoc::WriteProject(const std::string* saveAsBase)
                                : m_pProject->Write(CurrentSetForWrite());
     if (!ok) {
         std::string text = kSaveFailed;
-        if (!m_pProject->GetWriteError().empty())
-            text += "\n" + m_pProject->GetWriteError();
+        if (!m_pProject->GetError().IsEmpty())
+            text += "\n" + m_pProject->GetError().message;
         platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
     }
     return ok;
@@ -189,7 +153,7 @@ std::string CQuarvisDoc::ProposeNewProjectPath()
         curDir = documents + "/qvx projects/";
     }
     curDir = GetFolderOfPath(curDir);
-    const int n = FindNextProjectNumber(curDir, "Project", ".qvx");
+    const int n = NextFreeFileNumber(curDir, "Project", ".qvx");
     return curDir + "Project" + std::to_string(n);
 }
 
@@ -220,11 +184,11 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
     CFilterList savedFilters;
     savedFilters = g_filterList;
 
-    const bool read = project->Read(path);
+    const bool read = project->Read(path, platform::MessageBoxReporter());
     m_pSettings->m_strCurDir = GetFolderOfPath(path);
     if (!read) {
         m_pSettings->m_bData32 = savedData32;
-        const std::string& reason = project->GetReadError();
+        const std::string& reason = project->GetError().message;
         platform::MessageBox(reason.empty() ? std::string(kOpenFailed) : std::string(kOpenFailed) + "\n" + reason,
                              "Error", platform::MB_OK | platform::MB_ICONERROR);
         return 0;
@@ -253,7 +217,7 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
 
 int CQuarvisDoc::OnSaveDocument(const std::string& path)
 {
-    const std::string base = StripExtension(path);
+    const std::string base = GetPathWithoutExtension(path);
     if (base.empty()) {
         platform::MessageBox(std::string(kSaveFailed) + "\nThe project has no file name.", "Error",
                              platform::MB_OK | platform::MB_ICONERROR);
@@ -274,8 +238,8 @@ void CQuarvisDoc::OnFileSaveAs()
         return;
     // Only the project extension goes: "north.field" is saved as "north.field.qvx".
     std::string base = path;
-    if (EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
-        base = StripExtension(path);
+    if (platform::EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
+        base = GetPathWithoutExtension(path);
     std::vector<MovedProfile> moved;
     if (!MoveProfilesToFolder(GetFolderOfPath(base), moved))
         return;
@@ -304,7 +268,7 @@ bool CQuarvisDoc::RelocateProfile(KRadarProfile& profile, const std::string& bas
 {
     // Markers as they are now, unsaved changes included, move along with the profile.
     std::vector<KMarker> markers = std::move(profile.m_markerList.m_markers);
-    const bool loaded = profile.Load(base);
+    const bool loaded = profile.Load(base, platform::MessageBoxReporter());
     profile.m_markerList.m_markers = std::move(markers);
     profile.m_markerList.MarkChanged();
     return loaded;
@@ -329,7 +293,7 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
         return true;
 
     const int answer = platform::MessageBox(
-        platform::Format(kCopyQuestion, static_cast<int>(outside.size()), static_cast<int>(profiles.size())),
+        platform::Format(kProfilesOutsideQuestion, static_cast<int>(outside.size()), static_cast<int>(profiles.size())),
         "Warning", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
     if (answer == platform::IDNO)
         platform::MessageBox(kNotSavedElsewhere, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
@@ -339,20 +303,20 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
     for (KRadarProfile* profile : outside) {
         const std::string name = GetTitleOfPath(profile->GetDataPath());
         if (IsExistingFile(folder + name + ".rad") &&
-            platform::MessageBox(platform::Format(kOverwriteQuestion, name.c_str()), "Warning",
+            platform::MessageBox(platform::Format(kProfileExistsQuestion, name.c_str()), "Warning",
                                  platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
             return false;
     }
     for (KRadarProfile* profile : outside) {
         const std::string name = GetTitleOfPath(profile->GetDataPath());
         while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false) != 0) {
-            if (platform::MessageBox(platform::Format(kCopyFailed, name.c_str()), "Error",
+            if (platform::MessageBox(platform::Format(kProfileCopyFailed, name.c_str()), "Error",
                                      platform::MB_RETRYCANCEL | platform::MB_ICONERROR) != platform::IDRETRY)
                 return false;
         }
     }
     for (KRadarProfile* profile : outside) {
-        moved.push_back({profile, StripExtension(profile->GetDataPath())});
+        moved.push_back({profile, GetPathWithoutExtension(profile->GetDataPath())});
         if (!RelocateProfile(*profile, folder + GetTitleOfPath(profile->GetDataPath()))) {
             RestoreProfiles(moved);
             moved.clear();
@@ -430,13 +394,13 @@ void CQuarvisDoc::OnAddProject()
     if (!platform::OpenFileDialog("qvx", base, kProjectFilter,
                                   platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, file))
         return;
-    if (StripExtension(file) == base || SameProjectFile(file, base + ".qvx")) {
+    if (GetPathWithoutExtension(file) == base || SameProjectFile(file, base + ".qvx")) {
         AppBox(kAddToItself, platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
     KProjectHeader header(file.c_str());
-    if (!header.ErrorString().empty()) {
-        platform::MessageBox(std::string(kOpenFailed) + "\n" + header.ErrorString(), "Error",
+    if (!header.GetError().IsEmpty()) {
+        platform::MessageBox(std::string(kOpenFailed) + "\n" + header.GetError().message, "Error",
                              platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
@@ -446,14 +410,14 @@ void CQuarvisDoc::OnAddProject()
     }
     const bool versionWrites = m_pProject->m_nVersion == 3;
     platform::MessageBoxBatch oneBox;
-    if (!m_pProject->Merge(file, CurrentSetForWrite())) {
+    if (!m_pProject->Merge(file, platform::MessageBoxReporter(), CurrentSetForWrite())) {
         ClampNavigation();
         return;
     }
     SetModifiedFlag(true);
     // A merge of channel pairs writes the project at once; a failed write is no success.
-    if (versionWrites && !m_pProject->GetWriteError().empty())
-        platform::MessageBox(std::string(kSaveFailed) + "\n" + m_pProject->GetWriteError(), "Error",
+    if (versionWrites && !m_pProject->GetError().IsEmpty())
+        platform::MessageBox(std::string(kSaveFailed) + "\n" + m_pProject->GetError().message, "Error",
                              platform::MB_OK | platform::MB_ICONERROR);
     ComputeProfileOffsets(static_cast<int>(setsBefore), 0);
     UpdateAllViews();
@@ -695,35 +659,4 @@ int CQuarvisDoc::RunProjectManager(int mode, const std::string& path, std::strin
 bool CQuarvisDoc::EditFilters(KRadarProfile& profile)
 {
     return profile.EditFilters();
-}
-
-int FindNextProjectNumber(const std::string& folder, const std::string& prefix, const std::string& ext)
-{
-    std::vector<int> numbers;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        // Windows matches "<prefix>*<ext>" without regard to case.
-        if (name.size() < prefix.size() + ext.size() || !EqualsNoCase(name.substr(0, prefix.size()), prefix) ||
-            !EqualsNoCase(name.substr(name.size() - ext.size()), ext))
-            continue;
-        std::string rest = name.substr(prefix.size());
-        rest = rest.substr(0, rest.find('.'));
-        numbers.push_back(KProjectHeader::ToIntOr(rest, 0));
-    }
-    if (numbers.empty())
-        return 0;
-    std::sort(numbers.begin(), numbers.end(), CompareLess);
-    return numbers.back() == INT_MAX ? INT_MAX : std::max(numbers.back(), -1) + 1;
-}
-
-bool CompareLess(int a, int b)
-{
-    return a < b;
-}
-
-std::string GetPathWithoutExtension(const std::string& path)
-{
-    return StripExtension(path);
 }

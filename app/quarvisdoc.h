@@ -23,6 +23,9 @@ inline constexpr std::uint32_t UM_FILL_MARKER_LIST = 0x467;
 // Message sent to the main frame: selects marker-list row wParam (lParam 1: without scrolling).
 inline constexpr std::uint32_t UM_SELECT_MARKER = 0x46B;
 
+// The file dialogs' choice of project files.
+inline constexpr char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
+
 class CConvertDlg;
 class CExportDlg;
 class CMarkExport;
@@ -248,10 +251,3 @@ private:
     std::string m_strPathName;
     bool m_bModified = false;
 };
-
-// The next free number of files folder + prefix + <n> + ext: the largest found plus 1, 0
-// when there is none. A name whose number part is no number counts as 0.
-int FindNextProjectNumber(const std::string& folder, const std::string& prefix, const std::string& ext);
-bool CompareLess(int a, int b);
-// Drive, folder and name of a path, without the extension.
-std::string GetPathWithoutExtension(const std::string& path);

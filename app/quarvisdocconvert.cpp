@@ -3,7 +3,7 @@
 #include "app/quarvisdoc.h"
 
 #include "app/convertdlg.h"
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
@@ -14,7 +14,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include <climits>
 #include <cmath>
@@ -28,7 +28,6 @@ const char kNoProfiles[] = "There are no profiles in this project to convert!";
 const char kLengthQuestion[] =
     "Coordinates for base line can be wrong because its counted length differs more than 1 meter from the given "
     "one! Do you want to proceed anyway?";
-const char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
 const char kReadBackFailed[] = "Cannot open project file.";
 
 // The files a conversion creates, removed again when it cannot finish. Files that were
@@ -87,7 +86,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     const std::string dataExt = settings.m_bData32 ? KRadarProfile::kExtension32 : KRadarProfile::kExtension16;
 
     const std::string folder = GetFolderOfPath(m_pProject->GetPathName());
-    const int last = FindNextProjectNumber(folder, "Project", ".qvx");
+    const int last = NextFreeFileNumber(folder, "Project", ".qvx");
     const std::string proposed = folder + "Project" + std::to_string(last < INT_MAX ? last + 1 : last);
     std::string chosen;
     if (!platform::SaveFileDialog("qvx", proposed, kProjectFilter,
@@ -163,7 +162,8 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
                 created.RemoveAll();
                 return;
             }
-            gps->m_markerList.Load(dst);
+            // The copied markers, if any: a profile without them has none.
+            static_cast<void>(gps->m_markerList.Load(dst));
         }
 
         // The traces along the baseline as the user placed it on the earth.
@@ -194,7 +194,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     created.Note(newBase + ".qvx");
     created.Note(KQuarvisProject::FiltersPath(newBase));
     if (!converted->Write(-1)) {
-        ReportWriteFailure(newBase + ".qvx", converted->GetWriteError());
+        ReportWriteFailure(newBase + ".qvx", converted->GetError().message);
         created.RemoveAll();
         return;
     }
@@ -205,7 +205,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     CFilterList savedFilters;
     savedFilters = g_filterList;
     auto reread = std::make_unique<KQuarvisProject>(settings);
-    if (!reread->Read(newBase + ".qvx")) {
+    if (!reread->Read(newBase + ".qvx", platform::MessageBoxReporter())) {
         reread.reset();
         settings.m_bData32 = savedData32;
         g_filterList = savedFilters;

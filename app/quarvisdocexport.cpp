@@ -7,13 +7,13 @@
 #include "app/mapview.h"
 #include "app/markexport.h"
 #include "app/markertextexport.h"
-#include "app/profileorder.h"
+#include "model/profileorder.h"
 #include "model/appsettings.h"
 #include "model/pathhelpers.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 namespace {
 

@@ -2,17 +2,19 @@
 
 #include "app/quarvisdoc.h"
 
-#include "app/cmrkdlg.h"
-#include "app/cpropdlg.h"
 #include "app/dxfobject.h"
+#include "app/mrkdlg.h"
+#include "app/propdlg.h"
 #include "model/appsettings.h"
+#include "model/baselineedit.h"
 #include "model/baselineprofile.h"
+#include "model/markeredits.h"
+#include "model/profileorder.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
-#include "views/formatdms.h"
 
 #include <cmath>
 #include <functional>
@@ -30,50 +32,6 @@ constexpr int kOppositeBit = 1 << 3;  // of "AdvState"
 double Round3(double x)
 {
     return std::round(x * 1000.0) / 1000.0;
-}
-
-// Every marker of the project with its profile, in global index order; stops when
-// visit returns true.
-void ForEachMarker(const KQuarvisProject& project, const std::function<bool(KRadarProfile&, std::size_t)>& visit)
-{
-    for (const auto& set : project.m_sets) {
-        const int count = set->m_matrix.GetChannelCount() > 0 ? set->m_matrix.GetCount() : 0;
-        for (int column = 0; column < count; ++column) {
-            KRadarProfile* profile = set->m_matrix.GetProfile(column);
-            if (!profile)
-                continue;
-            for (std::size_t i = 0; i < profile->m_markerList.m_markers.size(); ++i)
-                if (visit(*profile, i))
-                    return;
-        }
-    }
-}
-
-std::string TrimRight(std::string text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
-// "Coordinate" text of the marker dialog: the marker's place and depth.
-std::string PositionText(const KRadarProfile& profile, const KMarker& marker, const AppSettings& settings)
-{
-    const double frequency = profile.m_header.GetSamplingFrequency();
-    const double factor = frequency != 0.0 ? settings.m_dVelocity * 0.5 / frequency : 0.0;
-    const double depth = settings.ToDisplayUnits((marker.m_nSample - settings.m_nZeroLevel) * factor);
-    const std::string unit = settings.GetUnitName();
-    std::vector<point3D> points;
-    point3D p(0.0, 0.0, 0.0);
-    if (profile.GetPoints(points, marker.m_nTrace, 1) > 0 && !points.empty())
-        p = points.front();
-    if (profile.GetTypeName() == "GPSProfile") {
-        const std::string x = FormatDMS(p.x);
-        const std::string y = FormatDMS(p.y);
-        return TrimRight(platform::Format("%s / %s Depth:%-8.2f", x.c_str(), y.c_str(), depth)) + " " + unit;
-    }
-    return platform::Format("X:%-8.2f  Y:%-8.2f  Z:%-8.2f  %s", settings.ToDisplayUnits(p.x),
-                            settings.ToDisplayUnits(p.y), depth, unit.c_str());
 }
 
 }  // namespace
@@ -99,19 +57,9 @@ void CQuarvisDoc::InsertMarker(std::uint8_t type, int row, int trace, int sample
     KRadarProfile* profile = set->m_matrix.GetProfile(column);
     if (!profile)
         return;
-    if (!IsProfileForward(profile))
-        trace = profile->m_header.m_lastTrace - trace - 1;
-    KMarker marker;
-    marker.m_nTrace = trace;
-    marker.m_nSample = sample;
-    marker.m_nType = type;
-    marker.m_bVisible = 1;
-    KMarkerList& list = profile->m_markerList;
-    list.Add(marker);
-    list.MarkChanged();
+    KMarker& added = AddMarker(*profile, IsProfileForward(profile) != 0, type, trace, sample);
     m_nLastMarkerType = type;
-    // The append may have moved the list's markers: the current one is the new one.
-    m_pCurMarker = &list.m_markers.back();
+    m_pCurMarker = &added;
     m_nCurMarker = GetMarkerIndex(m_pCurMarker);
     FillMarkerList(this);
     UpdateAllViews();
@@ -146,7 +94,7 @@ void CQuarvisDoc::EditMarker()
     dialog.m_nMaxTrace = curProfile->m_header.m_lastTrace;
     dialog.m_nMaxSample = curProfile->m_header.GetSamples();
     dialog.m_nSelected = selected;
-    dialog.m_strPosition = PositionText(*curProfile, *current, GetSettings());
+    dialog.m_strPosition = MarkerPositionText(*curProfile, *current, GetSettings());
     if (RunMarkerDialog(dialog) != platform::IDOK)
         return;
 
@@ -191,14 +139,8 @@ void CQuarvisDoc::DeleteMarkers()
         return;
     }
     // The selection as it stood before anything goes.
-    std::vector<bool> chosen;
     int count = 0;
-    ForEachMarker(*m_pProject, [&](KRadarProfile&, std::size_t) {
-        const bool sel = IsMarkerSelected(static_cast<int>(chosen.size()));
-        chosen.push_back(sel);
-        count += sel ? 1 : 0;
-        return false;
-    });
+    const std::vector<bool> chosen = CollectSelection(&count);
     if (count == 0) {
         m_nCurMarker = -1;
         m_pCurMarker = nullptr;
@@ -207,33 +149,7 @@ void CQuarvisDoc::DeleteMarkers()
     if (platform::MessageBox(count == 1 ? kDeleteOne : kDeleteMany, "Warning",
                              platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
         return;
-
-    // Profile by profile, keeping the unselected markers in their order.
-    std::size_t index = 0;
-    for (const auto& set : m_pProject->m_sets) {
-        const int columns = set->m_matrix.GetChannelCount() > 0 ? set->m_matrix.GetCount() : 0;
-        for (int column = 0; column < columns; ++column) {
-            KRadarProfile* profile = set->m_matrix.GetProfile(column);
-            if (!profile)
-                continue;
-            std::vector<KMarker>& markers = profile->m_markerList.m_markers;
-            std::vector<KMarker> kept;
-            bool removed = false;
-            for (KMarker& m : markers) {
-                if (index < chosen.size() && chosen[index])
-                    removed = true;
-                else
-                    kept.push_back(std::move(m));
-                ++index;
-            }
-            if (removed) {
-                markers = std::move(kept);
-                profile->m_markerList.MarkChanged();
-            } else {
-                markers = std::move(kept);
-            }
-        }
-    }
+    RemoveMarkers(*m_pProject, chosen);
     m_nCurMarker = -1;
     m_pCurMarker = nullptr;
     FillMarkerList(this);
@@ -360,41 +276,17 @@ int CQuarvisDoc::EditProfileProperties()
             platform::IDYES)
         change = settings.ToMetres(static_cast<double>(dialog.m_fDistToStart) - oldDist);
 
-    profile->m_dDist2Base = settings.ToMetres(dialog.m_fDistToStart);
-    profile->m_dAngle = dialog.m_fAngle;
-    profile->m_dLength = settings.ToMetres(dialog.m_fDistToCrossing);
-    const point3D start(settings.ToMetres(dialog.m_dStartX), settings.ToMetres(dialog.m_dStartY), 0.0);
-    const point3D end(settings.ToMetres(dialog.m_dEndX), settings.ToMetres(dialog.m_dEndY), 0.0);
-    std::vector<KBaseLineProfile*> profiles;
-    for (int k = 0; k < count; ++k)
-        profiles.push_back(dynamic_cast<KBaseLineProfile*>(set->m_matrix.GetProfile(k)));
-    for (int k = 0; k < count; ++k) {
-        KBaseLineProfile* p = profiles[static_cast<std::size_t>(k)];
-        if (!p)
-            continue;
-        p->m_start.x = start.x;
-        p->m_start.y = start.y;
-        p->m_end.x = end.x;
-        p->m_end.y = end.y;
-        if (k > edited)
-            p->m_dDist2Base += change;
-    }
-    if (dialog.m_bRecalcDirections && profiles.front()) {
-        const double a0 = profiles.front()->m_dAngle;
-        const double l0 = profiles.front()->m_dLength;
-        for (int k = 1; k < count; ++k) {
-            KBaseLineProfile* p = profiles[static_cast<std::size_t>(k)];
-            if (!p)
-                continue;
-            if (dialog.m_bOpposite && k % 2 == 1) {
-                p->m_dAngle = a0 + 180.0 >= 360.0 ? a0 - 180.0 : a0 + 180.0;
-                p->m_dLength = p->m_header.m_lastTrace * p->m_header.GetTraceInterval() - l0;
-            } else {
-                p->m_dAngle = a0;
-                p->m_dLength = l0;
-            }
-        }
-    }
+    BaselineEdit edit;
+    edit.edited = edited;
+    edit.distToStart = settings.ToMetres(dialog.m_fDistToStart);
+    edit.angle = dialog.m_fAngle;
+    edit.distToCrossing = settings.ToMetres(dialog.m_fDistToCrossing);
+    edit.start = point3D(settings.ToMetres(dialog.m_dStartX), settings.ToMetres(dialog.m_dStartY), 0.0);
+    edit.end = point3D(settings.ToMetres(dialog.m_dEndX), settings.ToMetres(dialog.m_dEndY), 0.0);
+    edit.shiftFollowing = change;
+    edit.recalcDirections = dialog.m_bRecalcDirections != 0;
+    edit.opposite = dialog.m_bOpposite != 0;
+    ApplyBaselineEdit(*set, edit);
     advState = dialog.m_bOpposite ? (advState | kOppositeBit) : (advState & ~kOppositeBit);
     platform::Settings store;
     store.WriteInt(AppSettings::kAdvState, advState);

@@ -12,7 +12,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
 #include "platform/gui/beep.h"
-#include "platform/gui/colordialog.h"
+#include "platform/gui/colordlg.h"
 #include "platform/gui/guimessagebox.h"
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/windowplacement.h"

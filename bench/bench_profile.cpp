@@ -3,6 +3,7 @@
 // the samples are never read at open). The files hold samples, read from the page cache.
 
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "benchfiles.h"
@@ -37,7 +38,7 @@ void Windows(benchmark::State& state, bool filtered)
     const int stride = static_cast<int>(state.range(0));
     AppSettings settings;
     KBaseLineProfile profile(settings);
-    if (!profile.FindDataFile(GigabyteProfile().Base(), true) || !profile.Load(GigabyteProfile().Base())) {
+    if (!profile.FindDataFile(GigabyteProfile().Base(), true) || !profile.Load(GigabyteProfile().Base(), platform::MessageBoxReporter())) {
         state.SkipWithError("cannot load the profile");
         return;
     }
@@ -87,7 +88,7 @@ void OpenProfile(benchmark::State& state, const ProfileFile& file)
         AppSettings settings;
         KBaseLineProfile profile(settings);
         const long before = ResidentBytes();
-        if (!profile.FindDataFile(file.Base(), true) || !profile.Load(file.Base())) {
+        if (!profile.FindDataFile(file.Base(), true) || !profile.Load(file.Base(), platform::MessageBoxReporter())) {
             state.SkipWithError("cannot load the profile");
             return;
         }

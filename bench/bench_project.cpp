@@ -3,6 +3,7 @@
 // memory the open project adds (the samples are mapped, never read at open).
 
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/quarvisproject.h"
 
 #include "platform/core/textnumbers.h"
@@ -116,7 +117,7 @@ void OpenProject(benchmark::State& state, const char* file, bool upperCase = tru
         AppSettings settings;
         KQuarvisProject project(settings);
         const long before = ResidentBytes();
-        if (!project.Read(path)) {
+        if (!project.Read(path, platform::MessageBoxReporter())) {
             state.SkipWithError("cannot read the project");
             return;
         }
@@ -164,7 +165,7 @@ void BM_SaveProject_Baseline200(benchmark::State& state)
 {
     AppSettings settings;
     KQuarvisProject project(settings);
-    if (!project.Read(Survey().Path("BASELINE.QVX"))) {
+    if (!project.Read(Survey().Path("BASELINE.QVX"), platform::MessageBoxReporter())) {
         state.SkipWithError("cannot read the project");
         return;
     }

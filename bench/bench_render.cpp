@@ -8,6 +8,7 @@
 #include "timedpair.h"
 
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "views/radargramrenderer.h"
 #include "views/tracewindowcache.h"
@@ -40,7 +41,7 @@ struct ViewScene {
 
     ViewScene(const ProfileFile& file, bool filters)
     {
-        loaded = profile.FindDataFile(file.Base(), true) && profile.Load(file.Base());
+        loaded = profile.FindDataFile(file.Base(), true) && profile.Load(file.Base(), platform::MessageBoxReporter());
         state.settings = &settings;
         state.rows = {{&profile, 0, true}};
         state.client = QSize(kWidth + 170, kSamples + 150);

@@ -16,8 +16,6 @@ public:
     // The file holds absolute gains; memory holds points relative to the limits.
     bool Load(std::istream& in) override;
     bool Save(std::ostream& out) override;
-    // The settings dialog on a copy, taken back after OK; defined with the dialog.
-    bool Edit(platform::WindowHandle parent) override;
     bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
     bool GetInfo(FilterInfo* info) override;
 

@@ -15,7 +15,6 @@ public:
     int GetType() const override;
     bool Load(std::istream& in) override;
     bool Save(std::ostream& out) override;
-    bool Edit(platform::WindowHandle parent) override;
     bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
     bool GetInfo(FilterInfo* info) override;
 

@@ -1,5 +1,6 @@
 #include "filter.h"
 
+#include "filtereditors.h"
 #include "platform/core/messagebox.h"
 
 #include <cstddef>
@@ -23,6 +24,8 @@ std::unique_ptr<float[]> AllocateFloats(std::size_t n, bool zeroed)
 
 bool CFilter::Edit(platform::WindowHandle parent)
 {
+    if (const FilterEditFunction edit = FindFilterEditFunction(GetType()))
+        return RunFilterEditor(edit, *this, parent);
     platform::MessageBox("Editing of this filter is not yet implemented", "Not implemented", platform::MB_OK, parent);
     return false;
 }

@@ -22,7 +22,8 @@ public:
     // Reads the parameter lines that Save writes, in the same order.
     virtual bool Load(std::istream& in) = 0;
     virtual bool Save(std::ostream& out) = 0;
-    // The modal settings dialog; true when the user confirmed it.
+    // The modal settings dialog, from the table of editors by GetType; true when the
+    // user confirmed it.
     virtual bool Edit(platform::WindowHandle parent);
     // Filters a block of info->traces traces of info->samples floats each. True: the
     // result is in dst; false: the result is what src holds. dst holds nothing on entry.

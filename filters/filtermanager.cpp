@@ -1,7 +1,7 @@
 #include "filtermanager.h"
 
 #include "filterfactory.h"
-#include "filtermanagerdlg.h"
+#include "filtereditors.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/readablefile.h"
@@ -93,7 +93,7 @@ void CFilterManager::Clear()
 
 bool CFilterManager::Load(const char* path)
 {
-    m_loadError.clear();
+    m_error.Clear();
     if (!path)
         return false;
     std::ifstream in;
@@ -103,8 +103,9 @@ bool CFilterManager::Load(const char* path)
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > kMaxFileBytes) {
-        m_loadError = std::string(path) + " is too large for a filter definition file (" + std::to_string(size) +
-                      " bytes, at most " + std::to_string(kMaxFileBytes) + ")";
+        m_error = {std::string(path) + " is too large for a filter definition file (" + std::to_string(size) +
+                       " bytes, at most " + std::to_string(kMaxFileBytes) + ")",
+                   path, 0};
         return false;
     }
     CFilterManager loaded;
@@ -122,7 +123,7 @@ bool CFilterManager::Load(const char* path)
             if (!factory)
                 continue;
             if (loaded.m_filters.size() >= kMaxFilters) {
-                m_loadError = std::string(path) + " holds more than " + std::to_string(kMaxFilters) + " filters";
+                m_error = {std::string(path) + " holds more than " + std::to_string(kMaxFilters) + " filters", path, 0};
                 return false;
             }
             std::unique_ptr<CFilter> filter(factory->Create());
@@ -131,7 +132,7 @@ bool CFilterManager::Load(const char* path)
             loaded.m_filters.push_back(filter.release());
         }
     } catch (const std::bad_alloc&) {
-        m_loadError = std::string("not enough memory to read ") + path;
+        m_error = {std::string("not enough memory to read ") + path, path, 0};
         return false;
     }
     m_filters.swap(loaded.m_filters);
@@ -160,12 +161,22 @@ bool CFilterManager::Serialize(std::string& text) const
 
 bool CFilterManager::Save(const char* path)
 {
+    m_error.Clear();
     const std::string target = path ? std::string(path) : m_fileName;
-    if (target.empty())
+    if (target.empty()) {
+        m_error.message = "the filter list has no file";
         return false;
+    }
     std::string text;
-    if (!Serialize(text) || !platform::WriteFileAtomically(target, text))
+    if (!Serialize(text)) {
+        m_error = {"the filter list cannot be written as a definition file", target, 0};
         return false;
+    }
+    std::string error;
+    if (!platform::WriteFileAtomically(target, text, &error)) {
+        m_error = {error, target, 0};
+        return false;
+    }
     m_fileName = target;
     return true;
 }
@@ -228,7 +239,7 @@ bool CFilterManager::EditList(platform::WindowHandle parent, void* data, bool da
     CFilterManager working;
     if (!working.Assign(*this))
         return false;
-    if (!RunFilterManagerDialog(parent, working, data, data32, info))
+    if (!RunFilterListEditor(working, parent, data, data32, info))
         return false;
     m_filters.swap(working.m_filters);
     m_fileName = working.m_fileName;

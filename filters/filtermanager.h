@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter.h"
+#include "platform/core/fileerror.h"
 #include "striprunner.h"
 
 #include <cstdint>
@@ -29,12 +30,15 @@ public:
     bool Assign(const CFilterManager& other);
     void Clear();
     // False, with the list unchanged, when the file cannot be opened or a filter's keys
-    // cannot all be read; also, with GetLoadError() saying why, for a file beyond the
+    // cannot all be read; also, with GetError() saying why, for a file beyond the
     // limits above or one there is no memory for.
-    bool Load(const char* path);
-    const std::string& GetLoadError() const { return m_loadError; }
-    // Writes to `path`, or to the remembered path when it is null.
-    bool Save(const char* path);
+    [[nodiscard]] bool Load(const char* path);
+    // Writes to `path`, or to the remembered path when it is null; false, with GetError()
+    // saying why, when it cannot.
+    [[nodiscard]] bool Save(const char* path);
+    // Why the last Load or Save failed; after a Load, empty for a file that cannot be
+    // opened or a filter that is not whole (the list stays as it was).
+    const platform::FileError& GetError() const { return m_error; }
     int Add(CFilter* filter);
     bool RemoveAt(int index);
     bool IsValidIndex(int index) const;
@@ -71,7 +75,7 @@ private:
 
     std::vector<CFilter*> m_filters;
     std::string m_fileName;  // the file last loaded or saved; empty when none
-    std::string m_loadError;
+    platform::FileError m_error;
     StripRunner m_runner;    // applies the chain, keeping its buffers between calls
 };
 

@@ -20,7 +20,6 @@ public:
 
     bool Load(std::istream& in) override;
     bool Save(std::ostream& out) override;
-    bool Edit(platform::WindowHandle parent) override;
     bool GetInfo(FilterInfo* info) override;
 
     // S for a choice index; an index outside the choices counts as the nearest one.

@@ -10,8 +10,6 @@ public:
     // The level is a float in memory but an int in the file.
     bool Load(std::istream& in) override;
     bool Save(std::ostream& out) override;
-    // The settings dialog; defined with the dialog, so the engine needs no Qt Widgets.
-    bool Edit(platform::WindowHandle parent) override;
     bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
     bool GetInfo(FilterInfo* info) override;
 

@@ -13,8 +13,6 @@ public:
     int GetType() const override { return 2; }
     bool Load(std::istream& in) override;
     bool Save(std::ostream& out) override;
-    // The settings dialog; defined with the dialog, so the engine needs no Qt Widgets.
-    bool Edit(platform::WindowHandle parent) override;
     bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
     bool GetInfo(FilterInfo* info) override;
 

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string base = fuzzsupport::ScratchDir() + "/LINE";
     KHeaderInfo header;
     if (!header.Read(base)) {
-        FUZZ_CHECK(!header.ErrorString().empty());
+        FUZZ_CHECK(!header.GetError().message.empty());
         FUZZ_CHECK(header.m_samples == 0 && header.m_positiveDirection == 1);
         return 0;
     }
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written[round] = fuzzsupport::ReadFile(current.GetPathName());
         KHeaderInfo next;
         if (!next.Read(base)) {
-            std::fprintf(stderr, "written header refused: %s (line %d)\n", next.ErrorString().c_str(),
-                         next.ErrorLine());
+            std::fprintf(stderr, "written header refused: %s (line %d)\n", next.GetError().message.c_str(),
+                         next.GetError().line);
             FUZZ_CHECK(!"a header the program wrote is refused by its reader");
         }
         CheckDerived(next);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KKeyValueFile file;
     if (!file.Load(fuzzsupport::WriteFile("file.txt", text)))
         return 0;
-    FUZZ_CHECK(file.ErrorString().empty());
+    FUZZ_CHECK(file.GetError().message.empty());
     const auto& entries = file.Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         FUZZ_CHECK(entries[i].index == static_cast<int>(i));

@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string saved = fuzzsupport::ScratchDir() + "/SAVED";
     list.SetPathName(saved + ".mrk");
     list.MarkChanged();
-    std::string error;
-    FUZZ_CHECK(list.Save(&error));
+    FUZZ_CHECK(list.Save());
     KMarkerList again;
     FUZZ_CHECK(again.Load(saved));
     FUZZ_CHECK(again.m_markers.size() == list.m_markers.size());

@@ -8,6 +8,7 @@
 #include "fuzzsupport.h"
 
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/gpsprofile.h"
 #include "model/quarvisproject.h"
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string described[3];
     {
         KQuarvisProject project(settings);
-        if (!project.Read(path))
+        if (!project.Read(path, platform::MessageBoxReporter()))
             return 0;
         for (const auto& set : project.m_sets)
             set->ArrangeProfiles();
@@ -129,11 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int round = 0; round < 3; ++round) {
             // File > Save, then File > Open of what was saved.
             if (!project.Write(0)) {
-                std::fprintf(stderr, "save failed: %s\n", project.GetWriteError().c_str());
+                std::fprintf(stderr, "save failed: %s\n", project.GetError().message.c_str());
                 FUZZ_CHECK(!"a project that opened cannot be saved");
             }
             project.m_sets.clear();
-            FUZZ_CHECK(project.Read(path));
+            FUZZ_CHECK(project.Read(path, platform::MessageBoxReporter()));
             described[round] = Describe(project);
         }
     }

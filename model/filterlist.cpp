@@ -74,15 +74,22 @@ CFilterInfo* CFilterList::GetAt(int index) const
 
 bool CFilterList::Load(const char* path)
 {
-    if (FilterListLoad(m_hList, path) == 0)
+    m_error.Clear();
+    if (FilterListLoad(m_hList, path) == 0) {
+        m_error = {"cannot read the filter list", path ? path : "", 0};
         return false;
+    }
     Refresh();
     return true;
 }
 
 bool CFilterList::Save(const char* path)
 {
-    return FilterListSave(m_hList, path) != 0;
+    m_error.Clear();
+    if (FilterListSave(m_hList, path) != 0)
+        return true;
+    m_error = {"cannot write the filter list", path ? path : "", 0};
+    return false;
 }
 
 int CFilterList::GetSize() const

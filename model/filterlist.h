@@ -2,6 +2,7 @@
 
 #include "filterinfo.h"
 #include "filters/tracefx.h"
+#include "platform/core/fileerror.h"
 #include "platform/core/windowhandle.h"
 
 #include <memory>
@@ -32,9 +33,11 @@ public:
     // The description of filter `index`, or null outside 0 .. GetSize() - 1.
     CFilterInfo* GetAt(int index) const;
     // Reads a filter definition file; the descriptions are rebuilt after a success.
-    bool Load(const char* path);
+    [[nodiscard]] bool Load(const char* path);
     // Writes the list; null writes to the file last loaded or saved.
-    bool Save(const char* path);
+    [[nodiscard]] bool Save(const char* path);
+    // Why the last Load or Save failed (the library says no more than that it did).
+    const platform::FileError& GetError() const { return m_error; }
     int GetSize() const;
     bool RemoveFilter(int index);
     // Rebuilds the descriptions from the library's list.
@@ -42,6 +45,7 @@ public:
 
 private:
     FilterListHandle m_hList = nullptr;
+    platform::FileError m_error;
     std::vector<std::unique_ptr<CFilterInfo>> m_infos;
 };
 

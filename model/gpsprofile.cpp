@@ -71,12 +71,12 @@ KGPSProfile::~KGPSProfile() = default;
 bool KGPSProfile::ReadCoordinates(const std::string& basePath)
 {
     m_coords.clear();
-    m_strCoordError.clear();
+    m_error.Clear();
     const std::string path = platform::ResolvePathCase(basePath + ".cor");
     auto refuse = [&](const std::string& why) {
         m_coords.clear();
         m_coords.shrink_to_fit();
-        m_strCoordError = why;
+        m_error = {why, path, 0};
         return false;
     };
     std::ifstream in;
@@ -116,8 +116,10 @@ bool KGPSProfile::WriteCoordinates(const std::string& basePath) const
 {
     const std::time_t now = std::time(nullptr);
     std::tm local {};
-    if (!localtime_r(&now, &local))
+    if (!localtime_r(&now, &local)) {
+        m_error = {"the local time is not known", basePath + ".cor", 0};
         return false;
+    }
     return WriteCoordinates(basePath, local);
 }
 
@@ -126,16 +128,24 @@ bool KGPSProfile::WriteCoordinates(const std::string& basePath, const std::tm& l
     const std::string date =
         platform::Format("%04d-%02d-%02d", localTime.tm_year + 1900, localTime.tm_mon + 1, localTime.tm_mday);
     const std::string time = platform::Format("%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    const std::string path = platform::ResolvePathCase(basePath + ".cor");
+    m_error.Clear();
     // A file the reader would refuse is not written.
-    if (m_coords.size() > kMaxCoordinates)
+    if (m_coords.size() > kMaxCoordinates) {
+        m_error = {"more than " + std::to_string(kMaxCoordinates) + " coordinates", path, 0};
         return false;
+    }
     std::string text;
     for (const CCoord& c : m_coords) {
         text += platform::Format("%d\t%s\t%s\t%-14.11f\t%s\t%-14.11f\t%s\t%-5.1f\tM\t0.0\r\n", c.trace, date.c_str(),
                                  time.c_str(), std::fabs(c.latitude), c.latitude >= 0 ? "N" : "S",
                                  std::fabs(c.longitude), c.longitude >= 0 ? "E" : "W", c.altitude);
     }
-    return platform::WriteFileAtomically(platform::ResolvePathCase(basePath + ".cor"), text);
+    std::string error;
+    if (platform::WriteFileAtomically(path, text, &error))
+        return true;
+    m_error = {error, path, 0};
+    return false;
 }
 
 void KGPSProfile::AddUtmPoint(const point3D& utm, int traceIndex, const std::string& zone, double /*unused*/)

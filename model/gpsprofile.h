@@ -28,17 +28,17 @@ public:
     ~KGPSProfile() override;
 
     // Replaces the records by those of the coordinate file; false, with no records,
-    // when it cannot be read, and also, with GetCoordinateError() saying why, when it
+    // when it cannot be read, and also, with GetError() saying why, when it
     // holds more than kMaxCoordinates fixes or needs more memory than there is. Lines
     // without a longitude are skipped; an over-long line counts with its first 255
     // characters.
-    bool ReadCoordinates(const std::string& basePath);
-    const std::string& GetCoordinateError() const { return m_strCoordError; }
+    [[nodiscard]] bool ReadCoordinates(const std::string& basePath);
     // Writes every record, each line stamped with the local time at the start of the
-    // call; the old file is replaced only by a complete new one.
-    bool WriteCoordinates(const std::string& basePath) const;
+    // call; the old file is replaced only by a complete new one. False, with GetError()
+    // saying why, when it cannot be written.
+    [[nodiscard]] bool WriteCoordinates(const std::string& basePath) const;
     // The same with the stamp given (a local time).
-    bool WriteCoordinates(const std::string& basePath, const std::tm& localTime) const;
+    [[nodiscard]] bool WriteCoordinates(const std::string& basePath, const std::tm& localTime) const;
     // Appends the fix of trace index `traceIndex` (stored as trace number index + 1)
     // at a WGS-84 UTM point: x easting, y northing, z altitude.
     void AddUtmPoint(const point3D& utm, int traceIndex, const std::string& zone, double unused);
@@ -65,8 +65,6 @@ public:
 private:
     point3D Interpolate(int trace, double scale, bool sorted) const;
     bool IsSortedByTrace() const;
-
-    std::string m_strCoordError;
 };
 
 // Grows a box {minimum y, maximum y, minimum x, maximum x} to hold p (with swap, p's x

@@ -167,8 +167,7 @@ void KHeaderInfo::Reset()
 
 bool KHeaderInfo::Fail(const std::string& what, int line)
 {
-    m_errorString = what;
-    m_errorLine = line;
+    m_error = {what, m_pathName, line};
     return false;
 }
 
@@ -176,8 +175,7 @@ bool KHeaderInfo::Read(const std::string& basePath)
 {
     m_pathName = platform::ResolvePathCase(basePath + m_extension);
     Reset();
-    m_errorString.clear();
-    m_errorLine = 0;
+    m_error.Clear();
     try {
         return ReadFile();
     } catch (const std::bad_alloc&) {
@@ -287,8 +285,8 @@ bool KHeaderInfo::ReadFile()
         return Fail(problem, problemLine);
     }
     if (!CheckDerivedValues()) {
-        const std::string what = m_errorString;
-        const int line = m_errorLine;
+        const std::string what = m_error.message;
+        const int line = m_error.line;
         Reset();
         return Fail(what, line);
     }
@@ -335,8 +333,7 @@ bool KHeaderInfo::CheckDerivedValues()
 
 bool KHeaderInfo::Write()
 {
-    m_errorString.clear();
-    m_errorLine = 0;
+    m_error.Clear();
     // A value written as "inf" would make the header one that no longer opens.
     if (!CheckDerivedValues())
         return false;
@@ -413,8 +410,7 @@ bool KHeaderInfo::Write()
 
 bool KHeaderInfo::CopyToFolder(const std::string& folder)
 {
-    m_errorString.clear();
-    m_errorLine = 0;
+    m_error.Clear();
     const std::string source = platform::FindPathNoCase(m_pathName);
     if (m_pathName.empty() || source.empty())
         return Fail("cannot find " + m_pathName, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filters/tracefx.h"
+#include "platform/core/fileerror.h"
 
 #include <string>
 #include <string_view>
@@ -23,22 +24,22 @@ public:
     void Reset();
 
     // Reads basePath + ".rad" (the name matched as Windows would). False, with every
-    // value reset and ErrorString() saying why, when the file cannot be opened, has
+    // value reset and GetError() saying why, when the file cannot be opened, has
     // no "SAMPLES:" line, gives a key no number, gives counts out of range, or values
     // whose derived values (stop position, frequency, ...) would not be numbers.
-    bool Read(const std::string& basePath);
+    [[nodiscard]] bool Read(const std::string& basePath);
     // False, with the reason and the line to blame, when a value Write derives from the
     // others (stop position, sampling frequency, signal position, time window) would
     // not be a finite number: written as "inf", the header could not be read back.
-    bool CheckDerivedValues();
+    [[nodiscard]] bool CheckDerivedValues();
     // Rewrites the file at m_pathName. The lines this class does not interpret are
     // kept after the ones it writes. The old file is replaced only once the new one
     // is complete; false when that fails or a derived value would not be a number
     // (then the file is left as it was).
-    bool Write();
+    [[nodiscard]] bool Write();
     // Copies the file at m_pathName into `folder` under its own name, replacing a
     // file there; false when the copy fails or would copy the file onto itself.
-    bool CopyToFolder(const std::string& folder);
+    [[nodiscard]] bool CopyToFolder(const std::string& folder);
 
     std::string GetPathName() const;
     int GetSamples() const;
@@ -51,10 +52,9 @@ public:
     double GetAntennaFrequency() const;
     void GetMeasureInfo(MeasureInfo& info) const;
 
-    // Why the last Read, Write or CopyToFolder failed, and the line of the file it
-    // concerns (1 for the first line, 0 when no line is to blame).
-    const std::string& ErrorString() const { return m_errorString; }
-    int ErrorLine() const { return m_errorLine; }
+    // Why the last Read, Write or CopyToFolder failed, with the file and the line it
+    // concerns; empty after a success.
+    const platform::FileError& GetError() const { return m_error; }
 
     int m_lastTrace;
     double m_gpsHeight;
@@ -115,6 +115,5 @@ private:
     // The line each key of the read list was last read from, in that list's order.
     std::vector<int> m_keyLines;
 
-    std::string m_errorString;
-    int m_errorLine = 0;
+    platform::FileError m_error;
 };

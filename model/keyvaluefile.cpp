@@ -22,19 +22,20 @@ KKeyValueFile::KKeyValueFile() = default;
 
 KKeyValueFile::KKeyValueFile(const char* fileName)
 {
-    Load(fileName ? std::string(fileName) : std::string());
+    // A file that cannot be read leaves the list empty; GetError says why.
+    static_cast<void>(Load(fileName ? std::string(fileName) : std::string()));
 }
 
 bool KKeyValueFile::Load(const std::string& fileName)
 {
     Clear();
     m_fileName = fileName;
-    m_error.clear();
+    m_error.Clear();
     const std::string path = platform::FindPathNoCase(fileName);
     auto refuse = [&](const std::string& why) {
         Clear();
         m_entries.shrink_to_fit();
-        m_error = why;
+        m_error = {why, fileName, 0};
         return false;
     };
     // Entries cost far more than their lines: a file that cannot be a project header is
@@ -71,9 +72,17 @@ bool KKeyValueFile::Load(const std::string& fileName)
 
 bool KKeyValueFile::Save(const char* fileName) const
 {
-    // Nothing is written that Load would refuse.
-    if (!fileName || m_entries.size() > kMaxEntries)
+    m_error.Clear();
+    const std::string target = fileName ? std::string(fileName) : std::string();
+    auto fail = [&](const std::string& why) {
+        m_error = {why, target, 0};
         return false;
+    };
+    // Nothing is written that Load would refuse.
+    if (!fileName)
+        return fail("the file has no name");
+    if (m_entries.size() > kMaxEntries)
+        return fail("more than " + std::to_string(kMaxEntries) + " lines");
     std::string text;
     for (const KKeyValueEntry& entry : m_entries) {
         if (entry.hasValue)
@@ -82,9 +91,12 @@ bool KKeyValueFile::Save(const char* fileName) const
             text += entry.rawLine;
         text += "\r\n";
         if (text.size() > kMaxFileBytes)
-            return false;
+            return fail("more than " + std::to_string(kMaxFileBytes) + " bytes");
     }
-    return platform::WriteFileAtomically(platform::ResolvePathCase(fileName), text);
+    std::string error;
+    if (!platform::WriteFileAtomically(platform::ResolvePathCase(fileName), text, &error))
+        return fail(error.empty() ? "cannot write " + target : error);
+    return true;
 }
 
 void KKeyValueFile::Add(const std::string& key, const std::string& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/fileerror.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,16 +27,16 @@ public:
     KKeyValueFile();
     explicit KKeyValueFile(const char* fileName);
 
-    // Comment lines ("//") and blank lines are not kept. False, with ErrorString()
+    // Comment lines ("//") and blank lines are not kept. False, with GetError()
     // saying why and no entries, when the file cannot be opened or read, is larger than
     // kMaxFileBytes, has more than kMaxEntries lines, or needs more memory than there is.
-    bool Load(const std::string& fileName);
-    // Why the last Load failed; empty after a success.
-    const std::string& ErrorString() const { return m_error; }
+    [[nodiscard]] bool Load(const std::string& fileName);
     // Writes every entry as one line, "key : value" or the raw line, each ended by
     // CR LF; an existing file is replaced only once the whole text is written. False
     // when that fails.
-    bool Save(const char* fileName) const;
+    [[nodiscard]] bool Save(const char* fileName) const;
+    // Why the last Load or Save failed; empty after a success.
+    const platform::FileError& GetError() const { return m_error; }
 
     void Add(const std::string& key, const std::string& value);
     void AddLine(const std::string& line);
@@ -63,5 +65,5 @@ private:
     // pointing into freed storage. -1 for none.
     std::ptrdiff_t m_cursor = -1;
     std::string m_fileName;
-    std::string m_error;
+    mutable platform::FileError m_error;  // a failed Save, which changes nothing else, sets it too
 };

@@ -62,14 +62,14 @@ bool KMarkerList::Load(const std::string& basePath)
     m_pathName = basePath + m_extension;
     m_markers.clear();
     m_refusedPath.clear();
-    m_loadError.clear();
+    m_error.Clear();
     const std::string path = platform::ResolvePathCase(m_pathName);
     // A refused file is kept on disk: Save leaves it alone until the markers change.
     auto refuse = [&](const std::string& why) {
         m_markers.clear();
         m_markers.shrink_to_fit();
         m_refusedPath = m_pathName;
-        m_loadError = why;
+        m_error = {why, path, 0};
         return false;
     };
     std::ifstream in;
@@ -117,21 +117,20 @@ bool KMarkerList::IsRefusedFileKept() const
     return !m_refusedPath.empty() && m_refusedPath == m_pathName && m_markers.empty();
 }
 
-bool KMarkerList::Save(std::string* error)
+bool KMarkerList::Save()
 {
+    m_error.Clear();
     if (IsRefusedFileKept())
         return true;
-    if (m_pathName.empty()) {
-        if (error)
-            *error = "the marker list has no file";
+    auto fail = [&](const std::string& why) {
+        m_error = {why, m_pathName, 0};
         return false;
-    }
+    };
+    if (m_pathName.empty())
+        return fail("the marker list has no file");
     // A file the reader would refuse is not written: the old one stays.
-    if (m_markers.size() > kMaxMarkers) {
-        if (error)
-            *error = "more than " + std::to_string(kMaxMarkers) + " markers";
-        return false;
-    }
+    if (m_markers.size() > kMaxMarkers)
+        return fail("more than " + std::to_string(kMaxMarkers) + " markers");
     std::ostringstream out(std::ios::binary);
     WriteKeyInt(out, kVersionKey, std::int32_t{100});
     for (const KMarker& marker : m_markers) {
@@ -142,13 +141,11 @@ bool KMarkerList::Save(std::string* error)
             out << (c == '\r' || c == '\n' ? ' ' : c);
         out << "\r\n";
     }
-    if (out.tellp() > static_cast<std::streamoff>(kMaxFileBytes)) {
-        if (error)
-            *error = "the markers need more than " + std::to_string(kMaxFileBytes) + " bytes";
-        return false;
-    }
-    if (!platform::WriteFileAtomically(platform::ResolvePathCase(m_pathName), out.str(), error))
-        return false;
+    if (out.tellp() > static_cast<std::streamoff>(kMaxFileBytes))
+        return fail("the markers need more than " + std::to_string(kMaxFileBytes) + " bytes");
+    std::string error;
+    if (!platform::WriteFileAtomically(platform::ResolvePathCase(m_pathName), out.str(), &error))
+        return fail(error);
     m_refusedPath.clear();
     return true;
 }
@@ -158,14 +155,18 @@ void KMarkerList::Add(const KMarker& marker)
     m_markers.push_back(marker);
 }
 
-bool KMarkerList::CopyToFolder(const std::string& folder, std::string* error) const
+bool KMarkerList::CopyToFolder(const std::string& folder)
 {
+    m_error.Clear();
     const std::size_t cut = m_pathName.find_last_of("/\\");
     const std::string name = cut == std::string::npos ? m_pathName : m_pathName.substr(cut + 1);
     std::string target = folder;
     if (!target.empty() && target.back() != '/' && target.back() != '\\')
         target += '/';
     target += name;
-    return platform::CopyFile(platform::ResolvePathCase(m_pathName), platform::ResolvePathCase(target), false,
-                              error);
+    std::string error;
+    if (platform::CopyFile(platform::ResolvePathCase(m_pathName), platform::ResolvePathCase(target), false, &error))
+        return true;
+    m_error = {error, m_pathName, 0};
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marker.h"
+#include "platform/core/fileerror.h"
 
 #include <cstddef>
 #include <string>
@@ -29,20 +30,20 @@ public:
     // Replaces the markers by those of base path + ".mrk". True when the file was read
     // and its version is 100 or 101; a missing file gives an empty list and false. A
     // comment is the whole rest of its line, however long. A file beyond the limits
-    // above, or one there is no memory for, is refused with LoadError() saying why.
-    bool Load(const std::string& basePath);
-    // Why the last Load refused a file that exists for its size or the memory it needs;
-    // empty otherwise (a missing file or an unknown version is no error to report).
-    const std::string& LoadError() const { return m_loadError; }
+    // above, or one there is no memory for, is refused with GetError() saying why.
+    [[nodiscard]] bool Load(const std::string& basePath);
     // Writes every marker to GetPathName(), replacing the file as a whole. False (with
     // the reason) when it cannot be written, or when the list is beyond what Load
     // accepts. A refused file is kept, and true returned, while the list is empty and
     // MarkChanged was not called.
-    bool Save(std::string* error = nullptr);
+    [[nodiscard]] bool Save();
     void Add(const KMarker& marker);
     // Copies the marker file into `folder` ('/' or '\' at its end or not) under its own
     // name, replacing a file there; false when the copy failed.
-    bool CopyToFolder(const std::string& folder, std::string* error = nullptr) const;
+    [[nodiscard]] bool CopyToFolder(const std::string& folder);
+    // Why the last Load, Save or CopyToFolder failed. After a Load, empty also when it
+    // returned false for a missing file or an unknown version: no error to report.
+    const platform::FileError& GetError() const { return m_error; }
     const std::string& GetPathName() const { return m_pathName; }
     // A new place for the marker file; the next Save writes there.
     void SetPathName(const std::string& pathName) { m_pathName = pathName; }
@@ -58,5 +59,5 @@ public:
 
 private:
     std::string m_refusedPath;  // the marker file the last Load refused; empty when none
-    std::string m_loadError;
+    platform::FileError m_error;
 };

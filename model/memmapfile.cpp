@@ -12,7 +12,7 @@ CMemMapFile::~CMemMapFile()
 bool CMemMapFile::Refuse(const std::string& why)
 {
     UnMap();
-    m_strError = why;
+    m_error = {why, m_strPath, 0};
     return false;
 }
 
@@ -21,7 +21,8 @@ bool CMemMapFile::MapFile(const std::string& path, bool readOnly, std::uint32_t 
 {
     // Mapping again must not leave the old view or lock behind.
     UnMap();
-    m_strError.clear();
+    m_strPath = path;
+    m_error.Clear();
     m_bAppendNull = appendNull;
     m_bReadOnly = readOnly;
     if (!readOnly)
@@ -64,7 +65,7 @@ const void* CMemMapFile::Open(std::uint32_t timeoutMs)
 {
     if (!m_lpData) {
         m_openStatus = OpenStatus::NotMapped;
-        m_strError = "no mapped file to open";
+        m_error = {"no mapped file to open", m_strPath, 0};
         return nullptr;
     }
     if (m_bOpen)
@@ -76,11 +77,11 @@ const void* CMemMapFile::Open(std::uint32_t timeoutMs)
             break;
         case platform::LockResult::TimedOut:
             m_openStatus = OpenStatus::TimedOut;
-            m_strError = "another program keeps " + m_sMappingName + " open";
+            m_error = {"another program keeps " + m_sMappingName + " open", m_strPath, 0};
             return nullptr;
         case platform::LockResult::Failed:
             m_openStatus = OpenStatus::LockFailed;
-            m_strError = error;
+            m_error = {error, m_strPath, 0};
             return nullptr;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/fileerror.h"
 #include "platform/core/mappedfile.h"
 #include "platform/core/namedlock.h"
 
@@ -32,13 +33,13 @@ public:
     // Maps an existing file, read-only (a writable mapping is refused). Refuses an empty
     // file and one of 4 GiB or more. With `named`, the lock is named after the path;
     // `growable` needs nothing here. On failure the object is unmapped and
-    // GetErrorText says why.
-    bool MapFile(const std::string& path, bool readOnly = true, std::uint32_t shareMode = kShareRead,
+    // GetError says why.
+    [[nodiscard]] bool MapFile(const std::string& path, bool readOnly = true, std::uint32_t shareMode = kShareRead,
                  bool appendNull = false, bool named = false, bool growable = false, std::uint64_t startOffset = 0,
                  std::uint64_t bytesToMap = 0);
     // Maps m_dwLength bytes from startOffset of the file MapFile opened, and makes the
     // lock. On failure the object is unmapped.
-    bool MapHandle(std::uint64_t startOffset);
+    [[nodiscard]] bool MapHandle(std::uint64_t startOffset);
     // Mappings backed by memory alone have no counterpart here (and no user): both
     // report failure.
     bool MapMemory(const std::string& name, std::uint32_t size, bool readOnly);
@@ -65,8 +66,8 @@ public:
     std::uint64_t GetLength() const { return m_dwLength; }
     const std::string& GetMappingName() const { return m_sMappingName; }
     OpenStatus GetOpenStatus() const { return m_openStatus; }
-    // Why the last MapFile, MapHandle or Open failed.
-    const std::string& GetErrorText() const { return m_strError; }
+    // Why the last MapFile, MapHandle or Open failed, with the file concerned.
+    const platform::FileError& GetError() const { return m_error; }
 
 private:
     bool Refuse(const std::string& why);
@@ -80,5 +81,6 @@ private:
     platform::NamedLock m_hMutex;  // created with the view when the mapping is named
     std::uint64_t m_dwLength = 0;
     OpenStatus m_openStatus = OpenStatus::NotMapped;
-    std::string m_strError;
+    std::string m_strPath;  // the file MapFile was given
+    platform::FileError m_error;
 };

@@ -147,6 +147,17 @@ std::string GetNameExtOfPath(const std::string& path)
     return title + extension;
 }
 
+std::string GetPathWithoutExtension(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return path;
+    for (std::size_t i = dot + 1; i < path.size(); ++i)
+        if (path[i] == '/' || path[i] == '\\')
+            return path;
+    return path.substr(0, dot);
+}
+
 bool IsPlainFileName(const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")

@@ -18,6 +18,9 @@ std::string GetFolderOfPath(const std::string& path);
 std::string GetTitleOfPath(const std::string& path);
 std::string GetExtensionOfPath(const std::string& path);
 std::string GetNameExtOfPath(const std::string& path);
+// The path as it is, without the extension of its file name ("a.b/c.rd3" gives "a.b/c");
+// the whole path when the name has none.
+std::string GetPathWithoutExtension(const std::string& path);
 
 // True when `name` can only name a file inside a folder: not empty, not "." or "..",
 // and free of '/', '\', NUL and control characters. Names read from project files

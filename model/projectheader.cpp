@@ -11,7 +11,8 @@ KProjectHeader::KProjectHeader(const char* path)
 
 bool KProjectHeader::Load(const char* path)
 {
-    m_file.Load(path ? std::string(path) : std::string());
+    // A file that cannot be read leaves the header empty; GetError says why.
+    static_cast<void>(m_file.Load(path ? std::string(path) : std::string()));
     m_baseline = KProjectBaseline();
     m_blocksIndexed = false;
     return true;

@@ -34,9 +34,10 @@ public:
     explicit KProjectHeader(const char* path);
 
     // Always true; a missing file, or one the key/value reader refuses, leaves the
-    // header empty (ErrorString says why).
+    // header empty (GetError says why).
     bool Load(const char* path);
-    const std::string& ErrorString() const { return m_file.ErrorString(); }
+    // Why the last Load or Save failed; empty after a success.
+    const platform::FileError& GetError() const { return m_file.GetError(); }
     // "VERSION", "CHANNELS", "NUMBER_OF_BASELINES"; 0 when missing or no number.
     int GetVersion();
     int GetChannels();
@@ -55,7 +56,7 @@ public:
     void AddBaselineCount(int baselines);
     void AddBaseline(int number, float startX, float startY, float stopX, float stopY, int profiles);
     void AddProfile(const std::string& name, float xLength, int xAngle, float xDist2Base);
-    bool Save(const char* path) const;
+    [[nodiscard]] bool Save(const char* path) const;
 
     // strtol-like: the leading whole number of the text, or `fallback` when it has none
     // or it does not fit 32 bits ("90.5" gives 90).

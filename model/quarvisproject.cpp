@@ -9,9 +9,7 @@
 
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
-#include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
-#include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
@@ -37,22 +35,6 @@ constexpr std::uint64_t kMinEntryBytes = 7;
 constexpr std::uint64_t kMinNameBytes = 1;
 // No file name is longer; a longer line names nothing that can be opened.
 constexpr std::size_t kMaxNameLine = 4096;
-
-// Boxes the application raises in its own name carry its title as caption.
-const char* AppCaption()
-{
-    return platform::Settings::kApplication;
-}
-
-void ErrorBox(const std::string& text)
-{
-    platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
-}
-
-void WarningBox(const std::string& text)
-{
-    platform::MessageBox(text, AppCaption(), platform::MB_OK | platform::MB_ICONWARNING);
-}
 
 std::uint64_t BytesLeft(std::istream& in, std::uint64_t size)
 {
@@ -149,27 +131,30 @@ std::string KQuarvisProject::DefaultDataExtension() const
     return m_pSettings->m_bData32 ? KRadarProfile::kExtension32 : KRadarProfile::kExtension16;
 }
 
-bool KQuarvisProject::Read(const std::string& path)
+bool KQuarvisProject::Read(const std::string& path, platform::FileErrorReporter& report)
 {
-    if (!ReadProjectFile(path, nullptr))
+    if (!ReadProjectFile(path, nullptr, report))
         return false;
-    LoadFilters();
+    // No filter list beside the project leaves none on: that is no failure.
+    static_cast<void>(LoadFilters());
     return true;
 }
 
-bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder)
+bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder,
+                                      platform::FileErrorReporter& report)
 {
-    m_strReadError.clear();
+    m_error.Clear();
     try {
-        return ReadProjectText(path, profileFolder);
+        return ReadProjectText(path, profileFolder, report);
     } catch (const std::bad_alloc&) {
         // What was built stays for the caller to dispose of, as after any failed read.
-        m_strReadError = "not enough memory to read " + path;
+        m_error = {"not enough memory to read " + path, path, 0};
         return false;
     }
 }
 
-bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string* profileFolder)
+bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string* profileFolder,
+                                      platform::FileErrorReporter& report)
 {
     // Every profile's files are looked up in the same few folders: list each once.
     const platform::FolderListingScope listings;
@@ -184,8 +169,9 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
         return false;
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kMaxFileBytes) {
-        m_strReadError = file + " is too large for a project file (" + std::to_string(size) + " bytes, at most " +
-                         std::to_string(kMaxFileBytes) + ")";
+        m_error = {file + " is too large for a project file (" + std::to_string(size) + " bytes, at most " +
+                       std::to_string(kMaxFileBytes) + ")",
+                   file, 0};
         return false;
     }
     std::ifstream in(file, std::ios::binary);
@@ -210,11 +196,12 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
         m_nChannels = channels;
     }
     if (version == 1 || version == 3)
-        return ReadBaselineSets(in, size, profiles);
-    return ReadGpsSet(in, size, profiles);
+        return ReadBaselineSets(in, size, profiles, report);
+    return ReadGpsSet(in, size, profiles, report);
 }
 
-bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder)
+bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder,
+                                       platform::FileErrorReporter& report)
 {
     std::int32_t baselines = 0;
     if (!ReadInt(in, "NUMBER_OF_BASELINES:", baselines) || !CountFits(baselines, BytesLeft(in, size), kMinBlockBytes))
@@ -248,23 +235,25 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
             const std::string base = folder + name;
             // A name is a file name in the project folder, never a way out of it.
             if (!wholeName || !IsPlainFileName(name)) {
-                ErrorBox("Quarvis cannot open datafile " + base + DefaultDataExtension());
+                report.Error("Quarvis cannot open datafile " + base + DefaultDataExtension());
                 return false;
             }
             // A profile that does not load has said why, naming its own file.
-            const bool added = m_nVersion == 1
-                                   ? set.AddBaseLineProfile(base, start, end, xLength, xAngle, xDist2Base)
-                                   : set.AddBaseLineChannels(m_nChannels, base, start, end, xLength, xAngle, xDist2Base);
+            const bool added =
+                m_nVersion == 1
+                    ? set.AddBaseLineProfile(base, start, end, xLength, xAngle, xDist2Base, report)
+                    : set.AddBaseLineChannels(m_nChannels, base, start, end, xLength, xAngle, xDist2Base, report);
             if (!added)
                 return false;
-            if (!CheckDataWidth(set, width))
+            if (!CheckDataWidth(set, width, report))
                 return false;
         }
     }
     return true;
 }
 
-bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder)
+bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder,
+                                 platform::FileErrorReporter& report)
 {
     std::int32_t profiles = 0;
     if (!ReadOptionalInt(in, "NUMBER_OF_PROFILES:", profiles) || !CountFits(profiles, BytesLeft(in, size), kMinNameBytes))
@@ -279,26 +268,30 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
             return false;
         const std::string base = folder + name;
         if (!wholeName || !IsPlainFileName(name)) {
-            ErrorBox("Error opening file " + base + DefaultDataExtension());
+            report.Error("Error opening file " + base + DefaultDataExtension());
             return false;
         }
-        const int result = m_nVersion == 2 ? set.AddGPSProfile(base) : set.AddGPSChannels(m_nChannels, base);
+        const int result =
+            m_nVersion == 2 ? set.AddGPSProfile(base, report) : set.AddGPSChannels(m_nChannels, base, report);
         // The coordinates of a line of channels are those of its first channel; a file
         // too large to read says why.
-        if (result == KRadarProfileSet::kNoCoordinates)
-            ErrorBox("Can not find file with coordinates for " + base + (m_nVersion == 2 ? "" : "_1") +
-                     DefaultDataExtension() +
-                     (set.GetCoordinateError().empty() ? std::string() : "\n" + set.GetCoordinateError()));
+        if (result == KRadarProfileSet::kNoCoordinates) {
+            const platform::FileError& why = set.GetError();
+            report.Error("Can not find file with coordinates for " + base + (m_nVersion == 2 ? "" : "_1") +
+                             DefaultDataExtension() + (why.IsEmpty() ? std::string() : "\n" + why.message),
+                         why.file, why.line);
+        }
         // A data file that is missing or does not load has had its own box.
         if (result != KRadarProfileSet::kAdded)
             return false;
-        if (!CheckDataWidth(set, width))
+        if (!CheckDataWidth(set, width, report))
             return false;
     }
     return true;
 }
 
-bool KQuarvisProject::CheckDataWidth(const KRadarProfileSet& set, int& width) const
+bool KQuarvisProject::CheckDataWidth(const KRadarProfileSet& set, int& width,
+                                     platform::FileErrorReporter& report) const
 {
     // The sets read before this one were checked against the same width.
     for (const KProfileMatrix::Row& row : set.m_matrix.m_channels)
@@ -307,8 +300,9 @@ bool KQuarvisProject::CheckDataWidth(const KRadarProfileSet& set, int& width) co
             if (width < 0)
                 width = w;
             if (w != width) {
-                ErrorBox("Quarvis cannot open a project with both 16-bit and 32-bit data files:\n" +
-                         profile->GetDataPath());
+                report.Error("Quarvis cannot open a project with both 16-bit and 32-bit data files:\n" +
+                                 profile->GetDataPath(),
+                             profile->GetDataPath());
                 return false;
             }
         }
@@ -383,14 +377,14 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
 
 bool KQuarvisProject::Write(int currentSet)
 {
-    m_strWriteError.clear();
+    m_error.Clear();
     std::vector<std::string> errors;
     if (m_strBasePath.empty()) {
-        m_strWriteError = "The project has no file name.";
+        m_error.message = "The project has no file name.";
         return false;
     }
     if (m_nVersion < 1 || m_nVersion > 4) {
-        m_strWriteError = platform::Format("Unknown project version %d.", m_nVersion);
+        m_error = {platform::Format("Unknown project version %d.", m_nVersion), m_strBasePath + kExtension, 0};
         return false;
     }
     if (m_nChannels > 1 && currentSet >= 0 && static_cast<std::size_t>(currentSet) < m_sets.size())
@@ -402,9 +396,8 @@ bool KQuarvisProject::Write(int currentSet)
             if (column >= static_cast<int>(row.size()))
                 continue;
             KMarkerList& markers = row[static_cast<std::size_t>(column)]->m_markerList;
-            std::string error;
-            if (!markers.Save(&error))
-                errors.push_back(markers.GetPathName() + ": " + error);
+            if (!markers.Save())
+                errors.push_back(markers.GetPathName() + ": " + markers.GetError().message);
         }
         last = set.m_matrix.GetProfile(column);
     });
@@ -420,25 +413,31 @@ bool KQuarvisProject::Write(int currentSet)
         errors.push_back(FiltersPath(m_strBasePath) + ": cannot write the filter list");
 
     for (const std::string& e : errors)
-        m_strWriteError += (m_strWriteError.empty() ? "" : "\n") + e;
+        m_error.message += (m_error.message.empty() ? "" : "\n") + e;
+    if (!errors.empty())
+        m_error.file = path;
     return errors.empty();
 }
 
-bool KQuarvisProject::WriteProjectFile(const std::string& basePath, std::string* error) const
+bool KQuarvisProject::WriteProjectFile(const std::string& basePath) const
 {
-    if (basePath.empty() || m_nVersion < 1 || m_nVersion > 4) {
-        if (error)
-            *error = "no project file can be written for this project";
+    const std::string path = platform::ResolvePathCase(basePath + kExtension);
+    m_error.Clear();
+    auto fail = [&](const std::string& why) {
+        m_error = {why, path, 0};
         return false;
-    }
+    };
+    if (basePath.empty() || m_nVersion < 1 || m_nVersion > 4)
+        return fail("no project file can be written for this project");
     const std::string text = FormatProjectFile({});
-    if (text.empty() || text.size() > kMaxFileBytes) {
-        if (error)
-            *error = text.empty() ? "the project file could not be formatted"
-                                  : "the project needs more than " + std::to_string(kMaxFileBytes) + " bytes";
-        return false;
-    }
-    return platform::WriteFileAtomically(platform::ResolvePathCase(basePath + kExtension), text, error);
+    if (text.empty())
+        return fail("the project file could not be formatted");
+    if (text.size() > kMaxFileBytes)
+        return fail("the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
+    std::string error;
+    if (!platform::WriteFileAtomically(path, text, &error))
+        return fail(error);
+    return true;
 }
 
 bool KQuarvisProject::SaveAs(const std::string& basePath, int currentSet)
@@ -491,48 +490,51 @@ void KQuarvisProject::FindNearestProfile(int& column, int& setIndex, const point
     }
 }
 
-bool KQuarvisProject::Merge(const std::string& otherPath, int currentSet)
+bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorReporter& report, int currentSet)
 {
+    m_error.Clear();
     KProjectHeader header(otherPath.c_str());
     const int version = header.GetVersion();
     if (version != m_nVersion) {
-        WarningBox("It is not possible to merge project files with different version numbers");
+        report.Refusal("It is not possible to merge project files with different version numbers");
         return false;
     }
     if (version == 2 || version == 4) {
-        WarningBox("It is not possible to merge GPS projects.");
+        report.Refusal("It is not possible to merge GPS projects.");
         return false;
     }
     if ((version != 1 && version != 3) || m_strBasePath.empty())
         return false;
     const std::string destination = GetFolderOfPath(m_strBasePath);
     if (version == 1)
-        return MergeBaselines(otherPath, destination);
-    return MergePairs(header, otherPath, destination, currentSet);
+        return MergeBaselines(otherPath, destination, report);
+    return MergePairs(header, otherPath, destination, currentSet, report);
 }
 
-bool KQuarvisProject::KeepMergedWidth(std::size_t firstNew, int savedData32)
+bool KQuarvisProject::KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report)
 {
     const int own = WidthOf(m_sets);
     if (own != 2)
         return true;
     m_sets.erase(m_sets.begin() + static_cast<std::ptrdiff_t>(std::min(firstNew, m_sets.size())), m_sets.end());
     m_pSettings->m_bData32 = savedData32;
-    WarningBox("It is not possible to merge projects with 16-bit and 32-bit data files.");
+    report.Refusal("It is not possible to merge projects with 16-bit and 32-bit data files.");
     return false;
 }
 
-bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::string& destination)
+bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::string& destination,
+                                     platform::FileErrorReporter& report)
 {
     const int savedData32 = m_pSettings->m_bData32;
     const int own = WidthOf(m_sets);
     KQuarvisProject other(*m_pSettings);
-    other.ReadProjectFile(otherPath, nullptr);
+    // What the other project holds up to a failure is merged; the failure was reported.
+    static_cast<void>(other.ReadProjectFile(otherPath, nullptr, report));
     const int theirs = WidthOf(other.m_sets);
     // Refused before anything is copied into this project's folder.
     if (theirs == 2 || (own >= 0 && theirs >= 0 && own != theirs)) {
         m_pSettings->m_bData32 = savedData32;
-        WarningBox("It is not possible to merge projects with 16-bit and 32-bit data files.");
+        report.Refusal("It is not possible to merge projects with 16-bit and 32-bit data files.");
         return false;
     }
 
@@ -549,19 +551,21 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
             std::string folder, title;
             SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
             if (!IsSameFolder(folder, destination) && !profile->SaveAs(destination)) {
-                WarningBox("Cannot copy *.RD3 or *.RAD file.");
+                report.Refusal("Cannot copy *.RD3 or *.RAD file.");
                 continue;
             }
-            set->AddBaseLineProfile(destination + title, baseline->m_start, baseline->m_end, baseline->m_dLength,
-                                    baseline->m_dAngle, baseline->m_dDist2Base);
+            // A profile that does not load is left out; its failure was reported.
+            static_cast<void>(set->AddBaseLineProfile(destination + title, baseline->m_start, baseline->m_end,
+                                                      baseline->m_dLength, baseline->m_dAngle,
+                                                      baseline->m_dDist2Base, report));
         }
         m_sets.push_back(std::move(set));
     }
-    return KeepMergedWidth(firstNew, savedData32);
+    return KeepMergedWidth(firstNew, savedData32, report);
 }
 
 bool KQuarvisProject::MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
-                                 int currentSet)
+                                 int currentSet, platform::FileErrorReporter& report)
 {
     const int savedData32 = m_pSettings->m_bData32;
     const std::string source = GetFolderOfPath(otherPath);
@@ -581,13 +585,14 @@ bool KQuarvisProject::MergePairs(KProjectHeader& header, const std::string& othe
     // The other project file is read where it is, with its profiles taken from this
     // folder: no copy of it is ever made here, so none has to be deleted.
     KQuarvisProject other(*m_pSettings);
-    other.ReadProjectFile(otherPath, &destination);
+    static_cast<void>(other.ReadProjectFile(otherPath, &destination, report));
     const std::size_t firstNew = m_sets.size();
     for (auto& set : other.m_sets)
         m_sets.push_back(std::move(set));
     other.m_sets.clear();
-    if (!KeepMergedWidth(firstNew, savedData32))
+    if (!KeepMergedWidth(firstNew, savedData32, report))
         return false;
-    Write(currentSet);
+    // The merge stands even when the project could not be written: GetError says so.
+    static_cast<void>(Write(currentSet));
     return true;
 }

@@ -36,46 +36,49 @@ public:
     // beside the file. False without a message when the file cannot be opened (the
     // sets stay as they were) or is no project file: no version from 1 to 4, text where
     // a number belongs, counts the rest of the file cannot hold, an end before the last
-    // entry. False after an "Error" box for a profile that cannot be loaded or whose
-    // name is no plain file name, and for a project that mixes 16- and 32-bit data
-    // files; the sets read up to there stay. The base path follows `path` in any case.
-    bool Read(const std::string& path);
+    // entry. False, after an error to `report`, for a profile that cannot be loaded or
+    // whose name is no plain file name, and for a project that mixes 16- and 32-bit
+    // data files; the sets read up to there stay. False, with GetError() saying why,
+    // for a file too large or one there is no memory for. The base path follows `path`
+    // in any case.
+    [[nodiscard]] bool Read(const std::string& path, platform::FileErrorReporter& report);
     // Writes the project file, the marker file of every profile of every channel and,
     // when the project has a profile, the filter list. With more than one channel the
     // other channel of set `currentSet` (the document's current set; -1 for none)
     // first gets the current channel's markers. Every file is replaced whole or not at
-    // all; false when any could not be written (GetWriteError says which).
-    bool Write(int currentSet = -1);
+    // all; false when any could not be written (GetError says which).
+    [[nodiscard]] bool Write(int currentSet = -1);
     // Write as if the base path were `basePath`: only the project file and the filter
     // list go there. m_strBasePath keeps its value.
-    bool SaveAs(const std::string& basePath, int currentSet = -1);
+    [[nodiscard]] bool SaveAs(const std::string& basePath, int currentSet = -1);
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
-    // False (with the reason) when it could not be written; a file there stays whole.
-    bool WriteProjectFile(const std::string& basePath, std::string* error = nullptr) const;
+    // False (GetError says why) when it could not be written; a file there stays whole.
+    [[nodiscard]] bool WriteProjectFile(const std::string& basePath) const;
     // Appends the sets of another project of the same version (1 or 3), its profiles'
     // files brought into this project's folder first; a version 3 merge writes this
-    // project at once. False, after a box, when nothing was merged: another version,
-    // a GPS project, or data files of another width than this project's.
-    bool Merge(const std::string& otherPath, int currentSet = -1);
+    // project at once (GetError says whether that failed). False, after a refusal to
+    // `report`, when nothing was merged: another version, a GPS project, or data files
+    // of another width than this project's. Profiles that do not load are reported.
+    [[nodiscard]] bool Merge(const std::string& otherPath, platform::FileErrorReporter& report,
+                             int currentSet = -1);
     // Deletes the set with its profiles; an index out of range is ignored.
     void RemoveSet(int index);
     std::string GetPathName() const { return m_strBasePath; }
     // "filters.dat" beside the project file into g_filterList when the project has a
     // profile; otherwise (no profile, no such file, or one that cannot be read) the
     // list is emptied, so no filters of another project stay on.
-    bool LoadFilters();
+    [[nodiscard]] bool LoadFilters();
     // g_filterList to "filters.dat" beside the project file, when `profile` is not null;
     // an empty list gives an empty file.
-    bool SaveFilters(const KRadarProfile* profile);
+    [[nodiscard]] bool SaveFilters(const KRadarProfile* profile);
     // The profile (current channels) nearest to p, nearer than 9999; the outputs stay
     // as they are when there is none. The first found wins a tie.
     void FindNearestProfile(int& column, int& setIndex, const point3D& p) const;
 
-    // Why the last Write (or the write of a merge) failed; empty after a success.
-    const std::string& GetWriteError() const { return m_strWriteError; }
-    // Why the last Read refused the project file for its size or the memory it needs;
-    // empty otherwise (the other failures have had their box, or need none).
-    const std::string& GetReadError() const { return m_strReadError; }
+    // Why the last Write, WriteProjectFile or merge's write failed, or why the last Read
+    // refused the project file for its size or the memory it needs; empty otherwise (a
+    // Read's other failures have been reported, or need no words).
+    const platform::FileError& GetError() const { return m_error; }
     // Where the filter list of the project at base path `basePath` lies.
     static std::string FiltersPath(const std::string& basePath);
 
@@ -87,26 +90,31 @@ public:
 private:
     // Read without the filter list; profiles load from `profileFolder` when given,
     // else from the file's folder.
-    bool ReadProjectFile(const std::string& path, const std::string* profileFolder);
-    bool ReadProjectText(const std::string& path, const std::string* profileFolder);
-    bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder);
-    bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder);
-    // False after the box when the set's profiles do not have the width of the others.
-    // `width` is -1 before the first profile, then 0 (16-bit) or 1 (32-bit).
-    bool CheckDataWidth(const KRadarProfileSet& set, int& width) const;
+    bool ReadProjectFile(const std::string& path, const std::string* profileFolder,
+                         platform::FileErrorReporter& report);
+    bool ReadProjectText(const std::string& path, const std::string* profileFolder,
+                         platform::FileErrorReporter& report);
+    bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder,
+                          platform::FileErrorReporter& report);
+    bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder,
+                    platform::FileErrorReporter& report);
+    // False after its report when the set's profiles do not have the width of the
+    // others. `width` is -1 before the first profile, then 0 (16-bit) or 1 (32-bit).
+    bool CheckDataWidth(const KRadarProfileSet& set, int& width, platform::FileErrorReporter& report) const;
     std::string DefaultDataExtension() const;
     std::string ProfileName(const KRadarProfile& profile, int channel) const;
     // The text of the project file; `onEntry` sees every set and column it names, in
     // file order. Empty when the text could not be made.
     std::string FormatProjectFile(const std::function<void(KRadarProfileSet&, int)>& onEntry) const;
-    bool MergeBaselines(const std::string& otherPath, const std::string& destination);
+    bool MergeBaselines(const std::string& otherPath, const std::string& destination,
+                        platform::FileErrorReporter& report);
     bool MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
-                    int currentSet);
-    // The merge must not mix widths: false, with the box and every set from index
-    // `firstNew` on dropped again, when it would.
-    bool KeepMergedWidth(std::size_t firstNew, int savedData32);
+                    int currentSet, platform::FileErrorReporter& report);
+    // The merge must not mix widths: false, after the refusal and with every set from
+    // index `firstNew` on dropped again, when it would.
+    bool KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report);
 
     AppSettings* m_pSettings;
-    std::string m_strWriteError;
-    std::string m_strReadError;
+    // WriteProjectFile, which changes nothing else, sets it too.
+    mutable platform::FileError m_error;
 };

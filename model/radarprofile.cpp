@@ -5,7 +5,6 @@
 #include "pathhelpers.h"
 
 #include "platform/core/copyfile.h"
-#include "platform/core/messagebox.h"
 #include "platform/core/namedlock.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
@@ -92,41 +91,42 @@ bool KRadarProfile::FindDataFile(const std::string& basePath, bool apply)
     return false;
 }
 
-bool KRadarProfile::FailLoad(const std::string& text, const std::string& reason)
+bool KRadarProfile::FailLoad(const std::string& text, const platform::FileError& cause,
+                             platform::FileErrorReporter& report)
 {
     CloseData();
-    m_strLoadError = reason;
-    platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+    m_error = cause;
+    report.Error(text, cause.file, cause.line);
     return false;
 }
 
-bool KRadarProfile::Load(const std::string& basePath)
+bool KRadarProfile::Load(const std::string& basePath, platform::FileErrorReporter& report)
 {
     // A reload never keeps the old view or lock.
     CloseData();
-    m_strLoadError.clear();
+    m_error.Clear();
 
     // The header reader refuses sample counts below 1.
     if (!m_header.Read(basePath) || m_header.m_samples < 1)
-        return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.ErrorString());
+        return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.GetError(), report);
     // A profile without a readable marker file simply has no markers; one too large to
     // read is named, and kept on disk as it is.
-    if (!m_markerList.Load(basePath) && !m_markerList.LoadError().empty())
-        platform::MessageBox("The markers of this profile are not loaded:\n" + m_markerList.LoadError(), "Warning",
-                             platform::MB_OK | platform::MB_ICONWARNING);
+    if (!m_markerList.Load(basePath) && !m_markerList.GetError().IsEmpty())
+        report.Warning("The markers of this profile are not loaded:\n" + m_markerList.GetError().message,
+                       m_markerList.GetError().file);
 
     m_strDataPath = platform::ResolvePathCase(basePath + m_strDataExt);
     if (!m_mapFile.MapFile(m_strDataPath, true, CMemMapFile::kShareRead, false, true, false, 0, 0)) {
-        const std::string reason = m_mapFile.GetErrorText();
-        return FailLoad("Cannot open data file:\n" + m_strDataPath + "\n" + reason, reason);
+        const platform::FileError& cause = m_mapFile.GetError();
+        return FailLoad("Cannot open data file:\n" + m_strDataPath + "\n" + cause.message, cause, report);
     }
     // The wait is bounded: another program holding the file costs seconds, not the session.
     const void* view = m_mapFile.Open(platform::kWaitForever);
     if (!view) {
-        const std::string reason = m_mapFile.GetErrorText();
+        const platform::FileError& cause = m_mapFile.GetError();
         if (m_mapFile.GetOpenStatus() == CMemMapFile::OpenStatus::TimedOut)
-            return FailLoad("The data file is in use by another program:\n" + m_strDataPath, reason);
-        return FailLoad("Cannot lock data file:\n" + m_strDataPath + "\n" + reason, reason);
+            return FailLoad("The data file is in use by another program:\n" + m_strDataPath, cause, report);
+        return FailLoad("Cannot lock data file:\n" + m_strDataPath + "\n" + cause.message, cause, report);
     }
     if (IsData32())
         m_pData32 = static_cast<const int*>(view);
@@ -139,13 +139,13 @@ bool KRadarProfile::Load(const std::string& basePath)
         m_header.m_lastTrace = GetDataTraces();
         // The count from the file may make the header's stop position overflow.
         if (!m_header.CheckDerivedValues())
-            return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.ErrorString());
+            return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.GetError(), report);
     } else if (m_header.m_lastTrace > GetDataTraces()) {
-        platform::MessageBox(platform::Format("The header file\n%s\nnames %d traces, but the data file\n%s\nholds %d. "
-                                              "The missing traces are shown empty.",
-                                              m_header.GetPathName().c_str(), m_header.m_lastTrace,
-                                              m_strDataPath.c_str(), GetDataTraces()),
-                             "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+        report.Warning(platform::Format("The header file\n%s\nnames %d traces, but the data file\n%s\nholds %d. "
+                                        "The missing traces are shown empty.",
+                                        m_header.GetPathName().c_str(), m_header.m_lastTrace, m_strDataPath.c_str(),
+                                        GetDataTraces()),
+                       m_header.GetPathName());
     }
     return true;
 }
@@ -264,12 +264,18 @@ bool KRadarProfile::EditFilters()
 
 bool KRadarProfile::SaveAs(const std::string& folder)
 {
+    m_error.Clear();
     const bool headerCopied = m_header.CopyToFolder(folder);
     // Markers are optional: a profile without a marker file is still saved.
-    m_markerList.CopyToFolder(folder);
-    if (!headerCopied)
+    static_cast<void>(m_markerList.CopyToFolder(folder));
+    if (!headerCopied) {
+        m_error = m_header.GetError();
         return false;
-    return CopyIntoFolder(m_strDataPath, folder);
+    }
+    if (CopyIntoFolder(m_strDataPath, folder))
+        return true;
+    m_error = {"cannot copy " + m_strDataPath + " into " + folder, m_strDataPath, 0};
+    return false;
 }
 
 int KRadarProfile::CopyFiles(const std::string& name, const std::string& sourceFolder,

@@ -39,8 +39,10 @@ public:
     // extension follow the file found.
     bool FindDataFile(const std::string& basePath, bool apply);
     // Reads header and markers and maps the samples, holding the file's lock until
-    // CloseData. On failure a message box says why and the profile holds no samples.
-    bool Load(const std::string& basePath);
+    // CloseData. On failure `report` is told why and the profile holds no samples;
+    // markers that cannot be read, and a header counting more traces than the file
+    // holds, are reported as warnings.
+    [[nodiscard]] bool Load(const std::string& basePath, platform::FileErrorReporter& report);
     // Releases the lock and the mapping; header and markers stay.
     void CloseData();
     std::string GetDataPath() const;
@@ -60,7 +62,7 @@ public:
     bool EditFilters();
     // Copies header, markers and samples into `folder` under their own names. True when
     // header and samples were copied; a file is never copied onto itself.
-    bool SaveAs(const std::string& folder);
+    [[nodiscard]] bool SaveAs(const std::string& folder);
     // Copies name + ".rad", ".cor", ".mrk", ".rd7", ".rd3", ".srd" from one folder to
     // another: 0 copied (".rad" and a sample file), 1 skipped (skipIfPresent and the
     // target ".rad" exists), 2 failed. A name that is not a plain file name is refused.
@@ -74,8 +76,9 @@ public:
     // Traces the mapped file holds whole (0 without samples). Windows read at most
     // min(this, m_header.m_lastTrace) traces.
     int GetDataTraces() const;
-    // Why the last Load failed; empty after a success.
-    const std::string& GetLoadError() const { return m_strLoadError; }
+    // Why the last Load, SaveAs or file work of a derived class failed; empty after a
+    // success.
+    const platform::FileError& GetError() const { return m_error; }
     AppSettings& GetSettings() const { return *m_pSettings; }
     // The block description handed to the filter list, for `traces` traces.
     MeasureInfo GetMeasureInfo(int traces) const;
@@ -91,11 +94,14 @@ public:
     const short* m_pData16 = nullptr;  // the mapped samples of a 16-bit profile
     const int* m_pData32 = nullptr;    // the mapped samples of a 32-bit profile
 
+protected:
+    // Writers that change nothing else hold their failure too.
+    mutable platform::FileError m_error;
+
 private:
     template <typename Sample>
     bool ReadTraces(const Sample* data, Sample* out, int first, int count, bool applyFilters) const;
-    bool FailLoad(const std::string& text, const std::string& reason);
+    bool FailLoad(const std::string& text, const platform::FileError& cause, platform::FileErrorReporter& report);
 
     AppSettings* m_pSettings;
-    std::string m_strLoadError;
 };

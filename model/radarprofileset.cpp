@@ -44,7 +44,8 @@ KRadarProfileSet::KRadarProfileSet(AppSettings& settings, int channels) : m_pSet
 
 KRadarProfileSet::~KRadarProfileSet() = default;
 
-bool KRadarProfileSet::LocateDataFile(KRadarProfile& profile, const std::string& basePath)
+bool KRadarProfileSet::LocateDataFile(KRadarProfile& profile, const std::string& basePath,
+                                      platform::FileErrorReporter& report)
 {
     if (m_matrix.GetCount() > 0 || profile.FindDataFile(basePath, true))
         return true;
@@ -56,10 +57,10 @@ bool KRadarProfileSet::LocateDataFile(KRadarProfile& profile, const std::string&
     std::string names = basePath + (size == 1 ? KRadarProfile::kExtension16 : KRadarProfile::kExtension32);
     if (size == 0)
         names += "\n" + basePath + KRadarProfile::kExtension16;
-    platform::MessageBox(
-        platform::Format("Can not open data file with file extension %s. See Options in menu.", wanted.c_str()) +
-            "\n" + names,
-        "Error", platform::MB_OK | platform::MB_ICONERROR);
+    m_error = {platform::Format("Can not open data file with file extension %s. See Options in menu.", wanted.c_str()) +
+                   "\n" + names,
+               basePath, 0};
+    report.Report(m_error, platform::FileErrorReporter::Kind::Error);
     return false;
 }
 
@@ -73,14 +74,20 @@ void KRadarProfileSet::DropLastColumn(int rows)
 }
 
 bool KRadarProfileSet::AddBaseLineProfile(const std::string& basePath, const point3D& start, const point3D& end,
-                                          double xLength, double xAngle, double xDist2Base)
+                                          double xLength, double xAngle, double xDist2Base,
+                                          platform::FileErrorReporter& report)
 {
+    m_error.Clear();
     if (m_matrix.GetChannelCount() < 1 || m_matrix.m_nCurChannel < 0 ||
         m_matrix.m_nCurChannel >= m_matrix.GetChannelCount())
         return false;
     auto profile = std::make_unique<KBaseLineProfile>(*m_pSettings);
-    if (!LocateDataFile(*profile, basePath) || !profile->Load(basePath))
+    if (!LocateDataFile(*profile, basePath, report))
         return false;
+    if (!profile->Load(basePath, report)) {
+        m_error = profile->GetError();
+        return false;
+    }
     SetBaseline(*profile, start, end, xLength, xAngle, xDist2Base);
     m_matrix.AddProfile(std::move(profile), 0);
     ArrangeProfiles();
@@ -88,8 +95,10 @@ bool KRadarProfileSet::AddBaseLineProfile(const std::string& basePath, const poi
 }
 
 bool KRadarProfileSet::AddBaseLineChannels(int channels, const std::string& basePath, const point3D& start,
-                                           const point3D& end, double xLength, double xAngle, double xDist2Base)
+                                           const point3D& end, double xLength, double xAngle, double xDist2Base,
+                                           platform::FileErrorReporter& report)
 {
+    m_error.Clear();
     if (channels < 1 || channels > m_matrix.GetChannelCount())
         return false;
     const int saved = m_matrix.m_nCurChannel;
@@ -97,7 +106,10 @@ bool KRadarProfileSet::AddBaseLineChannels(int channels, const std::string& base
         m_matrix.m_nCurChannel = c;
         const std::string path = ChannelPath(basePath, c);
         auto profile = std::make_unique<KBaseLineProfile>(*m_pSettings);
-        if (!LocateDataFile(*profile, path) || !profile->Load(path)) {
+        const bool located = LocateDataFile(*profile, path, report);
+        if (!located || !profile->Load(path, report)) {
+            if (located)
+                m_error = profile->GetError();
             // A line is in every row or in none.
             DropLastColumn(c);
             m_matrix.m_nCurChannel = saved;
@@ -111,33 +123,35 @@ bool KRadarProfileSet::AddBaseLineChannels(int channels, const std::string& base
     return true;
 }
 
-int KRadarProfileSet::AddGPSProfile(const std::string& basePath)
+int KRadarProfileSet::AddGPSProfile(const std::string& basePath, platform::FileErrorReporter& report)
 {
+    m_error.Clear();
     if (m_matrix.GetChannelCount() < 1 || m_matrix.m_nCurChannel < 0 ||
         m_matrix.m_nCurChannel >= m_matrix.GetChannelCount())
         return kLoadFailed;
-    m_strCoordError.clear();
     auto profile = std::make_unique<KGPSProfile>(*m_pSettings);
-    if (!LocateDataFile(*profile, basePath))
+    if (!LocateDataFile(*profile, basePath, report))
         return kNoDataFile;
-    if (!profile->Load(basePath))
+    if (!profile->Load(basePath, report)) {
+        m_error = profile->GetError();
         return kLoadFailed;
+    }
     if (!profile->ReadCoordinates(basePath)) {
-        m_strCoordError = profile->GetCoordinateError();
+        m_error = profile->GetError();
         return kNoCoordinates;
     }
     m_matrix.AddProfile(std::move(profile), 0);
     return kAdded;
 }
 
-int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath)
+int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath, platform::FileErrorReporter& report)
 {
+    m_error.Clear();
     if (channels < 1)
         return kAdded;
     if (channels > m_matrix.GetChannelCount())
         return kLoadFailed;
     const int saved = m_matrix.m_nCurChannel;
-    m_strCoordError.clear();
     // Only the first channel's file holds the coordinates of the line.
     const std::string coordinates = platform::Format("%s_%s", basePath.c_str(), "1");
     for (int c = 0; c < channels; ++c) {
@@ -145,12 +159,13 @@ int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath)
         const std::string path = ChannelPath(basePath, c);
         auto profile = std::make_unique<KGPSProfile>(*m_pSettings);
         int result = kAdded;
-        if (!LocateDataFile(*profile, path))
+        if (!LocateDataFile(*profile, path, report)) {
             result = kNoDataFile;
-        else if (!profile->Load(path))
+        } else if (!profile->Load(path, report)) {
+            m_error = profile->GetError();
             result = kLoadFailed;
-        else if (!profile->ReadCoordinates(coordinates)) {
-            m_strCoordError = profile->GetCoordinateError();
+        } else if (!profile->ReadCoordinates(coordinates)) {
+            m_error = profile->GetError();
             result = kNoCoordinates;
         }
         if (result != kAdded) {

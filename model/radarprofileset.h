@@ -2,6 +2,7 @@
 
 #include "point3d.h"
 #include "profilematrix.h"
+#include "platform/core/fileerror.h"
 
 #include <string>
 
@@ -24,17 +25,23 @@ public:
     KRadarProfileSet& operator=(const KRadarProfileSet&) = delete;
     virtual ~KRadarProfileSet();
 
+    // The adds load profiles: what keeps one from loading goes to `report` (a missing
+    // data file, a profile that does not load), and GetError() holds why the last add
+    // failed. A coordinate file that cannot be read is the caller's to report.
+
     // Loads base path's profile into row 0 and re-sorts; false when it did not load.
-    bool AddBaseLineProfile(const std::string& basePath, const point3D& start, const point3D& end, double xLength,
-                            double xAngle, double xDist2Base);
+    [[nodiscard]] bool AddBaseLineProfile(const std::string& basePath, const point3D& start, const point3D& end,
+                                          double xLength, double xAngle, double xDist2Base,
+                                          platform::FileErrorReporter& report);
     // Loads base path + "_1" .. "_<channels>" into rows 0 .. channels - 1 and re-sorts.
     // On a failure nothing of the line stays in the set: every row keeps its length.
-    bool AddBaseLineChannels(int channels, const std::string& basePath, const point3D& start, const point3D& end,
-                             double xLength, double xAngle, double xDist2Base);
+    [[nodiscard]] bool AddBaseLineChannels(int channels, const std::string& basePath, const point3D& start,
+                                           const point3D& end, double xLength, double xAngle, double xDist2Base,
+                                           platform::FileErrorReporter& report);
     // kAdded or a failure code; a failed profile is not added.
-    int AddGPSProfile(const std::string& basePath);
+    [[nodiscard]] int AddGPSProfile(const std::string& basePath, platform::FileErrorReporter& report);
     // The same per channel; every channel takes its coordinates from base path + "_1".
-    int AddGPSChannels(int channels, const std::string& basePath);
+    [[nodiscard]] int AddGPSChannels(int channels, const std::string& basePath, platform::FileErrorReporter& report);
     // Removes (and deletes) that column of every row; a column out of range is ignored.
     void RemoveProfile(int column);
     void SetDescendingOrder(bool descending) { m_bDescending = descending; }
@@ -43,19 +50,20 @@ public:
     void ArrangeProfiles();
 
     AppSettings& GetSettings() const { return *m_pSettings; }
-    // Why the last GPS add found the coordinate file too large to read; empty otherwise.
-    const std::string& GetCoordinateError() const { return m_strCoordError; }
+    // Why the last add failed (for a coordinate file that is missing: empty); empty
+    // after a success.
+    const platform::FileError& GetError() const { return m_error; }
 
     KProfileMatrix m_matrix;
     bool m_bDescending = false;
 
 private:
     // The data file of the first profile of the current row decides the width of the
-    // samples; false (after the message) when there is none.
-    bool LocateDataFile(KRadarProfile& profile, const std::string& basePath);
+    // samples; false (after its report) when there is none.
+    bool LocateDataFile(KRadarProfile& profile, const std::string& basePath, platform::FileErrorReporter& report);
     // Removes the last profile of rows 0 .. rows - 1.
     void DropLastColumn(int rows);
 
     AppSettings* m_pSettings;
-    std::string m_strCoordError;
+    platform::FileError m_error;
 };

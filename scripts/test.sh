@@ -7,6 +7,13 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# The tests that prove numbers in files ignore the locale run under de_DE.UTF-8; without
+# it they would be skipped, and the check would pass without having been made.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "error: the decimal-comma locale de_DE.UTF-8 is missing and could not be made (scripts/setup.sh)" >&2
+    exit 1
+fi
+
 build=build/asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVIS_SANITIZE=ON -DQUARVIS_BUILD_TESTS=ON
 cmake --build "$build" --parallel "$(nproc)"

@@ -4,7 +4,7 @@
 #include "maptransform.h"
 #include "scaleaxis.h"
 
-#include "platform/gui/printinfo.h"
+#include "platform/core/printinfo.h"
 
 #include <QBrush>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "scaleaxis.h"
 #include "tracewindowcache.h"
 
-#include "platform/gui/printinfo.h"
+#include "platform/core/printinfo.h"
 
 #include <QRect>
 

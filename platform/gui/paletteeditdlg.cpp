@@ -1,6 +1,6 @@
 #include "paletteeditdlg.h"
 
-#include "colordialog.h"
+#include "colordlg.h"
 #include "palettestrip.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "printableview.h"
 
-#include "filedialog.h"
+#include "filedlg.h"
 #include "guimessagebox.h"
 #include "waitcursor.h"
 

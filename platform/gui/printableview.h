@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printinfo.h"
+#include "platform/core/printinfo.h"
 
 #include "platform/core/platformapi.h"
 

@@ -1,6 +1,6 @@
 #include "printsetupdlg.h"
 
-#include "filedialog.h"
+#include "filedlg.h"
 #include "guimessagebox.h"
 #include "printableview.h"
 

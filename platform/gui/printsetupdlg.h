@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datadialog.h"
+#include "datadlg.h"
 
 #include <QPageSize>
 #include <QStringList>

@@ -13,7 +13,7 @@
 #include "../model/projectfixtures.h"
 #include "testsupport.h"
 
-#include "filedialogtesting.h"
+#include "filedlgtesting.h"
 #include "modaltesting.h"
 
 #include <functional>

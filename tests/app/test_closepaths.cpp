@@ -3,7 +3,7 @@
 // hold what the answer says.
 
 #include "app/childframe.h"
-#include "app/cmypropertysheet.h"
+#include "app/mypropertysheet.h"
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/projmngr.h"
@@ -12,10 +12,10 @@
 
 #include "model/appsettings.h"
 #include "platform/core/messagebox.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include "appfixtures.h"
-#include "filedialogtesting.h"
+#include "filedlgtesting.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>

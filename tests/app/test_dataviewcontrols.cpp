@@ -7,7 +7,7 @@
 #include "app/dxfobject.h"
 #include "app/framedocument.h"
 #include "app/mainframe.h"
-#include "app/markerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"

@@ -4,12 +4,12 @@
 // Ctrl+G and the status panes.
 
 #include "app/childframe.h"
-#include "app/cmrkdlg.h"
+#include "app/mrkdlg.h"
 #include "app/commandids.h"
 #include "app/dxfobject.h"
 #include "app/framedocument.h"
 #include "app/mainframe.h"
-#include "app/markerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"
 #include "app/remotesliderdialogbar.h"
@@ -20,7 +20,7 @@
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
 #include "platform/gui/beep.h"
-#include "platform/gui/colordialog.h"
+#include "platform/gui/colordlg.h"
 #include "platform/gui/popupmenu.h"
 #include "views/radargramrenderer.h"
 

@@ -7,17 +7,17 @@
 #include "app/exportdlg.h"
 #include "app/mainframe.h"
 #include "app/mapview.h"
-#include "app/markerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/markexport.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 #include "app/splashwnd.h"
 
 #include "platform/core/messagebox.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include "exportfixtures.h"
-#include "filedialogtesting.h"
+#include "filedlgtesting.h"
 #include "modaltesting.h"
 #include "testsupport.h"
 

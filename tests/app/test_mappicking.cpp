@@ -3,13 +3,13 @@
 // project allows, comment tips follow the mouse, and the status panes describe the map.
 
 #include "app/childframe.h"
-#include "app/cmrkdlg.h"
+#include "app/mrkdlg.h"
 #include "app/commandids.h"
-#include "app/cpropdlg.h"
+#include "app/propdlg.h"
 #include "app/mainframe.h"
 #include "app/mapframe.h"
 #include "app/mapview.h"
-#include "app/markerlist.h"
+#include "app/markerlistwidget.h"
 #include "app/quarvisapp.h"
 #include "app/quarvisdoc.h"
 #include "app/quarvisview.h"

@@ -16,12 +16,12 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 #include "views/radargramrenderer.h"
 
 #include "../model/projectfixtures.h"
 #include "exportfixtures.h"
-#include "filedialogtesting.h"
+#include "filedlgtesting.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

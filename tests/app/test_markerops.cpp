@@ -1,7 +1,7 @@
 // The document's marker commands and the marker dialog, on a small baseline project.
 
-#include "app/cmrkdlg.h"
-#include "app/cpropdlg.h"
+#include "app/mrkdlg.h"
+#include "app/propdlg.h"
 #include "app/dxfobject.h"
 #include "app/quarvisdoc.h"
 

@@ -1,7 +1,7 @@
 // Tools > Options: the sheet, its pages and their checks, and what OK and Cancel do to
 // the settings and the open project.
 
-#include "app/cmypropertysheet.h"
+#include "app/mypropertysheet.h"
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/quarvisapp.h"

@@ -1,9 +1,9 @@
 // The geometry dialogs of baseline projects: "Advanced properties", "General" and
 // "WARNING", each run modally the way their callers run them.
 
-#include "app/cadvdlg.h"
-#include "app/cadvwarning.h"
-#include "app/cpropdlg.h"
+#include "app/advdlg.h"
+#include "app/advwarning.h"
+#include "app/propdlg.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "platform/core/messagebox.h"

@@ -15,10 +15,10 @@
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include "appfixtures.h"
-#include "filedialogtesting.h"
+#include "filedlgtesting.h"
 #include "testsupport.h"
 
 #include <QAction>

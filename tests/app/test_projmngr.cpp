@@ -1,10 +1,11 @@
 // The Project Manager driven through its widgets: composing new projects of every kind,
 // dragging profiles, the questions of OK, and the backup that Cancel restores from.
 
-#include "app/cadvdlg.h"
-#include "app/cadvwarning.h"
-#include "app/cpropdlg.h"
-#include "app/profileorder.h"
+#include "app/advdlg.h"
+#include "platform/core/fileerror.h"
+#include "app/advwarning.h"
+#include "app/propdlg.h"
+#include "model/profileorder.h"
 #include "app/proflist.h"
 #include "app/projmngr.h"
 #include "app/quarvisdoc.h"
@@ -16,7 +17,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include "../model/projectfixtures.h"
 #include "testsupport.h"
@@ -370,7 +371,7 @@ TEST_F(ProjMngrTest, DualspanPairsAreTakenFromTheChannelSuffix)
     ASSERT_EQ(IDOK, m.ModalResult());
     ASSERT_EQ(1, doc.OnSaveDocument(doc.GetPathName()));
     KQuarvisProject reread(settings);
-    ASSERT_TRUE(reread.Read(dir + "/Project0.qvx"));
+    ASSERT_TRUE(reread.Read(dir + "/Project0.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(3, reread.m_nVersion);
     ASSERT_EQ(2, reread.m_sets[0]->m_matrix.GetChannelCount());
     EXPECT_EQ(2, reread.m_sets[0]->m_matrix.GetCount());

@@ -1,6 +1,7 @@
 // The document's file work, switches and navigation, on survey folders written by the test.
 
 #include "app/quarvisdoc.h"
+#include "platform/core/fileerror.h"
 
 #include "app/filewarndlg.h"
 
@@ -11,7 +12,7 @@
 #include "model/quarvisproject.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 
 #include "../model/projectfixtures.h"
 #include "testsupport.h"
@@ -614,27 +615,9 @@ TEST_F(QuarvisDocTest, NewProjectProposesTheNextNumberAndOpensWhatTheManagerBuil
     // Empty "CurDir": the documents folder's "qvx projects".
     const std::string documents =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/qvx projects/";
-    EXPECT_EQ(documents + "Project" + std::to_string(FindNextProjectNumber(documents, "Project", ".qvx")),
+    EXPECT_EQ(documents + "Project" + std::to_string(NextFreeFileNumber(documents, "Project", ".qvx")),
               doc.ProposeNewProjectPath());
     EXPECT_EQ(documents, settings.m_strCurDir);
-
-    struct Case {
-        const char* name;
-        std::vector<std::string> files;
-        int expected;
-    };
-    const Case cases[] = {
-        {"none", {}, 0},
-        {"2 and 5", {"Project2.qvx", "Project5.qvx", "Other7.qvx", "Project9.txt"}, 6},
-        {"not a number", {"ProjectX.qvx"}, 1},
-        {"case and no number", {"project3.QVX", "Project.qvx"}, 4},
-    };
-    for (const Case& c : cases) {
-        const std::string folder = testsupport::ScratchDir();
-        for (const std::string& f : c.files)
-            testsupport::WriteFile(folder + "/" + f, "");
-        EXPECT_EQ(c.expected, FindNextProjectNumber(folder + "/", "Project", ".qvx")) << c.name;
-    }
 
     WriteProfile(dir, "L1");
     WriteProfile(dir, "L2");
@@ -648,8 +631,8 @@ TEST_F(QuarvisDocTest, NewProjectProposesTheNextNumberAndOpensWhatTheManagerBuil
     // What the manager builds: two lines, in the wrong order.
     doc.managerAnswer = platform::IDOK;
     auto set = std::make_unique<KRadarProfileSet>(settings, 1);
-    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L1", {0, 0, 0}, {10, 0, 0}, 0, 270, 1.0));
-    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L2", {0, 0, 0}, {10, 0, 0}, 0, 270, 2.0));
+    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L1", {0, 0, 0}, {10, 0, 0}, 0, 270, 1.0, platform::MessageBoxReporter()));
+    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L2", {0, 0, 0}, {10, 0, 0}, 0, 270, 2.0, platform::MessageBoxReporter()));
     doc.m_pProject->m_sets.push_back(std::move(set));
     settings.m_nProfOrder = 1;
     EXPECT_EQ(1, doc.OnNewDocument());

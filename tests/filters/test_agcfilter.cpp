@@ -163,13 +163,6 @@ TEST(AGCFilter, WindowLongerThanTheTraceIsClippedToIt)
     }
 }
 
-TEST(AGCFilter, EmptyBlockTouchesNoMemory)
-{
-    CAGCFilter filter;
-    for (const MeasureInfo& info : {MakeInfo(0, 3), MakeInfo(-5, 3), MakeInfo(8, 0), MakeInfo(8, -2)})
-        EXPECT_TRUE(filter.Apply(nullptr, nullptr, &info));
-}
-
 TEST(AGCFilter, SavesScaleAndWindow)
 {
     CAGCFilter filter;

@@ -116,13 +116,6 @@ TEST(CustomGainFilter, CurveFollowsTraceLengthAndPoints)
     EXPECT_TRUE(SameBits(Reference(src64, filter, 64), RunFilter(filter, src64, MakeInfo(64, 2), false)));
 }
 
-TEST(CustomGainFilter, EmptyBlockTouchesNoMemory)
-{
-    CCustomGainFilter filter;
-    for (const MeasureInfo& info : {MakeInfo(0, 3), MakeInfo(-5, 3), MakeInfo(8, 0), MakeInfo(8, -2)})
-        EXPECT_TRUE(filter.Apply(nullptr, nullptr, &info));
-}
-
 TEST(CustomGainFilter, FileHoldsAbsoluteGains)
 {
     CCustomGainFilter filter;

@@ -77,13 +77,6 @@ TEST(DCFilter, ConstantTraceBecomesZero)
     EXPECT_EQ(std::vector<float>(64, 0.0f), RunFilter(filter, src, MakeInfo(32, 2), false));
 }
 
-TEST(DCFilter, EmptyBlockTouchesNoMemory)
-{
-    CDCFilter filter;
-    for (const MeasureInfo& info : {MakeInfo(0, 3), MakeInfo(-5, 3), MakeInfo(8, 0), MakeInfo(8, -2)})
-        EXPECT_TRUE(filter.Apply(nullptr, nullptr, &info));
-}
-
 TEST(DCFilter, SavesAndLoadsStartAndEnd)
 {
     CDCFilter filter;

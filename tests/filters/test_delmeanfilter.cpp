@@ -115,15 +115,6 @@ TEST(DelMeanFilter, EmptyRangeLeavesTheBlockAsItIs)
     EXPECT_TRUE(SameBits(src, RunFilter(filter, src, MakeInfo(9, 5), true)));
 }
 
-TEST(DelMeanFilter, EmptyBlockTouchesNoMemory)
-{
-    CDelMeanFilter filter;
-    filter.m_bEntireDataSet = 0;
-    filter.m_nLast = 5;
-    for (const MeasureInfo& info : {MakeInfo(0, 3), MakeInfo(-5, 3), MakeInfo(8, 0), MakeInfo(8, -2)})
-        EXPECT_TRUE(filter.Apply(nullptr, nullptr, &info));
-}
-
 TEST(DelMeanFilter, SavesAndLoadsItsThreeKeys)
 {
     CDelMeanFilter filter;

@@ -1,6 +1,10 @@
+#include "delmeanfilter.h"
+#include "filtereditors.h"
 #include "filterfactory.h"
 #include "filtermanager.h"
 #include "filtertesting.h"
+#include "hfirfilter.h"
+#include "platform/core/modalresponder.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -336,14 +340,14 @@ TEST_F(DefinitionFile, FilesBeyondTheLimitsAreRefusedAndKeepTheList)
         CFilterManager list;
         LoadFormer(list);
         EXPECT_FALSE(LoadText(list, *text).ok);
-        EXPECT_FALSE(list.GetLoadError().empty());
+        EXPECT_FALSE(list.GetError().message.empty());
         EXPECT_EQ(1, list.GetSize());
         EXPECT_EQ(former, list.GetFileName());
     }
     CFilterManager most;
     ASSERT_TRUE(LoadText(most, tooMany.substr(std::string("FILTER:12\nLEVEL:1\n").size())).ok);
     EXPECT_EQ(static_cast<int>(CFilterManager::kMaxFilters), most.GetSize());
-    EXPECT_TRUE(most.GetLoadError().empty());
+    EXPECT_TRUE(most.GetError().message.empty());
     const std::string path = testsupport::ScratchDir() + "/most.fdf";
     ASSERT_TRUE(most.Save(path.c_str()));
     most.Add(CFilterManager::FindFactoryByType(12)->Create());
@@ -405,6 +409,31 @@ TEST(FilterRegistry, ElevenClassesInTheOrderUsersSee)
     for (CFilterFactory* factory : FilterFactories())
         actual.emplace_back(factory->GetType(), factory->GetDisplayName());
     EXPECT_EQ(expected, actual);
+}
+
+// Blocks without samples or traces, with null buffers: every filter of the registry says
+// the block is done without reading or writing, with its defaults and in the settings
+// that take other paths.
+TEST(FilterRegistry, EmptyBlockTouchesNoMemory)
+{
+    std::vector<std::unique_ptr<CFilter>> filters;
+    for (CFilterFactory* factory : FilterFactories())
+        filters.emplace_back(factory->Create());
+    auto partMean = std::make_unique<CDelMeanFilter>();
+    partMean->m_bEntireDataSet = 0;
+    partMean->m_nLast = 5;
+    filters.push_back(std::move(partMean));
+    auto hfirFromTop = std::make_unique<CHFIRFilter>();
+    hfirFromTop->m_nStart = 0;
+    filters.push_back(std::move(hfirFromTop));
+
+    const MeasureInfo blocks[] = {Info(0, 3), Info(0, 30), Info(-5, 3), Info(-5, 30), Info(8, 0), Info(8, -2)};
+    for (const std::unique_ptr<CFilter>& filter : filters) {
+        ASSERT_NE(nullptr, filter);
+        for (const MeasureInfo& info : blocks)
+            EXPECT_TRUE(filter->Apply(nullptr, nullptr, &info))
+                << filter->GetName() << ", " << info.samples << " samples, " << info.traces << " traces";
+    }
 }
 
 }  // namespace
@@ -534,6 +563,94 @@ TEST(DefinitionFileAllFilters, DecimalCommaLocaleChangesNothing)
     ASSERT_EQ(1, MeasureInfoLoad(&info, rad.c_str()));
     EXPECT_EQ(1234.5678, info.samplingFrequency);
     EXPECT_EQ(0.25, info.traceInterval);
+}
+
+}  // namespace
+
+namespace {
+
+// What the table's editors saw.
+struct EditorCalls {
+    int filterEdits = 0;
+    int listEdits = 0;
+    const CFilter* filter = nullptr;
+    int listSize = -1;
+    bool data32 = false;
+};
+EditorCalls g_calls;
+
+bool FakeFilterEditor(CFilter& filter, platform::WindowHandle)
+{
+    ++g_calls.filterEdits;
+    g_calls.filter = &filter;
+    filter.m_bEnabled = 0;
+    return true;
+}
+
+// Confirms after adding a DC adjustment to the working copy.
+bool FakeListEditor(CFilterManager& list, platform::WindowHandle, void*, bool data32, const MeasureInfo*)
+{
+    ++g_calls.listEdits;
+    g_calls.listSize = list.GetSize();
+    g_calls.data32 = data32;
+    list.Add(CFilterManager::FindFactoryByType(1)->Create());
+    return true;
+}
+
+// Puts the table back as this program has it: no dialog part, so no editor.
+struct EditorTableScope {
+    ~EditorTableScope()
+    {
+        SetFilterEditFunction(1, nullptr);
+        SetFilterListEditFunction(nullptr);
+        platform::SetModalResponder({});
+        g_calls = {};
+    }
+};
+
+// The engine opens editors only through its table, which this program's engine fills
+// with none: a filter's edit then gets the base's box and the list's edit is refused.
+// What the table holds is called with the filter or a working copy of the list, and a
+// responder answers in place of either.
+TEST(FilterEditors, EditsGoThroughTheTable)
+{
+    EditorTableScope scope;
+    CFilterManager list;
+    list.Add(CFilterManager::FindFactoryByType(1)->Create());
+    std::vector<short> data(8);
+    const MeasureInfo info = Info(4, 2);
+
+    EXPECT_FALSE(list.GetAt(0)->Edit(nullptr));
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ("Not implemented", testsupport::Boxes()[0].caption);
+    EXPECT_FALSE(list.Edit(nullptr, data.data(), &info));
+    EXPECT_EQ(1, list.GetSize());
+
+    SetFilterEditFunction(1, &FakeFilterEditor);
+    SetFilterListEditFunction(&FakeListEditor);
+    EXPECT_TRUE(list.EditFilter(0, nullptr, data.data(), &info));
+    EXPECT_EQ(1, g_calls.filterEdits);
+    EXPECT_EQ(list.GetAt(0), g_calls.filter);
+    EXPECT_EQ(0, list.GetAt(0)->m_bEnabled);
+
+    std::vector<int> data32(8);
+    EXPECT_TRUE(list.Edit32(nullptr, data32.data(), &info));
+    EXPECT_EQ(1, g_calls.listEdits);
+    EXPECT_EQ(1, g_calls.listSize);
+    EXPECT_TRUE(g_calls.data32);
+    EXPECT_EQ(2, list.GetSize());
+
+    std::vector<std::string> titles;
+    platform::SetModalResponder([&](const platform::ModalRequest& request) {
+        titles.push_back(request.title);
+        return platform::IDCANCEL;
+    });
+    EXPECT_FALSE(list.EditFilter(1, nullptr, data.data(), &info));
+    EXPECT_FALSE(list.Edit(nullptr, data.data(), &info));
+    EXPECT_EQ((std::vector<std::string>{"DC adjustment filter settings", "Filter Manager"}), titles);
+    EXPECT_EQ(1, g_calls.filterEdits);
+    EXPECT_EQ(1, g_calls.listEdits);
+    EXPECT_EQ(2, list.GetSize());
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 
 #include "filterfactory.h"
 #include "filtermanager.h"
-#include "filtermanagerdialog.h"
 #include "filtermanagerdlg.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/filedlg.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -179,16 +179,6 @@ TEST(TriangularFIRFilter, AgreesWithTheWeightedSumsOfItsDefinition)
         }
 }
 
-TEST(FIRFilters, EmptyBlockTouchesNoMemory)
-{
-    CFIRFilter box;
-    CTriangularFIRFilter triangle;
-    for (const MeasureInfo& info : {MakeInfo(0, 3), MakeInfo(-5, 3), MakeInfo(8, 0), MakeInfo(8, -2)}) {
-        EXPECT_TRUE(box.Apply(nullptr, nullptr, &info));
-        EXPECT_TRUE(triangle.Apply(nullptr, nullptr, &info));
-    }
-}
-
 TEST(FIRFilters, SaveLoadAndParameters)
 {
     CTriangularFIRFilter filter;

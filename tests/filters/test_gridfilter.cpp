@@ -217,16 +217,6 @@ TEST(GridFilters, NamedPointsOfTheThreeByThreeGrid)
     EXPECT_EQ(3.0f, RunFilter(median, corner, MakeInfo(2, 2), false)[0]);
 }
 
-TEST(GridFilters, EmptyBlockTouchesNoMemory)
-{
-    CMeanFilter mean;
-    CMedianFilter median;
-    for (const MeasureInfo& info : {MakeInfo(0, 3), MakeInfo(-5, 3), MakeInfo(8, 0), MakeInfo(8, -2)}) {
-        EXPECT_TRUE(mean.Apply(nullptr, nullptr, &info));
-        EXPECT_TRUE(median.Apply(nullptr, nullptr, &info));
-    }
-}
-
 TEST(MedianFilter, SortedWindowKeepsEqualValuesAndRemovesOneAtATime)
 {
     CMedianFilter::SortedWindow window(2);

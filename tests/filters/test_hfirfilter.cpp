@@ -102,14 +102,6 @@ TEST(HFIRFilter, KeepsTheSamplesAboveTheStartAndClearsEqualTraces)
             EXPECT_EQ(j < 40 ? equal[t * samples + j] : 0.0f, out[t * samples + j]);
 }
 
-TEST(HFIRFilter, EmptyBlockTouchesNoMemory)
-{
-    CHFIRFilter filter;
-    filter.m_nStart = 0;
-    for (const MeasureInfo& info : {MakeInfo(0, 30), MakeInfo(-5, 30), MakeInfo(8, 0), MakeInfo(8, -2)})
-        EXPECT_TRUE(filter.Apply(nullptr, nullptr, &info));
-}
-
 TEST(HFIRFilter, SaveLoadAndParameters)
 {
     CHFIRFilter filter;

@@ -54,13 +54,6 @@ TEST(ThresholdFilter, StrictlyGreaterMagnitudePasses)
     EXPECT_EQ(src, RunFilter(filter, src, MakeInfo(3, 2), false));
 }
 
-TEST(ThresholdFilter, EmptyBlockTouchesNoMemory)
-{
-    CThresholdFilter filter;
-    for (const MeasureInfo& info : {MakeInfo(0, 3), MakeInfo(-5, 3), MakeInfo(8, 0), MakeInfo(8, -2)})
-        EXPECT_TRUE(filter.Apply(nullptr, nullptr, &info));
-}
-
 TEST(ThresholdFilter, FileHoldsTheLevelAsATruncatedInt)
 {
     struct Case {

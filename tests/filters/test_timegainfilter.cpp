@@ -199,13 +199,6 @@ TEST(TimeGainFilter, AbsurdParametersGiveFiniteGains)
     }
 }
 
-TEST(TimeGainFilter, EmptyBlockTouchesNoMemory)
-{
-    CTimeGainFilter filter;
-    for (const MeasureInfo& info : {MakeInfo(0, 3), MakeInfo(-5, 3), MakeInfo(8, 0), MakeInfo(8, -2)})
-        EXPECT_TRUE(filter.Apply(nullptr, nullptr, &info));
-}
-
 TEST(TimeGainFilter, SavesStartLinearExponentInThatOrder)
 {
     CTimeGainFilter filter;

@@ -175,12 +175,12 @@ TEST(GpsCoordinates, FilesOfTooManyFixesAreRefused)
     Gps gps;
     EXPECT_FALSE(gps.profile.ReadCoordinates(base));
     EXPECT_TRUE(gps.profile.m_coords.empty());
-    EXPECT_EQ(base + ".cor holds more than 2097152 coordinates", gps.profile.GetCoordinateError());
+    EXPECT_EQ(base + ".cor holds more than 2097152 coordinates", gps.profile.GetError().message);
 
     testsupport::WriteFile(base + ".cor", text.substr(7));
     EXPECT_TRUE(gps.profile.ReadCoordinates(base));
     EXPECT_EQ(KGPSProfile::kMaxCoordinates, gps.profile.m_coords.size());
-    EXPECT_TRUE(gps.profile.GetCoordinateError().empty());
+    EXPECT_TRUE(gps.profile.GetError().message.empty());
 }
 
 TEST(GpsPositions, InterpolationAtBetweenAndBeyondRecords)

@@ -93,7 +93,7 @@ TEST(HeaderInfo, WindowsHeaderReadsAndWritesBackByteForByte)
     testsupport::WriteFile(file, WindowsHeader());
 
     KHeaderInfo header;
-    ASSERT_TRUE(header.Read(dir + "\\survey\\line01")) << header.ErrorString();
+    ASSERT_TRUE(header.Read(dir + "\\survey\\line01")) << header.GetError().message;
     EXPECT_EQ(file, header.GetPathName());
     EXPECT_EQ(512, header.GetSamples());
     EXPECT_EQ(32, header.m_frequencySteps);
@@ -107,7 +107,7 @@ TEST(HeaderInfo, WindowsHeaderReadsAndWritesBackByteForByte)
     EXPECT_NEAR(2000.0, header.GetSamplingFrequency(), 1e-9);
     EXPECT_EQ(2, header.GetStackExponent());
 
-    ASSERT_TRUE(header.Write()) << header.ErrorString();
+    ASSERT_TRUE(header.Write()) << header.GetError().message;
     EXPECT_EQ(WindowsHeader(), testsupport::ReadFile(file));
     // Rewritten in place: no second spelling beside it.
     EXPECT_EQ(1, std::distance(fs::directory_iterator(dir + "/Survey"), fs::directory_iterator()));
@@ -125,7 +125,7 @@ TEST(HeaderInfo, RewritingKeepsWhatTheProgramDoesNotKnow)
     testsupport::WriteFile(dir + "/a.rad", text);
 
     KHeaderInfo header;
-    ASSERT_TRUE(header.Read(dir + "/a")) << header.ErrorString();
+    ASSERT_TRUE(header.Read(dir + "/a")) << header.GetError().message;
     header.m_gpsHeight = 2.0;
     ASSERT_TRUE(header.Write());
     const std::string written = testsupport::ReadFile(dir + "/a.rad");
@@ -166,7 +166,7 @@ TEST(HeaderInfo, ReadingFollowsTheKeysExactly)
                            "TIME INTERVAL:\n"
                            "COMMENT:" + std::string(300, 'x') + "\n"
                            "STACKS:8\n");
-    ASSERT_TRUE(header.Read(dir + "/b")) << header.ErrorString();
+    ASSERT_TRUE(header.Read(dir + "/b")) << header.GetError().message;
     EXPECT_EQ(512, header.m_samples);
     EXPECT_EQ(std::string(300, 'x'), header.m_comment);
     EXPECT_EQ(77, header.m_lastTrace);
@@ -226,8 +226,8 @@ TEST(HeaderInfo, BadHeadersAreRefusedWithAReason)
         KHeaderInfo header;
         header.m_samples = 9;
         EXPECT_FALSE(header.Read(dir + "/bad"));
-        EXPECT_FALSE(header.ErrorString().empty());
-        EXPECT_EQ(c.line, header.ErrorLine()) << header.ErrorString();
+        EXPECT_FALSE(header.GetError().message.empty());
+        EXPECT_EQ(c.line, header.GetError().line) << header.GetError().message;
         EXPECT_EQ(0, header.m_samples);
         EXPECT_EQ(0, header.m_lastTrace);
         EXPECT_EQ(0, header.m_stacks);
@@ -241,7 +241,7 @@ TEST(HeaderInfo, FilesThatAreNoHeadersAreRefused)
     KHeaderInfo header;
     EXPECT_FALSE(header.Read(dir + "/missing"));
     EXPECT_EQ(dir + "/missing.rad", header.GetPathName());
-    EXPECT_FALSE(header.ErrorString().empty());
+    EXPECT_FALSE(header.GetError().message.empty());
 
     fs::create_directories(dir + "/folder.rad");
     EXPECT_FALSE(header.Read(dir + "/folder"));
@@ -346,7 +346,7 @@ TEST(HeaderInfo, WriteReportsFailureAndLeavesTheFile)
     header.m_samples = 512;
     header.m_pathName = dir + "/missing/folder/a.rad";
     EXPECT_FALSE(header.Write());
-    EXPECT_FALSE(header.ErrorString().empty());
+    EXPECT_FALSE(header.GetError().message.empty());
 
     testsupport::WriteFile(dir + "/plain", "x");
     header.m_pathName = dir + "/plain/a.rad";
@@ -367,15 +367,15 @@ TEST(HeaderInfo, WriteRefusesValuesItCouldNotReadBack)
     const std::string text = "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e300\r\nLAST TRACE:1\r\n";
     testsupport::WriteFile(dir + "/big.rad", text);
     KHeaderInfo header;
-    ASSERT_TRUE(header.Read(dir + "/big")) << header.ErrorString();
+    ASSERT_TRUE(header.Read(dir + "/big")) << header.GetError().message;
     ASSERT_TRUE(header.Write());
     KHeaderInfo reread;
-    EXPECT_TRUE(reread.Read(dir + "/big")) << reread.ErrorString();
+    EXPECT_TRUE(reread.Read(dir + "/big")) << reread.GetError().message;
     const std::string written = testsupport::ReadFile(dir + "/big.rad");
 
     header.m_lastTrace = 2147483647;
     EXPECT_FALSE(header.Write());
-    EXPECT_NE(std::string::npos, header.ErrorString().find("stop position")) << header.ErrorString();
+    EXPECT_NE(std::string::npos, header.GetError().message.find("stop position")) << header.GetError().message;
     EXPECT_EQ(written, testsupport::ReadFile(dir + "/big.rad"));
     EXPECT_TRUE(reread.Read(dir + "/big"));
 }

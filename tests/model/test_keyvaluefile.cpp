@@ -140,13 +140,13 @@ TEST(KeyValueFile, FilesBeyondTheLimitsAreRefused)
         KKeyValueFile file;
         EXPECT_FALSE(file.Load(path));
         EXPECT_TRUE(file.Entries().empty());
-        EXPECT_NE(std::string::npos, file.ErrorString().find(path)) << file.ErrorString();
+        EXPECT_NE(std::string::npos, file.GetError().message.find(path)) << file.GetError().message;
     }
     manyLines.resize(manyLines.size() - 2);
     KKeyValueFile most;
     EXPECT_TRUE(most.Load(testsupport::WriteFile(dir + "/most.qvx", manyLines)));
     EXPECT_EQ(KKeyValueFile::kMaxEntries, most.Entries().size());
-    EXPECT_TRUE(most.ErrorString().empty());
+    EXPECT_TRUE(most.GetError().message.empty());
 }
 
 TEST(KeyValueFile, SaveReplacesTheExistingFileAndReportsFailure)

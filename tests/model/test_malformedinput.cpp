@@ -3,6 +3,7 @@
 // or write outside its buffers (the suite runs under the sanitizers).
 
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/filterlist.h"
 #include "model/gpsprofile.h"
 #include "model/headerinfo.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -167,12 +169,19 @@ TEST(MalformedInput, CoordinateFiles)
         testsupport::WriteFile(dir + "/LINE01.cor", damaged);
         AppSettings settings;
         KGPSProfile profile(settings);
-        if (profile.ReadCoordinates(dir + "/LINE01")) {
-            std::vector<point3D> points;
-            profile.GetPoints(points, 0, 0);
-            profile.GetPoints(points, 1, 30);
-            profile.DistanceTo(point3D(1075000.0, 5991000.0, 0.0));
-        }
+        // The file is there and small: it is read, and a damaged line is refused on its
+        // own, never more than the lines the file has.
+        ASSERT_TRUE(profile.ReadCoordinates(dir + "/LINE01")) << profile.GetError().message;
+        EXPECT_TRUE(profile.GetError().IsEmpty());
+        const std::size_t lines =
+            1 + static_cast<std::size_t>(std::count(damaged.begin(), damaged.end(), '\n') +
+                                         std::count(damaged.begin(), damaged.end(), '\r'));
+        EXPECT_LE(profile.m_coords.size(), lines);
+        std::vector<point3D> points;
+        profile.GetPoints(points, 0, 0);
+        EXPECT_EQ(profile.m_coords.size(), points.size());
+        profile.GetPoints(points, 1, 30);
+        profile.DistanceTo(point3D(1075000.0, 5991000.0, 0.0));
     });
 }
 
@@ -221,7 +230,20 @@ TEST(MalformedInput, ProjectFiles)
             const std::string path = testsupport::WriteFile(dir + "/SITE.QVX", damaged);
             AppSettings settings;
             KQuarvisProject project(settings);
-            project.Read(path);
+            // Read whole, every profile is there with its samples; refused, the read
+            // stopped at its first failure and said so once at most. The model shows
+            // nothing itself: what it has to say goes to the reporter it was given.
+            testsupport::RecordingReporter report;
+            if (project.Read(path, report)) {
+                EXPECT_TRUE(report.entries.empty());
+                for (const auto& set : project.m_sets)
+                    for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
+                        for (const auto& profile : row)
+                            EXPECT_TRUE(profile && profile->IsLoaded());
+            } else {
+                EXPECT_LE(report.entries.size(), 1u);
+            }
+            EXPECT_TRUE(testsupport::Boxes().empty());
             KProjectHeader header;
             header.Load(path.c_str());
         });
@@ -257,7 +279,7 @@ TEST(MalformedInput, FilesThatAreNotFilesAreRefused)
         KProjectHeader header((base + ".qvx").c_str());
         EXPECT_EQ(0, header.GetVersion());
         KQuarvisProject project(settings);
-        EXPECT_FALSE(project.Read(base + ".qvx"));
+        EXPECT_FALSE(project.Read(base + ".qvx", platform::MessageBoxReporter()));
         CFilterList list;
         EXPECT_FALSE(list.Load((base + ".fdf").c_str()));
         KHeaderInfo info;

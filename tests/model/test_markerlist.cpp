@@ -218,8 +218,8 @@ TEST(MarkerList, FilesBeyondTheLimitsAreRefusedAndKept)
         KMarkerList list;
         EXPECT_FALSE(list.Load(BasePath(dir)));
         EXPECT_TRUE(list.m_markers.empty());
-        EXPECT_FALSE(list.LoadError().empty());
-        EXPECT_NE(std::string::npos, list.LoadError().find(path)) << list.LoadError();
+        EXPECT_FALSE(list.GetError().message.empty());
+        EXPECT_NE(std::string::npos, list.GetError().message.find(path)) << list.GetError().message;
         EXPECT_TRUE(list.IsRefusedFileKept());
         EXPECT_TRUE(list.Save());
         EXPECT_EQ(text->size(), std::filesystem::file_size(path));
@@ -230,22 +230,21 @@ TEST(MarkerList, FilesBeyondTheLimitsAreRefusedAndKept)
     KMarkerList full;
     ASSERT_TRUE(full.Load(BasePath(dir)));
     EXPECT_EQ(KMarkerList::kMaxMarkers, full.m_markers.size());
-    EXPECT_TRUE(full.LoadError().empty());
+    EXPECT_TRUE(full.GetError().message.empty());
 
     full.Add(KMarker());
-    std::string error;
-    EXPECT_FALSE(full.Save(&error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(full.Save());
+    EXPECT_FALSE(full.GetError().IsEmpty());
     EXPECT_EQ(most, testsupport::ReadFile(BasePath(dir) + ".mrk"));
     full.m_markers.resize(2);
     full.m_markers[1].m_strComment.assign(KMarkerList::kMaxFileBytes, 'y');
-    EXPECT_FALSE(full.Save(&error));
+    EXPECT_FALSE(full.Save());
     EXPECT_EQ(most, testsupport::ReadFile(BasePath(dir) + ".mrk"));
 
     // Missing files and unknown versions stay quiet, as before.
     KMarkerList none;
     EXPECT_FALSE(none.Load(dir + "/NONE"));
-    EXPECT_TRUE(none.LoadError().empty());
+    EXPECT_TRUE(none.GetError().message.empty());
 }
 
 // A marker file this program cannot read is not replaced by an empty list when the
@@ -316,9 +315,8 @@ TEST(MarkerList, SaveReportsWhatCannotBeWritten)
         KMarkerList list;
         list.SetPathName(c.path);
         list.Add(KMarker());
-        std::string error;
-        EXPECT_FALSE(list.Save(&error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(list.Save());
+        EXPECT_FALSE(list.GetError().IsEmpty());
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/FOLDER.mrk"));
 }
@@ -355,8 +353,7 @@ TEST(MarkerList, CopiesItsFileIntoAFolder)
         EXPECT_EQ(kWindowsFile, testsupport::ReadFile(target + "/LINE01.mrk"));
     }
     // Onto itself, or without a file to copy: refused, nothing destroyed.
-    std::string error;
-    EXPECT_FALSE(list.CopyToFolder(dir, &error));
+    EXPECT_FALSE(list.CopyToFolder(dir));
     EXPECT_EQ(kWindowsFile, testsupport::ReadFile(BasePath(dir) + ".mrk"));
     KMarkerList none;
     EXPECT_FALSE(none.Load(dir + "/NOFILE"));

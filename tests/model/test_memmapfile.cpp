@@ -138,7 +138,7 @@ TEST(MemMapFile, FilesBeyondFourGiBMapWhole)
         const std::string path = testsupport::WriteFile(dir + "/huge.rd7", "");
         ASSERT_EQ(0, truncate(path.c_str(), bytes));
         CMemMapFile file;
-        ASSERT_TRUE(file.MapFile(path, true, CMemMapFile::kShareRead, false, true)) << file.GetErrorText();
+        ASSERT_TRUE(file.MapFile(path, true, CMemMapFile::kShareRead, false, true)) << file.GetError().message;
         EXPECT_EQ(static_cast<std::uint64_t>(bytes), file.GetLength());
         const auto* data = static_cast<const unsigned char*>(file.Open(0));
         ASSERT_NE(nullptr, data);
@@ -174,7 +174,7 @@ TEST(MemMapFile, RefusedFilesLeaveItUnmapped)
         SCOPED_TRACE(c.what);
         CMemMapFile file;
         EXPECT_FALSE(file.MapFile(c.path, c.readOnly, CMemMapFile::kShareRead, false, true, false, c.offset, c.bytes));
-        EXPECT_FALSE(file.GetErrorText().empty());
+        EXPECT_FALSE(file.GetError().message.empty());
         EXPECT_FALSE(file.IsMapped());
         EXPECT_EQ(0u, file.GetLength());
         EXPECT_EQ("", file.GetMappingName());
@@ -199,7 +199,7 @@ TEST(MemMapFile, MappingFailsWhenItsLockCannotBeMade)
     setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     EXPECT_FALSE(mapped);
     EXPECT_FALSE(file.IsMapped());
-    EXPECT_NE(std::string::npos, file.GetErrorText().find("lock"));
+    EXPECT_NE(std::string::npos, file.GetError().message.find("lock"));
     EXPECT_EQ(nullptr, file.Open(0));
 }
 
@@ -270,7 +270,7 @@ TEST(MemMapFile, OpenWaitsBoundedForAnotherProcess)
     EXPECT_GE(waited, std::chrono::milliseconds(190));
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_EQ(CMemMapFile::OpenStatus::TimedOut, file.GetOpenStatus());
-    EXPECT_FALSE(file.GetErrorText().empty());
+    EXPECT_FALSE(file.GetError().message.empty());
     EXPECT_FALSE(file.IsOpen());
     EXPECT_FALSE(file.Close());
     EXPECT_TRUE(file.IsMapped());

@@ -199,6 +199,8 @@ TEST(PathHelpers, NextFreeFileNumber)
         {{"ProjectX.qvx"}, "Project", 1},
         {{"Project.qvx"}, "Project", 1},
         {{"project3.QVX", "Project2.qvx.bak", "Other9.qvx"}, "Project", 4},
+        {{"Project2.qvx", "Project5.qvx", "Other7.qvx", "Project9.txt"}, "Project", 6},
+        {{"project3.QVX", "Project.qvx"}, "Project", 4},
         {{"Project12.old.qvx"}, "Project", 13},
         {{"Project-5.qvx"}, "Project", 1},
         {{"Project99999999999.qvx"}, "Project", 1},

@@ -1,4 +1,5 @@
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "model/quarvisproject.h"
@@ -104,11 +105,11 @@ TEST(ProjectMerge, BaselineProjectFromAnotherFolderIsCopiedIn)
     testsupport::WriteFile(f.there + "/filters.dat", "FILTER:1\r\nSTART:3\r\nEND:9\r\n");
     const auto theirs = testsupport::ReadFolder(f.there);
     Project p;
-    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
     const std::string ownFile = testsupport::ReadFile(f.here + "/SITE.QVX");
     testsupport::ResetBoxes();
 
-    EXPECT_TRUE(p.project.Merge(f.there + "\\OTHER.QVX"));
+    EXPECT_TRUE(p.project.Merge(f.there + "\\OTHER.QVX", platform::MessageBoxReporter()));
     EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
     ASSERT_EQ(2u, p.project.m_sets.size());
     EXPECT_EQ((std::vector<std::string>{f.here + "/LINE11.RD3", f.here + "/LINE10.RD3"}), DataPaths(p.project, 1));
@@ -135,10 +136,10 @@ TEST(ProjectMerge, BaselineProjectFromThisFolderCopiesNothing)
     for (const std::string& path : {f.here + "/MORE.QVX", link + "/MORE.QVX"}) {
         SCOPED_TRACE(path);
         Project p;
-        ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+        ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
         const auto before = testsupport::ReadFolder(f.here);
         testsupport::ResetBoxes();
-        EXPECT_TRUE(p.project.Merge(path));
+        EXPECT_TRUE(p.project.Merge(path, platform::MessageBoxReporter()));
         EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
         ASSERT_EQ(3u, p.project.m_sets.size());
         EXPECT_EQ((std::vector<std::string>{f.here + "/LINE01.RD3"}), DataPaths(p.project, 1));
@@ -152,9 +153,9 @@ TEST(ProjectMerge, ProfileThatCannotBeCopiedIsLeftOut)
     BaselineFolders f;
     fs::create_directory(f.here + "/LINE10.RAD");  // in the way of the header's copy
     Project p;
-    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
     testsupport::ResetBoxes();
-    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX"));
+    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX", platform::MessageBoxReporter()));
     ASSERT_EQ(1u, testsupport::Boxes().size());
     EXPECT_EQ("Cannot copy *.RD3 or *.RAD file.", testsupport::Boxes()[0].text);
     EXPECT_EQ(kCaption, testsupport::Boxes()[0].caption);
@@ -189,11 +190,11 @@ TEST(ProjectMerge, PairProjectIsCopiedInAndWrittenAtOnce)
     PairFolders f;
     const auto theirs = testsupport::ReadFolder(f.there);
     Project p;
-    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
     testsupport::ResetBoxes();
-    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX"));
+    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX", platform::MessageBoxReporter()));
     EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
-    EXPECT_TRUE(p.project.GetWriteError().empty());
+    EXPECT_TRUE(p.project.GetError().message.empty());
 
     ASSERT_EQ(5u, p.project.m_sets.size());
     EXPECT_EQ((std::vector<std::string>{f.here + "/P3_2.RD3"}), DataPaths(p.project, 2, 1));
@@ -207,7 +208,7 @@ TEST(ProjectMerge, PairProjectIsCopiedInAndWrittenAtOnce)
 
     // This project's file already names the merged sets.
     Project back;
-    ASSERT_TRUE(back.project.Read(f.here + "/SITE.QVX"));
+    ASSERT_TRUE(back.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
     EXPECT_EQ(Describe(p.project), Describe(back.project));
 }
 
@@ -219,8 +220,8 @@ TEST(ProjectMerge, PairMergeLeavesEveryProjectFileAlone)
     PairFolders f;
     testsupport::WriteFile(f.here + "/OTHER.QVX", "an unrelated project");
     Project p;
-    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
-    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX"));
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
+    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX", platform::MessageBoxReporter()));
     EXPECT_EQ("an unrelated project", testsupport::ReadFile(f.here + "/OTHER.QVX"));
 
     const std::string link = f.here + "-link";
@@ -230,7 +231,7 @@ TEST(ProjectMerge, PairMergeLeavesEveryProjectFileAlone)
     for (const std::string& path : {f.here + "/MORE.QVX", link + "/MORE.QVX", link + "/./more.qvx"}) {
         SCOPED_TRACE(path);
         const std::size_t sets = p.project.m_sets.size();
-        EXPECT_TRUE(p.project.Merge(path));
+        EXPECT_TRUE(p.project.Merge(path, platform::MessageBoxReporter()));
         EXPECT_EQ(sets + 1, p.project.m_sets.size());
         EXPECT_EQ(text, testsupport::ReadFile(f.here + "/MORE.QVX"));
     }
@@ -270,11 +271,11 @@ TEST(ProjectMerge, OtherVersionsAndGpsProjectsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.own) + " + " + c.other);
         Project p;
-        ASSERT_TRUE(p.project.Read(dir + "/" + c.own));
+        ASSERT_TRUE(p.project.Read(dir + "/" + c.own, platform::MessageBoxReporter()));
         const std::string before = Describe(p.project);
         const auto files = testsupport::ReadFolder(dir);
         testsupport::ResetBoxes();
-        EXPECT_FALSE(p.project.Merge(dir + "/" + c.other));
+        EXPECT_FALSE(p.project.Merge(dir + "/" + c.other, platform::MessageBoxReporter()));
         ASSERT_EQ(1u, testsupport::Boxes().size());
         EXPECT_EQ(c.box, testsupport::Boxes()[0].text);
         EXPECT_EQ(kCaption, testsupport::Boxes()[0].caption);
@@ -311,15 +312,15 @@ TEST(ProjectMerge, NamesThatLeaveTheFolderCopyNothing)
                                BaselineProject(version, {{{version == 1 ? "LINE01" : "P", 1}}}));
         testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(version, {{{"../x", 1}}, {{"..\\x", 2}}}));
         Project p;
-        ASSERT_TRUE(p.project.Read(here + "/SITE.QVX"));
+        ASSERT_TRUE(p.project.Read(here + "/SITE.QVX", platform::MessageBoxReporter()));
         testsupport::ResetBoxes();
-        p.project.Merge(there + "/OTHER.QVX");
+        static_cast<void>(p.project.Merge(there + "/OTHER.QVX", platform::MessageBoxReporter()));
         // Version 3 reads the other project with its profiles taken from this folder.
         EXPECT_EQ((std::vector<std::string>{"Quarvis cannot open datafile " + (version == 1 ? there : here) +
                                             "/../x.rd3"}),
                   BoxTexts());
         EXPECT_EQ(victims, testsupport::ReadFolder(root + "/this"));
-        p.project.Write();
+        static_cast<void>(p.project.Write());
         EXPECT_EQ(victims, testsupport::ReadFolder(root + "/this"));
     }
 }
@@ -333,11 +334,11 @@ TEST(ProjectMerge, DataOfAnotherWidthIsRefused)
     WriteProfile(wideDir, "WIDE01", wide);
     testsupport::WriteFile(wideDir + "/WIDE.QVX", BaselineProject(1, {{{"WIDE01", 1}}}));
     Project p;
-    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX"));
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
     ASSERT_EQ(0, p.settings.m_bData32);
     const auto before = testsupport::ReadFolder(f.here);
     testsupport::ResetBoxes();
-    EXPECT_FALSE(p.project.Merge(wideDir + "/WIDE.QVX"));
+    EXPECT_FALSE(p.project.Merge(wideDir + "/WIDE.QVX", platform::MessageBoxReporter()));
     EXPECT_EQ((std::vector<std::string>{"It is not possible to merge projects with 16-bit and 32-bit data files."}),
               BoxTexts());
     EXPECT_EQ(1u, p.project.m_sets.size());

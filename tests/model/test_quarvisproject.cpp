@@ -1,4 +1,5 @@
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "model/gpsprofile.h"
@@ -93,7 +94,7 @@ TEST(QuarvisProject, BaselineProjectIsWrittenByteForByte)
     Project p;
     p.project.m_strBasePath = dir + "/Project";
     p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
-    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/LINE01", point3D(0, 0, 0), point3D(10, 0, 0), 0, 90, 2.5));
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/LINE01", point3D(0, 0, 0), point3D(10, 0, 0), 0, 90, 2.5, platform::MessageBoxReporter()));
     ASSERT_TRUE(p.project.Write());
     EXPECT_EQ("VERSION:1\r\n"
               "NUMBER_OF_BASELINES:1\r\n"
@@ -109,7 +110,7 @@ TEST(QuarvisProject, BaselineProjectIsWrittenByteForByte)
               "X_DIST2BASE:2.500        \r\n",
               testsupport::ReadFile(dir + "/Project.qvx"));
     EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(dir + "/LINE01.mrk"));
-    EXPECT_TRUE(p.project.GetWriteError().empty());
+    EXPECT_TRUE(p.project.GetError().message.empty());
 }
 
 TEST(QuarvisProject, PairProjectStoresTheLineOnceAndReadsBothChannels)
@@ -126,7 +127,7 @@ TEST(QuarvisProject, PairProjectStoresTheLineOnceAndReadsBothChannels)
     p.project.m_nChannels = 2;
     p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 2));
     ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineChannels(2, dir + "/LINE01", point3D(0, 0, 0), point3D(10, 0, 0), 0,
-                                                          90, 2.5));
+                                                          90, 2.5, platform::MessageBoxReporter()));
     p.project.m_sets[0]->m_matrix.m_nCurChannel = 1;
     ASSERT_TRUE(p.project.Write());
     EXPECT_EQ("VERSION:3\r\n"
@@ -147,7 +148,7 @@ TEST(QuarvisProject, PairProjectStoresTheLineOnceAndReadsBothChannels)
     EXPECT_EQ("HEADER VERSION:100\r\n3\t4\t1\tfirst channel\r\n", testsupport::ReadFile(dir + "/LINE01_1.MRK"));
 
     Project back;
-    ASSERT_TRUE(back.project.Read(dir + "/Pairs.qvx"));
+    ASSERT_TRUE(back.project.Read(dir + "/Pairs.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(3, back.project.m_nVersion);
     EXPECT_EQ(2, back.project.m_nChannels);
     ASSERT_EQ(1u, back.project.m_sets.size());
@@ -198,7 +199,7 @@ TEST(QuarvisProject, ProjectsWithoutProfiles)
         EXPECT_FALSE(fs::exists(dir + "/filters.dat"));
 
         Project back;
-        ASSERT_TRUE(back.project.Read(dir + "/Empty.qvx"));
+        ASSERT_TRUE(back.project.Read(dir + "/Empty.qvx", platform::MessageBoxReporter()));
         EXPECT_EQ(c.version, back.project.m_nVersion);
         EXPECT_EQ(c.channelsBack, back.project.m_nChannels);
         ASSERT_EQ(1u, back.project.m_sets.size());
@@ -293,7 +294,7 @@ TEST(QuarvisProject, WindowsProjectsOfEveryVersionReadWriteAndReadAgain)
         testsupport::WriteFile(dir + "/SITE.QVX", fixture.project);
 
         Project first;
-        ASSERT_TRUE(first.project.Read(dir + "\\SITE.QVX")) << ::testing::PrintToString(BoxTexts());
+        ASSERT_TRUE(first.project.Read(dir + "\\SITE.QVX", platform::MessageBoxReporter())) << ::testing::PrintToString(BoxTexts());
         EXPECT_EQ(dir + "/SITE", first.project.GetPathName());
         EXPECT_EQ(fixture.channels, first.project.m_nChannels);
         ASSERT_EQ(static_cast<std::size_t>(fixture.sets), first.project.m_sets.size());
@@ -304,13 +305,13 @@ TEST(QuarvisProject, WindowsProjectsOfEveryVersionReadWriteAndReadAgain)
                 EXPECT_EQ(static_cast<std::size_t>(fixture.columns[static_cast<std::size_t>(s)]), row.size());
         }
         const std::string described = Describe(first.project);
-        ASSERT_TRUE(first.project.Write()) << first.project.GetWriteError();
+        ASSERT_TRUE(first.project.Write()) << first.project.GetError().message;
         const std::string written = testsupport::ReadFile(dir + "/SITE.QVX");
         EXPECT_EQ(std::string::npos, written.find(','));
         EXPECT_FALSE(fs::exists(dir + "/SITE.qvx"));
 
         Project second;
-        ASSERT_TRUE(second.project.Read(dir + "/SITE.QVX"));
+        ASSERT_TRUE(second.project.Read(dir + "/SITE.QVX", platform::MessageBoxReporter()));
         EXPECT_EQ(described, Describe(second.project));
         ASSERT_TRUE(second.project.Write());
         EXPECT_EQ(written, testsupport::ReadFile(dir + "/SITE.QVX"));
@@ -333,7 +334,7 @@ TEST(QuarvisProject, WindowsFixturesHoldTheirValues)
         WriteProfile(dir, profile.name, profile.files);
     testsupport::WriteFile(dir + "/SITE.QVX", fixtures[0].project);
     Project p;
-    ASSERT_TRUE(p.project.Read(dir + "/SITE.QVX"));
+    ASSERT_TRUE(p.project.Read(dir + "/SITE.QVX", platform::MessageBoxReporter()));
     const KProfileMatrix& first = p.project.m_sets[0]->m_matrix;
     const auto& a = dynamic_cast<const KBaseLineProfile&>(*first.GetProfile(0));
     const auto& b = dynamic_cast<const KBaseLineProfile&>(*first.GetProfile(1));
@@ -356,7 +357,7 @@ TEST(QuarvisProject, WindowsFixturesHoldTheirValues)
         WriteProfile(gpsDir, profile.name, profile.files);
     testsupport::WriteFile(gpsDir + "/SITE.QVX", fixtures[3].project);
     Project g;
-    ASSERT_TRUE(g.project.Read(gpsDir + "/SITE.QVX"));
+    ASSERT_TRUE(g.project.Read(gpsDir + "/SITE.QVX", platform::MessageBoxReporter()));
     for (int row = 0; row < 2; ++row) {
         const auto& track = dynamic_cast<const KGPSProfile&>(*g.project.m_sets[0]->m_matrix.GetProfileAt(row, 0));
         ASSERT_EQ(2u, track.m_coords.size());  // both from TRACK_1.COR
@@ -385,7 +386,7 @@ TEST(QuarvisProject, KeysAreSkippedByLengthSoLineOrderBinds)
         SCOPED_TRACE(c.tail);
         testsupport::WriteFile(dir + "/p.qvx", head + c.tail);
         Project p;
-        ASSERT_TRUE(p.project.Read(dir + "/p.qvx"));
+        ASSERT_TRUE(p.project.Read(dir + "/p.qvx", platform::MessageBoxReporter()));
         const auto& a = dynamic_cast<const KBaseLineProfile&>(*p.project.m_sets[0]->m_matrix.GetProfile(0));
         EXPECT_EQ(c.length, a.m_dLength);
         EXPECT_EQ(c.angle, a.m_dAngle);
@@ -404,11 +405,11 @@ TEST(QuarvisProject, LongProfileNamesReopen)
     Project p;
     p.project.m_strBasePath = dir + "/Long";
     p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
-    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/" + name, point3D(), point3D(1, 0, 0), 0, 90, 1));
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/" + name, point3D(), point3D(1, 0, 0), 0, 90, 1, platform::MessageBoxReporter()));
     ASSERT_TRUE(p.project.Write());
     testsupport::ResetBoxes();
     Project back;
-    ASSERT_TRUE(back.project.Read(dir + "/Long.qvx"));
+    ASSERT_TRUE(back.project.Read(dir + "/Long.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(dir + "/" + name + ".RD3", back.project.m_sets[0]->m_matrix.GetProfile(0)->GetDataPath());
     EXPECT_TRUE(testsupport::Boxes().empty());
 }
@@ -443,13 +444,13 @@ TEST(QuarvisProject, NamesThatLeaveTheProjectFolderAreRefused)
                              : "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\n" + name + "\r\n";
             testsupport::WriteFile(dir + "/p.qvx", text);
             Project p;
-            EXPECT_FALSE(p.project.Read(dir + "/p.qvx"));
+            EXPECT_FALSE(p.project.Read(dir + "/p.qvx", platform::MessageBoxReporter()));
             const std::string base = dir + "/" + name;
             EXPECT_EQ((std::vector<std::string>{(version == 1 ? "Quarvis cannot open datafile " : "Error opening file ") +
                                                 base + ".rd7"}),
                       BoxTexts());
             // What the partly read project writes stays in its folder.
-            p.project.Write();
+            static_cast<void>(p.project.Write());
             EXPECT_EQ(kept, testsupport::ReadFile(root + "/victim.mrk"));
             EXPECT_EQ(kept, testsupport::ReadFile(dir + "/sub/x.mrk"));
         }
@@ -525,7 +526,7 @@ TEST(QuarvisProject, ProfilesThatCannotBeLoadedAreReported)
         testsupport::ResetBoxes();
         testsupport::WriteFile(dir + "/p.qvx", c.text);
         Project p;
-        EXPECT_FALSE(p.project.Read(dir + "/p.qvx"));
+        EXPECT_FALSE(p.project.Read(dir + "/p.qvx", platform::MessageBoxReporter()));
         EXPECT_EQ(c.boxes, BoxTexts());
         for (const auto& box : testsupport::Boxes()) {
             EXPECT_EQ("Error", box.caption);
@@ -582,7 +583,7 @@ TEST(QuarvisProject, MalformedFilesAreRefusedQuietly)
         testsupport::WriteFile(dir + "/bad.qvx", text);
         Project p;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(p.project.Read(dir + "/bad.qvx"));
+        EXPECT_FALSE(p.project.Read(dir + "/bad.qvx", platform::MessageBoxReporter()));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
     }
@@ -591,14 +592,14 @@ TEST(QuarvisProject, MalformedFilesAreRefusedQuietly)
     Project empty;
     empty.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(empty.settings, 1));
     testsupport::WriteFile(dir + "/bad.qvx", "VERSION:9\r\nNUMBER_OF_BASELINES:0\r\n");
-    EXPECT_FALSE(empty.project.Read(dir + "/bad.qvx"));
+    EXPECT_FALSE(empty.project.Read(dir + "/bad.qvx", platform::MessageBoxReporter()));
     EXPECT_TRUE(empty.project.m_sets.empty());
 
     // A file that cannot be opened changes the base path and nothing else.
     Project p;
     p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
     for (const std::string& path : {dir + "/missing.qvx", dir}) {
-        EXPECT_FALSE(p.project.Read(path));
+        EXPECT_FALSE(p.project.Read(path, platform::MessageBoxReporter()));
         EXPECT_EQ(1u, p.project.m_sets.size());
     }
     EXPECT_EQ(dir, p.project.GetPathName());
@@ -613,15 +614,15 @@ TEST(QuarvisProject, FilesBeyondTheLimitAreRefusedWithTheReason)
     huge.resize(KQuarvisProject::kMaxFileBytes + 1, '\n');
     testsupport::WriteFile(dir + "/huge.qvx", huge);
     Project p;
-    EXPECT_FALSE(p.project.Read(dir + "/huge.qvx"));
+    EXPECT_FALSE(p.project.Read(dir + "/huge.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(dir + "/huge.qvx is too large for a project file (4194305 bytes, at most 4194304)",
-              p.project.GetReadError());
+              p.project.GetError().message);
     EXPECT_TRUE(testsupport::Boxes().empty());
 
     WriteProfile(dir, "A");
     testsupport::WriteFile(dir + "/small.qvx", "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n");
-    ASSERT_TRUE(p.project.Read(dir + "/small.qvx"));
-    EXPECT_TRUE(p.project.GetReadError().empty());
+    ASSERT_TRUE(p.project.Read(dir + "/small.qvx", platform::MessageBoxReporter()));
+    EXPECT_TRUE(p.project.GetError().message.empty());
 }
 
 // Every loaded profile holds the lock of its data file for the whole session; a project
@@ -646,7 +647,7 @@ TEST(QuarvisProject, ThousandsOfProfilesOpenUnderTheUsualFileLimit)
     usual.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
     ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &usual));
     Project p;
-    const bool read = p.project.Read(dir + "/site.qvx");
+    const bool read = p.project.Read(dir + "/site.qvx", platform::MessageBoxReporter());
     setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_TRUE(read) << ::testing::PrintToString(BoxTexts());
     EXPECT_TRUE(testsupport::Boxes().empty());
@@ -686,7 +687,7 @@ TEST(QuarvisProject, SixteenAndThirtyTwoBitDataAreNotMixed)
         testsupport::ResetBoxes();
         testsupport::WriteFile(dir + "/p.qvx", c.text);
         Project p;
-        EXPECT_FALSE(p.project.Read(dir + "/p.qvx"));
+        EXPECT_FALSE(p.project.Read(dir + "/p.qvx", platform::MessageBoxReporter()));
         EXPECT_EQ((std::vector<std::string>{"Quarvis cannot open a project with both 16-bit and 32-bit data files:\n" +
                                             c.offender}),
                   BoxTexts());
@@ -708,7 +709,7 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
                              "X_DIST2BASE:1\r\nLINE02\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:2\r\n";
     testsupport::WriteFile(dir + "/P.QVX", text);
     Project p;
-    ASSERT_TRUE(p.project.Read(dir + "/P.QVX"));
+    ASSERT_TRUE(p.project.Read(dir + "/P.QVX", platform::MessageBoxReporter()));
 
     // A marker file that cannot be replaced.
     fs::create_directory(dir + "/LINE02.mrk");
@@ -716,11 +717,11 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
     second->m_markerList.Add(KMarker());
     second->m_markerList.MarkChanged();
     EXPECT_FALSE(p.project.Write());
-    EXPECT_TRUE(StartsWith(p.project.GetWriteError(), dir + "/LINE02.mrk: ")) << p.project.GetWriteError();
+    EXPECT_TRUE(StartsWith(p.project.GetError().message, dir + "/LINE02.mrk: ")) << p.project.GetError().message;
     EXPECT_TRUE(fs::is_directory(dir + "/LINE02.mrk"));
     fs::remove(dir + "/LINE02.mrk");
     ASSERT_TRUE(p.project.Write());
-    EXPECT_TRUE(p.project.GetWriteError().empty());
+    EXPECT_TRUE(p.project.GetError().message.empty());
     const std::string good = testsupport::ReadFile(dir + "/P.QVX");
 
     // A project file that cannot be written whole: the old one stays as it was.
@@ -735,14 +736,14 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
-    EXPECT_NE(std::string::npos, p.project.GetWriteError().find(dir + "/P.QVX: ")) << p.project.GetWriteError();
+    EXPECT_NE(std::string::npos, p.project.GetError().message.find(dir + "/P.QVX: ")) << p.project.GetError().message;
     EXPECT_EQ("old project", testsupport::ReadFile(dir + "/P.QVX"));
     for (const std::string& name : FilesIn(dir))
         EXPECT_NE('.', name[0]) << "temporary file left: " << name;
 
     // A folder that is not there.
     EXPECT_FALSE(p.project.SaveAs(dir + "/missing/P"));
-    EXPECT_FALSE(p.project.GetWriteError().empty());
+    EXPECT_FALSE(p.project.GetError().message.empty());
     EXPECT_EQ(dir + "/P", p.project.GetPathName());
     ASSERT_TRUE(p.project.Write());
     EXPECT_EQ(good, testsupport::ReadFile(dir + "/P.QVX"));
@@ -757,7 +758,7 @@ TEST(QuarvisProject, SaveAsWritesOnlyTheProjectFileElsewhere)
                                            "START_Y: 0\r\nSTOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\n"
                                            "X_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n");
     Project p;
-    ASSERT_TRUE(p.project.Read(dir + "/P.qvx"));
+    ASSERT_TRUE(p.project.Read(dir + "/P.qvx", platform::MessageBoxReporter()));
     FilterListScope::Set(kTwoFilters);
     const std::string before = testsupport::ReadFile(dir + "/P.qvx");
     const std::string other = testsupport::ScratchDir();
@@ -791,7 +792,7 @@ TEST(QuarvisProject, FilterListLivesBesideTheProjectFile)
     testsupport::WriteFile(elsewhere + "/filters.dat", "FILTER:1\r\nSTART:1\r\nEND:2\r\n");
 
     Project p;
-    ASSERT_TRUE(p.project.Read(dir + "/P.qvx"));
+    ASSERT_TRUE(p.project.Read(dir + "/P.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(2, g_filterList.GetSize());
 
     g_filterList.RemoveFilter(0);
@@ -808,7 +809,7 @@ TEST(QuarvisProject, FilterListLivesBesideTheProjectFile)
     // Reopened, the removed filters stay removed.
     FilterListScope::Set(kTwoFilters);
     Project again;
-    ASSERT_TRUE(again.project.Read(dir + "/P.qvx"));
+    ASSERT_TRUE(again.project.Read(dir + "/P.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(0, g_filterList.GetSize());
 
     // A project folder without a filter list gives an empty list, not the last project's.
@@ -817,7 +818,7 @@ TEST(QuarvisProject, FilterListLivesBesideTheProjectFile)
     testsupport::WriteFile(bare + "/P.qvx", text);
     FilterListScope::Set(kTwoFilters);
     Project third;
-    ASSERT_TRUE(third.project.Read(bare + "/P.qvx"));
+    ASSERT_TRUE(third.project.Read(bare + "/P.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(0, g_filterList.GetSize());
 }
 
@@ -830,9 +831,9 @@ TEST(QuarvisProject, RemoveSetAndNearestProfile)
     for (int s = 0; s < 2; ++s)
         p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
     // Profiles across a baseline along x, at x = 1, 5 (set 0) and 5 (set 1).
-    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/A", point3D(), point3D(10, 0, 0), 0, 90, 1));
-    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/B", point3D(), point3D(10, 0, 0), 0, 90, 5));
-    ASSERT_TRUE(p.project.m_sets[1]->AddBaseLineProfile(dir + "/C", point3D(), point3D(10, 0, 0), 0, 90, 5));
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/A", point3D(), point3D(10, 0, 0), 0, 90, 1, platform::MessageBoxReporter()));
+    ASSERT_TRUE(p.project.m_sets[0]->AddBaseLineProfile(dir + "/B", point3D(), point3D(10, 0, 0), 0, 90, 5, platform::MessageBoxReporter()));
+    ASSERT_TRUE(p.project.m_sets[1]->AddBaseLineProfile(dir + "/C", point3D(), point3D(10, 0, 0), 0, 90, 5, platform::MessageBoxReporter()));
 
     int column = -7, set = -7;
     p.project.FindNearestProfile(column, set, point3D(4.5, 3, 0));

@@ -1,15 +1,14 @@
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "model/radarprofile.h"
 
 #include "platform/core/messagebox.h"
+#include "platform/core/modalresponder.h"
 #include "platform/core/namedlock.h"
 #include "testsupport.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -70,7 +69,7 @@ std::string MakeProfile(bool data32, int traces, int samples, int headerTraces)
 
 bool LoadProfile(Profile& p, const std::string& base)
 {
-    return p.profile.FindDataFile(base, true) && p.profile.Load(base);
+    return p.profile.FindDataFile(base, true) && p.profile.Load(base, platform::MessageBoxReporter());
 }
 
 // Delete-mean over the whole block: the result depends on exactly which traces the
@@ -87,7 +86,7 @@ public:
     ~FilterListScope()
     {
         const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/empty.fdf", "");
-        g_filterList.Load(path.c_str());
+        static_cast<void>(g_filterList.Load(path.c_str()));
     }
     bool loaded = false;
 };
@@ -372,12 +371,12 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
         AppSettings settings;
         settings.m_bData32 = 0;
         KBaseLineProfile profile(settings);
-        EXPECT_FALSE(profile.Load(base));
+        EXPECT_FALSE(profile.Load(base, platform::MessageBoxReporter()));
         ASSERT_EQ(1u, testsupport::Boxes().size());
         EXPECT_EQ(c.message(base, base + ".rd3"), testsupport::Boxes()[0].text);
         EXPECT_EQ("Error", testsupport::Boxes()[0].caption);
         EXPECT_EQ(platform::MB_ICONERROR, testsupport::Boxes()[0].flags & platform::MB_ICONMASK);
-        EXPECT_FALSE(profile.GetLoadError().empty());
+        EXPECT_FALSE(profile.GetError().message.empty());
         EXPECT_FALSE(profile.IsLoaded());
         EXPECT_FALSE(profile.m_mapFile.IsMapped());
         std::vector<short> out(8, 5);
@@ -426,10 +425,10 @@ TEST(RadarProfileLoad, ReloadReplacesOrDropsTheMapping)
     Profile p;
     const std::string base = MakeProfile(false, 6, 2, 6);
     ASSERT_TRUE(LoadProfile(p, base));
-    ASSERT_TRUE(p.profile.Load(base));
+    ASSERT_TRUE(p.profile.Load(base, platform::MessageBoxReporter()));
     EXPECT_TRUE(p.profile.IsLoaded());
     fs::remove(base + ".rd3");
-    EXPECT_FALSE(p.profile.Load(base));
+    EXPECT_FALSE(p.profile.Load(base, platform::MessageBoxReporter()));
     EXPECT_FALSE(p.profile.IsLoaded());
     EXPECT_EQ(std::vector<int>(4, 0), ReadWindow(p.profile, false, 0, 2, false));
 }
@@ -461,7 +460,7 @@ TEST(RadarProfileLoad, DataFileInUseByAnotherProcess)
     platform::NamedLock::SetMaxWait(100);
     Profile p;
     EXPECT_TRUE(p.profile.FindDataFile(base, true));
-    EXPECT_FALSE(p.profile.Load(base));
+    EXPECT_FALSE(p.profile.Load(base, platform::MessageBoxReporter()));
     platform::NamedLock::SetMaxWait(savedWait);
     EXPECT_FALSE(p.profile.IsLoaded());
     EXPECT_EQ(nullptr, p.profile.m_pData16);
@@ -477,7 +476,7 @@ TEST(RadarProfileLoad, DataFileInUseByAnotherProcess)
 
     // Released: the same profile loads now.
     testsupport::ResetBoxes();
-    EXPECT_TRUE(p.profile.Load(base));
+    EXPECT_TRUE(p.profile.Load(base, platform::MessageBoxReporter()));
     EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
@@ -501,28 +500,22 @@ TEST(RadarProfileLoad, TracePositionWithoutPointsIsTheOrigin)
     EXPECT_EQ(0.0, p.z);
 }
 
-// Closes the Filter Manager when it appears.
-class FilterManagerCloser {
+// Answers the Filter Manager in its place, as confirmed or cancelled, and counts it.
+class FilterManagerAnswer {
 public:
-    explicit FilterManagerCloser(bool confirm)
+    explicit FilterManagerAnswer(bool confirm)
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, confirm] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || std::strcmp(dialog->metaObject()->className(), "CFilterManagerDialog") != 0)
-                return;
+        platform::SetModalResponder([this, confirm](const platform::ModalRequest& request) {
+            if (request.title != "Filter Manager")
+                return platform::IDCANCEL;
             ++shown;
-            if (confirm)
-                dialog->accept();
-            else
-                dialog->reject();
+            return confirm ? platform::IDOK : platform::IDCANCEL;
         });
-        m_timer.start();
     }
+    ~FilterManagerAnswer() { platform::SetModalResponder({}); }
+    FilterManagerAnswer(const FilterManagerAnswer&) = delete;
+    FilterManagerAnswer& operator=(const FilterManagerAnswer&) = delete;
     int shown = 0;
-
-private:
-    QTimer m_timer;
 };
 
 TEST(RadarProfileEdit, EditorOpensOverTheFirstTracesOfEitherWidth)
@@ -541,11 +534,11 @@ TEST(RadarProfileEdit, EditorOpensOverTheFirstTracesOfEitherWidth)
         ASSERT_TRUE(LoadProfile(p, MakeProfile(c.data32, c.traces, 2, c.headerTraces)));
         EXPECT_EQ(c.previewed, p.profile.GetPreviewTraces());
         {
-            FilterManagerCloser closer(false);
+            FilterManagerAnswer closer(false);
             EXPECT_FALSE(p.profile.EditFilters());
             EXPECT_EQ(1, closer.shown);
         }
-        FilterManagerCloser closer(true);
+        FilterManagerAnswer closer(true);
         EXPECT_TRUE(p.profile.EditFilters());
         EXPECT_EQ(1, closer.shown);
         EXPECT_EQ(1, g_filterList.GetSize());

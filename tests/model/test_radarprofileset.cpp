@@ -1,4 +1,5 @@
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/gpsprofile.h"
 #include "model/pathhelpers.h"
@@ -70,10 +71,10 @@ TEST(RadarProfileSet, BaselineProfilesFollowTheirDistanceAlongTheBaseline)
         AppSettings settings;
         KRadarProfileSet set(settings, 1);
         set.SetDescendingOrder(c.descending);
-        ASSERT_TRUE(set.AddBaseLineProfile(dir + "/A", kStart, kEnd, 1, 90, 30));
-        ASSERT_TRUE(set.AddBaseLineProfile(dir + "/B", kStart, kEnd, 1, 90, 10));
-        ASSERT_TRUE(set.AddBaseLineProfile(dir + "/C", kStart, kEnd, 1, 90, 20));
-        ASSERT_TRUE(set.AddBaseLineProfile(dir + "/D", kStart, kEnd, 1, 90, 10));
+        ASSERT_TRUE(set.AddBaseLineProfile(dir + "/A", kStart, kEnd, 1, 90, 30, platform::MessageBoxReporter()));
+        ASSERT_TRUE(set.AddBaseLineProfile(dir + "/B", kStart, kEnd, 1, 90, 10, platform::MessageBoxReporter()));
+        ASSERT_TRUE(set.AddBaseLineProfile(dir + "/C", kStart, kEnd, 1, 90, 20, platform::MessageBoxReporter()));
+        ASSERT_TRUE(set.AddBaseLineProfile(dir + "/D", kStart, kEnd, 1, 90, 10, platform::MessageBoxReporter()));
         EXPECT_EQ(c.expected, Distances(set));
         EXPECT_EQ(c.titles, Titles(set, 0));
         EXPECT_TRUE(testsupport::Boxes().empty());
@@ -95,7 +96,7 @@ TEST(RadarProfileSet, BaselineValuesAndTheWidthOfTheFirstDataFile)
     AppSettings settings;
     settings.m_bData32 = 0;
     KRadarProfileSet set(settings, 1);
-    ASSERT_TRUE(set.AddBaseLineProfile(dir + "\\line01", point3D(1, 2, 0), point3D(3, 4, 0), 5, 270, 6));
+    ASSERT_TRUE(set.AddBaseLineProfile(dir + "\\line01", point3D(1, 2, 0), point3D(3, 4, 0), 5, 270, 6, platform::MessageBoxReporter()));
     const auto& p = dynamic_cast<const KBaseLineProfile&>(*set.m_matrix.GetProfile(0));
     EXPECT_EQ(1, settings.m_bData32);
     EXPECT_TRUE(p.IsData32());
@@ -126,7 +127,7 @@ TEST(RadarProfileSet, MissingDataFileOfTheFirstProfileIsReported)
         AppSettings settings;
         settings.m_nProfSize = size;
         KRadarProfileSet set(settings, 1);
-        EXPECT_FALSE(set.AddBaseLineProfile(base, kStart, kEnd, 0, 90, 0));
+        EXPECT_FALSE(set.AddBaseLineProfile(base, kStart, kEnd, 0, 90, 0, platform::MessageBoxReporter()));
         EXPECT_EQ(0, set.m_matrix.GetCount());
         ASSERT_EQ(1u, testsupport::Boxes().size());
         EXPECT_EQ(texts[size], testsupport::Boxes()[0].text);
@@ -147,15 +148,15 @@ TEST(RadarProfileSet, ChannelsOfALineStayInOneColumn)
     AppSettings settings;
     KRadarProfileSet set(settings, 2);
     set.m_matrix.m_nCurChannel = 1;
-    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/L1", kStart, kEnd, 0, 90, 20));
-    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/L2", kStart, kEnd, 0, 90, 10));
+    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/L1", kStart, kEnd, 0, 90, 20, platform::MessageBoxReporter()));
+    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/L2", kStart, kEnd, 0, 90, 10, platform::MessageBoxReporter()));
     EXPECT_EQ(1, set.m_matrix.m_nCurChannel);
     EXPECT_EQ((std::vector<std::string>{"L2_1", "L1_1"}), Titles(set, 0));
     EXPECT_EQ((std::vector<std::string>{"L2_2", "L1_2"}), Titles(set, 1));
     EXPECT_EQ((std::vector<double>{10, 20}), Distances(set, 1));
 
     // A line whose second channel does not load leaves nothing behind in either row.
-    EXPECT_FALSE(set.AddBaseLineChannels(2, dir + "/L3", kStart, kEnd, 0, 90, 5));
+    EXPECT_FALSE(set.AddBaseLineChannels(2, dir + "/L3", kStart, kEnd, 0, 90, 5, platform::MessageBoxReporter()));
     EXPECT_EQ((std::vector<std::size_t>{2, 2}), RowLengths(set));
     EXPECT_EQ(1, set.m_matrix.m_nCurChannel);
     ASSERT_EQ(1u, testsupport::Boxes().size());
@@ -165,7 +166,7 @@ TEST(RadarProfileSet, ChannelsOfALineStayInOneColumn)
     // The same when the second row is still empty and its data file cannot be found.
     testsupport::ResetBoxes();
     KRadarProfileSet fresh(settings, 2);
-    EXPECT_FALSE(fresh.AddBaseLineChannels(2, dir + "/L3", kStart, kEnd, 0, 90, 5));
+    EXPECT_FALSE(fresh.AddBaseLineChannels(2, dir + "/L3", kStart, kEnd, 0, 90, 5, platform::MessageBoxReporter()));
     EXPECT_EQ((std::vector<std::size_t>{0, 0}), RowLengths(fresh));
     EXPECT_EQ(0, fresh.m_matrix.m_nCurChannel);
     ASSERT_EQ(1u, testsupport::Boxes().size());
@@ -174,7 +175,7 @@ TEST(RadarProfileSet, ChannelsOfALineStayInOneColumn)
               testsupport::Boxes()[0].text);
 
     // More channels than rows is a failure, not an exception.
-    EXPECT_FALSE(fresh.AddBaseLineChannels(3, dir + "/L1", kStart, kEnd, 0, 90, 5));
+    EXPECT_FALSE(fresh.AddBaseLineChannels(3, dir + "/L1", kStart, kEnd, 0, 90, 5, platform::MessageBoxReporter()));
     EXPECT_EQ((std::vector<std::size_t>{0, 0}), RowLengths(fresh));
 }
 
@@ -188,7 +189,7 @@ TEST(RadarProfileSet, GpsProfilesKeepTheOrderOfAdding)
     AppSettings settings;
     KRadarProfileSet set(settings, 1);
     for (const char* name : {"G3", "G1", "G2"})
-        ASSERT_EQ(KRadarProfileSet::kAdded, set.AddGPSProfile(dir + "/" + name));
+        ASSERT_EQ(KRadarProfileSet::kAdded, set.AddGPSProfile(dir + "/" + name, platform::MessageBoxReporter()));
     set.SetDescendingOrder(true);
     set.ArrangeProfiles();
     EXPECT_EQ((std::vector<std::string>{"G3", "G1", "G2"}), Titles(set, 0));
@@ -233,10 +234,10 @@ TEST(RadarProfileSet, GpsFailuresAreCodesAndAddNothing)
         settings.m_bData32 = 0;
         KRadarProfileSet set(settings, 1);
         if (c.withFirst) {
-            ASSERT_EQ(KRadarProfileSet::kAdded, set.AddGPSProfile(dir + "/GOOD"));
+            ASSERT_EQ(KRadarProfileSet::kAdded, set.AddGPSProfile(dir + "/GOOD", platform::MessageBoxReporter()));
         }
         testsupport::ResetBoxes();
-        EXPECT_EQ(c.result, set.AddGPSProfile(dir + "/" + c.name));
+        EXPECT_EQ(c.result, set.AddGPSProfile(dir + "/" + c.name, platform::MessageBoxReporter()));
         EXPECT_EQ(c.withFirst ? 1 : 0, set.m_matrix.GetCount());
         if (c.box.empty()) {
             EXPECT_TRUE(testsupport::Boxes().empty());
@@ -258,13 +259,13 @@ TEST(RadarProfileSet, GpsChannelsTakeTheCoordinatesOfTheFirstChannel)
     KRadarProfileSet set(settings, 2);
     testsupport::ResetBoxes();
     // LINE_2.COR is there, LINE_1.COR is not: both channels want the latter.
-    EXPECT_EQ(KRadarProfileSet::kNoCoordinates, set.AddGPSChannels(2, dir + "\\LINE"));
+    EXPECT_EQ(KRadarProfileSet::kNoCoordinates, set.AddGPSChannels(2, dir + "\\LINE", platform::MessageBoxReporter()));
     EXPECT_EQ((std::vector<std::size_t>{0, 0}), RowLengths(set));
     EXPECT_TRUE(testsupport::Boxes().empty());
 
     testsupport::WriteFile(dir + "/LINE_1.COR", projectfixtures::Fix(7, 59.25, 10.75, 3) + projectfixtures::Fix(9, 59.5, 10.5, 4));
     set.m_matrix.m_nCurChannel = 1;
-    EXPECT_EQ(KRadarProfileSet::kAdded, set.AddGPSChannels(2, dir + "/LINE"));
+    EXPECT_EQ(KRadarProfileSet::kAdded, set.AddGPSChannels(2, dir + "/LINE", platform::MessageBoxReporter()));
     EXPECT_EQ(1, set.m_matrix.m_nCurChannel);
     for (int row = 0; row < 2; ++row) {
         const auto& g = dynamic_cast<const KGPSProfile&>(*set.m_matrix.GetProfileAt(row, 0));
@@ -272,8 +273,8 @@ TEST(RadarProfileSet, GpsChannelsTakeTheCoordinatesOfTheFirstChannel)
         EXPECT_EQ(7, g.m_coords[0].trace);
         EXPECT_EQ(10.5, g.m_coords[1].longitude);
     }
-    EXPECT_EQ(KRadarProfileSet::kAdded, set.AddGPSChannels(0, dir + "/LINE"));
-    EXPECT_EQ(KRadarProfileSet::kLoadFailed, set.AddGPSChannels(3, dir + "/LINE"));
+    EXPECT_EQ(KRadarProfileSet::kAdded, set.AddGPSChannels(0, dir + "/LINE", platform::MessageBoxReporter()));
+    EXPECT_EQ(KRadarProfileSet::kLoadFailed, set.AddGPSChannels(3, dir + "/LINE", platform::MessageBoxReporter()));
     EXPECT_EQ((std::vector<std::size_t>{1, 1}), RowLengths(set));
 }
 
@@ -291,8 +292,8 @@ TEST(RadarProfileSet, MarkersOfTheCurrentChannelAreCopiedToTheOther)
     WriteProfile(dir, "Q_2", a);
     AppSettings settings;
     KRadarProfileSet set(settings, 2);
-    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/P", kStart, kEnd, 0, 90, 1));
-    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/Q", kStart, kEnd, 0, 90, 2));
+    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/P", kStart, kEnd, 0, 90, 1, platform::MessageBoxReporter()));
+    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/Q", kStart, kEnd, 0, 90, 2, platform::MessageBoxReporter()));
     set.m_matrix.m_nCurChannel = 1;
     set.m_matrix.CopyMarkersToOtherChannel();
     for (int column = 0; column < 2; ++column) {

@@ -2,9 +2,9 @@
 // base's data exchange and the wait cursor.
 
 #include "platform/core/messagetarget.h"
-#include "platform/gui/datadialog.h"
-#include "platform/gui/dirdialog.h"
-#include "platform/gui/filedialog.h"
+#include "platform/gui/datadlg.h"
+#include "platform/gui/dirdlg.h"
+#include "platform/gui/filedlg.h"
 #include "platform/gui/waitcursor.h"
 #include "testsupport.h"
 

@@ -2,7 +2,7 @@
 // contrast, and a record that changes only on OK and is always valid.
 
 #include "platform/core/palettedata.h"
-#include "platform/gui/colordialog.h"
+#include "platform/gui/colordlg.h"
 #include "platform/gui/paletteeditdlg.h"
 #include "platform/gui/palettestrip.h"
 #include "testsupport.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/fileerror.h"
+
 #include <locale>
 #include <map>
 #include <string>
@@ -20,6 +22,18 @@ const std::vector<RecordedBox>& Boxes();
 void ResetBoxes();
 // The next box gets this answer; without a queued answer a box gets its first button.
 void QueueAnswer(int answer);
+
+// Keeps what a reader reports instead of showing it: a test passes one where the program
+// passes platform::MessageBoxReporter().
+class RecordingReporter : public platform::FileErrorReporter {
+public:
+    struct Entry {
+        platform::FileError error;
+        Kind kind;
+    };
+    void Report(const platform::FileError& error, Kind kind) override { entries.push_back({error, kind}); }
+    std::vector<Entry> entries;
+};
 
 // A new empty folder for one test; all of them go when the test program ends.
 std::string ScratchDir();

@@ -4,6 +4,7 @@
 // pixel shows, and a view over them drawn by the radargram renderer.
 
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "views/dataviewtransform.h"
 #include "views/radargramrenderer.h"
@@ -67,7 +68,7 @@ struct Scene {
         testsupport::WriteFile(base + (data32 ? ".rd7" : ".rd3"), bytes);
         profiles.push_back(std::make_unique<KBaseLineProfile>(settings));
         EXPECT_TRUE(profiles.back()->FindDataFile(base, true));
-        EXPECT_TRUE(profiles.back()->Load(base));
+        EXPECT_TRUE(profiles.back()->Load(base, platform::MessageBoxReporter()));
         return *profiles.back();
     }
 };

@@ -5,7 +5,7 @@
 
 #include "views/backgroundmap.h"
 
-#include "platform/gui/printinfo.h"
+#include "platform/core/printinfo.h"
 
 #include "mapfixtures.h"
 #include "testsupport.h"

@@ -1,4 +1,5 @@
 #include "model/appsettings.h"
+#include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "views/migration.h"
@@ -48,7 +49,7 @@ std::unique_ptr<LoadedProfile> MakeProfile(bool data32, int traces, int samples)
         }
     testsupport::WriteFile(base + (data32 ? ".rd7" : ".rd3"), bytes);
     EXPECT_TRUE(p->profile.FindDataFile(base, true));
-    EXPECT_TRUE(p->profile.Load(base));
+    EXPECT_TRUE(p->profile.Load(base, platform::MessageBoxReporter()));
     return p;
 }
 
@@ -228,7 +229,7 @@ public:
     ~FilterListScope()
     {
         const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/empty.fdf", "");
-        g_filterList.Load(path.c_str());
+        static_cast<void>(g_filterList.Load(path.c_str()));
     }
     bool loaded = false;
 };

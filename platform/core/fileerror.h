@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platformapi.h"
+
+#include <string>
+
+namespace platform {
+
+// Why a file could not be read or written: the text the user is told, the file, and the
+// line of it at fault where one is known. Every reader and writer of the model and the
+// filter engine holds one for its last failure; an empty message means none.
+struct FileError {
+    std::string message;
+    std::string file;
+    int line = 0;  // from 1; 0 when no line is to blame or none is known
+
+    bool IsEmpty() const { return message.empty(); }
+    void Clear() { *this = FileError(); }
+};
+
+// Where the failures of file work go that the user must see. The model never shows a
+// box itself: whoever asks it to load passes a reporter and so decides. Errors come
+// with the caption "Error", warnings with "Warning", refusals of a request in the
+// application's own name.
+class PLATFORM_API FileErrorReporter {
+public:
+    enum class Kind { Error, Warning, Refusal };
+
+    virtual ~FileErrorReporter();
+    virtual void Report(const FileError& error, Kind kind) = 0;
+
+    void Error(const std::string& message, const std::string& file = {}, int line = 0);
+    void Warning(const std::string& message, const std::string& file = {}, int line = 0);
+    void Refusal(const std::string& message);
+};
+
+// The program's reporter: a message box with the error's message.
+PLATFORM_API FileErrorReporter& MessageBoxReporter();
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "datadlg.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace platform {
+
+DataDialog::DataDialog(QWidget* parent) : QDialog(parent)
+{
+    const QByteArray name = QCoreApplication::applicationName().toUtf8();
+    m_messageCaption.assign(name.constData(), static_cast<std::size_t>(name.size()));
+}
+
+bool DataDialog::UpdateData(bool save)
+{
+    DataExchange dx(save, m_messageCaption, this);
+    DoDataExchange(dx);
+    if (dx.Failed())
+        return false;
+    dx.Commit();
+    return true;
+}
+
+void DataDialog::InitDialog()
+{
+    if (m_bInitialized)
+        return;
+    m_bInitialized = true;
+    OnInitDialog();
+}
+
+int DataDialog::DoModal()
+{
+    m_nModalResult = IDCANCEL;
+    InitDialog();
+    exec();
+    return m_nModalResult;
+}
+
+void DataDialog::EndDialog(int result)
+{
+    m_nModalResult = result;
+    QDialog::done(result == IDOK ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void DataDialog::accept()
+{
+    OnOK();
+}
+
+void DataDialog::reject()
+{
+    OnCancel();
+}
+
+void DataDialog::DoDataExchange(DataExchange&) {}
+
+bool DataDialog::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void DataDialog::OnOK()
+{
+    if (UpdateData(true))
+        EndDialog(IDOK);
+}
+
+void DataDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+QBoxLayout* DataDialog::CreateOkCancelButtons(QPushButton*& ok, QPushButton*& cancel, Qt::Orientation orientation)
+{
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(ok, &QPushButton::clicked, this, &DataDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &DataDialog::reject);
+    QBoxLayout* layout = nullptr;
+    if (orientation == Qt::Horizontal) {
+        layout = new QHBoxLayout;
+        layout->addStretch(1);
+        layout->addWidget(ok);
+        layout->addWidget(cancel);
+    } else {
+        layout = new QVBoxLayout;
+        layout->addWidget(ok);
+        layout->addWidget(cancel);
+        layout->addStretch(1);
+    }
+    return layout;
+}
+
+void DataDialog::showEvent(QShowEvent* event)
+{
+    InitDialog();
+    QDialog::showEvent(event);
+}
+
+}  // namespace platform

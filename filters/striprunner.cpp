@@ -180,13 +180,30 @@ TRACEFX_AVX2 void FromFloatsAvx2(const float* src, int* dst, std::size_t n)
     FromFloatsBody(src + i, dst + i, n - i);
 }
 
+// Its vector loop in the processor's own operations: the truncation gives the lowest int
+// for 2^31, which the comparison's mask turns into the highest.
 void RoundTripPlain(const int* src, int* dst, std::size_t n)
 {
-    RoundTripBody(src, dst, n);
+    const __m128 top = _mm_set1_ps(2147483648.0f);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_xor_si128(_mm_cvttps_epi32(v), _mm_castps_si128(_mm_cmpge_ps(v, top))));
+    }
+    RoundTripBody(src + i, dst + i, n - i);
 }
+
 TRACEFX_AVX2 void RoundTripAvx2(const int* src, int* dst, std::size_t n)
 {
-    RoundTripBody(src, dst, n);
+    const __m256 top = _mm256_set1_ps(2147483648.0f);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 v = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_xor_si256(_mm256_cvttps_epi32(v), _mm256_castps_si256(_mm256_cmp_ps(v, top, _CMP_GE_OQ))));
+    }
+    RoundTripBody(src + i, dst + i, n - i);
 }
 
 template <typename Sample>

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -684,6 +685,18 @@ TEST(FastPaths, ClampsLikeTheReferenceOnEveryPath)
         ASSERT_TRUE(fast.Apply32(src32.data(), got32.data(), &info));
         reference::ApplyList(slow, src32.data(), want32.data(), info);
         EXPECT_EQ(got32, want32) << PathName(path);
+
+        // A list whose only filter is disabled: 32-bit samples through float and back,
+        // the extremes of the range and values a float cannot hold among them.
+        fast.GetAt(0)->m_bEnabled = slow.GetAt(0)->m_bEnabled = 0;
+        std::vector<int> samples32(29 * 3);
+        for (std::size_t i = 0; i < samples32.size(); ++i) {
+            const int extremes[] = {INT_MAX, INT_MIN, 16777217, -16777217, INT_MAX - 64, 0, -1, 2147483520};
+            samples32[i] = extremes[i % 8] - static_cast<int>(i % 3) * (i % 8 == 1 ? -1 : 1);
+        }
+        ASSERT_TRUE(fast.Apply32(samples32.data(), got32.data(), &info));
+        reference::ApplyList(slow, samples32.data(), want32.data(), info);
+        EXPECT_EQ(got32, want32) << "disabled, " << PathName(path);
     }
 }
 

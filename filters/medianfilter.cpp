@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+#include <xmmintrin.h>
+
 CMedianFilter::SortedWindow::SortedWindow(int n)
 {
     Reserve(std::max(n, 1));
@@ -58,6 +60,7 @@ void CMedianFilter::SortedWindow::Remove(float v)
     std::memmove(pos, pos + 1, static_cast<std::size_t>(end - pos - 1) * sizeof(float));
     --m_nCount;
 }
+
 
 namespace {
 
@@ -179,17 +182,44 @@ TRACEFX_AVX2 void NetworkAvx2(const float* window, std::size_t n, float* out)
     NetworkBody<kSize, kNetwork>(window, n, out);
 }
 
-// The median by comparators, for the sizes that have them, on the AVX2 build; false
-// otherwise. Without a blend of lanes (plain x86-64) each comparator takes several
-// operations, and the ranked method is quicker.
+// The same on plain x86-64, four samples at a time: there a comparator is the processor's
+// minimum and maximum, which agree with the selects above for every value but NaN.
+template <std::size_t kSize, const MedianNetwork& kNetwork>
+void NetworkPlain(const float* window, std::size_t n, float* out)
+{
+    constexpr std::size_t h = kSize / 2;
+    constexpr std::size_t kCount = kSize * kSize;
+    std::size_t j = h;
+    if (n > 2 * h) {
+        for (; j + 4 <= n - h; j += 4) {
+            __m128 v[kCount];
+            for (std::size_t t = 0; t < kSize; ++t)
+                for (std::size_t d = 0; d < kSize; ++d)
+                    v[t * kSize + d] = _mm_loadu_ps(window + t * n + j - h + d);
+#pragma GCC unroll 256
+            for (std::size_t c = 0; c < kNetwork.comparators; ++c) {
+                const __m128 a = v[kNetwork.pairs[c].a];
+                const __m128 b = v[kNetwork.pairs[c].b];
+                v[kNetwork.pairs[c].a] = _mm_min_ps(a, b);
+                v[kNetwork.pairs[c].b] = _mm_max_ps(b, a);
+            }
+            _mm_storeu_ps(out + j, v[kCount / 2]);
+        }
+    }
+    for (std::size_t k = 0; k < std::min(h, n); ++k)
+        out[k] = CutWindowMedian(window, n, kSize, k);
+    for (; j < n; ++j)
+        out[j] = CutWindowMedian(window, n, kSize, j);
+}
+
+// The median by comparators, for the sizes that have them; false otherwise.
 bool MedianByNetwork(std::size_t size, const float* window, std::size_t n, float* out)
 {
-    if (!tracefx::UseAvx2())
-        return false;
+    const bool avx2 = tracefx::UseAvx2();
     if (size == 3)
-        NetworkAvx2<3, kMedianOf9>(window, n, out);
+        avx2 ? NetworkAvx2<3, kMedianOf9>(window, n, out) : NetworkPlain<3, kMedianOf9>(window, n, out);
     else if (size == 5)
-        NetworkAvx2<5, kMedianOf25>(window, n, out);
+        avx2 ? NetworkAvx2<5, kMedianOf25>(window, n, out) : NetworkPlain<5, kMedianOf25>(window, n, out);
     else
         return false;
     return true;

@@ -43,22 +43,6 @@ TRACEFX_ALWAYS_INLINE Lanes<L> LoadLanes(const float* p)
     return r;
 }
 
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE Lanes<L> LoadLanes(const double* p)
-{
-    Lanes<L> r;
-    for (std::size_t k = 0; k < r.kVectors; ++k)
-        r.v[k] = Load<d4>(p + 4 * k);
-    return r;
-}
-
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE void StoreLanes(double* p, const Lanes<L>& a)
-{
-    for (std::size_t k = 0; k < a.kVectors; ++k)
-        Store(p + 4 * k, a.v[k]);
-}
-
 // The lanes rounded to float.
 template <std::size_t L>
 TRACEFX_ALWAYS_INLINE void StoreLanes(float* p, const Lanes<L>& a)
@@ -340,9 +324,8 @@ TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std:
 }
 
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
-// x minus its background (half-width highHalf), written at out + p * outStride. x holds
-// floats, as floats or as doubles; background holds count x L floats. kFinite where every
-// value of x is tame.
+// x minus its background (half-width highHalf), written at out + p * outStride;
+// background holds count x L floats. kFinite where every value of x is tame.
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
                                       std::size_t lowHalf, float* background, float* out, std::size_t outStride)

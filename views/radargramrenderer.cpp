@@ -44,25 +44,25 @@ inline int Index32(int sample, float contrast)
 
 // Index32 of n samples, eight at a time in the processor's own operations (the same
 // products in the same order; the clamp by min and max, which agree with the selects of
-// IndexFromFloat for every value but NaN, which is put right after).
+// IndexFromFloat for every value but NaN, which is put right after). With a finite
+// contrast no product is NaN, and the three scalings by powers of two make one: they are
+// exact down to the smallest normal float, and anything smaller vanishes when 32 is added.
 void Index32Run(const int* in, int n, float contrast, std::uint16_t* out)
 {
     const __m128 c = _mm_set1_ps(contrast);
     const __m128 tenth = _mm_set1_ps(1.0f / 1024.0f);
     const __m128 sixth = _mm_set1_ps(1.0f / 64.0f);
+    const __m128 scale = _mm_set1_ps(1.0f / (1024.0f * 1024.0f * 64.0f));
     const __m128 middle = _mm_set1_ps(32.0f);
     const __m128 top = _mm_set1_ps(63.0f);
     const __m128 zeroIndex = _mm_set1_ps(static_cast<float>(kZeroIndex));
     const __m128 zero = _mm_setzero_ps();
+    const bool finite = std::isfinite(contrast);
     const auto four = [&](const int* p) {
-        const __m128 v = _mm_add_ps(
-            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(
-                                                                        reinterpret_cast<const __m128i*>(p))),
-                                                                    c),
-                                                         tenth),
-                                              tenth),
-                       sixth),
-            middle);
+        const __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), c);
+        if (finite)
+            return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(product, scale), middle), zero), top));
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(product, tenth), tenth), sixth), middle);
         const __m128 clamped = _mm_min_ps(_mm_max_ps(v, zero), top);
         const __m128 ordered = _mm_cmpord_ps(v, v);
         return _mm_cvttps_epi32(_mm_or_ps(_mm_and_ps(ordered, clamped), _mm_andnot_ps(ordered, zeroIndex)));

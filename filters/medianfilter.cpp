@@ -144,72 +144,63 @@ float CutWindowMedian(const float* window, std::size_t n, std::size_t size, std:
     return values[count / 2];
 }
 
+// The samples of an output trace that the comparators leave: those near its start, whose
+// windows are cut, and those from j on, by order.
+void OrderedEnds(const float* window, std::size_t n, std::size_t size, std::size_t j, float* out)
+{
+    for (std::size_t k = 0; k < std::min(size / 2, n); ++k)
+        out[k] = CutWindowMedian(window, n, size, k);
+    for (; j < n; ++j)
+        out[j] = CutWindowMedian(window, n, size, j);
+}
+
 // One output trace whose window spans S whole traces, without NaN or zeros of both signs:
-// eight samples at a time through the comparators of the median of S x S values, the
-// samples near the ends of the trace (whose windows are cut) and the last few by order.
-template <std::size_t kSize, const MedianNetwork& kNetwork>
-TRACEFX_ALWAYS_INLINE void NetworkBody(const float* window, std::size_t n, float* out)
+// a vector V of samples at a time through the comparators of the median of S x S values
+// (order(a, b) leaves the smaller in a, the larger in b), the rest by order.
+template <std::size_t kSize, const MedianNetwork& kNetwork, typename V, typename Order>
+TRACEFX_ALWAYS_INLINE void NetworkBody(const float* window, std::size_t n, float* out, Order order)
 {
     constexpr std::size_t h = kSize / 2;
     constexpr std::size_t kCount = kSize * kSize;
+    constexpr std::size_t kWidth = sizeof(V) / sizeof(float);
     static_assert(kNetwork.count == kCount);
     std::size_t j = h;
     if (n > 2 * h) {
-        for (; j + 8 <= n - h; j += 8) {
-            f8 v[kCount];
+        for (; j + kWidth <= n - h; j += kWidth) {
+            V v[kCount];
             for (std::size_t t = 0; t < kSize; ++t)
                 for (std::size_t d = 0; d < kSize; ++d)
-                    v[t * kSize + d] = Load<f8>(window + t * n + j - h + d);
+                    v[t * kSize + d] = Load<V>(window + t * n + j - h + d);
 #pragma GCC unroll 256
-            for (std::size_t c = 0; c < kNetwork.comparators; ++c) {
-                const f8 a = v[kNetwork.pairs[c].a];
-                const f8 b = v[kNetwork.pairs[c].b];
-                v[kNetwork.pairs[c].a] = a < b ? a : b;
-                v[kNetwork.pairs[c].b] = a < b ? b : a;
-            }
+            for (std::size_t c = 0; c < kNetwork.comparators; ++c)
+                order(v[kNetwork.pairs[c].a], v[kNetwork.pairs[c].b]);
             Store(out + j, v[kCount / 2]);
         }
     }
-    for (std::size_t k = 0; k < std::min(h, n); ++k)
-        out[k] = CutWindowMedian(window, n, kSize, k);
-    for (; j < n; ++j)
-        out[j] = CutWindowMedian(window, n, kSize, j);
+    OrderedEnds(window, n, kSize, j, out);
 }
 
+// Eight samples at a time on the AVX2 build.
 template <std::size_t kSize, const MedianNetwork& kNetwork>
 TRACEFX_AVX2 void NetworkAvx2(const float* window, std::size_t n, float* out)
 {
-    NetworkBody<kSize, kNetwork>(window, n, out);
+    NetworkBody<kSize, kNetwork, f8>(window, n, out, [](f8& a, f8& b) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        const f8 low = a < b ? a : b;
+        b = a < b ? b : a;
+        a = low;
+    });
 }
 
-// The same on plain x86-64, four samples at a time: there a comparator is the processor's
-// minimum and maximum, which agree with the selects above for every value but NaN.
+// Four at a time on plain x86-64, where a comparator is the processor's minimum and
+// maximum, which agree with the selects above for every value but NaN.
 template <std::size_t kSize, const MedianNetwork& kNetwork>
 void NetworkPlain(const float* window, std::size_t n, float* out)
 {
-    constexpr std::size_t h = kSize / 2;
-    constexpr std::size_t kCount = kSize * kSize;
-    std::size_t j = h;
-    if (n > 2 * h) {
-        for (; j + 4 <= n - h; j += 4) {
-            __m128 v[kCount];
-            for (std::size_t t = 0; t < kSize; ++t)
-                for (std::size_t d = 0; d < kSize; ++d)
-                    v[t * kSize + d] = _mm_loadu_ps(window + t * n + j - h + d);
-#pragma GCC unroll 256
-            for (std::size_t c = 0; c < kNetwork.comparators; ++c) {
-                const __m128 a = v[kNetwork.pairs[c].a];
-                const __m128 b = v[kNetwork.pairs[c].b];
-                v[kNetwork.pairs[c].a] = _mm_min_ps(a, b);
-                v[kNetwork.pairs[c].b] = _mm_max_ps(b, a);
-            }
-            _mm_storeu_ps(out + j, v[kCount / 2]);
-        }
-    }
-    for (std::size_t k = 0; k < std::min(h, n); ++k)
-        out[k] = CutWindowMedian(window, n, kSize, k);
-    for (; j < n; ++j)
-        out[j] = CutWindowMedian(window, n, kSize, j);
+    NetworkBody<kSize, kNetwork, __m128>(window, n, out, [](__m128& a, __m128& b) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        const __m128 low = _mm_min_ps(a, b);
+        b = _mm_max_ps(b, a);
+        a = low;
+    });
 }
 
 // The median by comparators, for the sizes that have them; false otherwise.

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -28,11 +29,12 @@ constexpr double kFloor = 0.005;
 
 using namespace tracefx::lanes;
 
-TRACEFX_ALWAYS_INLINE Lanes Magnitude(const Lanes& a)
+template <std::size_t L>
+TRACEFX_ALWAYS_INLINE Lanes<L> Magnitude(const Lanes<L>& a)
 {
     const l4 mask = Splat<l4>(0x7FFFFFFFFFFFFFFFll);
-    Lanes r;
-    for (std::size_t k = 0; k < kVectors; ++k)
+    Lanes<L> r;
+    for (std::size_t k = 0; k < a.kVectors; ++k)
         r.v[k] = reinterpret_cast<d4>(reinterpret_cast<l4>(a.v[k]) & mask);
     return r;
 }
@@ -56,51 +58,75 @@ struct AgcArgs {
     std::size_t n;
     std::size_t h;
     double gain;
-    double* lanes;  // n x 16: sixteen traces side by side
-    float* out;     // n x 16: their result
+    float* lanes;   // n x L: L traces side by side
+    float* out;     // n x L: their result
 };
 
 // Sample j is divided by the mean of |s| over [j - h, j + h], clipped to the trace (also
 // when the window is longer than the trace). The sum runs along the trace: sample j + h
-// comes in first, then sample j - h - 1 leaves. Sixteen traces at a time, one per lane.
-template <bool kFused>
-TRACEFX_ALWAYS_INLINE void AgcBody(const AgcArgs& a)
+// comes in first, then sample j - h - 1 leaves. L traces in lanes, one per lane; kFinite
+// where all their values are tame, so that no quotient needs saturating.
+template <bool kFused, bool kFinite, std::size_t L>
+TRACEFX_ALWAYS_INLINE void AgcLanes(const AgcArgs& a)
 {
     const std::size_t n = a.n;
     const std::size_t h = a.h;
     const std::size_t comeEnd = n > h ? n - h : 0;  // j < comeEnd: sample j + h comes in
     const std::size_t leaveStart = h + 1;           // j >= leaveStart: sample j - h - 1 leaves
     const std::size_t head = h < n ? h : n;
-    double* x = a.lanes;
+    const float* x = a.lanes;
     float* out = a.out;
     const d4 gain = Splat<d4>(a.gain);
     const d4 floorStart = Splat<d4>(kFloorStart);
     const d4 floorLater = Splat<d4>(kFloor);
-    const double full = static_cast<double>(2 * h + 1);
-    const Divisor window = MakeDivisor(full);
-    for (std::size_t t0 = 0; t0 < a.traces; t0 += kLanes) {
-        const std::size_t group = std::min(kLanes, a.traces - t0);
-        ToLanes(a.src + t0 * n, n, group, x);
-        Lanes sum = {};
-        for (std::size_t k = 0; k < head; ++k)
-            sum = sum + Magnitude(LoadLanes(x + k * kLanes));
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j < comeEnd)
-                sum = sum + Magnitude(LoadLanes(x + (j + h) * kLanes));
-            if (j >= leaveStart)
-                sum = sum - Magnitude(LoadLanes(x + (j - h - 1) * kLanes));
-            const std::size_t lo = j > h ? j - h : 0;
-            const std::size_t hi = j < comeEnd ? j + h : n - 1;
-            const double count = static_cast<double>(hi - lo + 1);
-            const Lanes mean = Divide<kFused>(sum, count == full ? window : MakeDivisor(count));
-            const d4 floor = j <= h ? floorStart : floorLater;
-            const Lanes gained = gain * LoadLanes(x + j * kLanes);
-            Lanes q;
-            for (std::size_t k = 0; k < kVectors; ++k)
-                q.v[k] = Saturate(gained.v[k] / AtLeast(mean.v[k], floor));
-            StoreLanes(out + j * kLanes, q);
+    const Divisor window = MakeDivisor(static_cast<double>(2 * h + 1));
+    const auto put = [&](std::size_t j, const Lanes<L>& mean, const d4& floor) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        const Lanes<L> gained = gain * LoadLanes<L>(x + j * L);
+        Lanes<L> q;
+        for (std::size_t k = 0; k < q.kVectors; ++k) {
+            q.v[k] = gained.v[k] / AtLeast(mean.v[k], floor);
+            if constexpr (!kFinite)
+                q.v[k] = Saturate(q.v[k]);
         }
-        FromLanes(out, n, group, a.dst + t0 * n);
+        StoreLanes(out + j * L, q);
+    };
+    // Near the ends of the trace, where the window is cut.
+    Lanes<L> sum = {};
+    const auto edge = [&](std::size_t j) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        if (j < comeEnd)
+            sum = sum + Magnitude(LoadLanes<L>(x + (j + h) * L));
+        if (j >= leaveStart)
+            sum = sum - Magnitude(LoadLanes<L>(x + (j - h - 1) * L));
+        const std::size_t lo = j > h ? j - h : 0;
+        const std::size_t hi = j < comeEnd ? j + h : n - 1;
+        put(j, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(hi - lo + 1))),
+            j <= h ? floorStart : floorLater);
+    };
+    for (std::size_t k = 0; k < head; ++k)
+        sum = sum + Magnitude(LoadLanes<L>(x + k * L));
+    std::size_t j = 0;
+    for (; j < std::min(leaveStart, n); ++j)
+        edge(j);
+    // The window is whole, and the later floor holds, for j in [leaveStart, comeEnd).
+    for (; j < comeEnd; ++j) {
+        sum = (sum + Magnitude(LoadLanes<L>(x + (j + h) * L))) - Magnitude(LoadLanes<L>(x + (j - h - 1) * L));
+        put(j, Divide<kFused, L, kFinite>(sum, window), floorLater);
+    }
+    for (; j < n; ++j)
+        edge(j);
+}
+
+template <bool kFused>
+TRACEFX_ALWAYS_INLINE void AgcBody(const AgcArgs& a)
+{
+    constexpr std::size_t L = kLanesOf<kFused>;
+    for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
+        const std::size_t group = std::min(L, a.traces - t0);
+        if (ToLanes<kFused, L>(a.src + t0 * a.n, a.n, group, a.lanes))
+            AgcLanes<kFused, true, L>(a);
+        else
+            AgcLanes<kFused, false, L>(a);
+        FromLanes<kFused, L>(a.out, a.n, group, a.dst + t0 * a.n);
     }
 }
 
@@ -136,9 +162,10 @@ bool CAGCFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     const std::size_t h = m_nWindow > 0 ? static_cast<std::size_t>(m_nWindow / 2) : 0;
     const double gain = g_is32bit ? m_nScale * 65536.0 : static_cast<double>(m_nScale);
 
-    std::vector<double> lanes(n * kLanes);
-    std::vector<float> out(n * kLanes);
-    const AgcArgs args{src, dst, static_cast<std::size_t>(info->traces), n, h, gain, lanes.data(), out.data()};
+    // Every value is written before it is read.
+    const std::unique_ptr<float[]> lanes(new float[n * kMostLanes]);
+    const std::unique_ptr<float[]> out(new float[n * kMostLanes]);
+    const AgcArgs args{src, dst, static_cast<std::size_t>(info->traces), n, h, gain, lanes.get(), out.get()};
     if (tracefx::UseAvx2())
         AgcAvx2(args);
     else

@@ -72,22 +72,36 @@ inline __attribute__((always_inline)) V Splat(T x)
     return v;
 }
 
+// a * b + c rounded once. The builtin becomes the processor's fused operation in the
+// AVX2 build, into which it is inlined; the plain build never calls it.
+inline __attribute__((always_inline)) d4 FusedMultiplyAdd(d4 a, d4 b, d4 c)
+{
+    d4 r;
+    for (int k = 0; k < 4; ++k)
+        r[k] = __builtin_fma(a[k], b[k], c[k]);
+    return r;
+}
+
 // a / b for b > 0, where y is 1 / b correctly rounded, without a division: the product
 // a * y is within an ulp of the quotient, and one fused correction with the exact
 // remainder a - b * q gives the correctly rounded quotient (Markstein's theorem), the bits
-// a division gives. An infinite or NaN quotient is the product itself. The dividend must
-// not be -0 (the correction would turn the quotient into +0); the running sums that are
-// divided never are. For the AVX2 build only: the fused operations are written out,
-// since the rest of the code is compiled without them (and must not contract).
+// a division gives. Where the product is infinite or NaN the remainder is NaN, and the
+// quotient is the product itself. The dividend must not be -0 (the correction would turn
+// the quotient into +0); the running sums that are divided never are. For the AVX2 build
+// only.
 inline __attribute__((always_inline)) d4 DivideFused(d4 a, d4 b, d4 y)
 {
     const d4 q0 = a * y;
-    d4 r = a;
-    asm("vfnmadd231pd %[b], %[q0], %[r]" : [r] "+x"(r) : [q0] "x"(q0), [b] "x"(b));
-    d4 q = q0;
-    asm("vfmadd231pd %[y], %[r], %[q]" : [q] "+x"(q) : [r] "x"(r), [y] "x"(y));
-    const d4 magnitude = reinterpret_cast<d4>(reinterpret_cast<l4>(q0) & Splat<l4>(0x7FFFFFFFFFFFFFFFll));
-    return magnitude < Splat<d4>(__builtin_inf()) ? q : q0;
+    const d4 r = FusedMultiplyAdd(-b, q0, a);
+    const d4 q = FusedMultiplyAdd(r, y, q0);
+    return r == r ? q : q0;
+}
+
+// The same for a finite dividend, whose remainder is never NaN.
+inline __attribute__((always_inline)) d4 DivideFusedFinite(d4 a, d4 b, d4 y)
+{
+    const d4 q0 = a * y;
+    return FusedMultiplyAdd(FusedMultiplyAdd(-b, q0, a), y, q0);
 }
 }  // namespace lanes
 
@@ -97,3 +111,6 @@ inline __attribute__((always_inline)) d4 DivideFused(d4 a, d4 b, d4 y)
 // AVX2 function, of which Dispatch calls the one the library chose.
 #define TRACEFX_ALWAYS_INLINE inline __attribute__((always_inline))
 #define TRACEFX_AVX2 __attribute__((target("avx2,fma")))
+// The same for a lambda inside such a body: were it called, vectors passed to it by value
+// would cross between the two builds' conventions.
+#define TRACEFX_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))

@@ -4,6 +4,7 @@
 #include "lanekernels.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,23 +30,21 @@ struct FirArgs {
     std::size_t n;
     std::size_t highHalf;
     std::size_t lowHalf;
-    double* lanes;       // n x 16: sixteen traces side by side
-    double* background;  // n x 16
-    double* means;       // n x 16
-    double* work;        // 2 x n x 16
-    float* out;          // n x 16: their result
+    float* lanes;        // n x L: L traces side by side
+    float* background;   // n x L
+    float* out;          // n x L: their result
 };
 
-// Sixteen traces at a time, each through both passes in its own lane.
+// L traces at a time, each through both passes in its own lane.
 template <Window kWindow, bool kFused>
 TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
 {
-    for (std::size_t t0 = 0; t0 < a.traces; t0 += kLanes) {
-        const std::size_t count = std::min(kLanes, a.traces - t0);
-        ToLanes(a.src + t0 * a.n, a.n, count, a.lanes);
-        FirLanes<kWindow, kFused>(a.lanes, kLanes, a.n, a.highHalf, a.lowHalf, a.background, a.means, a.work, a.out,
-                                  kLanes);
-        FromLanes(a.out, a.n, count, a.dst + t0 * a.n);
+    constexpr std::size_t L = kAverageLanes<kWindow, kFused>;
+    for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
+        const std::size_t count = std::min(L, a.traces - t0);
+        const bool tame = ToLanes<kFused, L>(a.src + t0 * a.n, a.n, count, a.lanes);
+        FirLanes<kWindow, kFused, L>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L);
+        FromLanes<kFused, L>(a.out, a.n, count, a.dst + t0 * a.n);
     }
 }
 
@@ -102,11 +101,11 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
         return true;
     const std::size_t n = static_cast<std::size_t>(info->samples);
     const std::size_t traces = static_cast<std::size_t>(info->traces);
-    const std::size_t size = n * tracefx::lanes::kLanes;
-    std::vector<double> scratch((triangular ? 5 : 3) * size);
-    std::vector<float> out(size);
-    const FirArgs args{src, dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), scratch.data(),
-                       scratch.data() + size, scratch.data() + 2 * size, scratch.data() + 3 * size, out.data()};
+    const std::size_t size = n * tracefx::lanes::kMostLanes;
+    // Every value is written before it is read.
+    const std::unique_ptr<float[]> lanes(new float[3 * size]);
+    const FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
+                       lanes.get() + 2 * size};
     if (tracefx::UseAvx2())
         triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
     else

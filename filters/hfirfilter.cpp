@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,10 +36,12 @@ void SetStart(CFilter* owner, const void* value)
 
 using namespace tracefx::lanes;
 
-// Rows across traces are filtered sixteen at a time, one in each lane: sample i of trace
-// t lies at src + t * n + i, so that a group's samples of a trace share a cache line.
-// They are copied side by side first.
-constexpr std::size_t kRows = kLanes;
+// Rows across traces are filtered L at a time, one in each lane. Sample i of trace t lies
+// at src + t * n + i: a chunk of kChunk samples of every trace is copied side by side first,
+// so that each trace's memory page is visited once per chunk (a visit per L samples cost a
+// page-table walk each), and the chunk's lane groups are filtered from there. Each group's
+// result replaces its own columns of the chunk, which its first pass has read by then.
+constexpr std::size_t kChunk = 64;
 
 struct HfirArgs {
     const float* src;
@@ -48,36 +51,59 @@ struct HfirArgs {
     std::size_t start;
     std::size_t highHalf;
     std::size_t lowHalf;
-    float* rows;        // traces x 16
-    float* background;  // traces x 16
-    double* means;      // traces x 16
-    float* out;         // traces x 16
+    float* rows;        // traces x kChunk
+    float* background;  // traces x L
 };
+
+// Traces ahead whose samples are fetched while a trace is copied: every trace is a stream
+// of its own, more than the processor follows.
+constexpr std::size_t kAhead = 16;
 
 template <bool kFused>
 TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
 {
-    for (std::size_t i0 = a.start; i0 < a.n; i0 += kRows) {
-        const std::size_t count = std::min(kRows, a.n - i0);
+    constexpr std::size_t L = kLanesOf<kFused>;
+    for (std::size_t i0 = a.start; i0 < a.n; i0 += kChunk) {
+        const std::size_t count = std::min(kChunk, a.n - i0);
+        i8 most = {};  // the largest magnitude's bits
         for (std::size_t t = 0; t < a.traces; ++t) {
             const float* in = a.src + t * a.n + i0;
-            float* row = a.rows + t * kRows;
-            if (count == kRows) {
-                Store(row, Load<f8>(in));
-                Store(row + 8, Load<f8>(in + 8));
-            } else {
-                for (std::size_t k = 0; k < kRows; ++k)
+            float* row = a.rows + t * kChunk;
+            if (t + kAhead < a.traces)
+                for (std::size_t k = 0; k < count; k += 16)
+                    __builtin_prefetch(in + kAhead * a.n + k);
+            if (count != kChunk) {
+                // The lanes past the end read zeros.
+                for (std::size_t k = 0; k < kChunk; ++k)
                     row[k] = k < count ? in[k] : 0.0f;
+                in = row;
+            }
+            for (std::size_t k = 0; k < kChunk; k += 8) {
+                const f8 v = Load<f8>(in + k);
+                Store(row + k, v);
+                if constexpr (kFused) {
+                    const i8 bits = reinterpret_cast<i8>(v) & Splat<i8>(0x7FFFFFFF);
+                    most = most > bits ? most : bits;
+                }
             }
         }
-        FirLanes<Window::Box, kFused>(a.rows, kRows, a.traces, a.highHalf, a.lowHalf, a.background, a.means, nullptr,
-                                      a.out, kRows);
+        int largest = 0;
+        for (int k = 0; k < 8; ++k)
+            largest = std::max(largest, most[k]);
+        // The plain build divides, and has no use for the check.
+        const bool tame = kFused && largest < kTameBits;
+        for (std::size_t g = 0; g < count; g += L)
+            FirLanes<Window::Box, kFused, L>(tame, a.rows + g, kChunk, a.traces, a.highHalf, a.lowHalf, a.background,
+                                             a.rows + g, kChunk);
         for (std::size_t t = 0; t < a.traces; ++t) {
-            const float* row = a.out + t * kRows;
+            const float* row = a.rows + t * kChunk;
             float* out = a.dst + t * a.n + i0;
-            if (count == kRows) {
-                Store(out, Load<f8>(row));
-                Store(out + 8, Load<f8>(row + 8));
+            if (t + kAhead < a.traces)
+                for (std::size_t k = 0; k < count; k += 16)
+                    __builtin_prefetch(out + kAhead * a.n + k, 1);
+            if (count == kChunk) {
+                for (std::size_t k = 0; k < kChunk; k += 8)
+                    Store(out + k, Load<f8>(row + k));
             } else {
                 for (std::size_t k = 0; k < count; ++k)
                     out[k] = row[k];
@@ -152,19 +178,11 @@ bool CHFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     if (start == n)
         return true;
 
-    std::vector<float> scratch(3 * traces * kRows);
-    std::vector<double> means(traces * kRows);
-    const HfirArgs args{src,
-                        dst,
-                        traces,
-                        n,
-                        start,
-                        highHalf,
-                        lowHalf,
-                        scratch.data(),
-                        scratch.data() + traces * kRows,
-                        means.data(),
-                        scratch.data() + 2 * traces * kRows};
+    // Every value is written before it is read.
+    const std::size_t size = traces * kMostLanes;
+    const std::unique_ptr<float[]> rows(new float[traces * kChunk]);
+    const std::unique_ptr<float[]> background(new float[size]);
+    const HfirArgs args{src, dst, traces, n, start, highHalf, lowHalf, rows.get(), background.get()};
     if (tracefx::UseAvx2())
         HfirAvx2(args);
     else

@@ -1,101 +1,79 @@
 #pragma once
 
-// Inner loops shared by the filters that run along series of samples: sixteen series
-// side by side, one in each lane, summed in double precision. Each lane computes exactly
-// what the one-series loop computes (the same operations in the same order), so sixteen
-// running sums advance at once instead of one waiting for the last. Position p of the
-// series lies at x + p * stride: traces of a block copied into lanes (stride 16), or rows
+// Inner loops shared by the filters that run along series of samples: several series side
+// by side, one in each lane, summed in double precision. Each lane computes exactly what
+// the one-series loop computes (the same operations in the same order), so the running
+// sums of all lanes advance at once instead of one waiting for the last. Position p of the
+// series lies at x + p * stride: traces of a block copied into lanes (stride L), or rows
 // across the traces of a block copied side by side.
 //
 // Always inlined, so that each filter compiles them into its plain and its AVX2 function;
-// kFused is true in the AVX2 one only.
+// kFused is true in the AVX2 one only. The AVX2 build runs sixteen lanes (four vectors),
+// the plain one eight: its vectors are half as wide, and sixteen lanes would not stay in
+// its registers.
 
 #include "cpupath.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tracefx::lanes {
 
-inline constexpr std::size_t kLanes = 16;
-inline constexpr std::size_t kVectors = kLanes / 4;
+// The lanes of each build.
+template <bool kFused>
+inline constexpr std::size_t kLanesOf = kFused ? 16 : 8;
+inline constexpr std::size_t kMostLanes = 16;
 
-// The sixteen lanes in double precision: four vectors of four.
+// L lanes in double precision: vectors of four.
+template <std::size_t L>
 struct Lanes {
+    static constexpr std::size_t kVectors = L / 4;
     d4 v[kVectors];
 };
 
-// Sixteen floats widened to the lanes.
-TRACEFX_ALWAYS_INLINE Lanes LoadLanes(const float* p)
+// L floats widened to the lanes.
+template <std::size_t L>
+TRACEFX_ALWAYS_INLINE Lanes<L> LoadLanes(const float* p)
 {
-    Lanes r;
-    for (std::size_t k = 0; k < kVectors; ++k)
+    Lanes<L> r;
+    for (std::size_t k = 0; k < r.kVectors; ++k)
         r.v[k] = WidenLoad(p + 4 * k);
     return r;
 }
 
-TRACEFX_ALWAYS_INLINE Lanes LoadLanes(const double* p)
-{
-    Lanes r;
-    for (std::size_t k = 0; k < kVectors; ++k)
-        r.v[k] = Load<d4>(p + 4 * k);
-    return r;
-}
-
-TRACEFX_ALWAYS_INLINE void StoreLanes(double* p, const Lanes& a)
-{
-    for (std::size_t k = 0; k < kVectors; ++k)
-        Store(p + 4 * k, a.v[k]);
-}
-
 // The lanes rounded to float.
-TRACEFX_ALWAYS_INLINE void StoreLanes(float* p, const Lanes& a)
+template <std::size_t L>
+TRACEFX_ALWAYS_INLINE void StoreLanes(float* p, const Lanes<L>& a)
 {
-    for (std::size_t k = 0; k < kVectors; ++k)
+    for (std::size_t k = 0; k < a.kVectors; ++k)
         Store(p + 4 * k, __builtin_convertvector(a.v[k], f4));
 }
 
-// The lanes rounded to float, kept as doubles.
-TRACEFX_ALWAYS_INLINE Lanes RoundToFloat(const Lanes& a)
+template <std::size_t L>
+TRACEFX_ALWAYS_INLINE Lanes<L> operator+(const Lanes<L>& a, const Lanes<L>& b)
 {
-    Lanes r;
-    for (std::size_t k = 0; k < kVectors; ++k)
-        r.v[k] = __builtin_convertvector(__builtin_convertvector(a.v[k], f4), d4);
-    return r;
-}
-
-// A float result into float lanes, or rounded to float into double lanes.
-TRACEFX_ALWAYS_INLINE void StoreRounded(float* p, const Lanes& a)
-{
-    StoreLanes(p, a);
-}
-
-TRACEFX_ALWAYS_INLINE void StoreRounded(double* p, const Lanes& a)
-{
-    StoreLanes(p, RoundToFloat(a));
-}
-
-TRACEFX_ALWAYS_INLINE Lanes operator+(const Lanes& a, const Lanes& b)
-{
-    Lanes r;
-    for (std::size_t k = 0; k < kVectors; ++k)
+    Lanes<L> r;
+    for (std::size_t k = 0; k < a.kVectors; ++k)
         r.v[k] = a.v[k] + b.v[k];
     return r;
 }
 
-TRACEFX_ALWAYS_INLINE Lanes operator-(const Lanes& a, const Lanes& b)
+template <std::size_t L>
+TRACEFX_ALWAYS_INLINE Lanes<L> operator-(const Lanes<L>& a, const Lanes<L>& b)
 {
-    Lanes r;
-    for (std::size_t k = 0; k < kVectors; ++k)
+    Lanes<L> r;
+    for (std::size_t k = 0; k < a.kVectors; ++k)
         r.v[k] = a.v[k] - b.v[k];
     return r;
 }
 
-TRACEFX_ALWAYS_INLINE Lanes operator*(d4 a, const Lanes& b)
+template <std::size_t L>
+TRACEFX_ALWAYS_INLINE Lanes<L> operator*(d4 a, const Lanes<L>& b)
 {
-    Lanes r;
-    for (std::size_t k = 0; k < kVectors; ++k)
+    Lanes<L> r;
+    for (std::size_t k = 0; k < b.kVectors; ++k)
         r.v[k] = a * b.v[k];
     return r;
 }
@@ -112,19 +90,27 @@ TRACEFX_ALWAYS_INLINE Divisor MakeDivisor(double b)
 }
 
 // a / b: a division on the plain build, the fused correction of the product by the
-// reciprocal on the AVX2 build; the same bits. a is never -0 here.
-template <bool kFused>
-TRACEFX_ALWAYS_INLINE Lanes Divide(const Lanes& a, const Divisor& d)
+// reciprocal on the AVX2 build; the same bits. a is never -0 here, and finite where
+// kFinite says so.
+template <bool kFused, std::size_t L, bool kFinite = false>
+TRACEFX_ALWAYS_INLINE Lanes<L> Divide(const Lanes<L>& a, const Divisor& d)
 {
-    Lanes r;
-    for (std::size_t k = 0; k < kVectors; ++k) {
-        if constexpr (kFused)
+    Lanes<L> r;
+    for (std::size_t k = 0; k < a.kVectors; ++k) {
+        if constexpr (kFused && kFinite)
+            r.v[k] = DivideFusedFinite(a.v[k], d.b, d.y);
+        else if constexpr (kFused)
             r.v[k] = DivideFused(a.v[k], d.b, d.y);
         else
             r.v[k] = a.v[k] / d.b;
     }
     return r;
 }
+
+// Values of magnitude below 2^80 keep every sum, mean and quotient of the filters finite
+// and within the range of floats (the largest gain times 2^80, over the smallest mean an
+// AGC divides by, stays below 2^121): such a group needs no check for them.
+inline constexpr int kTameBits = (80 + 127) << 23;
 
 // r[k] holds row k of an 8 x 8 block; afterwards it holds column k.
 TRACEFX_ALWAYS_INLINE void Transpose8(f8 r[8])
@@ -147,53 +133,82 @@ TRACEFX_ALWAYS_INLINE void Transpose8(f8 r[8])
     }
 }
 
-// Traces t0 ... t0 + count - 1 (count <= 16) of n samples into lanes of doubles (the
-// filters read each value several times, and convert it once): lanes[p * 16 + k] =
-// sample p of trace t0 + k; lanes without a trace hold zeros.
-TRACEFX_ALWAYS_INLINE void ToLanes(const float* traces, std::size_t n, std::size_t count, double* lanes)
+// Traces t0 ... t0 + count - 1 (count <= L) of n samples side by side in lanes:
+// lanes[p * L + k] = sample p of trace t0 + k; lanes without a trace hold zeros. The AVX2
+// build transposes blocks of 8 x 8; without its shuffles, value by value is faster. True
+// when every value is tame (below 2^80 in magnitude); the plain build, which divides, does
+// not look and says false.
+template <bool kFused, std::size_t L>
+TRACEFX_ALWAYS_INLINE bool ToLanes(const float* traces, std::size_t n, std::size_t count, float* lanes)
 {
     std::size_t p = 0;
-    for (; p + 8 <= n; p += 8)
-        for (std::size_t k0 = 0; k0 < kLanes; k0 += 8) {
-            f8 r[8] = {};
-            for (std::size_t k = k0; k < count && k < k0 + 8; ++k)
-                r[k - k0] = Load<f8>(traces + k * n + p);
-            Transpose8(r);
-            for (std::size_t q = 0; q < 8; ++q) {
-                double* at = lanes + (p + q) * kLanes + k0;
-                Store(at, d4{r[q][0], r[q][1], r[q][2], r[q][3]});
-                Store(at + 4, d4{r[q][4], r[q][5], r[q][6], r[q][7]});
+    i8 most = {};  // the largest magnitude's bits
+    if constexpr (kFused) {
+        // Eight traces at a time along the whole trace: traces a power of two apart fall
+        // on one set of the first-level cache, which holds eight of them, not sixteen.
+        const std::size_t end = n / 8 * 8;
+        for (std::size_t k0 = 0; k0 < L; k0 += 8)
+            for (p = 0; p < end; p += 8) {
+                // Lanes without a trace read zeros (set one by one: an array cleared at once
+                // becomes a slow string store).
+                f8 r[8];
+                for (std::size_t k = 0; k < 8; ++k) {
+                    r[k] = k0 + k < count ? Load<f8>(traces + (k0 + k) * n + p) : f8{};
+                    const i8 bits = reinterpret_cast<i8>(r[k]) & Splat<i8>(0x7FFFFFFF);
+                    most = most > bits ? most : bits;
+                }
+                Transpose8(r);
+                for (std::size_t q = 0; q < 8; ++q)
+                    Store(lanes + (p + q) * L + k0, r[q]);
+            }
+    }
+    for (; p < n; ++p)
+        for (std::size_t k = 0; k < L; ++k) {
+            const float v = k < count ? traces[k * n + p] : 0.0f;
+            lanes[p * L + k] = v;
+            if constexpr (kFused) {
+                int bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                most[0] = std::max(most[0], bits & 0x7FFFFFFF);
             }
         }
-    for (; p < n; ++p)
-        for (std::size_t k = 0; k < kLanes; ++k)
-            lanes[p * kLanes + k] = k < count ? traces[k * n + p] : 0.0f;
+    if constexpr (!kFused)
+        return false;
+    int largest = 0;
+    for (int k = 0; k < 8; ++k)
+        largest = std::max(largest, most[k]);
+    return largest < kTameBits;
 }
 
 // The other way: the first `count` lanes back into traces.
+template <bool kFused, std::size_t L>
 TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::size_t count, float* traces)
 {
     std::size_t p = 0;
-    for (; p + 8 <= n; p += 8)
-        for (std::size_t k0 = 0; k0 < count; k0 += 8) {
-            f8 r[8];
-            for (std::size_t q = 0; q < 8; ++q)
-                r[q] = Load<f8>(lanes + (p + q) * kLanes + k0);
-            Transpose8(r);
-            for (std::size_t k = k0; k < count && k < k0 + 8; ++k)
-                Store(traces + k * n + p, r[k - k0]);
-        }
-    for (; p < n; ++p)
-        for (std::size_t k = 0; k < count; ++k)
-            traces[k * n + p] = lanes[p * kLanes + k];
+    if constexpr (kFused) {
+        // Eight traces at a time along the whole trace, as in ToLanes.
+        const std::size_t end = n / 8 * 8;
+        for (std::size_t k0 = 0; k0 < count; k0 += 8)
+            for (p = 0; p < end; p += 8) {
+                f8 r[8];
+                for (std::size_t q = 0; q < 8; ++q)
+                    r[q] = Load<f8>(lanes + (p + q) * L + k0);
+                Transpose8(r);
+                for (std::size_t k = k0; k < count && k < k0 + 8; ++k)
+                    Store(traces + k * n + p, r[k - k0]);
+            }
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t q = p; q < n; ++q)
+            traces[k * n + q] = lanes[q * L + k];
 }
 
 // Cuts the half-width h of a moving average to the longest centred window that fits the
-// series; true, with the means written, when that leaves no window (the average of one
-// value is the value) or there is no value.
-template <typename Value>
+// series; true, with every value given to `emit` as its own mean, when that leaves no
+// window (the average of one value is the value) or there is no value.
+template <std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE bool WithoutWindow(const Value* x, std::size_t stride, std::size_t count, std::size_t& h,
-                                         double* means)
+                                         Emit emit)
 {
     if (count == 0)
         return true;
@@ -201,46 +216,36 @@ TRACEFX_ALWAYS_INLINE bool WithoutWindow(const Value* x, std::size_t stride, std
     if (h != 0)
         return false;
     for (std::size_t p = 0; p < count; ++p)
-        StoreLanes(means + p * kLanes, LoadLanes(x + p * stride));
+        emit(p, LoadLanes<L>(x + p * stride));
     return true;
 }
 
-// means[p] := means[p] / d for positions [first, end): apart from the running sums, so
-// that the sums do not wait on the divisions.
-template <bool kFused>
-TRACEFX_ALWAYS_INLINE void DivideLanes(double* means, std::size_t first, std::size_t end, const Divisor& d)
-{
-    for (std::size_t p = first; p < end; ++p)
-        StoreLanes(means + p * kLanes, Divide<kFused>(LoadLanes(means + p * kLanes), d));
-}
-
-// The flat moving average of sixteen series of `count` values, half-width h (cut to the
+// The flat moving average of L series of `count` values, half-width h (cut to the
 // longest centred window that fits), as a running double sum: the window grows, slides
-// and shrinks; each mean is rounded to double. means[p * 16 + k] for lane k.
-template <bool kFused, typename Value>
+// and shrinks; each mean, rounded to double, goes to emit(p, mean) in the order of p.
+template <bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
-                                           double* means)
+                                           Emit emit)
 {
-    if (WithoutWindow(x, stride, count, h, means))
+    if (WithoutWindow<L>(x, stride, count, h, emit))
         return;
     const std::size_t w = 2 * h + 1;
-    Lanes sum = {};
+    Lanes<L> sum = {};
     for (std::size_t k = 0; k < h; ++k)
-        sum = sum + LoadLanes(x + k * stride);
+        sum = sum + LoadLanes<L>(x + k * stride);
     for (std::size_t k = h; k < w; ++k) {
-        sum = sum + LoadLanes(x + k * stride);
-        StoreLanes(means + (k - h) * kLanes, Divide<kFused>(sum, MakeDivisor(static_cast<double>(k + 1))));
+        sum = sum + LoadLanes<L>(x + k * stride);
+        emit(k - h, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(k + 1))));
     }
-    // The sliding window: the sums first, then their means.
+    const Divisor full = MakeDivisor(static_cast<double>(w));
     for (std::size_t k = w; k < count; ++k) {
-        sum = (sum + LoadLanes(x + k * stride)) - LoadLanes(x + (k - w) * stride);
-        StoreLanes(means + (k - h) * kLanes, sum);
+        sum = (sum + LoadLanes<L>(x + k * stride)) - LoadLanes<L>(x + (k - w) * stride);
+        emit(k - h, Divide<kFused, L, kFinite>(sum, full));
     }
-    DivideLanes<kFused>(means, h + 1, count - h, MakeDivisor(static_cast<double>(w)));
     for (std::size_t j = count - h; j < count; ++j) {
         const std::size_t leaving = j - h - 1;
-        sum = sum - LoadLanes(x + leaving * stride);
-        StoreLanes(means + j * kLanes, Divide<kFused>(sum, MakeDivisor(static_cast<double>(count - leaving - 1))));
+        sum = sum - LoadLanes<L>(x + leaving * stride);
+        emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(count - leaving - 1))));
     }
 }
 
@@ -253,93 +258,96 @@ TRACEFX_ALWAYS_INLINE double TriangleWeights(std::uint64_t centre, std::uint64_t
     return static_cast<double>(units) / static_cast<double>(2 * p);
 }
 
-// The triangular moving average of sixteen series (weights 1 - |d| / (h + 1), the centre
-// counted twice from the second value on), kept as four running sums per lane. `work`
-// holds 2 x count x 16 doubles.
-template <bool kFused, typename Value>
+// The triangular moving average of L series (weights 1 - |d| / (h + 1), the centre
+// counted twice from the second value on), kept as four running sums per lane; each mean
+// goes to emit(p, mean) in the order of p. The four sums of sixteen lanes would not stay
+// in the registers: the filters run it over eight.
+template <bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
-                                                  std::size_t h, double* means, double* work)
+                                                  std::size_t h, Emit emit)
 {
-    if (WithoutWindow(x, stride, count, h, means))
+    if (WithoutWindow<L>(x, stride, count, h, emit))
         return;
     const std::size_t p = h + 1;
     const double pd = static_cast<double>(p);
     const Divisor pDivisor = MakeDivisor(pd);
 
-    Lanes right = {};  // the centre and the right side, weighted
+    Lanes<L> right = {};  // the centre and the right side, weighted
     for (std::size_t d = 0; d <= h; ++d)
-        right = right + Splat<d4>(1.0 - static_cast<double>(d) / pd) * LoadLanes(x + d * stride);
-    StoreLanes(means, Divide<kFused>(right, MakeDivisor(TriangleWeights(1, 0, h, p))));
+        right = right + Splat<d4>(1.0 - static_cast<double>(d) / pd) * LoadLanes<L>(x + d * stride);
+    emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor(TriangleWeights(1, 0, h, p))));
 
-    // The plain sums first: ahead[j] of values j - 1 ... j + p - 2 and behind[j] of values
-    // j - p - 1 ... j - 3, as they stand when the centre moves to j; then both over p.
-    double* ahead = work;
-    double* behind = work + count * kLanes;
-    Lanes aheadSum = {};
-    Lanes behindSum = {};
+    // The plain sums ahead (values j - 1 ... j + p - 2) and behind (values j - p - 1 ...
+    // j - 3) as they stand when the centre moves to j, and the left side, weighted.
+    Lanes<L> ahead = {};
+    Lanes<L> behind = {};
     for (std::size_t e = 1; e <= std::min(p, count - 1); ++e)
-        aheadSum = aheadSum + LoadLanes(x + e * stride);
-    for (std::size_t j = 1; j < count; ++j) {
-        StoreLanes(ahead + j * kLanes, aheadSum);
-        StoreLanes(behind + j * kLanes, behindSum);
-        const Lanes previous = LoadLanes(x + (j - 1) * stride);
-        if (j + p < count)
-            aheadSum = aheadSum + LoadLanes(x + (j + p) * stride);
-        aheadSum = aheadSum - LoadLanes(x + j * stride);
-        behindSum = behindSum + previous;
-        if (j >= p)
-            behindSum = behindSum - LoadLanes(x + (j - p) * stride);
-    }
-    DivideLanes<kFused>(ahead, 1, count, pDivisor);
-    DivideLanes<kFused>(behind, 1, count, pDivisor);
-
-    Lanes left = {};  // the left side, weighted
+        ahead = ahead + LoadLanes<L>(x + e * stride);
+    Lanes<L> left = {};
     const d4 nextWeight = Splat<d4>(1.0 - 1.0 / pd);
-    for (std::size_t j = 1; j < count; ++j) {
-        const Lanes previous = LoadLanes(x + (j - 1) * stride);
-        right = (right + LoadLanes(ahead + j * kLanes)) - previous;
-        left = (left - LoadLanes(behind + j * kLanes)) + nextWeight * previous;
-        StoreLanes(means + j * kLanes, LoadLanes(x + j * stride) + (right + left));
-    }
     const std::size_t insideEnd = count > h ? count - h : 0;
-    DivideLanes<kFused>(means, std::max<std::size_t>(h, 1), std::max(insideEnd, std::max<std::size_t>(h, 1)),
-                        MakeDivisor(TriangleWeights(2, h, h, p)));
+    const Divisor inside = MakeDivisor(TriangleWeights(2, h, h, p));
     for (std::size_t j = 1; j < count; ++j) {
-        if (j >= h && j + h < count)
-            continue;
-        const double weights = TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p);
-        StoreLanes(means + j * kLanes, Divide<kFused>(LoadLanes(means + j * kLanes), MakeDivisor(weights)));
+        const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
+        const Lanes<L> current = LoadLanes<L>(x + j * stride);
+        right = (right + Divide<kFused, L, kFinite>(ahead, pDivisor)) - previous;
+        left = (left - Divide<kFused, L, kFinite>(behind, pDivisor)) + nextWeight * previous;
+        const Lanes<L> sum = current + (right + left);
+        if (j >= h && j < insideEnd)
+            emit(j, Divide<kFused, L, kFinite>(sum, inside));
+        else
+            emit(j, Divide<kFused, L, kFinite>(
+                        sum, MakeDivisor(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
+        if (j + p < count)
+            ahead = ahead + LoadLanes<L>(x + (j + p) * stride);
+        ahead = ahead - current;
+        behind = behind + previous;
+        if (j >= p)
+            behind = behind - LoadLanes<L>(x + (j - p) * stride);
     }
 }
 
 enum class Window { Box, Triangle };
 
-template <Window kWindow, bool kFused, typename Value>
+// The lanes the average of each window runs over in each build.
+template <Window kWindow, bool kFused>
+inline constexpr std::size_t kAverageLanes = kWindow == Window::Triangle ? 8 : kLanesOf<kFused>;
+
+template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
-                                        double* means, double* work)
+                                        Emit emit)
 {
     if constexpr (kWindow == Window::Box)
-        BoxAverageLanes<kFused>(x, stride, count, h, means);
+        BoxAverageLanes<kFused, kFinite, L>(x, stride, count, h, emit);
     else
-        TriangularAverageLanes<kFused>(x, stride, count, h, means, work);
+        TriangularAverageLanes<kFused, kFinite, L>(x, stride, count, h, emit);
 }
 
-// The FIR filters' two passes over sixteen series: out := the low-pass (half-width
-// lowHalf) of x minus its background (half-width highHalf), written at out + p *
-// outStride. x and background hold floats, as floats or as doubles; background holds
-// count x 16 values, means count x 16 doubles, and work (for triangles only) 2 x count x
-// 16 doubles.
-template <Window kWindow, bool kFused, typename Value>
-TRACEFX_ALWAYS_INLINE void FirLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
-                                    std::size_t lowHalf, Value* background, double* means, double* work, float* out,
+// The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
+// x minus its background (half-width highHalf), written at out + p * outStride;
+// background holds count x L floats. kFinite where every value of x is tame.
+template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value>
+TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
+                                      std::size_t lowHalf, float* background, float* out, std::size_t outStride)
+{
+    AverageLanes<kWindow, kFused, kFinite, L>(x, stride, count, highHalf,
+                                              [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
+                                                  StoreLanes(background + p * L, LoadLanes<L>(x + p * stride) - mean);
+                                              });
+    AverageLanes<kWindow, kFused, kFinite, L>(
+        background, L, count, lowHalf,
+        [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA { StoreLanes(out + p * outStride, mean); });
+}
+
+template <Window kWindow, bool kFused, std::size_t L, typename Value>
+TRACEFX_ALWAYS_INLINE void FirLanes(bool tame, const Value* x, std::size_t stride, std::size_t count,
+                                    std::size_t highHalf, std::size_t lowHalf, float* background, float* out,
                                     std::size_t outStride)
 {
-    AverageLanes<kWindow, kFused>(x, stride, count, highHalf, means, work);
-    for (std::size_t p = 0; p < count; ++p)
-        StoreRounded(background + p * kLanes, LoadLanes(x + p * stride) - LoadLanes(means + p * kLanes));
-    AverageLanes<kWindow, kFused>(background, kLanes, count, lowHalf, means, work);
-    for (std::size_t p = 0; p < count; ++p)
-        StoreLanes(out + p * outStride, LoadLanes(means + p * kLanes));
+    if (tame)
+        FirLanesOf<kWindow, kFused, true, L>(x, stride, count, highHalf, lowHalf, background, out, outStride);
+    else
+        FirLanesOf<kWindow, kFused, false, L>(x, stride, count, highHalf, lowHalf, background, out, outStride);
 }
 
 }  // namespace tracefx::lanes

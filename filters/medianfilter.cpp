@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+#include <xmmintrin.h>
+
 CMedianFilter::SortedWindow::SortedWindow(int n)
 {
     Reserve(std::max(n, 1));
@@ -58,6 +60,7 @@ void CMedianFilter::SortedWindow::Remove(float v)
     std::memmove(pos, pos + 1, static_cast<std::size_t>(end - pos - 1) * sizeof(float));
     --m_nCount;
 }
+
 
 namespace {
 
@@ -141,55 +144,73 @@ float CutWindowMedian(const float* window, std::size_t n, std::size_t size, std:
     return values[count / 2];
 }
 
+// The samples of an output trace that the comparators leave: those near its start, whose
+// windows are cut, and those from j on, by order.
+void OrderedEnds(const float* window, std::size_t n, std::size_t size, std::size_t j, float* out)
+{
+    for (std::size_t k = 0; k < std::min(size / 2, n); ++k)
+        out[k] = CutWindowMedian(window, n, size, k);
+    for (; j < n; ++j)
+        out[j] = CutWindowMedian(window, n, size, j);
+}
+
 // One output trace whose window spans S whole traces, without NaN or zeros of both signs:
-// eight samples at a time through the comparators of the median of S x S values, the
-// samples near the ends of the trace (whose windows are cut) and the last few by order.
-template <std::size_t kSize, const MedianNetwork& kNetwork>
-TRACEFX_ALWAYS_INLINE void NetworkBody(const float* window, std::size_t n, float* out)
+// a vector V of samples at a time through the comparators of the median of S x S values
+// (order(a, b) leaves the smaller in a, the larger in b), the rest by order.
+template <std::size_t kSize, const MedianNetwork& kNetwork, typename V, typename Order>
+TRACEFX_ALWAYS_INLINE void NetworkBody(const float* window, std::size_t n, float* out, Order order)
 {
     constexpr std::size_t h = kSize / 2;
     constexpr std::size_t kCount = kSize * kSize;
+    constexpr std::size_t kWidth = sizeof(V) / sizeof(float);
     static_assert(kNetwork.count == kCount);
     std::size_t j = h;
     if (n > 2 * h) {
-        for (; j + 8 <= n - h; j += 8) {
-            f8 v[kCount];
+        for (; j + kWidth <= n - h; j += kWidth) {
+            V v[kCount];
             for (std::size_t t = 0; t < kSize; ++t)
                 for (std::size_t d = 0; d < kSize; ++d)
-                    v[t * kSize + d] = Load<f8>(window + t * n + j - h + d);
+                    v[t * kSize + d] = Load<V>(window + t * n + j - h + d);
 #pragma GCC unroll 256
-            for (std::size_t c = 0; c < kNetwork.comparators; ++c) {
-                const f8 a = v[kNetwork.pairs[c].a];
-                const f8 b = v[kNetwork.pairs[c].b];
-                v[kNetwork.pairs[c].a] = a < b ? a : b;
-                v[kNetwork.pairs[c].b] = a < b ? b : a;
-            }
+            for (std::size_t c = 0; c < kNetwork.comparators; ++c)
+                order(v[kNetwork.pairs[c].a], v[kNetwork.pairs[c].b]);
             Store(out + j, v[kCount / 2]);
         }
     }
-    for (std::size_t k = 0; k < std::min(h, n); ++k)
-        out[k] = CutWindowMedian(window, n, kSize, k);
-    for (; j < n; ++j)
-        out[j] = CutWindowMedian(window, n, kSize, j);
+    OrderedEnds(window, n, kSize, j, out);
 }
 
+// Eight samples at a time on the AVX2 build.
 template <std::size_t kSize, const MedianNetwork& kNetwork>
 TRACEFX_AVX2 void NetworkAvx2(const float* window, std::size_t n, float* out)
 {
-    NetworkBody<kSize, kNetwork>(window, n, out);
+    NetworkBody<kSize, kNetwork, f8>(window, n, out, [](f8& a, f8& b) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        const f8 low = a < b ? a : b;
+        b = a < b ? b : a;
+        a = low;
+    });
 }
 
-// The median by comparators, for the sizes that have them, on the AVX2 build; false
-// otherwise. Without a blend of lanes (plain x86-64) each comparator takes several
-// operations, and the ranked method is quicker.
+// Four at a time on plain x86-64, where a comparator is the processor's minimum and
+// maximum, which agree with the selects above for every value but NaN.
+template <std::size_t kSize, const MedianNetwork& kNetwork>
+void NetworkPlain(const float* window, std::size_t n, float* out)
+{
+    NetworkBody<kSize, kNetwork, __m128>(window, n, out, [](__m128& a, __m128& b) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        const __m128 low = _mm_min_ps(a, b);
+        b = _mm_max_ps(b, a);
+        a = low;
+    });
+}
+
+// The median by comparators, for the sizes that have them; false otherwise.
 bool MedianByNetwork(std::size_t size, const float* window, std::size_t n, float* out)
 {
-    if (!tracefx::UseAvx2())
-        return false;
+    const bool avx2 = tracefx::UseAvx2();
     if (size == 3)
-        NetworkAvx2<3, kMedianOf9>(window, n, out);
+        avx2 ? NetworkAvx2<3, kMedianOf9>(window, n, out) : NetworkPlain<3, kMedianOf9>(window, n, out);
     else if (size == 5)
-        NetworkAvx2<5, kMedianOf25>(window, n, out);
+        avx2 ? NetworkAvx2<5, kMedianOf25>(window, n, out) : NetworkPlain<5, kMedianOf25>(window, n, out);
     else
         return false;
     return true;

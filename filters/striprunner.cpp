@@ -20,6 +20,8 @@
 #include <new>
 #include <typeinfo>
 
+#include <immintrin.h>
+
 namespace {
 
 using namespace tracefx::lanes;
@@ -119,25 +121,89 @@ TRACEFX_AVX2 void ToFloatsAvx2(const Sample* src, float* dst, std::size_t n)
     ToFloatsBody(src, dst, n);
 }
 
-template <typename Sample>
-void FromFloatsPlain(const float* src, Sample* dst, std::size_t n)
+// The vector loops of FromFloatsBody in the processor's own operations: NaN masked to
+// zero, the conversion's out-of-range result (the lowest int) mended where it should be the
+// highest, and 16-bit samples packed with saturation. The bodies above take the tails.
+void FromFloatsPlain(const float* src, short* dst, std::size_t n)
 {
-    FromFloatsBody(src, dst, n);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128 a = _mm_loadu_ps(src + i);
+        __m128 b = _mm_loadu_ps(src + i + 4);
+        a = _mm_min_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), high);
+        b = _mm_min_ps(_mm_and_ps(b, _mm_cmpord_ps(b, b)), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
+    }
+    FromFloatsBody(src + i, dst + i, n - i);
 }
 
-template <typename Sample>
-TRACEFX_AVX2 void FromFloatsAvx2(const float* src, Sample* dst, std::size_t n)
+TRACEFX_AVX2 void FromFloatsAvx2(const float* src, short* dst, std::size_t n)
 {
-    FromFloatsBody(src, dst, n);
+    const __m256 high = _mm256_set1_ps(32767.0f);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256 a = _mm256_loadu_ps(src + i);
+        __m256 b = _mm256_loadu_ps(src + i + 8);
+        a = _mm256_min_ps(_mm256_and_ps(a, _mm256_cmp_ps(a, a, _CMP_ORD_Q)), high);
+        b = _mm256_min_ps(_mm256_and_ps(b, _mm256_cmp_ps(b, b, _CMP_ORD_Q)), high);
+        const __m256i packed = _mm256_packs_epi32(_mm256_cvttps_epi32(a), _mm256_cvttps_epi32(b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    FromFloatsBody(src + i, dst + i, n - i);
 }
 
+void FromFloatsPlain(const float* src, int* dst, std::size_t n)
+{
+    const __m128 top = _mm_set1_ps(2147483648.0f);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(src + i);
+        const __m128i k = _mm_cvttps_epi32(_mm_and_ps(v, _mm_cmpord_ps(v, v)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_xor_si128(k, _mm_castps_si128(_mm_cmpge_ps(v, top))));
+    }
+    FromFloatsBody(src + i, dst + i, n - i);
+}
+
+TRACEFX_AVX2 void FromFloatsAvx2(const float* src, int* dst, std::size_t n)
+{
+    const __m256 top = _mm256_set1_ps(2147483648.0f);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 v = _mm256_loadu_ps(src + i);
+        const __m256i k = _mm256_cvttps_epi32(_mm256_and_ps(v, _mm256_cmp_ps(v, v, _CMP_ORD_Q)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_xor_si256(k, _mm256_castps_si256(_mm256_cmp_ps(v, top, _CMP_GE_OQ))));
+    }
+    FromFloatsBody(src + i, dst + i, n - i);
+}
+
+// Its vector loop in the processor's own operations: the truncation gives the lowest int
+// for 2^31, which the comparison's mask turns into the highest.
 void RoundTripPlain(const int* src, int* dst, std::size_t n)
 {
-    RoundTripBody(src, dst, n);
+    const __m128 top = _mm_set1_ps(2147483648.0f);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_xor_si128(_mm_cvttps_epi32(v), _mm_castps_si128(_mm_cmpge_ps(v, top))));
+    }
+    RoundTripBody(src + i, dst + i, n - i);
 }
+
 TRACEFX_AVX2 void RoundTripAvx2(const int* src, int* dst, std::size_t n)
 {
-    RoundTripBody(src, dst, n);
+    const __m256 top = _mm256_set1_ps(2147483648.0f);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 v = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_xor_si256(_mm256_cvttps_epi32(v), _mm256_castps_si256(_mm256_cmp_ps(v, top, _CMP_GE_OQ))));
+    }
+    RoundTripBody(src + i, dst + i, n - i);
 }
 
 template <typename Sample>

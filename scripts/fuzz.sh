@@ -23,10 +23,6 @@ root=$PWD
 build=build/fuzz
 
 bash scripts/setup.sh
-if ! grep -qw avx2 /proc/cpuinfo; then
-    echo "fuzz.sh: the harnesses are built for AVX2, which this processor lacks" >&2
-    exit 1
-fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUARVIS_BUILD_FUZZERS=ON >/dev/null
 cmake --build "$build" --target fuzzers --parallel "$(nproc)"

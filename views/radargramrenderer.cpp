@@ -17,6 +17,8 @@
 #include <limits>
 #include <tuple>
 
+#include <emmintrin.h>
+
 namespace {
 
 constexpr int kZeroIndex = 32;
@@ -38,6 +40,38 @@ inline int Index32(int sample, float contrast)
     return IndexFromFloat(static_cast<float>(sample) * contrast * (1.0f / 1024.0f) * (1.0f / 1024.0f) *
                               (1.0f / 64.0f) +
                           32.0f);
+}
+
+// Index32 of n samples, eight at a time in the processor's own operations (the same
+// products in the same order; the clamp by min and max, which agree with the selects of
+// IndexFromFloat for every value but NaN, which is put right after). With a finite
+// contrast no product is NaN, and the three scalings by powers of two make one: they are
+// exact down to the smallest normal float, and anything smaller vanishes when 32 is added.
+void Index32Run(const int* in, int n, float contrast, std::uint16_t* out)
+{
+    const __m128 c = _mm_set1_ps(contrast);
+    const __m128 tenth = _mm_set1_ps(1.0f / 1024.0f);
+    const __m128 sixth = _mm_set1_ps(1.0f / 64.0f);
+    const __m128 scale = _mm_set1_ps(1.0f / (1024.0f * 1024.0f * 64.0f));
+    const __m128 middle = _mm_set1_ps(32.0f);
+    const __m128 top = _mm_set1_ps(63.0f);
+    const __m128 zeroIndex = _mm_set1_ps(static_cast<float>(kZeroIndex));
+    const __m128 zero = _mm_setzero_ps();
+    const bool finite = std::isfinite(contrast);
+    const auto four = [&](const int* p) {
+        const __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), c);
+        if (finite)
+            return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(product, scale), middle), zero), top));
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(product, tenth), tenth), sixth), middle);
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(v, zero), top);
+        const __m128 ordered = _mm_cmpord_ps(v, v);
+        return _mm_cvttps_epi32(_mm_or_ps(_mm_and_ps(ordered, clamped), _mm_andnot_ps(ordered, zeroIndex)));
+    };
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(four(in + k), four(in + k + 4)));
+    for (; k < n; ++k)
+        out[k] = static_cast<std::uint16_t>(Index32(in[k], contrast));
 }
 
 QColor FromColorRef(std::uint32_t c)
@@ -216,19 +250,21 @@ const QRgb* RadargramRenderer::Colours16(const PaletteData& palette)
 
 namespace {
 
-constexpr int kTileRows = 32;
+constexpr int kTileRows = 64;
 constexpr int kTileColumns = 128;
 
 // Pixels of `rows` samples from `first` on of the traces x0 .. x1 - 1 (trace x at p + x
 // * samples), into pixel rows of `pitch` pixels from `pixels` on. The window holds each
 // trace's samples one after the other, and is read so, in tiles of 128 traces by 32
-// samples: the colours of each trace's samples first (colourRun(in, count, out) colours
-// `count` samples of one trace), then the tile's pixel rows from them, 128 pixels each.
-template <typename Sample, typename ColourRun>
+// samples: the colour indices of each trace's samples first (indexRun(in, count, out)
+// gives `count` samples of one trace their indices into `colours`), into a small buffer
+// that the first-level cache holds whole; then the tile's pixel rows, 128 pixels each,
+// one table lookup per pixel.
+template <typename Sample, typename IndexRun>
 void FillTiles(const Sample* p, std::size_t samples, std::size_t first, int rows, int x0, int x1, QRgb* pixels,
-               std::size_t pitch, ColourRun colourRun)
+               std::size_t pitch, const QRgb* colours, IndexRun indexRun)
 {
-    QRgb runs[kTileColumns][kTileRows];
+    std::uint16_t runs[kTileColumns][kTileRows];
     for (int t0 = x0; t0 < x1; t0 += kTileColumns) {
         const int nx = std::min(kTileColumns, x1 - t0);
         for (int y0 = 0; y0 < rows; y0 += kTileRows) {
@@ -241,12 +277,13 @@ void FillTiles(const Sample* p, std::size_t samples, std::size_t first, int rows
                 if (y0 + 2 * kTileRows <= rows)
                     for (std::size_t ahead = 0; ahead < kTileRows * sizeof(Sample); ahead += 64)
                         __builtin_prefetch(reinterpret_cast<const char*>(in + kTileRows) + ahead);
-                colourRun(in, ny, runs[k]);
+                indexRun(in, ny, runs[k]);
             }
             for (int y = 0; y < ny; ++y) {
                 QRgb* out = pixels + static_cast<std::size_t>(y0 + y) * pitch + static_cast<std::size_t>(t0);
+#pragma GCC unroll 8
                 for (int k = 0; k < nx; ++k)
-                    out[k] = runs[k][y];
+                    out[k] = colours[runs[k][y]];
             }
         }
     }
@@ -297,20 +334,13 @@ void RadargramRenderer::FillStrip(QImage& image, const StripGeometry& g, const S
         for (std::size_t k = 0; k < PaletteData::kColors; ++k)
             colours[k] = 0xFF000000u | (palette.colors[k] & 0xFFFFFFu);
         const float contrast = palette.contrast;
-        FillTiles(source.samples32, traceLength, first, count, x0, x1, rows, pitch,
-                  [&colours, contrast](const int* in, int n, QRgb* out) {
-                      int index[kTileRows];
-                      for (int k = 0; k < n; ++k)
-                          index[k] = Index32(in[k], contrast);
-                      for (int k = 0; k < n; ++k)
-                          out[k] = colours[index[k]];
-                  });
+        FillTiles(source.samples32, traceLength, first, count, x0, x1, rows, pitch, colours,
+                  [contrast](const int* in, int n, std::uint16_t* out) { Index32Run(in, n, contrast, out); });
     } else {
-        const QRgb* colours16 = Colours16(palette);
-        FillTiles(source.samples16, traceLength, first, count, x0, x1, rows, pitch,
-                  [colours16](const short* in, int n, QRgb* out) {
+        FillTiles(source.samples16, traceLength, first, count, x0, x1, rows, pitch, Colours16(palette),
+                  [](const short* in, int n, std::uint16_t* out) {
                       for (int k = 0; k < n; ++k)
-                          out[k] = colours16[static_cast<std::size_t>(in[k] + 32768)];
+                          out[k] = static_cast<std::uint16_t>(in[k] + 32768);
                   });
     }
 }

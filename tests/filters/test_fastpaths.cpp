@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -295,6 +296,84 @@ TEST(FastPaths, EveryFilterGivesTheReferenceBitsForOddFloats)
                 ASSERT_TRUE(reference::ApplyFilter(*slow, src.data(), want.data(), info, false));
                 EXPECT_TRUE(SameResults(got, want)) << c.name << ", " << PathName(path);
             }
+    }
+}
+
+// The AVX2 build leaves out the checks for NaN and for quotients beyond the float range in
+// groups of traces whose values all lie below 2^80: values just below that bound, at it and
+// far beyond it, with the largest AGC gain (32-bit data) and small windows whose means are
+// the values themselves, must still give the reference bits. Shapes whose traces fill no
+// whole group of lanes mix tame and untame groups.
+TEST(FastPaths, ValuesAtTheBoundOfTheUncheckedGroups)
+{
+    const float below = std::nextafter(std::ldexp(1.0f, 80), 0.0f);
+    const float values[] = {below, -below, std::ldexp(1.0f, 80), std::ldexp(1.0f, 100), std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(), 1e-3f, 0.0f, -0.0f};
+    std::vector<std::function<CFilter*()>> makers;
+    for (int window : {1, 2, 21}) {
+        makers.push_back([window] {
+            auto* f = new CAGCFilter;
+            f->m_nWindow = window;
+            f->m_nScale = 10000;
+            return f;
+        });
+    }
+    for (int size : {3, 15}) {
+        makers.push_back([size] {
+            auto* f = new CFIRFilter;
+            f->m_nLow = size;
+            f->m_nHigh = size * 3;
+            return f;
+        });
+        makers.push_back([size] {
+            auto* f = new CTriangularFIRFilter;
+            f->m_nLow = size;
+            f->m_nHigh = size * 3;
+            return f;
+        });
+        makers.push_back([size] {
+            auto* f = new CHFIRFilter;
+            f->m_nLow = size;
+            f->m_nHigh = size * 3;
+            return f;
+        });
+    }
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        Random r(808);
+        for (const Shape& shape : {Shape{70, 40}, Shape{130, 19}}) {
+            // Tame traces of values up to just below the bound; every third block also has
+            // runs of values at or beyond it of alternating sign, along a few traces and
+            // across them (where a mean of the opposite sign pushes a difference past the
+            // float range).
+            for (int block = 0; block < 3; ++block) {
+                const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
+                std::vector<float> src(BlockSize(&info));
+                for (float& v : src)
+                    v = r.Below(4) == 0 ? values[r.Below(2)] : static_cast<float>((r.Unit() * 2.0 - 1.0) * below);
+                const auto at = [&](int t, int j) -> float& {
+                    return src[static_cast<std::size_t>(t * shape.samples + j)];
+                };
+                if (block == 2)
+                    for (int t = 1; t + 1 < shape.traces; t += 7) {
+                        const float v = values[2 + r.Below(7)];
+                        const int j = 1 + r.Below(shape.samples - 2);
+                        at(t, j - 1) = at(t, j + 1) = at(t - 1, j) = at(t + 1, j) = -v;
+                        at(t, j) = v;
+                    }
+                for (const bool is32bit : {false, true})
+                    for (const auto& make : makers) {
+                        std::unique_ptr<CFilter> fast(make());
+                        std::unique_ptr<CFilter> slow(make());
+                        const std::vector<float> got = filtertesting::RunFilter(*fast, src, info, is32bit);
+                        std::vector<float> want(src.size());
+                        ASSERT_TRUE(reference::ApplyFilter(*slow, src.data(), want.data(), info, is32bit));
+                        EXPECT_TRUE(SameResults(got, want))
+                            << fast->GetName() << ", " << shape.samples << " x " << shape.traces << ", block " << block
+                            << (is32bit ? ", 32-bit, " : ", 16-bit, ") << PathName(path);
+                    }
+            }
+        }
     }
 }
 
@@ -606,6 +685,18 @@ TEST(FastPaths, ClampsLikeTheReferenceOnEveryPath)
         ASSERT_TRUE(fast.Apply32(src32.data(), got32.data(), &info));
         reference::ApplyList(slow, src32.data(), want32.data(), info);
         EXPECT_EQ(got32, want32) << PathName(path);
+
+        // A list whose only filter is disabled: 32-bit samples through float and back,
+        // the extremes of the range and values a float cannot hold among them.
+        fast.GetAt(0)->m_bEnabled = slow.GetAt(0)->m_bEnabled = 0;
+        std::vector<int> samples32(29 * 3);
+        for (std::size_t i = 0; i < samples32.size(); ++i) {
+            const int extremes[] = {INT_MAX, INT_MIN, 16777217, -16777217, INT_MAX - 64, 0, -1, 2147483520};
+            samples32[i] = extremes[i % 8] - static_cast<int>(i % 3) * (i % 8 == 1 ? -1 : 1);
+        }
+        ASSERT_TRUE(fast.Apply32(samples32.data(), got32.data(), &info));
+        reference::ApplyList(slow, samples32.data(), want32.data(), info);
+        EXPECT_EQ(got32, want32) << "disabled, " << PathName(path);
     }
 }
 

@@ -135,7 +135,11 @@ TEST(RadargramRendering, EveryPixelIsItsSampleThroughThePalette)
         for (std::uint32_t& colour : scene.settings.m_palette.colors)
             colour = next() & 0xFFFFFFu;
         View view(scene, {{&a, 0, true}, {&b, 7, false}}, 211, 274);
-        for (const float contrast : {3.3f, 0.01f, 1.0f}) {
+        // Odd contrasts too: reversed, none, clamping everything, so small that the scaled
+        // products fall below the normal floats, infinite and NaN.
+        const float inf = std::numeric_limits<float>::infinity();
+        for (const float contrast : {3.3f, 0.01f, 1.0f, -2.5f, 0.0f, 1e30f, 1e-30f, -3e-38f, inf, -inf,
+                                     std::numeric_limits<float>::quiet_NaN()}) {
             for (const int firstSample : {-7, 20}) {
                 scene.settings.m_palette.contrast = contrast;
                 view.state.view.firstSample = firstSample;

@@ -17,7 +17,7 @@
 #include <limits>
 #include <tuple>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -42,6 +42,50 @@ inline int Index32(int sample, float contrast)
                           32.0f);
 }
 
+// Eight Index32 at a finite contrast in AVX2: the operations of Index32Run below, on each
+// value. Always inlined into its caller, so no vector crosses a call between builds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+__attribute__((target("avx2"), always_inline)) inline __m256i Index32Eight(const int* p, __m256 c, __m256 scale,
+                                                                           __m256 middle, __m256 zero, __m256 top)
+{
+    const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(samples), c);
+    return _mm256_cvttps_epi32(
+        _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(_mm256_mul_ps(product, scale), middle), zero), top));
+}
+
+// Index32Run at a finite contrast, sixteen at a time.
+__attribute__((target("avx2"))) void Index32RunAvx2(const int* in, int n, float contrast, std::uint16_t* out)
+{
+    const __m256 c = _mm256_set1_ps(contrast);
+    const __m256 scale = _mm256_set1_ps(1.0f / (1024.0f * 1024.0f * 64.0f));
+    const __m256 middle = _mm256_set1_ps(32.0f);
+    const __m256 top = _mm256_set1_ps(63.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    int k = 0;
+    for (; k + 16 <= n; k += 16) {
+        // The pack interleaves the two vectors by halves: the permutation puts them in order.
+        const __m256i packed = _mm256_packs_epi32(Index32Eight(in + k, c, scale, middle, zero, top),
+                                                  Index32Eight(in + k + 8, c, scale, middle, zero, top));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    for (; k < n; ++k)
+        out[k] = static_cast<std::uint16_t>(Index32(in[k], contrast));
+}
+
+#pragma GCC diagnostic pop
+
+// The filter library keeps its own choice of build to itself; the renderer asks the
+// processor once.
+bool DetectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kHasAvx2 = DetectAvx2();
+
 // Index32 of n samples, eight at a time in the processor's own operations (the same
 // products in the same order; the clamp by min and max, which agree with the selects of
 // IndexFromFloat for every value but NaN, which is put right after). With a finite
@@ -49,6 +93,8 @@ inline int Index32(int sample, float contrast)
 // exact down to the smallest normal float, and anything smaller vanishes when 32 is added.
 void Index32Run(const int* in, int n, float contrast, std::uint16_t* out)
 {
+    if (kHasAvx2 && std::isfinite(contrast))
+        return Index32RunAvx2(in, n, contrast, out);
     const __m128 c = _mm_set1_ps(contrast);
     const __m128 tenth = _mm_set1_ps(1.0f / 1024.0f);
     const __m128 sixth = _mm_set1_ps(1.0f / 64.0f);

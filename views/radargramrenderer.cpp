@@ -85,6 +85,7 @@ bool DetectAvx2()
 }
 
 const bool kHasAvx2 = DetectAvx2();
+bool g_avx2Indices = kHasAvx2;
 
 // Index32 of n samples, eight at a time in the processor's own operations (the same
 // products in the same order; the clamp by min and max, which agree with the selects of
@@ -93,7 +94,7 @@ const bool kHasAvx2 = DetectAvx2();
 // exact down to the smallest normal float, and anything smaller vanishes when 32 is added.
 void Index32Run(const int* in, int n, float contrast, std::uint16_t* out)
 {
-    if (kHasAvx2 && std::isfinite(contrast))
+    if (g_avx2Indices && std::isfinite(contrast))
         return Index32RunAvx2(in, n, contrast, out);
     const __m128 c = _mm_set1_ps(contrast);
     const __m128 tenth = _mm_set1_ps(1.0f / 1024.0f);
@@ -141,6 +142,14 @@ int RadargramRenderer::ColorIndex16(short sample, float contrast)
 int RadargramRenderer::ColorIndex32(int sample, float contrast)
 {
     return Index32(sample, contrast);
+}
+
+bool RadargramRenderer::UseAvx2Indices(bool avx2)
+{
+    if (avx2 && !kHasAvx2)
+        return false;
+    g_avx2Indices = avx2;
+    return true;
 }
 
 std::uint32_t RadargramRenderer::ColorFromSample16(const PaletteData& palette, short sample)

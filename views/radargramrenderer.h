@@ -89,6 +89,10 @@ public:
     // 0x00RRGGBB.
     static std::uint32_t ColorFromSample16(const PaletteData& palette, short sample);
     static std::uint32_t ColorFromSample32(const PaletteData& palette, int sample);
+    // Whether 32-bit samples become palette indices in AVX2 (the default where the
+    // processor has it) or in the SSE2 loop; both give the same indices. False when AVX2
+    // is asked for and the processor lacks it. For tests and benchmarks.
+    static bool UseAvx2Indices(bool avx2);
 
     // Shape by type on a printer; a plus for every type on screen.
     static void DrawMarkerSymbol(QPainter& painter, int x, int y, int type, double scale, bool printer);

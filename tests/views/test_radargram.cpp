@@ -116,62 +116,69 @@ TEST(RadargramRendering, PixelsShowDisplayTracesInBothWidths)
 // no tile divides, rows above the first and past the last sample, both widths.
 TEST(RadargramRendering, EveryPixelIsItsSampleThroughThePalette)
 {
-    for (bool data32 : {false, true}) {
-        SCOPED_TRACE(data32 ? "32-bit" : "16-bit");
-        std::uint64_t state = 99;
-        const auto next = [&state] {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            return static_cast<std::uint32_t>(state >> 32);
-        };
-        const auto value = [&](int, int) {
-            const std::uint32_t r = next();
-            const std::uint32_t pick = r % 50;
-            const std::uint32_t v = pick == 0 ? 0x80000000u : pick == 1 ? 0x7FFFFFFFu : pick == 2 ? 0u : next();
-            return data32 ? v : v >> 16;
-        };
-        Scene scene;
-        KBaseLineProfile& a = scene.Add(data32, 300, 150, value);
-        KBaseLineProfile& b = scene.Add(data32, 250, 150, value);
-        for (std::uint32_t& colour : scene.settings.m_palette.colors)
-            colour = next() & 0xFFFFFFu;
-        View view(scene, {{&a, 0, true}, {&b, 7, false}}, 211, 274);
-        // Odd contrasts too: reversed, none, clamping everything, so small that the scaled
-        // products fall below the normal floats, infinite and NaN.
-        const float inf = std::numeric_limits<float>::infinity();
-        for (const float contrast : {3.3f, 0.01f, 1.0f, -2.5f, 0.0f, 1e30f, 1e-30f, -3e-38f, inf, -inf,
-                                     std::numeric_limits<float>::quiet_NaN()}) {
-            for (const int firstSample : {-7, 20}) {
-                scene.settings.m_palette.contrast = contrast;
-                view.state.view.firstSample = firstSample;
-                view.renderer.m_nLastFirstTrace = view.state.view.firstTrace;
-                view.renderer.m_nLastFirstSample = firstSample;
-                view.Paint();
-                const QImage& pixels = view.renderer.Pixels();
-                const int h = view.state.view.StripHeight();
-                std::size_t wrong = 0;
-                for (int row = 0; row < 2; ++row) {
-                    const int samples = 150;
-                    const std::size_t block = view.windows.BlockOffset(row);
-                    for (int x = 0; x < 211; ++x)
-                        for (int y = 0; y < h; ++y) {
-                            const int sample = firstSample + y;
-                            QRgb want = 0xFF000000u | scene.settings.m_palette.colors[32];
-                            if (sample >= 0 && sample < samples) {
-                                const std::size_t at = block + static_cast<std::size_t>(x) * samples +
-                                                       static_cast<std::size_t>(sample);
-                                want = 0xFF000000u |
-                                       (data32 ? RadargramRenderer::ColorFromSample32(scene.settings.m_palette,
-                                                                                      view.windows.Window32()[at])
-                                               : RadargramRenderer::ColorFromSample16(scene.settings.m_palette,
-                                                                                      view.windows.Window16()[at]));
+    // Both ways of turning 32-bit samples into indices, where the processor has both.
+    for (const bool avx2 : {true, false}) {
+        if (!RadargramRenderer::UseAvx2Indices(avx2))
+            continue;
+        SCOPED_TRACE(avx2 ? "AVX2 indices" : "SSE2 indices");
+        for (bool data32 : {false, true}) {
+            SCOPED_TRACE(data32 ? "32-bit" : "16-bit");
+            std::uint64_t state = 99;
+            const auto next = [&state] {
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                return static_cast<std::uint32_t>(state >> 32);
+            };
+            const auto value = [&](int, int) {
+                const std::uint32_t r = next();
+                const std::uint32_t pick = r % 50;
+                const std::uint32_t v = pick == 0 ? 0x80000000u : pick == 1 ? 0x7FFFFFFFu : pick == 2 ? 0u : next();
+                return data32 ? v : v >> 16;
+            };
+            Scene scene;
+            KBaseLineProfile& a = scene.Add(data32, 300, 150, value);
+            KBaseLineProfile& b = scene.Add(data32, 250, 150, value);
+            for (std::uint32_t& colour : scene.settings.m_palette.colors)
+                colour = next() & 0xFFFFFFu;
+            View view(scene, {{&a, 0, true}, {&b, 7, false}}, 211, 274);
+            // Odd contrasts too: reversed, none, clamping everything, so small that the scaled
+            // products fall below the normal floats, infinite and NaN.
+            const float inf = std::numeric_limits<float>::infinity();
+            for (const float contrast : {3.3f, 0.01f, 1.0f, -2.5f, 0.0f, 1e30f, 1e-30f, -3e-38f, inf, -inf,
+                                         std::numeric_limits<float>::quiet_NaN()}) {
+                for (const int firstSample : {-7, 20}) {
+                    scene.settings.m_palette.contrast = contrast;
+                    view.state.view.firstSample = firstSample;
+                    view.renderer.m_nLastFirstTrace = view.state.view.firstTrace;
+                    view.renderer.m_nLastFirstSample = firstSample;
+                    view.Paint();
+                    const QImage& pixels = view.renderer.Pixels();
+                    const int h = view.state.view.StripHeight();
+                    std::size_t wrong = 0;
+                    for (int row = 0; row < 2; ++row) {
+                        const int samples = 150;
+                        const std::size_t block = view.windows.BlockOffset(row);
+                        for (int x = 0; x < 211; ++x)
+                            for (int y = 0; y < h; ++y) {
+                                const int sample = firstSample + y;
+                                QRgb want = 0xFF000000u | scene.settings.m_palette.colors[32];
+                                if (sample >= 0 && sample < samples) {
+                                    const std::size_t at = block + static_cast<std::size_t>(x) * samples +
+                                                           static_cast<std::size_t>(sample);
+                                    want = 0xFF000000u |
+                                           (data32 ? RadargramRenderer::ColorFromSample32(scene.settings.m_palette,
+                                                                                          view.windows.Window32()[at])
+                                                   : RadargramRenderer::ColorFromSample16(scene.settings.m_palette,
+                                                                                          view.windows.Window16()[at]));
+                                }
+                                wrong += pixels.pixel(x, row * h + y) != want;
                             }
-                            wrong += pixels.pixel(x, row * h + y) != want;
-                        }
+                    }
+                    EXPECT_EQ(wrong, 0u) << "contrast " << contrast << ", first sample " << firstSample;
                 }
-                EXPECT_EQ(wrong, 0u) << "contrast " << contrast << ", first sample " << firstSample;
             }
         }
     }
+    RadargramRenderer::UseAvx2Indices(true);
 }
 
 TEST(RadargramRendering, SamplesOutsideTheTraceTakeTheZeroColour)

@@ -22,12 +22,14 @@
 namespace benchsupport {
 
 // QUARVIS_CPU_PATH=plain runs the plain x86-64 build of the inner loops on a processor
-// that has AVX2, to compare the two.
+// that has AVX2, and =avx2 the AVX2 build on one that has AVX-512, to compare them.
 inline void ChooseCpuPath()
 {
     const char* path = std::getenv("QUARVIS_CPU_PATH");
     if (path && std::strcmp(path, "plain") == 0)
         tracefx::SetCpuPath(tracefx::CpuPath::Plain);
+    else if (path && std::strcmp(path, "avx2") == 0)
+        tracefx::SetCpuPath(tracefx::CpuPath::Avx2);
 }
 
 inline constexpr int kSamples = 1024;

@@ -9,10 +9,12 @@
 
 // The filters' inner loops are built twice: for plain x86-64 and for AVX2 with FMA. The
 // library chooses AVX2 once, when it is loaded, on a processor (and system) that runs it;
-// both builds give the same bits, which the tests check by switching between them.
+// both builds give the same bits, which the tests check by switching between them. The
+// triangular FIR, bound by its arithmetic, has a third build for AVX-512, chosen the same
+// way; on that path every other loop runs its AVX2 build.
 namespace tracefx {
 
-enum class CpuPath { Plain, Avx2 };
+enum class CpuPath { Plain, Avx2, Avx512 };
 
 // The build the inner loops use now.
 CpuPath ActiveCpuPath();
@@ -21,11 +23,19 @@ CpuPath ActiveCpuPath();
 bool SetCpuPath(CpuPath path);
 // Whether this processor and system run the AVX2 build.
 bool CpuHasAvx2();
+// Whether they run the AVX-512 build.
+bool CpuHasAvx512();
 
 extern bool g_useAvx2;
 inline bool UseAvx2()
 {
     return g_useAvx2;
+}
+
+extern bool g_useAvx512;
+inline bool UseAvx512()
+{
+    return g_useAvx512;
 }
 
 // Fixed vectors of 32 bytes. On plain x86-64 the compiler splits them into two SSE2
@@ -34,6 +44,7 @@ namespace lanes {
 typedef float f8 __attribute__((vector_size(32)));
 typedef int i8 __attribute__((vector_size(32)));
 typedef double d4 __attribute__((vector_size(32)));
+typedef double d8 __attribute__((vector_size(64)));
 typedef long long l4 __attribute__((vector_size(32)));
 typedef float f4 __attribute__((vector_size(16)));
 typedef int i4 __attribute__((vector_size(16)));
@@ -56,11 +67,26 @@ inline __attribute__((always_inline)) void Store(T* p, V v)
     *reinterpret_cast<typename Unaligned<V>::type*>(p) = v;
 }
 
-// Four floats widened to doubles. Written element by element, which the compiler turns
-// into one conversion from memory (the vector conversion it splits in two).
-inline __attribute__((always_inline)) d4 WidenLoad(const float* p)
+// Four (or, in d8, eight) floats widened to doubles. Written element by element, which
+// the compiler turns into one conversion from memory (the vector conversion it splits in
+// two).
+template <typename D = d4>
+inline __attribute__((always_inline)) D WidenLoad(const float* p)
 {
-    return d4{p[0], p[1], p[2], p[3]};
+    if constexpr (sizeof(D) == sizeof(d8))
+        return D{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
+    else
+        return D{p[0], p[1], p[2], p[3]};
+}
+
+// The doubles rounded to floats and stored.
+template <typename D>
+inline __attribute__((always_inline)) void NarrowStore(float* p, D v)
+{
+    if constexpr (sizeof(D) == sizeof(d8))
+        Store(p, __builtin_convertvector(v, f8));
+    else
+        Store(p, __builtin_convertvector(v, f4));
 }
 
 template <typename V, typename T>
@@ -74,10 +100,11 @@ inline __attribute__((always_inline)) V Splat(T x)
 
 // a * b + c rounded once. The builtin becomes the processor's fused operation in the
 // AVX2 build, into which it is inlined; the plain build never calls it.
-inline __attribute__((always_inline)) d4 FusedMultiplyAdd(d4 a, d4 b, d4 c)
+template <typename D>
+inline __attribute__((always_inline)) D FusedMultiplyAdd(D a, D b, D c)
 {
-    d4 r;
-    for (int k = 0; k < 4; ++k)
+    D r;
+    for (std::size_t k = 0; k < sizeof r / sizeof r[0]; ++k)
         r[k] = __builtin_fma(a[k], b[k], c[k]);
     return r;
 }
@@ -88,19 +115,21 @@ inline __attribute__((always_inline)) d4 FusedMultiplyAdd(d4 a, d4 b, d4 c)
 // a division gives. Where the product is infinite or NaN the remainder is NaN, and the
 // quotient is the product itself. The dividend must not be -0 (the correction would turn
 // the quotient into +0); the running sums that are divided never are. For the AVX2 build
-// only.
-inline __attribute__((always_inline)) d4 DivideFused(d4 a, d4 b, d4 y)
+// and AVX-512 builds only.
+template <typename D>
+inline __attribute__((always_inline)) D DivideFused(D a, D b, D y)
 {
-    const d4 q0 = a * y;
-    const d4 r = FusedMultiplyAdd(-b, q0, a);
-    const d4 q = FusedMultiplyAdd(r, y, q0);
+    const D q0 = a * y;
+    const D r = FusedMultiplyAdd(-b, q0, a);
+    const D q = FusedMultiplyAdd(r, y, q0);
     return r == r ? q : q0;
 }
 
 // The same for a finite dividend, whose remainder is never NaN.
-inline __attribute__((always_inline)) d4 DivideFusedFinite(d4 a, d4 b, d4 y)
+template <typename D>
+inline __attribute__((always_inline)) D DivideFusedFinite(D a, D b, D y)
 {
-    const d4 q0 = a * y;
+    const D q0 = a * y;
     return FusedMultiplyAdd(FusedMultiplyAdd(-b, q0, a), y, q0);
 }
 }  // namespace lanes
@@ -111,6 +140,7 @@ inline __attribute__((always_inline)) d4 DivideFusedFinite(d4 a, d4 b, d4 y)
 // AVX2 function, of which Dispatch calls the one the library chose.
 #define TRACEFX_ALWAYS_INLINE inline __attribute__((always_inline))
 #define TRACEFX_AVX2 __attribute__((target("avx2,fma")))
+#define TRACEFX_AVX512 __attribute__((target("avx2,fma,avx512f,avx512vl,avx512dq,avx512bw")))
 // The same for a lambda inside such a body: were it called, vectors passed to it by value
 // would cross between the two builds' conventions.
 #define TRACEFX_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))

@@ -36,14 +36,13 @@ struct FirArgs {
 };
 
 // L traces at a time, each through both passes in its own lane.
-template <Window kWindow, bool kFused>
+template <Window kWindow, bool kFused, std::size_t L = kAverageLanes<kWindow, kFused>, typename D = d4>
 TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
 {
-    constexpr std::size_t L = kAverageLanes<kWindow, kFused>;
     for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
         const std::size_t count = std::min(L, a.traces - t0);
         const bool tame = ToLanes<kFused, L>(a.src + t0 * a.n, a.n, count, a.lanes);
-        FirLanes<kWindow, kFused, L>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L);
+        FirLanes<kWindow, kFused, L, D>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L);
         FromLanes<kFused, L>(a.out, a.n, count, a.dst + t0 * a.n);
     }
 }
@@ -58,6 +57,14 @@ template <Window kWindow>
 TRACEFX_AVX2 void FirAvx2(const FirArgs& a)
 {
     FirBody<kWindow, true>(a);
+}
+
+// The triangle's four running sums of sixteen lanes, in vectors of eight, fit in the 32
+// registers of AVX-512; its work per sample is mostly arithmetic, which the wider vectors
+// halve.
+TRACEFX_AVX512 void TriangleAvx512(const FirArgs& a)
+{
+    FirBody<Window::Triangle, true, 16, d8>(a);
 }
 
 }  // namespace
@@ -106,7 +113,9 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
     const std::unique_ptr<float[]> lanes(new float[3 * size]);
     const FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
                        lanes.get() + 2 * size};
-    if (tracefx::UseAvx2())
+    if (triangular && tracefx::UseAvx512())
+        TriangleAvx512(args);
+    else if (tracefx::UseAvx2())
         triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
     else
         triangular ? FirPlain<Window::Triangle>(args) : FirPlain<Window::Box>(args);

@@ -10,7 +10,8 @@
 // Always inlined, so that each filter compiles them into its plain and its AVX2 function;
 // kFused is true in the AVX2 one only. The AVX2 build runs sixteen lanes (four vectors),
 // the plain one eight: its vectors are half as wide, and sixteen lanes would not stay in
-// its registers.
+// its registers. A filter with an AVX-512 build compiles them into it with vectors of
+// eight doubles (D = d8) and kFused true.
 
 #include "cpupath.h"
 
@@ -26,76 +27,79 @@ template <bool kFused>
 inline constexpr std::size_t kLanesOf = kFused ? 16 : 8;
 inline constexpr std::size_t kMostLanes = 16;
 
-// L lanes in double precision: vectors of four.
-template <std::size_t L>
+// L lanes in double precision: vectors D of four (or eight).
+template <std::size_t L, typename D = d4>
 struct Lanes {
-    static constexpr std::size_t kVectors = L / 4;
-    d4 v[kVectors];
+    static constexpr std::size_t kWidth = sizeof(D) / sizeof(double);
+    static constexpr std::size_t kVectors = L / kWidth;
+    D v[kVectors];
 };
 
 // L floats widened to the lanes.
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE Lanes<L> LoadLanes(const float* p)
+template <std::size_t L, typename D = d4>
+TRACEFX_ALWAYS_INLINE Lanes<L, D> LoadLanes(const float* p)
 {
-    Lanes<L> r;
+    Lanes<L, D> r;
     for (std::size_t k = 0; k < r.kVectors; ++k)
-        r.v[k] = WidenLoad(p + 4 * k);
+        r.v[k] = WidenLoad<D>(p + r.kWidth * k);
     return r;
 }
 
 // The lanes rounded to float.
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE void StoreLanes(float* p, const Lanes<L>& a)
+template <std::size_t L, typename D>
+TRACEFX_ALWAYS_INLINE void StoreLanes(float* p, const Lanes<L, D>& a)
 {
     for (std::size_t k = 0; k < a.kVectors; ++k)
-        Store(p + 4 * k, __builtin_convertvector(a.v[k], f4));
+        NarrowStore(p + a.kWidth * k, a.v[k]);
 }
 
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE Lanes<L> operator+(const Lanes<L>& a, const Lanes<L>& b)
+template <std::size_t L, typename D>
+TRACEFX_ALWAYS_INLINE Lanes<L, D> operator+(const Lanes<L, D>& a, const Lanes<L, D>& b)
 {
-    Lanes<L> r;
+    Lanes<L, D> r;
     for (std::size_t k = 0; k < a.kVectors; ++k)
         r.v[k] = a.v[k] + b.v[k];
     return r;
 }
 
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE Lanes<L> operator-(const Lanes<L>& a, const Lanes<L>& b)
+template <std::size_t L, typename D>
+TRACEFX_ALWAYS_INLINE Lanes<L, D> operator-(const Lanes<L, D>& a, const Lanes<L, D>& b)
 {
-    Lanes<L> r;
+    Lanes<L, D> r;
     for (std::size_t k = 0; k < a.kVectors; ++k)
         r.v[k] = a.v[k] - b.v[k];
     return r;
 }
 
-template <std::size_t L>
-TRACEFX_ALWAYS_INLINE Lanes<L> operator*(d4 a, const Lanes<L>& b)
+template <std::size_t L, typename D>
+TRACEFX_ALWAYS_INLINE Lanes<L, D> operator*(D a, const Lanes<L, D>& b)
 {
-    Lanes<L> r;
+    Lanes<L, D> r;
     for (std::size_t k = 0; k < b.kVectors; ++k)
         r.v[k] = a * b.v[k];
     return r;
 }
 
 // A divisor b > 0 in every lane, with 1 / b correctly rounded.
+template <typename D = d4>
 struct Divisor {
-    d4 b;
-    d4 y;
+    D b;
+    D y;
 };
 
-TRACEFX_ALWAYS_INLINE Divisor MakeDivisor(double b)
+template <typename D = d4>
+TRACEFX_ALWAYS_INLINE Divisor<D> MakeDivisor(double b)
 {
-    return {Splat<d4>(b), Splat<d4>(1.0 / b)};
+    return {Splat<D>(b), Splat<D>(1.0 / b)};
 }
 
 // a / b: a division on the plain build, the fused correction of the product by the
 // reciprocal on the AVX2 build; the same bits. a is never -0 here, and finite where
 // kFinite says so.
-template <bool kFused, std::size_t L, bool kFinite = false>
-TRACEFX_ALWAYS_INLINE Lanes<L> Divide(const Lanes<L>& a, const Divisor& d)
+template <bool kFused, std::size_t L, bool kFinite = false, typename D>
+TRACEFX_ALWAYS_INLINE Lanes<L, D> Divide(const Lanes<L, D>& a, const Divisor<D>& d)
 {
-    Lanes<L> r;
+    Lanes<L, D> r;
     for (std::size_t k = 0; k < a.kVectors; ++k) {
         if constexpr (kFused && kFinite)
             r.v[k] = DivideFusedFinite(a.v[k], d.b, d.y);
@@ -206,7 +210,7 @@ TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::siz
 // Cuts the half-width h of a moving average to the longest centred window that fits the
 // series; true, with every value given to `emit` as its own mean, when that leaves no
 // window (the average of one value is the value) or there is no value.
-template <std::size_t L, typename Value, typename Emit>
+template <std::size_t L, typename D, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE bool WithoutWindow(const Value* x, std::size_t stride, std::size_t count, std::size_t& h,
                                          Emit emit)
 {
@@ -216,36 +220,36 @@ TRACEFX_ALWAYS_INLINE bool WithoutWindow(const Value* x, std::size_t stride, std
     if (h != 0)
         return false;
     for (std::size_t p = 0; p < count; ++p)
-        emit(p, LoadLanes<L>(x + p * stride));
+        emit(p, LoadLanes<L, D>(x + p * stride));
     return true;
 }
 
 // The flat moving average of L series of `count` values, half-width h (cut to the
 // longest centred window that fits), as a running double sum: the window grows, slides
 // and shrinks; each mean, rounded to double, goes to emit(p, mean) in the order of p.
-template <bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
+template <bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
                                            Emit emit)
 {
-    if (WithoutWindow<L>(x, stride, count, h, emit))
+    if (WithoutWindow<L, D>(x, stride, count, h, emit))
         return;
     const std::size_t w = 2 * h + 1;
-    Lanes<L> sum = {};
+    Lanes<L, D> sum = {};
     for (std::size_t k = 0; k < h; ++k)
-        sum = sum + LoadLanes<L>(x + k * stride);
+        sum = sum + LoadLanes<L, D>(x + k * stride);
     for (std::size_t k = h; k < w; ++k) {
-        sum = sum + LoadLanes<L>(x + k * stride);
-        emit(k - h, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(k + 1))));
+        sum = sum + LoadLanes<L, D>(x + k * stride);
+        emit(k - h, Divide<kFused, L, kFinite>(sum, MakeDivisor<D>(static_cast<double>(k + 1))));
     }
-    const Divisor full = MakeDivisor(static_cast<double>(w));
+    const Divisor<D> full = MakeDivisor<D>(static_cast<double>(w));
     for (std::size_t k = w; k < count; ++k) {
-        sum = (sum + LoadLanes<L>(x + k * stride)) - LoadLanes<L>(x + (k - w) * stride);
+        sum = (sum + LoadLanes<L, D>(x + k * stride)) - LoadLanes<L, D>(x + (k - w) * stride);
         emit(k - h, Divide<kFused, L, kFinite>(sum, full));
     }
     for (std::size_t j = count - h; j < count; ++j) {
         const std::size_t leaving = j - h - 1;
-        sum = sum - LoadLanes<L>(x + leaving * stride);
-        emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(count - leaving - 1))));
+        sum = sum - LoadLanes<L, D>(x + leaving * stride);
+        emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor<D>(static_cast<double>(count - leaving - 1))));
     }
 }
 
@@ -262,48 +266,48 @@ TRACEFX_ALWAYS_INLINE double TriangleWeights(std::uint64_t centre, std::uint64_t
 // counted twice from the second value on), kept as four running sums per lane; each mean
 // goes to emit(p, mean) in the order of p. The four sums of sixteen lanes would not stay
 // in the registers: the filters run it over eight.
-template <bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
+template <bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
                                                   std::size_t h, Emit emit)
 {
-    if (WithoutWindow<L>(x, stride, count, h, emit))
+    if (WithoutWindow<L, D>(x, stride, count, h, emit))
         return;
     const std::size_t p = h + 1;
     const double pd = static_cast<double>(p);
-    const Divisor pDivisor = MakeDivisor(pd);
+    const Divisor<D> pDivisor = MakeDivisor<D>(pd);
 
-    Lanes<L> right = {};  // the centre and the right side, weighted
+    Lanes<L, D> right = {};  // the centre and the right side, weighted
     for (std::size_t d = 0; d <= h; ++d)
-        right = right + Splat<d4>(1.0 - static_cast<double>(d) / pd) * LoadLanes<L>(x + d * stride);
-    emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor(TriangleWeights(1, 0, h, p))));
+        right = right + Splat<D>(1.0 - static_cast<double>(d) / pd) * LoadLanes<L, D>(x + d * stride);
+    emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor<D>(TriangleWeights(1, 0, h, p))));
 
     // The plain sums ahead (values j - 1 ... j + p - 2) and behind (values j - p - 1 ...
     // j - 3) as they stand when the centre moves to j, and the left side, weighted.
-    Lanes<L> ahead = {};
-    Lanes<L> behind = {};
+    Lanes<L, D> ahead = {};
+    Lanes<L, D> behind = {};
     for (std::size_t e = 1; e <= std::min(p, count - 1); ++e)
-        ahead = ahead + LoadLanes<L>(x + e * stride);
-    Lanes<L> left = {};
-    const d4 nextWeight = Splat<d4>(1.0 - 1.0 / pd);
+        ahead = ahead + LoadLanes<L, D>(x + e * stride);
+    Lanes<L, D> left = {};
+    const D nextWeight = Splat<D>(1.0 - 1.0 / pd);
     const std::size_t insideEnd = count > h ? count - h : 0;
-    const Divisor inside = MakeDivisor(TriangleWeights(2, h, h, p));
+    const Divisor<D> inside = MakeDivisor<D>(TriangleWeights(2, h, h, p));
     for (std::size_t j = 1; j < count; ++j) {
-        const Lanes<L> previous = LoadLanes<L>(x + (j - 1) * stride);
-        const Lanes<L> current = LoadLanes<L>(x + j * stride);
+        const Lanes<L, D> previous = LoadLanes<L, D>(x + (j - 1) * stride);
+        const Lanes<L, D> current = LoadLanes<L, D>(x + j * stride);
         right = (right + Divide<kFused, L, kFinite>(ahead, pDivisor)) - previous;
         left = (left - Divide<kFused, L, kFinite>(behind, pDivisor)) + nextWeight * previous;
-        const Lanes<L> sum = current + (right + left);
+        const Lanes<L, D> sum = current + (right + left);
         if (j >= h && j < insideEnd)
             emit(j, Divide<kFused, L, kFinite>(sum, inside));
         else
             emit(j, Divide<kFused, L, kFinite>(
-                        sum, MakeDivisor(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
+                        sum, MakeDivisor<D>(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
         if (j + p < count)
-            ahead = ahead + LoadLanes<L>(x + (j + p) * stride);
+            ahead = ahead + LoadLanes<L, D>(x + (j + p) * stride);
         ahead = ahead - current;
         behind = behind + previous;
         if (j >= p)
-            behind = behind - LoadLanes<L>(x + (j - p) * stride);
+            behind = behind - LoadLanes<L, D>(x + (j - p) * stride);
     }
 }
 
@@ -313,41 +317,42 @@ enum class Window { Box, Triangle };
 template <Window kWindow, bool kFused>
 inline constexpr std::size_t kAverageLanes = kWindow == Window::Triangle ? 8 : kLanesOf<kFused>;
 
-template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value, typename Emit>
+template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
                                         Emit emit)
 {
     if constexpr (kWindow == Window::Box)
-        BoxAverageLanes<kFused, kFinite, L>(x, stride, count, h, emit);
+        BoxAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit);
     else
-        TriangularAverageLanes<kFused, kFinite, L>(x, stride, count, h, emit);
+        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit);
 }
 
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
 // x minus its background (half-width highHalf), written at out + p * outStride;
 // background holds count x L floats. kFinite where every value of x is tame.
-template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename Value>
+template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename D, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
                                       std::size_t lowHalf, float* background, float* out, std::size_t outStride)
 {
-    AverageLanes<kWindow, kFused, kFinite, L>(x, stride, count, highHalf,
-                                              [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
-                                                  StoreLanes(background + p * L, LoadLanes<L>(x + p * stride) - mean);
-                                              });
-    AverageLanes<kWindow, kFused, kFinite, L>(
-        background, L, count, lowHalf,
-        [&](std::size_t p, const Lanes<L>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA { StoreLanes(out + p * outStride, mean); });
+    AverageLanes<kWindow, kFused, kFinite, L, D>(
+        x, stride, count, highHalf, [&](std::size_t p, const Lanes<L, D>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
+            StoreLanes(background + p * L, LoadLanes<L, D>(x + p * stride) - mean);
+        });
+    AverageLanes<kWindow, kFused, kFinite, L, D>(
+        background, L, count, lowHalf, [&](std::size_t p, const Lanes<L, D>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
+            StoreLanes(out + p * outStride, mean);
+        });
 }
 
-template <Window kWindow, bool kFused, std::size_t L, typename Value>
+template <Window kWindow, bool kFused, std::size_t L, typename D = d4, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanes(bool tame, const Value* x, std::size_t stride, std::size_t count,
                                     std::size_t highHalf, std::size_t lowHalf, float* background, float* out,
                                     std::size_t outStride)
 {
     if (tame)
-        FirLanesOf<kWindow, kFused, true, L>(x, stride, count, highHalf, lowHalf, background, out, outStride);
+        FirLanesOf<kWindow, kFused, true, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride);
     else
-        FirLanesOf<kWindow, kFused, false, L>(x, stride, count, highHalf, lowHalf, background, out, outStride);
+        FirLanesOf<kWindow, kFused, false, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride);
 }
 
 }  // namespace tracefx::lanes

@@ -43,12 +43,21 @@ std::vector<tracefx::CpuPath> CpuPaths()
     std::vector<tracefx::CpuPath> paths{tracefx::CpuPath::Plain};
     if (tracefx::CpuHasAvx2())
         paths.push_back(tracefx::CpuPath::Avx2);
+    if (tracefx::CpuHasAvx512())
+        paths.push_back(tracefx::CpuPath::Avx512);
     return paths;
 }
 
 const char* PathName(tracefx::CpuPath path)
 {
-    return path == tracefx::CpuPath::Avx2 ? "AVX2" : "plain";
+    switch (path) {
+    case tracefx::CpuPath::Avx2:
+        return "AVX2";
+    case tracefx::CpuPath::Avx512:
+        return "AVX-512";
+    default:
+        return "plain";
+    }
 }
 
 // Puts the library back on the build it chose at load.
@@ -503,7 +512,7 @@ void CheckRandomChains()
     const std::vector<FilterCase> cases = FilterCases();
     for (const tracefx::CpuPath path : CpuPaths()) {
         CpuPathScope scope(path);
-        Random r(sizeof(Sample) * 77 + (path == tracefx::CpuPath::Avx2 ? 1 : 0));
+        Random r(sizeof(Sample) * 77 + static_cast<unsigned>(path));
         for (int round = 0; round < 40; ++round) {
             CFilterManager fast;
             CFilterManager slow;
@@ -587,18 +596,30 @@ TEST(FastPaths, ChainsAcrossManyStrips)
     }
 }
 
-// The AVX2 build divides running sums by their counts and weights through the reciprocal
-// and one fused correction; it must give a division's bits for every dividend the sums
-// can hold (never -0) and every divisor the filters use.
-__attribute__((target("avx2,fma"))) void DivideFusedLanes(const double* a, const double* b, double* q, std::size_t n)
+// The AVX2 and AVX-512 builds divide running sums by their counts and weights through the
+// reciprocal and one fused correction; it must give a division's bits for every dividend
+// the sums can hold (never -0) and every divisor the filters use.
+template <typename D>
+TRACEFX_ALWAYS_INLINE void DivideFusedLanesOf(const double* a, const double* b, double* q, std::size_t n)
 {
     using namespace tracefx::lanes;
-    for (std::size_t i = 0; i + 4 <= n; i += 4) {
-        d4 y;
-        for (int k = 0; k < 4; ++k)
-            y[k] = 1.0 / b[i + static_cast<std::size_t>(k)];
-        Store(q + i, DivideFused(Load<d4>(a + i), Load<d4>(b + i), y));
+    constexpr std::size_t kWidth = sizeof(D) / sizeof(double);
+    for (std::size_t i = 0; i + kWidth <= n; i += kWidth) {
+        D y;
+        for (std::size_t k = 0; k < kWidth; ++k)
+            y[k] = 1.0 / b[i + k];
+        Store(q + i, DivideFused(Load<D>(a + i), Load<D>(b + i), y));
     }
+}
+
+TRACEFX_AVX2 void DivideFusedLanes(const double* a, const double* b, double* q, std::size_t n)
+{
+    DivideFusedLanesOf<tracefx::lanes::d4>(a, b, q, n);
+}
+
+TRACEFX_AVX512 void DivideFusedLanes512(const double* a, const double* b, double* q, std::size_t n)
+{
+    DivideFusedLanesOf<tracefx::lanes::d8>(a, b, q, n);
 }
 
 TEST(FastPaths, FusedDivisionGivesTheBitsOfADivision)
@@ -634,14 +655,19 @@ TEST(FastPaths, FusedDivisionGivesTheBitsOfADivision)
              : kind == 1 ? static_cast<double>(p)
                          : static_cast<double>(1 + r.Below(2 * p * p)) / static_cast<double>(2 * p);
     }
-    DivideFusedLanes(a.data(), b.data(), q.data(), kCount);
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < kCount; ++i) {
-        const double want = a[i] / b[i];
-        if (std::memcmp(&want, &q[i], sizeof want) != 0 && !(std::isnan(want) && std::isnan(q[i])))
-            ++wrong;
+    for (const bool wide : {false, true}) {
+        if (wide && !tracefx::CpuHasAvx512())
+            continue;
+        std::fill(q.begin(), q.end(), 0.0);
+        (wide ? DivideFusedLanes512 : DivideFusedLanes)(a.data(), b.data(), q.data(), kCount);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < kCount; ++i) {
+            const double want = a[i] / b[i];
+            if (std::memcmp(&want, &q[i], sizeof want) != 0 && !(std::isnan(want) && std::isnan(q[i])))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u) << (wide ? "AVX-512" : "AVX2");
     }
-    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(FastPaths, ClampsLikeTheReferenceOnEveryPath)

@@ -33,6 +33,7 @@ struct FirArgs {
     float* lanes;        // n x L: L traces side by side
     float* background;   // n x L
     float* out;          // n x L: their result
+    double* ring;        // the AVX-512 triangle's widened values
 };
 
 // L traces at a time, each through both passes in its own lane.
@@ -42,7 +43,8 @@ TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
     for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
         const std::size_t count = std::min(L, a.traces - t0);
         const bool tame = ToLanes<kFused, L>(a.src + t0 * a.n, a.n, count, a.lanes);
-        FirLanes<kWindow, kFused, L, D>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L);
+        FirLanes<kWindow, kFused, L, D>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L,
+                                        a.ring);
         FromLanes<kFused, L>(a.out, a.n, count, a.dst + t0 * a.n);
     }
 }
@@ -62,9 +64,11 @@ TRACEFX_AVX2 void FirAvx2(const FirArgs& a)
 // The triangle's four running sums of sixteen lanes, in vectors of eight, fit in the 32
 // registers of AVX-512; its work per sample is mostly arithmetic, which the wider vectors
 // halve.
+constexpr std::size_t kTriangleAvx512Lanes = 16;
+
 TRACEFX_AVX512 void TriangleAvx512(const FirArgs& a)
 {
-    FirBody<Window::Triangle, true, 16, d8>(a);
+    FirBody<Window::Triangle, true, kTriangleAvx512Lanes, d8>(a);
 }
 
 }  // namespace
@@ -111,14 +115,19 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
     const std::size_t size = n * tracefx::lanes::kMostLanes;
     // Every value is written before it is read.
     const std::unique_ptr<float[]> lanes(new float[3 * size]);
-    const FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
-                       lanes.get() + 2 * size};
-    if (triangular && tracefx::UseAvx512())
+    FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
+                 lanes.get() + 2 * size, nullptr};
+    if (triangular && tracefx::UseAvx512()) {
+        // A triangle's half-width is cut to fit the trace.
+        const std::size_t half = std::min(std::max(args.highHalf, args.lowHalf), (n - 1) / 2);
+        const std::unique_ptr<double[]> ring(new double[RingSlots(half) * kTriangleAvx512Lanes]);
+        args.ring = ring.get();
         TriangleAvx512(args);
-    else if (tracefx::UseAvx2())
+    } else if (tracefx::UseAvx2()) {
         triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
-    else
+    } else {
         triangular ? FirPlain<Window::Triangle>(args) : FirPlain<Window::Box>(args);
+    }
     return true;
 }
 

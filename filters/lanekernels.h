@@ -231,7 +231,8 @@ template <bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Va
 TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
                                            Emit emit)
 {
-    if (WithoutWindow<L, D>(x, stride, count, h, emit))
+    if (WithoutWindow<L, D>(x, stride, count, h, [&](std::size_t j, const Lanes<L, D>& v)
+                                TRACEFX_ALWAYS_INLINE_LAMBDA { emit(j, v, v); }))
         return;
     const std::size_t w = 2 * h + 1;
     Lanes<L, D> sum = {};
@@ -239,17 +240,19 @@ TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, s
         sum = sum + LoadLanes<L, D>(x + k * stride);
     for (std::size_t k = h; k < w; ++k) {
         sum = sum + LoadLanes<L, D>(x + k * stride);
-        emit(k - h, Divide<kFused, L, kFinite>(sum, MakeDivisor<D>(static_cast<double>(k + 1))));
+        emit(k - h, Divide<kFused, L, kFinite>(sum, MakeDivisor<D>(static_cast<double>(k + 1))),
+             LoadLanes<L, D>(x + (k - h) * stride));
     }
     const Divisor<D> full = MakeDivisor<D>(static_cast<double>(w));
     for (std::size_t k = w; k < count; ++k) {
         sum = (sum + LoadLanes<L, D>(x + k * stride)) - LoadLanes<L, D>(x + (k - w) * stride);
-        emit(k - h, Divide<kFused, L, kFinite>(sum, full));
+        emit(k - h, Divide<kFused, L, kFinite>(sum, full), LoadLanes<L, D>(x + (k - h) * stride));
     }
     for (std::size_t j = count - h; j < count; ++j) {
         const std::size_t leaving = j - h - 1;
         sum = sum - LoadLanes<L, D>(x + leaving * stride);
-        emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor<D>(static_cast<double>(count - leaving - 1))));
+        emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor<D>(static_cast<double>(count - leaving - 1))),
+             LoadLanes<L, D>(x + j * stride));
     }
 }
 
@@ -262,52 +265,88 @@ TRACEFX_ALWAYS_INLINE double TriangleWeights(std::uint64_t centre, std::uint64_t
     return static_cast<double>(units) / static_cast<double>(2 * p);
 }
 
+// The slots a triangle of half-width h keeps its widened values in, a power of two
+// above the 2h + 3 values from j - h - 1 to j + h + 1.
+inline std::size_t RingSlots(std::size_t h)
+{
+    std::size_t slots = 1;
+    while (slots < 2 * h + 3)
+        slots *= 2;
+    return slots;
+}
+
 // The triangular moving average of L series (weights 1 - |d| / (h + 1), the centre
 // counted twice from the second value on), kept as four running sums per lane; each mean
-// goes to emit(p, mean) in the order of p. The four sums of sixteen lanes would not stay
-// in the registers: the filters run it over eight.
+// goes to emit(p, mean, value at p) in the order of p. The four sums of sixteen lanes
+// would not stay in 16 registers: the AVX2 and plain builds run it over eight. The
+// AVX-512 build widens each value once, into `ring` (RingSlots(h) x L doubles), and
+// reads it from there at its four uses: the conversions cost more than the loads.
 template <bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
-                                                  std::size_t h, Emit emit)
+                                                  std::size_t h, Emit emit, double* ring = nullptr)
 {
-    if (WithoutWindow<L, D>(x, stride, count, h, emit))
+    if (WithoutWindow<L, D>(x, stride, count, h, [&](std::size_t j, const Lanes<L, D>& v)
+                                TRACEFX_ALWAYS_INLINE_LAMBDA { emit(j, v, v); }))
         return;
+    constexpr bool kRing = sizeof(D) == sizeof(d8);
+    const std::size_t mask = RingSlots(h) - 1;
+    // Value k, widened: from the ring once it is there; `enter` puts it there.
+    const auto value = [&](std::size_t k) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        Lanes<L, D> v;
+        if constexpr (kRing) {
+            for (std::size_t i = 0; i < v.kVectors; ++i)
+                v.v[i] = Load<D>(ring + (k & mask) * L + v.kWidth * i);
+        } else {
+            v = LoadLanes<L, D>(x + k * stride);
+        }
+        return v;
+    };
+    const auto enter = [&](std::size_t k) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        const Lanes<L, D> v = LoadLanes<L, D>(x + k * stride);
+        if constexpr (kRing)
+            for (std::size_t i = 0; i < v.kVectors; ++i)
+                Store(ring + (k & mask) * L + v.kWidth * i, v.v[i]);
+        return v;
+    };
     const std::size_t p = h + 1;
     const double pd = static_cast<double>(p);
     const Divisor<D> pDivisor = MakeDivisor<D>(pd);
 
     Lanes<L, D> right = {};  // the centre and the right side, weighted
     for (std::size_t d = 0; d <= h; ++d)
-        right = right + Splat<D>(1.0 - static_cast<double>(d) / pd) * LoadLanes<L, D>(x + d * stride);
-    emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor<D>(TriangleWeights(1, 0, h, p))));
+        right = right + Splat<D>(1.0 - static_cast<double>(d) / pd) * enter(d);
+    emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor<D>(TriangleWeights(1, 0, h, p))), value(0));
 
     // The plain sums ahead (values j - 1 ... j + p - 2) and behind (values j - p - 1 ...
     // j - 3) as they stand when the centre moves to j, and the left side, weighted.
     Lanes<L, D> ahead = {};
     Lanes<L, D> behind = {};
     for (std::size_t e = 1; e <= std::min(p, count - 1); ++e)
-        ahead = ahead + LoadLanes<L, D>(x + e * stride);
+        ahead = ahead + (e <= h ? value(e) : enter(e));
     Lanes<L, D> left = {};
     const D nextWeight = Splat<D>(1.0 - 1.0 / pd);
     const std::size_t insideEnd = count > h ? count - h : 0;
     const Divisor<D> inside = MakeDivisor<D>(TriangleWeights(2, h, h, p));
+    Lanes<L, D> previous = value(0);
     for (std::size_t j = 1; j < count; ++j) {
-        const Lanes<L, D> previous = LoadLanes<L, D>(x + (j - 1) * stride);
-        const Lanes<L, D> current = LoadLanes<L, D>(x + j * stride);
+        const Lanes<L, D> current = value(j);
         right = (right + Divide<kFused, L, kFinite>(ahead, pDivisor)) - previous;
         left = (left - Divide<kFused, L, kFinite>(behind, pDivisor)) + nextWeight * previous;
         const Lanes<L, D> sum = current + (right + left);
         if (j >= h && j < insideEnd)
-            emit(j, Divide<kFused, L, kFinite>(sum, inside));
+            emit(j, Divide<kFused, L, kFinite>(sum, inside), current);
         else
-            emit(j, Divide<kFused, L, kFinite>(
-                        sum, MakeDivisor<D>(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))));
+            emit(j,
+                 Divide<kFused, L, kFinite>(
+                     sum, MakeDivisor<D>(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))),
+                 current);
         if (j + p < count)
-            ahead = ahead + LoadLanes<L, D>(x + (j + p) * stride);
+            ahead = ahead + enter(j + p);
         ahead = ahead - current;
         behind = behind + previous;
         if (j >= p)
-            behind = behind - LoadLanes<L, D>(x + (j - p) * stride);
+            behind = behind - value(j - p);
+        previous = current;
     }
 }
 
@@ -319,40 +358,48 @@ inline constexpr std::size_t kAverageLanes = kWindow == Window::Triangle ? 8 : k
 
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
-                                        Emit emit)
+                                        Emit emit, double* ring)
 {
     if constexpr (kWindow == Window::Box)
         BoxAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit);
     else
-        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit);
+        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit, ring);
 }
 
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
 // x minus its background (half-width highHalf), written at out + p * outStride;
-// background holds count x L floats. kFinite where every value of x is tame.
+// background holds count x L floats. kFinite where every value of x is tame. The
+// AVX-512 build of the triangle needs a ring of RingSlots(max(highHalf, lowHalf)) x L
+// doubles.
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename D, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
-                                      std::size_t lowHalf, float* background, float* out, std::size_t outStride)
+                                      std::size_t lowHalf, float* background, float* out, std::size_t outStride,
+                                      double* ring)
 {
     AverageLanes<kWindow, kFused, kFinite, L, D>(
-        x, stride, count, highHalf, [&](std::size_t p, const Lanes<L, D>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
-            StoreLanes(background + p * L, LoadLanes<L, D>(x + p * stride) - mean);
-        });
+        x, stride, count, highHalf,
+        [&](std::size_t p, const Lanes<L, D>& mean, const Lanes<L, D>& value) TRACEFX_ALWAYS_INLINE_LAMBDA {
+            StoreLanes(background + p * L, value - mean);
+        },
+        ring);
     AverageLanes<kWindow, kFused, kFinite, L, D>(
-        background, L, count, lowHalf, [&](std::size_t p, const Lanes<L, D>& mean) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        background, L, count, lowHalf,
+        [&](std::size_t p, const Lanes<L, D>& mean, const Lanes<L, D>&) TRACEFX_ALWAYS_INLINE_LAMBDA {
             StoreLanes(out + p * outStride, mean);
-        });
+        },
+        ring);
 }
 
 template <Window kWindow, bool kFused, std::size_t L, typename D = d4, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanes(bool tame, const Value* x, std::size_t stride, std::size_t count,
                                     std::size_t highHalf, std::size_t lowHalf, float* background, float* out,
-                                    std::size_t outStride)
+                                    std::size_t outStride, double* ring = nullptr)
 {
     if (tame)
-        FirLanesOf<kWindow, kFused, true, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride);
+        FirLanesOf<kWindow, kFused, true, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride, ring);
     else
-        FirLanesOf<kWindow, kFused, false, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride);
+        FirLanesOf<kWindow, kFused, false, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride,
+                                                 ring);
 }
 
 }  // namespace tracefx::lanes

@@ -76,6 +76,7 @@ struct MeanArgs {
     int* lowest;
     int* highest;
     double* columns;  // n: the sum of each sample over the window's traces
+    double* blocks;   // 3 n: sums of 2, 4 and 8 neighbouring columns (see WindowSums)
 };
 
 const float* TraceAt(const MeanArgs& a, std::size_t t)
@@ -147,6 +148,56 @@ TRACEFX_ALWAYS_INLINE void SubtractTrace(double* columns, const float* x, std::s
         columns[j] = columns[j] - static_cast<double>(x[j]);
 }
 
+// The sums of the S columns around each sample inside the trace, from sums of 2, 4 and 8
+// neighbouring columns, one for each bit of S: a few additions per sample whatever the
+// size, and none waiting for the last. Every sum is of values of one window, exact as the
+// column sums are (see MeanBody), so that the order of the additions does not matter.
+// terms[k] + j - h is the k-th part of the window of sample j; returns the number of parts.
+TRACEFX_ALWAYS_INLINE std::size_t WindowSums(const MeanArgs& a, const double* terms[4])
+{
+    const std::size_t n = a.n;
+    const std::size_t size = 2 * a.h + 1;
+    const double* level[4] = {a.columns, a.blocks, a.blocks + n, a.blocks + 2 * n};
+    for (std::size_t k = 1, width = 2; k < 4 && width <= size && width <= n; ++k, width *= 2) {
+        // level[k][s]: the columns s .. s + width - 1.
+        const double* from = level[k - 1];
+        double* to = a.blocks + (k - 1) * n;
+        const std::size_t half = width / 2;
+        const std::size_t count = n - width + 1;
+        std::size_t s = 0;
+        for (; s + 4 <= count; s += 4)
+            Store(to + s, Load<d4>(from + s) + Load<d4>(from + s + half));
+        for (; s < count; ++s)
+            to[s] = from[s] + from[s + half];
+    }
+    std::size_t parts = 0;
+    std::size_t offset = 0;
+    for (std::size_t k = 4; k-- > 0;) {
+        const std::size_t width = std::size_t{1} << k;
+        if (size & width) {
+            terms[parts++] = level[k] + offset;
+            offset += width;
+        }
+    }
+    return parts;
+}
+
+// The means of the samples [j0, j1) inside the trace (j0 >= h), four at a time, from the parts of
+// their windows.
+template <std::size_t kParts>
+TRACEFX_ALWAYS_INLINE std::size_t InnerMeans(const double* const terms[4], std::size_t h, float* out,
+                                             std::size_t j0, std::size_t j1, const Divisor<d4>& full)
+{
+    std::size_t j = j0;
+    for (; j + 4 <= j1; j += 4) {
+        d4 sum = Load<d4>(terms[0] + j - h);
+        for (std::size_t k = 1; k < kParts; ++k)
+            sum = sum + Load<d4>(terms[k] + j - h);
+        Store(out + j, __builtin_convertvector(DivideFused(sum, full.b, full.y), f4));
+    }
+    return j;
+}
+
 // Where every sum of a window's values, and of the values of two neighbouring windows, is
 // exact in double precision, the order of the additions does not matter: the running sum
 // of the definition and any other give the same bits. That holds when all the values are
@@ -207,11 +258,22 @@ TRACEFX_ALWAYS_INLINE void MeanBody(const MeanArgs& a)
         const std::size_t inner1 = n > h ? std::max(inner0, n - h) : inner0;
         const Divisor full = MakeDivisor(static_cast<double>(windowTraces * size));
         std::size_t j = inner0;
-        for (; j + 4 <= inner1; j += 4) {
-            d4 sum = Load<d4>(columns + j - h);
-            for (std::size_t d = 1; d < size; ++d)
-                sum = sum + Load<d4>(columns + j - h + d);
-            Store(out + j, __builtin_convertvector(DivideFused(sum, full.b, full.y), f4));
+        if (inner0 + 4 <= inner1) {
+            const double* terms[4];
+            switch (WindowSums(a, terms)) {
+            case 1:
+                j = InnerMeans<1>(terms, h, out, inner0, inner1, full);
+                break;
+            case 2:
+                j = InnerMeans<2>(terms, h, out, inner0, inner1, full);
+                break;
+            case 3:
+                j = InnerMeans<3>(terms, h, out, inner0, inner1, full);
+                break;
+            default:
+                j = InnerMeans<4>(terms, h, out, inner0, inner1, full);
+                break;
+            }
         }
         // The samples near the ends, whose windows are cut, and the last few.
         for (std::size_t k = 0; k < inner0; ++k)
@@ -270,8 +332,9 @@ void CMeanFilter::ApplyTraces(const float* src, std::size_t srcFirst, float* dst
     std::vector<int> lowest(u1 - u0 + 1);
     std::vector<int> highest(u1 - u0 + 1);
     std::vector<double> columns(n);
+    std::vector<double> blocks(tracefx::UseAvx2() ? 3 * n : 0);
     const MeanArgs args{src, srcFirst, dst, n, traces, h, first, end, u0, lowest.data(), highest.data(),
-                        columns.data()};
+                        columns.data(), blocks.data()};
     if (tracefx::UseAvx2())
         MeanAvx2(args);
     else

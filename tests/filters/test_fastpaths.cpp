@@ -386,6 +386,42 @@ TEST(FastPaths, ValuesAtTheBoundOfTheUncheckedGroups)
     }
 }
 
+// The average builds its windows from sums of 2, 4 and 8 neighbouring columns: traces just
+// long enough for one group of four inner samples, and a few samples longer, so that every
+// sum ends at the last sample or just before it. Integers of 16 and 32 bits (peaks of
+// +-2^31 among them) and fractions, each on every path.
+TEST(FastPaths, AverageOfTracesJustLongerThanTheWindow)
+{
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        Random r(2020);
+        for (int index = 0; index < CGridFilter::kSizeCount; ++index) {
+            const int size = CGridFilter::IndexToSize(index);
+            for (int samples = size + 2; samples <= size + 12; ++samples)
+                for (const double scale : {32767.0, 2147483648.0, 0.001}) {
+                    const MeasureInfo info = MakeInfo(samples, 2 * size + 3);
+                    std::vector<float> src(BlockSize(&info));
+                    for (float& v : src) {
+                        v = static_cast<float>(std::round((r.Unit() * 2.0 - 1.0) * scale));
+                        if (scale < 1.0)
+                            v = static_cast<float>(r.Unit() * scale);
+                        else if (r.Below(16) == 0)
+                            v = r.Below(2) == 0 ? 2147483648.0f : -2147483648.0f;
+                    }
+                    CMeanFilter fast;
+                    CMeanFilter slow;
+                    fast.m_nSizeIndex = slow.m_nSizeIndex = index;
+                    const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
+                    std::vector<float> want(src.size());
+                    reference::Mean(slow, src.data(), want.data(), info);
+                    EXPECT_TRUE(SameResults(got, want))
+                        << size << " x " << size << ", " << samples << " samples, scale " << scale << ", "
+                        << PathName(path);
+                }
+        }
+    }
+}
+
 // The average adds its values in another order where no sum can round: values whose bits
 // span just as many places as a double keeps beside the count of values summed, and one
 // place more (where it must keep to the order of the definition).

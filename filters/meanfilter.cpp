@@ -148,6 +148,17 @@ TRACEFX_ALWAYS_INLINE void SubtractTrace(double* columns, const float* x, std::s
         columns[j] = columns[j] - static_cast<double>(x[j]);
 }
 
+// AddTrace of `in` and then SubtractTrace of `out` in one pass: the same additions in the
+// same order for each column.
+TRACEFX_ALWAYS_INLINE void SlideTrace(double* columns, const float* in, const float* out, std::size_t n)
+{
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+        Store(columns + j, (Load<d4>(columns + j) + WidenLoad(in + j)) - WidenLoad(out + j));
+    for (; j < n; ++j)
+        columns[j] = (columns[j] + static_cast<double>(in[j])) - static_cast<double>(out[j]);
+}
+
 // The sums of the S columns around each sample inside the trace, from sums of 2, 4 and 8
 // neighbouring columns, one for each bit of S: a few additions per sample whatever the
 // size, and none waiting for the last. Every sum is of values of one window, exact as the
@@ -241,6 +252,8 @@ TRACEFX_ALWAYS_INLINE void MeanBody(const MeanArgs& a)
             std::fill(columns, columns + n, 0.0);
             for (std::size_t t = t0; t <= t1; ++t)
                 AddTrace(columns, TraceAt(a, t), n);
+        } else if (t1 > lastT1 && t0 > lastT0) {
+            SlideTrace(columns, TraceAt(a, t1), TraceAt(a, lastT0), n);
         } else {
             if (t1 > lastT1)
                 AddTrace(columns, TraceAt(a, t1), n);

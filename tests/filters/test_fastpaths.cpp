@@ -386,6 +386,21 @@ TEST(FastPaths, ValuesAtTheBoundOfTheUncheckedGroups)
     }
 }
 
+// Whether the grid filter of the size with this choice index gives the bits of its
+// reference.
+template <typename Filter>
+bool GridMatchesReference(int index, const std::vector<float>& src, const MeasureInfo& info,
+                          void (*referenceFilter)(const Filter&, const float*, float*, const MeasureInfo&))
+{
+    Filter fast;
+    Filter slow;
+    fast.m_nSizeIndex = slow.m_nSizeIndex = index;
+    const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
+    std::vector<float> want(src.size());
+    referenceFilter(slow, src.data(), want.data(), info);
+    return SameResults(got, want);
+}
+
 // The average builds its windows from sums of 2, 4 and 8 neighbouring columns: traces just
 // long enough for one group of four inner samples, and a few samples longer, so that every
 // sum ends at the last sample or just before it. Integers of 16 and 32 bits (peaks of
@@ -408,13 +423,7 @@ TEST(FastPaths, AverageOfTracesJustLongerThanTheWindow)
                         else if (r.Below(16) == 0)
                             v = r.Below(2) == 0 ? 2147483648.0f : -2147483648.0f;
                     }
-                    CMeanFilter fast;
-                    CMeanFilter slow;
-                    fast.m_nSizeIndex = slow.m_nSizeIndex = index;
-                    const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
-                    std::vector<float> want(src.size());
-                    reference::Mean(slow, src.data(), want.data(), info);
-                    EXPECT_TRUE(SameResults(got, want))
+                    EXPECT_TRUE(GridMatchesReference(index, src, info, &reference::Mean))
                         << size << " x " << size << ", " << samples << " samples, scale " << scale << ", "
                         << PathName(path);
                 }
@@ -455,13 +464,7 @@ TEST(FastPaths, AverageAtTheEdgeOfExactSums)
                         break;
                     }
                 }
-                CMeanFilter fast;
-                CMeanFilter slow;
-                fast.m_nSizeIndex = slow.m_nSizeIndex = index;
-                const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
-                std::vector<float> want(src.size());
-                reference::Mean(slow, src.data(), want.data(), info);
-                EXPECT_TRUE(SameResults(got, want)) << size << " x " << size << ", " << extra << ", " << PathName(path);
+                EXPECT_TRUE(GridMatchesReference(index, src, info, &reference::Mean)) << size << " x " << size << ", " << extra << ", " << PathName(path);
             }
         }
     }
@@ -515,13 +518,7 @@ TEST(FastPaths, MedianOfNegativeZerosAndEqualRuns)
             for (float& v : src)
                 if (v == 0.0f)
                     v = -0.0f;
-            CMedianFilter fast;
-            CMedianFilter slow;
-            fast.m_nSizeIndex = slow.m_nSizeIndex = index;
-            const std::vector<float> got = filtertesting::RunFilter(fast, src, info, false);
-            std::vector<float> want(src.size());
-            reference::Median(slow, src.data(), want.data(), info);
-            EXPECT_TRUE(SameResults(got, want)) << index << ", " << PathName(path);
+            EXPECT_TRUE(GridMatchesReference(index, src, info, &reference::Median)) << index << ", " << PathName(path);
         }
     }
 }

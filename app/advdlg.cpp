@@ -45,20 +45,10 @@ CAdvDlg::CAdvDlg(QWidget* parent) : platform::DataDialog(parent)
     grid->addWidget(m_btnOpposite, 3, 0, 1, 3);
     grid->setColumnStretch(0, 1);
 
-    m_okButton = new QPushButton(Text("OK"), this);
-    m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(Text("Cancel"), this);
-    connect(m_okButton, &QPushButton::clicked, this, &CAdvDlg::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &CAdvDlg::reject);
     connect(m_btnRight, &QCheckBox::clicked, this, [this] { OnRightOfBaseline(); });
     connect(m_btnLeft, &QCheckBox::clicked, this, [this] { OnLeftOfBaseline(); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancelButton);
-    buttons->addStretch(1);
+    QBoxLayout* buttons = CreateSpreadOkCancelButtons(m_okButton, m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);

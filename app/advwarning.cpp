@@ -65,11 +65,6 @@ CAdvWarning::CAdvWarning(QWidget* parent) : platform::DataDialog(parent)
         Text("Please note that any change of the geometry data will")) + 4);
     m_checkShowAgain = new QCheckBox(Text("Show this message every time you open this dialog?"), this);
 
-    m_okButton = new QPushButton(Text("OK"), this);
-    m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(Text("Cancel"), this);
-    connect(m_okButton, &QPushButton::clicked, this, &CAdvWarning::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &CAdvWarning::reject);
 
     auto* message = new QGridLayout;
     message->addWidget(m_labelPicture, 0, 0, 2, 1, Qt::AlignTop);
@@ -78,12 +73,7 @@ CAdvWarning::CAdvWarning(QWidget* parent) : platform::DataDialog(parent)
     message->setHorizontalSpacing(12);
     message->setColumnStretch(1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancelButton);
-    buttons->addStretch(1);
+    QBoxLayout* buttons = CreateSpreadOkCancelButtons(m_okButton, m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(message);

@@ -73,13 +73,30 @@ void DataDialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-QBoxLayout* DataDialog::CreateOkCancelButtons(QPushButton*& ok, QPushButton*& cancel, Qt::Orientation orientation)
+void DataDialog::CreateOkCancel(QPushButton*& ok, QPushButton*& cancel)
 {
     ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     cancel = new QPushButton(QStringLiteral("Cancel"), this);
     connect(ok, &QPushButton::clicked, this, &DataDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &DataDialog::reject);
+}
+
+QBoxLayout* DataDialog::CreateSpreadOkCancelButtons(QPushButton*& ok, QPushButton*& cancel)
+{
+    CreateOkCancel(ok, cancel);
+    auto* layout = new QHBoxLayout;
+    layout->addStretch(1);
+    layout->addWidget(ok);
+    layout->addStretch(1);
+    layout->addWidget(cancel);
+    layout->addStretch(1);
+    return layout;
+}
+
+QBoxLayout* DataDialog::CreateOkCancelButtons(QPushButton*& ok, QPushButton*& cancel, Qt::Orientation orientation)
+{
+    CreateOkCancel(ok, cancel);
     QBoxLayout* layout = nullptr;
     if (orientation == Qt::Horizontal) {
         layout = new QHBoxLayout;

@@ -60,8 +60,12 @@ protected:
     // the right, or in a column pushed to the top. The caller places the layout.
     QBoxLayout* CreateOkCancelButtons(QPushButton*& ok, QPushButton*& cancel,
                                       Qt::Orientation orientation = Qt::Horizontal);
+    // The same two buttons spread evenly along a row, as small message-like dialogs show them.
+    QBoxLayout* CreateSpreadOkCancelButtons(QPushButton*& ok, QPushButton*& cancel);
 
 private:
+    void CreateOkCancel(QPushButton*& ok, QPushButton*& cancel);
+
     bool m_bInitialized = false;
     int m_nModalResult = IDCANCEL;
     std::string m_messageCaption;

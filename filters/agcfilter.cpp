@@ -79,7 +79,7 @@ TRACEFX_ALWAYS_INLINE void AgcLanes(const AgcArgs& a)
     const d4 gain = Splat<d4>(a.gain);
     const d4 floorStart = Splat<d4>(kFloorStart);
     const d4 floorLater = Splat<d4>(kFloor);
-    const Divisor window = MakeDivisor(static_cast<double>(2 * h + 1));
+    const WholeDivisor window = MakeWholeDivisor(2 * h + 1);
     const auto put = [&](std::size_t j, const Lanes<L>& mean, const d4& floor) TRACEFX_ALWAYS_INLINE_LAMBDA {
         const Lanes<L> gained = gain * LoadLanes<L>(x + j * L);
         Lanes<L> q;
@@ -99,7 +99,7 @@ TRACEFX_ALWAYS_INLINE void AgcLanes(const AgcArgs& a)
             sum = sum - Magnitude(LoadLanes<L>(x + (j - h - 1) * L));
         const std::size_t lo = j > h ? j - h : 0;
         const std::size_t hi = j < comeEnd ? j + h : n - 1;
-        put(j, Divide<kFused, L, kFinite>(sum, MakeDivisor(static_cast<double>(hi - lo + 1))),
+        put(j, Divide<kFused, L, kFinite>(sum, MakeWholeDivisor(hi - lo + 1)),
             j <= h ? floorStart : floorLater);
     };
     for (std::size_t k = 0; k < head; ++k)

@@ -132,6 +132,21 @@ inline __attribute__((always_inline)) D DivideFusedFinite(D a, D b, D y)
     const D q0 = a * y;
     return FusedMultiplyAdd(FusedMultiplyAdd(-b, q0, a), y, q0);
 }
+
+// a / b for a whole number b, 1 <= b < 2^40, in two operations: y = 1 / b and lo = 1 / b - y,
+// each correctly rounded, and a finite dividend, not -0, of magnitude above 2^-900 (or 0).
+// The fused a * y + (a * lo rounded) rounds a value within 2^-105 of the quotient,
+// relatively. A quotient that is no double lies further than that from every midpoint
+// between doubles: with a = A 2^e, A a whole number below 2^53, and A / b in
+// [2^(E-1), 2^E), its distance to a midpoint (2k + 1) 2^(E-54) is
+// |A 2^(54-E) - b (2k + 1)| / (b 2^(54-E)), whose numerator is a whole number and not 0,
+// so at least 2^-54 / b relatively. A quotient that is a double is the nearest one to the
+// value. Either way the operation gives the bits of a division.
+template <typename D>
+inline __attribute__((always_inline)) D DivideWhole(D a, D y, D lo)
+{
+    return FusedMultiplyAdd(a, y, a * lo);
+}
 }  // namespace lanes
 
 }  // namespace tracefx

@@ -33,7 +33,7 @@ struct FirArgs {
     float* lanes;        // n x L: L traces side by side
     float* background;   // n x L
     float* out;          // n x L: their result
-    double* ring;        // the AVX-512 triangle's widened values
+    TriangleScratch triangle;
 };
 
 // L traces at a time, each through both passes in its own lane.
@@ -44,7 +44,7 @@ TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
         const std::size_t count = std::min(L, a.traces - t0);
         const bool tame = ToLanes<kFused, L>(a.src + t0 * a.n, a.n, count, a.lanes);
         FirLanes<kWindow, kFused, L, D>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L,
-                                        a.ring);
+                                        a.triangle);
         FromLanes<kFused, L>(a.out, a.n, count, a.dst + t0 * a.n);
     }
 }
@@ -116,17 +116,24 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
     // Every value is written before it is read.
     const std::unique_ptr<float[]> lanes(new float[3 * size]);
     FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
-                 lanes.get() + 2 * size, nullptr};
-    if (triangular && tracefx::UseAvx512()) {
+                 lanes.get() + 2 * size, {}};
+    if (!triangular) {
+        tracefx::UseAvx2() ? FirAvx2<Window::Box>(args) : FirPlain<Window::Box>(args);
+        return true;
+    }
+    const std::unique_ptr<double[]> edges(new double[4 * n]);
+    TriangleEdgeDivisors(n, args.highHalf, edges.get());
+    TriangleEdgeDivisors(n, args.lowHalf, edges.get() + 2 * n);
+    args.triangle.highEdges = edges.get();
+    args.triangle.lowEdges = edges.get() + 2 * n;
+    if (tracefx::UseAvx512()) {
         // A triangle's half-width is cut to fit the trace.
         const std::size_t half = std::min(std::max(args.highHalf, args.lowHalf), (n - 1) / 2);
         const std::unique_ptr<double[]> ring(new double[RingSlots(half) * kTriangleAvx512Lanes]);
-        args.ring = ring.get();
+        args.triangle.ring = ring.get();
         TriangleAvx512(args);
-    } else if (tracefx::UseAvx2()) {
-        triangular ? FirAvx2<Window::Triangle>(args) : FirAvx2<Window::Box>(args);
     } else {
-        triangular ? FirPlain<Window::Triangle>(args) : FirPlain<Window::Box>(args);
+        tracefx::UseAvx2() ? FirAvx2<Window::Triangle>(args) : FirPlain<Window::Triangle>(args);
     }
     return true;
 }

@@ -87,12 +87,6 @@ struct Divisor {
     D y;
 };
 
-template <typename D = d4>
-TRACEFX_ALWAYS_INLINE Divisor<D> MakeDivisor(double b)
-{
-    return {Splat<D>(b), Splat<D>(1.0 / b)};
-}
-
 // a / b: a division on the plain build, the fused correction of the product by the
 // reciprocal on the AVX2 build; the same bits. a is never -0 here, and finite where
 // kFinite says so.
@@ -103,6 +97,41 @@ TRACEFX_ALWAYS_INLINE Lanes<L, D> Divide(const Lanes<L, D>& a, const Divisor<D>&
     for (std::size_t k = 0; k < a.kVectors; ++k) {
         if constexpr (kFused && kFinite)
             r.v[k] = DivideFusedFinite(a.v[k], d.b, d.y);
+        else if constexpr (kFused)
+            r.v[k] = DivideFused(a.v[k], d.b, d.y);
+        else
+            r.v[k] = a.v[k] / d.b;
+    }
+    return r;
+}
+
+// A divisor that is a whole number, 1 <= b < 2^40, in every lane: 1 / b correctly rounded,
+// and what that leaves of 1 / b, rounded, for the two-operation quotient of DivideWhole.
+template <typename D = d4>
+struct WholeDivisor {
+    D b;
+    D y;
+    D lo;
+};
+
+template <typename D = d4>
+TRACEFX_ALWAYS_INLINE WholeDivisor<D> MakeWholeDivisor(std::size_t b)
+{
+    const double bd = static_cast<double>(b);
+    const double y = 1.0 / bd;
+    // The remainder 1 - b y of a correctly rounded reciprocal is a double, exact in the
+    // fused operation.
+    return {Splat<D>(bd), Splat<D>(y), Splat<D>(__builtin_fma(-y, bd, 1.0) / bd)};
+}
+
+// a / b as the other Divide, in two operations where a is finite.
+template <bool kFused, std::size_t L, bool kFinite = false, typename D>
+TRACEFX_ALWAYS_INLINE Lanes<L, D> Divide(const Lanes<L, D>& a, const WholeDivisor<D>& d)
+{
+    Lanes<L, D> r;
+    for (std::size_t k = 0; k < a.kVectors; ++k) {
+        if constexpr (kFused && kFinite)
+            r.v[k] = DivideWhole(a.v[k], d.y, d.lo);
         else if constexpr (kFused)
             r.v[k] = DivideFused(a.v[k], d.b, d.y);
         else
@@ -240,10 +269,10 @@ TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, s
         sum = sum + LoadLanes<L, D>(x + k * stride);
     for (std::size_t k = h; k < w; ++k) {
         sum = sum + LoadLanes<L, D>(x + k * stride);
-        emit(k - h, Divide<kFused, L, kFinite>(sum, MakeDivisor<D>(static_cast<double>(k + 1))),
+        emit(k - h, Divide<kFused, L, kFinite>(sum, MakeWholeDivisor<D>(k + 1)),
              LoadLanes<L, D>(x + (k - h) * stride));
     }
-    const Divisor<D> full = MakeDivisor<D>(static_cast<double>(w));
+    const WholeDivisor<D> full = MakeWholeDivisor<D>(w);
     for (std::size_t k = w; k < count; ++k) {
         sum = (sum + LoadLanes<L, D>(x + k * stride)) - LoadLanes<L, D>(x + (k - w) * stride);
         emit(k - h, Divide<kFused, L, kFinite>(sum, full), LoadLanes<L, D>(x + (k - h) * stride));
@@ -251,7 +280,7 @@ TRACEFX_ALWAYS_INLINE void BoxAverageLanes(const Value* x, std::size_t stride, s
     for (std::size_t j = count - h; j < count; ++j) {
         const std::size_t leaving = j - h - 1;
         sum = sum - LoadLanes<L, D>(x + leaving * stride);
-        emit(j, Divide<kFused, L, kFinite>(sum, MakeDivisor<D>(static_cast<double>(count - leaving - 1))),
+        emit(j, Divide<kFused, L, kFinite>(sum, MakeWholeDivisor<D>(count - leaving - 1)),
              LoadLanes<L, D>(x + j * stride));
     }
 }
@@ -275,15 +304,38 @@ inline std::size_t RingSlots(std::size_t h)
     return slots;
 }
 
+// The divisors of a triangle's means (half-width h, cut as the average cuts it) over a
+// series of `count` values where an end of the series cuts the window: the weights' sum
+// of mean j at table[2j] and its reciprocal at table[2j + 1], for j < h and j >= count - h
+// (2 x count doubles; the others are left alone). Computed once for all the series of a
+// block, not for each group of lanes.
+inline void TriangleEdgeDivisors(std::size_t count, std::size_t h, double* table)
+{
+    if (count == 0)
+        return;
+    h = std::min(h, (count - 1) / 2);
+    const std::size_t p = h + 1;
+    const auto put = [&](std::size_t j, double b) {
+        table[2 * j] = b;
+        table[2 * j + 1] = 1.0 / b;
+    };
+    for (std::size_t j = 0; j < h; ++j)
+        put(j, TriangleWeights(j == 0 ? 1 : 2, j, h, p));
+    for (std::size_t j = count - h; j < count; ++j)
+        put(j, TriangleWeights(2, h, count - 1 - j, p));
+}
+
 // The triangular moving average of L series (weights 1 - |d| / (h + 1), the centre
 // counted twice from the second value on), kept as four running sums per lane; each mean
-// goes to emit(p, mean, value at p) in the order of p. The four sums of sixteen lanes
-// would not stay in 16 registers: the AVX2 and plain builds run it over eight. The
-// AVX-512 build widens each value once, into `ring` (RingSlots(h) x L doubles), and
-// reads it from there at its four uses: the conversions cost more than the loads.
+// goes to emit(p, mean, value at p) in the order of p. `edges` holds the divisors near
+// the ends from TriangleEdgeDivisors(count, h). The four sums of sixteen lanes would not
+// stay in 16 registers: the AVX2 and plain builds run it over eight. The AVX-512 build
+// widens each value once, into `ring` (RingSlots(h) x L doubles), and reads it from there
+// at its four uses: the conversions cost more than the loads.
 template <bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
-                                                  std::size_t h, Emit emit, double* ring = nullptr)
+                                                  std::size_t h, Emit emit, const double* edges,
+                                                  double* ring = nullptr)
 {
     if (WithoutWindow<L, D>(x, stride, count, h, [&](std::size_t j, const Lanes<L, D>& v)
                                 TRACEFX_ALWAYS_INLINE_LAMBDA { emit(j, v, v); }))
@@ -308,14 +360,17 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
                 Store(ring + (k & mask) * L + v.kWidth * i, v.v[i]);
         return v;
     };
+    const auto edge = [&](std::size_t j) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        return Divisor<D>{Splat<D>(edges[2 * j]), Splat<D>(edges[2 * j + 1])};
+    };
     const std::size_t p = h + 1;
     const double pd = static_cast<double>(p);
-    const Divisor<D> pDivisor = MakeDivisor<D>(pd);
+    const WholeDivisor<D> pDivisor = MakeWholeDivisor<D>(p);
 
     Lanes<L, D> right = {};  // the centre and the right side, weighted
     for (std::size_t d = 0; d <= h; ++d)
         right = right + Splat<D>(1.0 - static_cast<double>(d) / pd) * enter(d);
-    emit(0, Divide<kFused, L, kFinite>(right, MakeDivisor<D>(TriangleWeights(1, 0, h, p))), value(0));
+    emit(0, Divide<kFused, L, kFinite>(right, edge(0)), value(0));
 
     // The plain sums ahead (values j - 1 ... j + p - 2) and behind (values j - p - 1 ...
     // j - 3) as they stand when the centre moves to j, and the left side, weighted.
@@ -325,21 +380,12 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
         ahead = ahead + (e <= h ? value(e) : enter(e));
     Lanes<L, D> left = {};
     const D nextWeight = Splat<D>(1.0 - 1.0 / pd);
-    const std::size_t insideEnd = count > h ? count - h : 0;
-    const Divisor<D> inside = MakeDivisor<D>(TriangleWeights(2, h, h, p));
     Lanes<L, D> previous = value(0);
-    for (std::size_t j = 1; j < count; ++j) {
+    const auto step = [&](std::size_t j, const auto& divisor) TRACEFX_ALWAYS_INLINE_LAMBDA {
         const Lanes<L, D> current = value(j);
         right = (right + Divide<kFused, L, kFinite>(ahead, pDivisor)) - previous;
         left = (left - Divide<kFused, L, kFinite>(behind, pDivisor)) + nextWeight * previous;
-        const Lanes<L, D> sum = current + (right + left);
-        if (j >= h && j < insideEnd)
-            emit(j, Divide<kFused, L, kFinite>(sum, inside), current);
-        else
-            emit(j,
-                 Divide<kFused, L, kFinite>(
-                     sum, MakeDivisor<D>(TriangleWeights(2, std::min(h, j), std::min(h, count - 1 - j), p))),
-                 current);
+        emit(j, Divide<kFused, L, kFinite>(current + (right + left), divisor), current);
         if (j + p < count)
             ahead = ahead + enter(j + p);
         ahead = ahead - current;
@@ -347,7 +393,16 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
         if (j >= p)
             behind = behind - value(j - p);
         previous = current;
-    }
+    };
+    // A whole window's weights sum to p + 1.
+    const WholeDivisor<D> inside = MakeWholeDivisor<D>(p + 1);
+    std::size_t j = 1;
+    for (; j < h; ++j)
+        step(j, edge(j));
+    for (; j < count - h; ++j)
+        step(j, inside);
+    for (; j < count; ++j)
+        step(j, edge(j));
 }
 
 enum class Window { Box, Triangle };
@@ -358,48 +413,57 @@ inline constexpr std::size_t kAverageLanes = kWindow == Window::Triangle ? 8 : k
 
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
-                                        Emit emit, double* ring)
+                                        Emit emit, const double* edges, double* ring)
 {
     if constexpr (kWindow == Window::Box)
         BoxAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit);
     else
-        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit, ring);
+        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit, edges, ring);
 }
+
+// What the triangle keeps for all the groups of lanes of a block: the divisors near the
+// ends of each pass (TriangleEdgeDivisors of the high pass, then of the low pass, 2 x count
+// doubles each) and, in the AVX-512 build, the ring of RingSlots(max(highHalf, lowHalf))
+// x L doubles. The flat window needs neither.
+struct TriangleScratch {
+    const double* highEdges = nullptr;
+    const double* lowEdges = nullptr;
+    double* ring = nullptr;
+};
 
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
 // x minus its background (half-width highHalf), written at out + p * outStride;
-// background holds count x L floats. kFinite where every value of x is tame. The
-// AVX-512 build of the triangle needs a ring of RingSlots(max(highHalf, lowHalf)) x L
-// doubles.
+// background holds count x L floats. kFinite where every value of x is tame.
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename D, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::size_t count, std::size_t highHalf,
                                       std::size_t lowHalf, float* background, float* out, std::size_t outStride,
-                                      double* ring)
+                                      const TriangleScratch& triangle)
 {
     AverageLanes<kWindow, kFused, kFinite, L, D>(
         x, stride, count, highHalf,
         [&](std::size_t p, const Lanes<L, D>& mean, const Lanes<L, D>& value) TRACEFX_ALWAYS_INLINE_LAMBDA {
             StoreLanes(background + p * L, value - mean);
         },
-        ring);
+        triangle.highEdges, triangle.ring);
     AverageLanes<kWindow, kFused, kFinite, L, D>(
         background, L, count, lowHalf,
         [&](std::size_t p, const Lanes<L, D>& mean, const Lanes<L, D>&) TRACEFX_ALWAYS_INLINE_LAMBDA {
             StoreLanes(out + p * outStride, mean);
         },
-        ring);
+        triangle.lowEdges, triangle.ring);
 }
 
 template <Window kWindow, bool kFused, std::size_t L, typename D = d4, typename Value>
 TRACEFX_ALWAYS_INLINE void FirLanes(bool tame, const Value* x, std::size_t stride, std::size_t count,
                                     std::size_t highHalf, std::size_t lowHalf, float* background, float* out,
-                                    std::size_t outStride, double* ring = nullptr)
+                                    std::size_t outStride, const TriangleScratch& triangle = {})
 {
     if (tame)
-        FirLanesOf<kWindow, kFused, true, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride, ring);
+        FirLanesOf<kWindow, kFused, true, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride,
+                                                triangle);
     else
         FirLanesOf<kWindow, kFused, false, L, D>(x, stride, count, highHalf, lowHalf, background, out, outStride,
-                                                 ring);
+                                                 triangle);
 }
 
 }  // namespace tracefx::lanes

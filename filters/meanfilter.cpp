@@ -197,14 +197,14 @@ TRACEFX_ALWAYS_INLINE std::size_t WindowSums(const MeanArgs& a, const double* te
 // their windows.
 template <std::size_t kParts>
 TRACEFX_ALWAYS_INLINE std::size_t InnerMeans(const double* const terms[4], std::size_t h, float* out,
-                                             std::size_t j0, std::size_t j1, const Divisor<d4>& full)
+                                             std::size_t j0, std::size_t j1, const WholeDivisor<d4>& full)
 {
     std::size_t j = j0;
     for (; j + 4 <= j1; j += 4) {
         d4 sum = Load<d4>(terms[0] + j - h);
         for (std::size_t k = 1; k < kParts; ++k)
             sum = sum + Load<d4>(terms[k] + j - h);
-        Store(out + j, __builtin_convertvector(DivideFused(sum, full.b, full.y), f4));
+        Store(out + j, __builtin_convertvector(DivideWhole(sum, full.y, full.lo), f4));
     }
     return j;
 }
@@ -269,7 +269,7 @@ TRACEFX_ALWAYS_INLINE void MeanBody(const MeanArgs& a)
         // Samples whose window lies inside the trace: S columns each, four at a time.
         const std::size_t inner0 = std::min(h, n);
         const std::size_t inner1 = n > h ? std::max(inner0, n - h) : inner0;
-        const Divisor full = MakeDivisor(static_cast<double>(windowTraces * size));
+        const WholeDivisor full = MakeWholeDivisor(windowTraces * size);
         std::size_t j = inner0;
         if (inner0 + 4 <= inner1) {
             const double* terms[4];

@@ -5,6 +5,7 @@
 #include "cpupath.h"
 #include "filterfactory.h"
 #include "filtertesting.h"
+#include "lanekernels.h"
 #include "mediannetwork.h"
 #include "referencefilters.h"
 
@@ -697,6 +698,89 @@ TEST(FastPaths, FusedDivisionGivesTheBitsOfADivision)
         for (std::size_t i = 0; i < kCount; ++i) {
             const double want = a[i] / b[i];
             if (std::memcmp(&want, &q[i], sizeof want) != 0 && !(std::isnan(want) && std::isnan(q[i])))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u) << (wide ? "AVX-512" : "AVX2");
+    }
+}
+
+// Division by a whole count in two operations, with the reciprocal split in two: every
+// finite dividend the sums can hold, including those whose quotient lies next to a
+// midpoint between doubles or is a double itself.
+template <typename D>
+TRACEFX_ALWAYS_INLINE void DivideWholeLanesOf(const double* a, const std::size_t* b, double* q, std::size_t n)
+{
+    using namespace tracefx::lanes;
+    constexpr std::size_t kWidth = sizeof(D) / sizeof(double);
+    for (std::size_t i = 0; i + kWidth <= n; i += kWidth) {
+        D y, lo;
+        for (std::size_t k = 0; k < kWidth; ++k) {
+            const WholeDivisor<D> d = MakeWholeDivisor<D>(b[i + k]);
+            y[k] = d.y[0];
+            lo[k] = d.lo[0];
+        }
+        Store(q + i, DivideWhole(Load<D>(a + i), y, lo));
+    }
+}
+
+TRACEFX_AVX2 void DivideWholeLanes(const double* a, const std::size_t* b, double* q, std::size_t n)
+{
+    DivideWholeLanesOf<tracefx::lanes::d4>(a, b, q, n);
+}
+
+TRACEFX_AVX512 void DivideWholeLanes512(const double* a, const std::size_t* b, double* q, std::size_t n)
+{
+    DivideWholeLanesOf<tracefx::lanes::d8>(a, b, q, n);
+}
+
+TEST(FastPaths, DivisionByAWholeCountGivesTheBitsOfADivision)
+{
+    if (!tracefx::CpuHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+    Random r(5151);
+    constexpr std::size_t kCount = 1 << 18;
+    std::vector<double> a(kCount), q(kCount);
+    std::vector<std::size_t> b(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        // Window counts and weights' sums of every filter, powers of two, a few large ones.
+        const int kind = r.Below(8);
+        b[i] = kind == 0 ? std::size_t{1} << r.Below(20)
+             : kind == 1 ? 1 + static_cast<std::size_t>(r.Next() % 1000000)
+                         : 1 + static_cast<std::size_t>(r.Below(1200));
+        const double bd = static_cast<double>(b[i]);
+        switch (i % 5) {
+        case 0:  // sums of whole numbers
+            a[i] = static_cast<double>(static_cast<std::int64_t>(r.Next() >> 10) - (std::int64_t{1} << 42));
+            break;
+        case 1:  // sums of floats of any size
+            a[i] = std::ldexp(r.Unit() * 2.0 - 1.0, r.Below(300) - 150);
+            break;
+        case 2: {  // a quotient that is a double, and its neighbours
+            const double m = std::ldexp(1.0 + std::floor(r.Unit() * 1048576.0) / 1048576.0, r.Below(60) - 30);
+            a[i] = std::nextafter(m * bd, r.Below(3) == 0 ? 0.0 : r.Below(2) ? 1e300 : -1e300);
+            break;
+        }
+        case 3: {  // next to a midpoint between two doubles
+            const double m = std::ldexp(1.0 + r.Unit(), r.Below(60) - 30);
+            const long double mid = static_cast<long double>(m) + (std::nextafter(m, 2.0 * m) - m) / 2.0L;
+            const double near = static_cast<double>(mid * static_cast<long double>(bd));
+            a[i] = std::nextafter(near, r.Below(2) ? 0.0 : 1e300) * (r.Below(2) ? 1.0 : -1.0);
+            break;
+        }
+        default:
+            a[i] = r.Below(50) == 0 ? 0.0 : (r.Unit() - 0.5) * std::ldexp(1.0, r.Below(70));
+            break;
+        }
+    }
+    for (const bool wide : {false, true}) {
+        if (wide && !tracefx::CpuHasAvx512())
+            continue;
+        std::fill(q.begin(), q.end(), 0.0);
+        (wide ? DivideWholeLanes512 : DivideWholeLanes)(a.data(), b.data(), q.data(), kCount);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < kCount; ++i) {
+            const double want = a[i] / static_cast<double>(b[i]);
+            if (std::memcmp(&want, &q[i], sizeof want) != 0)
                 ++wrong;
         }
         EXPECT_EQ(wrong, 0u) << (wide ? "AVX-512" : "AVX2");

@@ -24,9 +24,6 @@ void SetHigh(CFilter* owner, const void* value)
 using namespace tracefx::lanes;
 
 struct FirArgs {
-    const float* src;
-    float* dst;
-    std::size_t traces;
     std::size_t n;
     std::size_t highHalf;
     std::size_t lowHalf;
@@ -36,29 +33,27 @@ struct FirArgs {
     TriangleScratch triangle;
 };
 
-// L traces at a time, each through both passes in its own lane.
-template <Window kWindow, bool kFused, std::size_t L = kAverageLanes<kWindow, kFused>, typename D = d4>
-TRACEFX_ALWAYS_INLINE void FirBody(const FirArgs& a)
+// Both passes over the L traces in a.lanes, into a.out: one function for each window and
+// build, whatever the samples are.
+using Group = void (*)(bool tame, const FirArgs& a);
+
+template <Window kWindow, bool kFused, std::size_t L, typename D>
+TRACEFX_ALWAYS_INLINE void FirGroup(bool tame, const FirArgs& a)
 {
-    for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
-        const std::size_t count = std::min(L, a.traces - t0);
-        const bool tame = ToLanes<kFused, L>(a.src + t0 * a.n, a.n, count, a.lanes);
-        FirLanes<kWindow, kFused, L, D>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L,
-                                        a.triangle);
-        FromLanes<kFused, L>(a.out, a.n, count, a.dst + t0 * a.n);
-    }
+    FirLanes<kWindow, kFused, L, D>(tame, a.lanes, L, a.n, a.highHalf, a.lowHalf, a.background, a.out, L,
+                                    a.triangle);
 }
 
 template <Window kWindow>
-void FirPlain(const FirArgs& a)
+void FirGroupPlain(bool tame, const FirArgs& a)
 {
-    FirBody<kWindow, false>(a);
+    FirGroup<kWindow, false, kAverageLanes<kWindow, false>, d4>(tame, a);
 }
 
 template <Window kWindow>
-TRACEFX_AVX2 void FirAvx2(const FirArgs& a)
+TRACEFX_AVX2 void FirGroupAvx2(bool tame, const FirArgs& a)
 {
-    FirBody<kWindow, true>(a);
+    FirGroup<kWindow, true, kAverageLanes<kWindow, true>, d4>(tame, a);
 }
 
 // The triangle's four running sums of sixteen lanes, in vectors of eight, fit in the 32
@@ -66,9 +61,33 @@ TRACEFX_AVX2 void FirAvx2(const FirArgs& a)
 // halve.
 constexpr std::size_t kTriangleAvx512Lanes = 16;
 
-TRACEFX_AVX512 void TriangleAvx512(const FirArgs& a)
+TRACEFX_AVX512 void TriangleGroupAvx512(bool tame, const FirArgs& a)
 {
-    FirBody<Window::Triangle, true, kTriangleAvx512Lanes, d8>(a);
+    FirGroup<Window::Triangle, true, kTriangleAvx512Lanes, d8>(tame, a);
+}
+
+// The traces L at a time into the lanes (converted there from samples of the block),
+// through `group`, and back (stored there as the block's samples).
+template <bool kFused, std::size_t L, typename In, typename Out>
+TRACEFX_ALWAYS_INLINE void FirTraces(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
+{
+    for (std::size_t t0 = 0; t0 < traces; t0 += L) {
+        const std::size_t count = std::min(L, traces - t0);
+        group(ToLanes<kFused, L>(src + t0 * a.n, a.n, count, a.lanes), a);
+        FromLanes<kFused, L>(a.out, a.n, count, dst + t0 * a.n);
+    }
+}
+
+template <std::size_t L, typename In, typename Out>
+void FirTracesPlain(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
+{
+    FirTraces<false, L>(src, dst, traces, a, group);
+}
+
+template <std::size_t L, typename In, typename Out>
+TRACEFX_AVX2 void FirTracesAvx2(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
+{
+    FirTraces<true, L>(src, dst, traces, a, group);
 }
 
 }  // namespace
@@ -106,7 +125,8 @@ std::size_t CFIRFilter::HalfWidth(int length)
     return length > 1 ? static_cast<std::size_t>(length / 2) : 0;
 }
 
-bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInfo* info, bool triangular) const
+template <typename In, typename Out>
+bool CFIRFilter::ApplyAlongTraces(const In* src, Out* dst, const MeasureInfo* info, bool triangular) const
 {
     if (BlockSize(info) == 0)
         return true;
@@ -115,28 +135,45 @@ bool CFIRFilter::ApplyAlongTraces(const float* src, float* dst, const MeasureInf
     const std::size_t size = n * tracefx::lanes::kMostLanes;
     // Every value is written before it is read.
     const std::unique_ptr<float[]> lanes(new float[3 * size]);
-    FirArgs args{src,  dst, traces, n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size,
-                 lanes.get() + 2 * size, {}};
+    FirArgs args{n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size, lanes.get() + 2 * size,
+                 {}};
     if (!triangular) {
-        tracefx::UseAvx2() ? FirAvx2<Window::Box>(args) : FirPlain<Window::Box>(args);
+        if (tracefx::UseAvx2())
+            FirTracesAvx2<kAverageLanes<Window::Box, true>>(src, dst, traces, args, FirGroupAvx2<Window::Box>);
+        else
+            FirTracesPlain<kAverageLanes<Window::Box, false>>(src, dst, traces, args, FirGroupPlain<Window::Box>);
         return true;
     }
-    const std::unique_ptr<double[]> edges(new double[4 * n]);
-    TriangleEdgeDivisors(n, args.highHalf, edges.get());
-    TriangleEdgeDivisors(n, args.lowHalf, edges.get() + 2 * n);
-    args.triangle.highEdges = edges.get();
-    args.triangle.lowEdges = edges.get() + 2 * n;
+    const std::size_t tableSize = TriangleTableSize(n);
+    const std::unique_ptr<double[]> tables(new double[2 * tableSize]);
+    TriangleTables(n, args.highHalf, tables.get());
+    TriangleTables(n, args.lowHalf, tables.get() + tableSize);
+    args.triangle.highTable = tables.get();
+    args.triangle.lowTable = tables.get() + tableSize;
     if (tracefx::UseAvx512()) {
         // A triangle's half-width is cut to fit the trace.
         const std::size_t half = std::min(std::max(args.highHalf, args.lowHalf), (n - 1) / 2);
         const std::unique_ptr<double[]> ring(new double[RingSlots(half) * kTriangleAvx512Lanes]);
         args.triangle.ring = ring.get();
-        TriangleAvx512(args);
+        FirTracesAvx2<kTriangleAvx512Lanes>(src, dst, traces, args, TriangleGroupAvx512);
+    } else if (tracefx::UseAvx2()) {
+        FirTracesAvx2<kAverageLanes<Window::Triangle, true>>(src, dst, traces, args,
+                                                              FirGroupAvx2<Window::Triangle>);
     } else {
-        tracefx::UseAvx2() ? FirAvx2<Window::Triangle>(args) : FirPlain<Window::Triangle>(args);
+        FirTracesPlain<kAverageLanes<Window::Triangle, false>>(src, dst, traces, args,
+                                                                FirGroupPlain<Window::Triangle>);
     }
     return true;
 }
+
+// From and to floats, and the filter list's own conversions from and to its samples.
+template bool CFIRFilter::ApplyAlongTraces(const float*, float*, const MeasureInfo*, bool) const;
+template bool CFIRFilter::ApplyAlongTraces(const short*, float*, const MeasureInfo*, bool) const;
+template bool CFIRFilter::ApplyAlongTraces(const int*, float*, const MeasureInfo*, bool) const;
+template bool CFIRFilter::ApplyAlongTraces(const float*, short*, const MeasureInfo*, bool) const;
+template bool CFIRFilter::ApplyAlongTraces(const float*, int*, const MeasureInfo*, bool) const;
+template bool CFIRFilter::ApplyAlongTraces(const short*, short*, const MeasureInfo*, bool) const;
+template bool CFIRFilter::ApplyAlongTraces(const int*, int*, const MeasureInfo*, bool) const;
 
 bool CFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
 {

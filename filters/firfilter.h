@@ -24,11 +24,13 @@ public:
     // The half-width of a window length; none for lengths below 2.
     static std::size_t HalfWidth(int length);
 
+    // The two passes along every trace, with flat windows (clipped at both ends, kept as
+    // running sums) or triangular ones. Besides floats, src can be 16- or 32-bit samples
+    // of a block and dst samples to store the result in, both converted as the filter list
+    // converts its samples: the list leaves these conversions to the filter.
+    template <typename In, typename Out>
+    bool ApplyAlongTraces(const In* src, Out* dst, const MeasureInfo* info, bool triangular) const;
+
     int m_nLow = 5;    // low-pass window length in samples
     int m_nHigh = 15;  // background-removal window length in samples
-
-protected:
-    // The two passes along every trace, with flat windows (clipped at both ends, kept as
-    // running sums) or triangular ones.
-    bool ApplyAlongTraces(const float* src, float* dst, const MeasureInfo* info, bool triangular) const;
 };

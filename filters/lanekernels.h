@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace tracefx::lanes {
 
@@ -166,14 +167,74 @@ TRACEFX_ALWAYS_INLINE void Transpose8(f8 r[8])
     }
 }
 
-// Traces t0 ... t0 + count - 1 (count <= L) of n samples side by side in lanes:
+typedef short s8 __attribute__((vector_size(16)));
+
+// Samples as floats: 16-bit ones exactly, 32-bit ones rounded to the nearest.
+template <typename Sample>
+TRACEFX_ALWAYS_INLINE f8 LoadAsFloats(const Sample* p)
+{
+    if constexpr (sizeof(Sample) == 2)
+        return __builtin_convertvector(__builtin_convertvector(Load<s8>(p), i8), f8);
+    else if constexpr (std::is_same_v<Sample, int>)
+        return __builtin_convertvector(Load<i8>(p), f8);
+    else
+        return Load<f8>(p);
+}
+
+// Floats stored as samples the way the filter list stores its results: NaN as 0, clamped
+// to the samples' range and truncated toward zero; for 32-bit samples 2^31 and above
+// become the largest int (2147483520 is the largest float below 2^31).
+TRACEFX_ALWAYS_INLINE void StoreAsSample(float* p, float v)
+{
+    *p = v;
+}
+
+TRACEFX_ALWAYS_INLINE void StoreAsSample(short* p, float v)
+{
+    v = v == v ? v : 0.0f;
+    v = v < -32768.0f ? -32768.0f : v;
+    v = v > 32767.0f ? 32767.0f : v;
+    *p = static_cast<short>(static_cast<int>(v));
+}
+
+TRACEFX_ALWAYS_INLINE void StoreAsSample(int* p, float v)
+{
+    float c = v == v ? v : 0.0f;
+    c = c < -2147483648.0f ? -2147483648.0f : c;
+    c = c > 2147483520.0f ? 2147483520.0f : c;
+    *p = v >= 2147483648.0f ? 2147483647 : static_cast<int>(c);
+}
+
+TRACEFX_ALWAYS_INLINE void StoreAsSamples(float* p, f8 v)
+{
+    Store(p, v);
+}
+
+TRACEFX_ALWAYS_INLINE void StoreAsSamples(short* p, f8 v)
+{
+    v = v == v ? v : f8{};
+    v = v < Splat<f8>(-32768.0f) ? Splat<f8>(-32768.0f) : v;
+    v = v > Splat<f8>(32767.0f) ? Splat<f8>(32767.0f) : v;
+    Store(p, __builtin_convertvector(__builtin_convertvector(v, i8), s8));
+}
+
+TRACEFX_ALWAYS_INLINE void StoreAsSamples(int* p, f8 v)
+{
+    f8 c = v == v ? v : f8{};
+    c = c < Splat<f8>(-2147483648.0f) ? Splat<f8>(-2147483648.0f) : c;
+    c = c > Splat<f8>(2147483520.0f) ? Splat<f8>(2147483520.0f) : c;
+    Store(p, v >= Splat<f8>(2147483648.0f) ? Splat<i8>(2147483647) : __builtin_convertvector(c, i8));
+}
+
+// Traces t0 ... t0 + count - 1 (count <= L) of n samples side by side in lanes, as floats:
 // lanes[p * L + k] = sample p of trace t0 + k; lanes without a trace hold zeros. The AVX2
 // build transposes blocks of 8 x 8; without its shuffles, value by value is faster. True
-// when every value is tame (below 2^80 in magnitude); the plain build, which divides, does
-// not look and says false.
-template <bool kFused, std::size_t L>
-TRACEFX_ALWAYS_INLINE bool ToLanes(const float* traces, std::size_t n, std::size_t count, float* lanes)
+// when every value is tame (below 2^80 in magnitude, as 16- and 32-bit samples always
+// are); the plain build, which divides, does not look and says false.
+template <bool kFused, std::size_t L, typename Sample>
+TRACEFX_ALWAYS_INLINE bool ToLanes(const Sample* traces, std::size_t n, std::size_t count, float* lanes)
 {
+    constexpr bool kLook = kFused && std::is_same_v<Sample, float>;
     std::size_t p = 0;
     i8 most = {};  // the largest magnitude's bits
     if constexpr (kFused) {
@@ -186,9 +247,11 @@ TRACEFX_ALWAYS_INLINE bool ToLanes(const float* traces, std::size_t n, std::size
                 // becomes a slow string store).
                 f8 r[8];
                 for (std::size_t k = 0; k < 8; ++k) {
-                    r[k] = k0 + k < count ? Load<f8>(traces + (k0 + k) * n + p) : f8{};
-                    const i8 bits = reinterpret_cast<i8>(r[k]) & Splat<i8>(0x7FFFFFFF);
-                    most = most > bits ? most : bits;
+                    r[k] = k0 + k < count ? LoadAsFloats(traces + (k0 + k) * n + p) : f8{};
+                    if constexpr (kLook) {
+                        const i8 bits = reinterpret_cast<i8>(r[k]) & Splat<i8>(0x7FFFFFFF);
+                        most = most > bits ? most : bits;
+                    }
                 }
                 Transpose8(r);
                 for (std::size_t q = 0; q < 8; ++q)
@@ -197,9 +260,9 @@ TRACEFX_ALWAYS_INLINE bool ToLanes(const float* traces, std::size_t n, std::size
     }
     for (; p < n; ++p)
         for (std::size_t k = 0; k < L; ++k) {
-            const float v = k < count ? traces[k * n + p] : 0.0f;
+            const float v = k < count ? static_cast<float>(traces[k * n + p]) : 0.0f;
             lanes[p * L + k] = v;
-            if constexpr (kFused) {
+            if constexpr (kLook) {
                 int bits;
                 std::memcpy(&bits, &v, sizeof bits);
                 most[0] = std::max(most[0], bits & 0x7FFFFFFF);
@@ -213,9 +276,10 @@ TRACEFX_ALWAYS_INLINE bool ToLanes(const float* traces, std::size_t n, std::size
     return largest < kTameBits;
 }
 
-// The other way: the first `count` lanes back into traces.
-template <bool kFused, std::size_t L>
-TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::size_t count, float* traces)
+// The other way: the first `count` lanes back into traces, stored as samples by
+// StoreAsSample.
+template <bool kFused, std::size_t L, typename Sample>
+TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::size_t count, Sample* traces)
 {
     std::size_t p = 0;
     if constexpr (kFused) {
@@ -228,12 +292,12 @@ TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::siz
                     r[q] = Load<f8>(lanes + (p + q) * L + k0);
                 Transpose8(r);
                 for (std::size_t k = k0; k < count && k < k0 + 8; ++k)
-                    Store(traces + k * n + p, r[k - k0]);
+                    StoreAsSamples(traces + k * n + p, r[k - k0]);
             }
     }
     for (std::size_t k = 0; k < count; ++k)
         for (std::size_t q = p; q < n; ++q)
-            traces[k * n + q] = lanes[q * L + k];
+            StoreAsSample(traces + k * n + q, lanes[q * L + k]);
 }
 
 // Cuts the half-width h of a moving average to the longest centred window that fits the
@@ -304,20 +368,28 @@ inline std::size_t RingSlots(std::size_t h)
     return slots;
 }
 
-// The divisors of a triangle's means (half-width h, cut as the average cuts it) over a
-// series of `count` values where an end of the series cuts the window: the weights' sum
-// of mean j at table[2j] and its reciprocal at table[2j + 1], for j < h and j >= count - h
-// (2 x count doubles; the others are left alone). Computed once for all the series of a
-// block, not for each group of lanes.
-inline void TriangleEdgeDivisors(std::size_t count, std::size_t h, double* table)
+// The doubles TriangleTables fills for a series of `count` values.
+inline std::size_t TriangleTableSize(std::size_t count)
+{
+    return 3 * count;
+}
+
+// What a triangle (half-width h, cut as the average cuts it) over series of `count`
+// values computes the same for every series, once for all the series of a block: its
+// weights 1 - d / (h + 1) at table[d] for d = 0 ... h, and, where an end of the series
+// cuts the window (j < h and j >= count - h), the weights' sum of mean j at
+// table[count + 2j] and its reciprocal at table[count + 2j + 1]. The rest is left alone.
+inline void TriangleTables(std::size_t count, std::size_t h, double* table)
 {
     if (count == 0)
         return;
     h = std::min(h, (count - 1) / 2);
     const std::size_t p = h + 1;
+    for (std::size_t d = 0; d <= h; ++d)
+        table[d] = 1.0 - static_cast<double>(d) / static_cast<double>(p);
     const auto put = [&](std::size_t j, double b) {
-        table[2 * j] = b;
-        table[2 * j + 1] = 1.0 / b;
+        table[count + 2 * j] = b;
+        table[count + 2 * j + 1] = 1.0 / b;
     };
     for (std::size_t j = 0; j < h; ++j)
         put(j, TriangleWeights(j == 0 ? 1 : 2, j, h, p));
@@ -327,14 +399,14 @@ inline void TriangleEdgeDivisors(std::size_t count, std::size_t h, double* table
 
 // The triangular moving average of L series (weights 1 - |d| / (h + 1), the centre
 // counted twice from the second value on), kept as four running sums per lane; each mean
-// goes to emit(p, mean, value at p) in the order of p. `edges` holds the divisors near
-// the ends from TriangleEdgeDivisors(count, h). The four sums of sixteen lanes would not
+// goes to emit(p, mean, value at p) in the order of p, from the weights and divisors of
+// TriangleTables(count, h) in `table`. The four sums of sixteen lanes would not
 // stay in 16 registers: the AVX2 and plain builds run it over eight. The AVX-512 build
 // widens each value once, into `ring` (RingSlots(h) x L doubles), and reads it from there
 // at its four uses: the conversions cost more than the loads.
 template <bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
-                                                  std::size_t h, Emit emit, const double* edges,
+                                                  std::size_t h, Emit emit, const double* table,
                                                   double* ring = nullptr)
 {
     if (WithoutWindow<L, D>(x, stride, count, h, [&](std::size_t j, const Lanes<L, D>& v)
@@ -361,15 +433,14 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
         return v;
     };
     const auto edge = [&](std::size_t j) TRACEFX_ALWAYS_INLINE_LAMBDA {
-        return Divisor<D>{Splat<D>(edges[2 * j]), Splat<D>(edges[2 * j + 1])};
+        return Divisor<D>{Splat<D>(table[count + 2 * j]), Splat<D>(table[count + 2 * j + 1])};
     };
     const std::size_t p = h + 1;
-    const double pd = static_cast<double>(p);
     const WholeDivisor<D> pDivisor = MakeWholeDivisor<D>(p);
 
     Lanes<L, D> right = {};  // the centre and the right side, weighted
     for (std::size_t d = 0; d <= h; ++d)
-        right = right + Splat<D>(1.0 - static_cast<double>(d) / pd) * enter(d);
+        right = right + Splat<D>(table[d]) * enter(d);
     emit(0, Divide<kFused, L, kFinite>(right, edge(0)), value(0));
 
     // The plain sums ahead (values j - 1 ... j + p - 2) and behind (values j - p - 1 ...
@@ -379,7 +450,7 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
     for (std::size_t e = 1; e <= std::min(p, count - 1); ++e)
         ahead = ahead + (e <= h ? value(e) : enter(e));
     Lanes<L, D> left = {};
-    const D nextWeight = Splat<D>(1.0 - 1.0 / pd);
+    const D nextWeight = Splat<D>(table[1]);
     Lanes<L, D> previous = value(0);
     const auto step = [&](std::size_t j, const auto& divisor) TRACEFX_ALWAYS_INLINE_LAMBDA {
         const Lanes<L, D> current = value(j);
@@ -413,21 +484,20 @@ inline constexpr std::size_t kAverageLanes = kWindow == Window::Triangle ? 8 : k
 
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
-                                        Emit emit, const double* edges, double* ring)
+                                        Emit emit, const double* table, double* ring)
 {
     if constexpr (kWindow == Window::Box)
         BoxAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit);
     else
-        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit, edges, ring);
+        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit, table, ring);
 }
 
-// What the triangle keeps for all the groups of lanes of a block: the divisors near the
-// ends of each pass (TriangleEdgeDivisors of the high pass, then of the low pass, 2 x count
-// doubles each) and, in the AVX-512 build, the ring of RingSlots(max(highHalf, lowHalf))
-// x L doubles. The flat window needs neither.
+// What the triangle keeps for all the groups of lanes of a block: the tables of each pass
+// (TriangleTables of the high pass and of the low pass) and, in the AVX-512 build, the
+// ring of RingSlots(max(highHalf, lowHalf)) x L doubles. The flat window needs neither.
 struct TriangleScratch {
-    const double* highEdges = nullptr;
-    const double* lowEdges = nullptr;
+    const double* highTable = nullptr;
+    const double* lowTable = nullptr;
     double* ring = nullptr;
 };
 
@@ -444,13 +514,13 @@ TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::s
         [&](std::size_t p, const Lanes<L, D>& mean, const Lanes<L, D>& value) TRACEFX_ALWAYS_INLINE_LAMBDA {
             StoreLanes(background + p * L, value - mean);
         },
-        triangle.highEdges, triangle.ring);
+        triangle.highTable, triangle.ring);
     AverageLanes<kWindow, kFused, kFinite, L, D>(
         background, L, count, lowHalf,
         [&](std::size_t p, const Lanes<L, D>& mean, const Lanes<L, D>&) TRACEFX_ALWAYS_INLINE_LAMBDA {
             StoreLanes(out + p * outStride, mean);
         },
-        triangle.lowEdges, triangle.ring);
+        triangle.lowTable, triangle.ring);
 }
 
 template <Window kWindow, bool kFused, std::size_t L, typename D = d4, typename Value>

@@ -293,6 +293,22 @@ bool StripRunner::IsCheap(const Step& step)
     return type == typeid(CDCFilter) || type == typeid(CThresholdFilter) || type == typeid(CCustomGainFilter);
 }
 
+bool StripRunner::TakesSamples(const Step& step)
+{
+    // The FIR filters convert the block's samples in the transposes they make anyway.
+    return step.kind == Kind::PerTrace &&
+           (typeid(*step.filter) == typeid(CFIRFilter) || typeid(*step.filter) == typeid(CTriangularFIRFilter));
+}
+
+template <typename In, typename Out>
+void StripRunner::ApplyAlongTraces(const Step& step, const In* src, Out* dst, std::size_t traces) const
+{
+    MeasureInfo part = m_info;
+    part.traces = static_cast<int>(traces);
+    static_cast<const CFIRFilter*>(step.filter)
+        ->ApplyAlongTraces(src, dst, &part, typeid(*step.filter) == typeid(CTriangularFIRFilter));
+}
+
 bool StripRunner::ReserveStrip(std::size_t values)
 {
     if (values <= m_stripSize)
@@ -344,14 +360,29 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         std::size_t lo = s > halo ? s - halo : 0;
         std::size_t hi = std::min(traces, e + halo);
         const float* cur = nullptr;
+        // The first step reads the samples itself, and the last one writes them.
+        const bool fromSamples = in.buffer < 0 && !steps.empty() && TakesSamples(steps.front());
+        const bool toSamples = out.samples && !store && !steps.empty() && TakesSamples(steps.back());
+        if (fromSamples && toSamples && steps.size() == 1) {
+            ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + s * n,
+                             static_cast<Sample*>(out.samples) + s * n, e - s);
+            continue;
+        }
+        std::size_t k0 = 0;
         if (in.buffer >= 0) {
             cur = m_full[in.buffer].get() + lo * n;
+        } else if (fromSamples) {
+            float* target = steps.size() == 1 && store ? store + lo * n : strip[0];
+            ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + lo * n, target, hi - lo);
+            cur = target;
+            k0 = 1;
         } else {
             float* target = steps.empty() && store ? store + lo * n : strip[0];
             ToFloats(static_cast<const Sample*>(in.samples) + lo * n, target, (hi - lo) * n);
             cur = target;
         }
-        for (std::size_t k = 0; k < steps.size(); ++k) {
+        const std::size_t kEnd = toSamples ? steps.size() - 1 : steps.size();
+        for (std::size_t k = k0; k < kEnd; ++k) {
             const Step& step = steps[k];
             std::size_t nlo = lo;
             std::size_t nhi = hi;
@@ -400,7 +431,9 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
             if (a < b)
                 CDelMeanFilter::AddTraces(cur + (a - lo) * n, n, b - a, out.mean);
         }
-        if (out.samples)
+        if (toSamples)
+            ApplyAlongTraces(steps.back(), part, static_cast<Sample*>(out.samples) + s * n, e - s);
+        else if (out.samples)
             FromFloats(part, static_cast<Sample*>(out.samples) + s * n, (e - s) * n);
     }
     return true;

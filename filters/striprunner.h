@@ -35,6 +35,11 @@ private:
 
     static Kind KindOf(const CFilter& filter);
     static bool IsCheap(const Step& step);
+    // Whether the step's filter reads and writes the block's samples itself.
+    static bool TakesSamples(const Step& step);
+    // Such a step over `traces` traces.
+    template <typename In, typename Out>
+    void ApplyAlongTraces(const Step& step, const In* src, Out* dst, std::size_t traces) const;
 
     template <typename Sample>
     bool RunPass(const Input& in, const std::vector<Step>& steps, std::size_t first, std::size_t end, Output& out);

@@ -810,37 +810,58 @@ TEST(FastPaths, ClampsLikeTheReferenceOnEveryPath)
         }
         std::vector<float> m_values;
     };
-    for (const tracefx::CpuPath path : CpuPaths()) {
-        CpuPathScope scope(path);
-        CFilterManager fast;
-        CFilterManager slow;
-        const std::size_t count = sizeof values / sizeof values[0];
-        fast.Add(new CValuesFilter(values, count));
-        slow.Add(new CValuesFilter(values, count));
-        const MeasureInfo info = MakeInfo(29, 3);
-        const std::vector<short> src16(29 * 3, 0);
-        std::vector<short> got16(src16.size()), want16(src16.size());
-        ASSERT_TRUE(fast.Apply(src16.data(), got16.data(), &info));
-        reference::ApplyList(slow, src16.data(), want16.data(), info);
-        EXPECT_EQ(got16, want16) << PathName(path);
-        const std::vector<int> src32(29 * 3, 0);
-        std::vector<int> got32(src32.size()), want32(src32.size());
-        ASSERT_TRUE(fast.Apply32(src32.data(), got32.data(), &info));
-        reference::ApplyList(slow, src32.data(), want32.data(), info);
-        EXPECT_EQ(got32, want32) << PathName(path);
+    // The FIR filters store their results as samples themselves: after the values, and
+    // alone over extremes of the samples, with windows short enough to overshoot them.
+    const auto shortWindows = [](CFIRFilter* fir) {
+        fir->m_nLow = 1;
+        fir->m_nHigh = 3;
+        return fir;
+    };
+    const std::function<CFilter*()> tails[] = {nullptr, [&] { return shortWindows(new CFIRFilter); },
+                                               [&] { return shortWindows(new CTriangularFIRFilter); }};
+    for (const tracefx::CpuPath path : CpuPaths())
+        for (const auto& tail : tails) {
+            CpuPathScope scope(path);
+            CFilterManager fast;
+            CFilterManager slow;
+            const std::size_t count = sizeof values / sizeof values[0];
+            fast.Add(new CValuesFilter(values, count));
+            slow.Add(new CValuesFilter(values, count));
+            if (tail) {
+                fast.Add(tail());
+                slow.Add(tail());
+            }
+            const MeasureInfo info = MakeInfo(29, 3);
+            const std::vector<short> src16(29 * 3, 0);
+            std::vector<short> got16(src16.size()), want16(src16.size());
+            ASSERT_TRUE(fast.Apply(src16.data(), got16.data(), &info));
+            reference::ApplyList(slow, src16.data(), want16.data(), info);
+            EXPECT_EQ(got16, want16) << PathName(path);
+            const std::vector<int> src32(29 * 3, 0);
+            std::vector<int> got32(src32.size()), want32(src32.size());
+            ASSERT_TRUE(fast.Apply32(src32.data(), got32.data(), &info));
+            reference::ApplyList(slow, src32.data(), want32.data(), info);
+            EXPECT_EQ(got32, want32) << PathName(path);
 
-        // A list whose only filter is disabled: 32-bit samples through float and back,
-        // the extremes of the range and values a float cannot hold among them.
-        fast.GetAt(0)->m_bEnabled = slow.GetAt(0)->m_bEnabled = 0;
-        std::vector<int> samples32(29 * 3);
-        for (std::size_t i = 0; i < samples32.size(); ++i) {
-            const int extremes[] = {INT_MAX, INT_MIN, 16777217, -16777217, INT_MAX - 64, 0, -1, 2147483520};
-            samples32[i] = extremes[i % 8] - static_cast<int>(i % 3) * (i % 8 == 1 ? -1 : 1);
+            // The values filter disabled: 32-bit samples through float and back (and through
+            // the FIR filter), the extremes of the range and values a float cannot hold among
+            // them.
+            fast.GetAt(0)->m_bEnabled = slow.GetAt(0)->m_bEnabled = 0;
+            std::vector<int> samples32(29 * 3);
+            for (std::size_t i = 0; i < samples32.size(); ++i) {
+                const int extremes[] = {INT_MAX, INT_MIN, 16777217, -16777217, INT_MAX - 64, 0, -1, 2147483520};
+                samples32[i] = extremes[i % 8] - static_cast<int>(i % 3) * (i % 8 == 1 ? -1 : 1);
+            }
+            ASSERT_TRUE(fast.Apply32(samples32.data(), got32.data(), &info));
+            reference::ApplyList(slow, samples32.data(), want32.data(), info);
+            EXPECT_EQ(got32, want32) << "disabled, " << (tail ? fast.GetAt(1)->GetName() : "") << PathName(path);
+            std::vector<short> samples16(29 * 3);
+            for (std::size_t i = 0; i < samples16.size(); ++i)
+                samples16[i] = static_cast<short>(i % 2 ? 32767 - static_cast<int>(i % 3) : -32768);
+            ASSERT_TRUE(fast.Apply(samples16.data(), got16.data(), &info));
+            reference::ApplyList(slow, samples16.data(), want16.data(), info);
+            EXPECT_EQ(got16, want16) << "disabled, " << (tail ? fast.GetAt(1)->GetName() : "") << PathName(path);
         }
-        ASSERT_TRUE(fast.Apply32(samples32.data(), got32.data(), &info));
-        reference::ApplyList(slow, samples32.data(), want32.data(), info);
-        EXPECT_EQ(got32, want32) << "disabled, " << PathName(path);
-    }
 }
 
 }  // namespace

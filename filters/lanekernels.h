@@ -81,6 +81,15 @@ TRACEFX_ALWAYS_INLINE Lanes<L, D> operator*(D a, const Lanes<L, D>& b)
     return r;
 }
 
+template <std::size_t L, typename D>
+TRACEFX_ALWAYS_INLINE Lanes<L, D> operator*(double a, const Lanes<L, D>& b)
+{
+    Lanes<L, D> r;
+    for (std::size_t k = 0; k < b.kVectors; ++k)
+        r.v[k] = a * b.v[k];
+    return r;
+}
+
 // A divisor b > 0 in every lane, with 1 / b correctly rounded.
 template <typename D = d4>
 struct Divisor {
@@ -102,6 +111,30 @@ TRACEFX_ALWAYS_INLINE Lanes<L, D> Divide(const Lanes<L, D>& a, const Divisor<D>&
             r.v[k] = DivideFused(a.v[k], d.b, d.y);
         else
             r.v[k] = a.v[k] / d.b;
+    }
+    return r;
+}
+
+// A divisor b > 0 read from a table in the loop: as scalars, which the vector operations
+// broadcast (a vector built from them lane by lane costs more than the division).
+struct ScalarDivisor {
+    double b;
+    double y;
+};
+
+template <bool kFused, std::size_t L, bool kFinite = false, typename D>
+TRACEFX_ALWAYS_INLINE Lanes<L, D> Divide(const Lanes<L, D>& a, const ScalarDivisor& d)
+{
+    Lanes<L, D> r;
+    for (std::size_t k = 0; k < a.kVectors; ++k) {
+        if constexpr (kFused) {
+            // Subtracting a zero vector broadcasts them, and keeps them as they are.
+            const D b = d.b - D{};
+            const D y = d.y - D{};
+            r.v[k] = kFinite ? DivideFusedFinite(a.v[k], b, y) : DivideFused(a.v[k], b, y);
+        } else {
+            r.v[k] = a.v[k] / d.b;
+        }
     }
     return r;
 }
@@ -433,14 +466,14 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
         return v;
     };
     const auto edge = [&](std::size_t j) TRACEFX_ALWAYS_INLINE_LAMBDA {
-        return Divisor<D>{Splat<D>(table[count + 2 * j]), Splat<D>(table[count + 2 * j + 1])};
+        return ScalarDivisor{table[count + 2 * j], table[count + 2 * j + 1]};
     };
     const std::size_t p = h + 1;
     const WholeDivisor<D> pDivisor = MakeWholeDivisor<D>(p);
 
     Lanes<L, D> right = {};  // the centre and the right side, weighted
     for (std::size_t d = 0; d <= h; ++d)
-        right = right + Splat<D>(table[d]) * enter(d);
+        right = right + table[d] * enter(d);
     emit(0, Divide<kFused, L, kFinite>(right, edge(0)), value(0));
 
     // The plain sums ahead (values j - 1 ... j + p - 2) and behind (values j - p - 1 ...

@@ -364,9 +364,10 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         const bool fromSamples = in.buffer < 0 && !steps.empty() && TakesSamples(steps.front());
         const bool toSamples = out.samples && !store && !steps.empty() && TakesSamples(steps.back());
         if (fromSamples && toSamples && steps.size() == 1) {
-            ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + s * n,
-                             static_cast<Sample*>(out.samples) + s * n, e - s);
-            continue;
+            // Alone it goes through the samples a few traces at a time anyway.
+            ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + first * n,
+                             static_cast<Sample*>(out.samples) + first * n, end - first);
+            break;
         }
         std::size_t k0 = 0;
         if (in.buffer >= 0) {

@@ -68,26 +68,32 @@ TRACEFX_AVX512 void TriangleGroupAvx512(bool tame, const FirArgs& a)
 
 // The traces L at a time into the lanes (converted there from samples of the block),
 // through `group`, and back (stored there as the block's samples).
-template <bool kFused, std::size_t L, typename In, typename Out>
+template <bool kFused, std::size_t L, std::size_t W, typename In, typename Out>
 TRACEFX_ALWAYS_INLINE void FirTraces(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
 {
     for (std::size_t t0 = 0; t0 < traces; t0 += L) {
         const std::size_t count = std::min(L, traces - t0);
-        group(ToLanes<kFused, L>(src + t0 * a.n, a.n, count, a.lanes), a);
-        FromLanes<kFused, L>(a.out, a.n, count, dst + t0 * a.n);
+        group(ToLanes<kFused, L, W>(src + t0 * a.n, a.n, count, a.lanes), a);
+        FromLanes<kFused, L, W>(a.out, a.n, count, dst + t0 * a.n);
     }
 }
 
 template <std::size_t L, typename In, typename Out>
 void FirTracesPlain(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
 {
-    FirTraces<false, L>(src, dst, traces, a, group);
+    FirTraces<false, L, 8>(src, dst, traces, a, group);
 }
 
 template <std::size_t L, typename In, typename Out>
 TRACEFX_AVX2 void FirTracesAvx2(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
 {
-    FirTraces<true, L>(src, dst, traces, a, group);
+    FirTraces<true, L, 8>(src, dst, traces, a, group);
+}
+
+template <typename In, typename Out>
+TRACEFX_AVX512 void TriangleTracesAvx512(const In* src, Out* dst, std::size_t traces, const FirArgs& a)
+{
+    FirTraces<true, kTriangleAvx512Lanes, 16>(src, dst, traces, a, TriangleGroupAvx512);
 }
 
 }  // namespace
@@ -155,7 +161,7 @@ bool CFIRFilter::ApplyAlongTraces(const In* src, Out* dst, const MeasureInfo* in
         const std::size_t half = std::min(std::max(args.highHalf, args.lowHalf), (n - 1) / 2);
         const std::unique_ptr<double[]> ring(new double[RingSlots(half) * kTriangleAvx512Lanes]);
         args.triangle.ring = ring.get();
-        FirTracesAvx2<kTriangleAvx512Lanes>(src, dst, traces, args, TriangleGroupAvx512);
+        TriangleTracesAvx512(src, dst, traces, args);
     } else if (tracefx::UseAvx2()) {
         FirTracesAvx2<kAverageLanes<Window::Triangle, true>>(src, dst, traces, args,
                                                               FirGroupAvx2<Window::Triangle>);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace tracefx::lanes {
 
@@ -200,18 +201,79 @@ TRACEFX_ALWAYS_INLINE void Transpose8(f8 r[8])
     }
 }
 
-typedef short s8 __attribute__((vector_size(16)));
-
-// Samples as floats: 16-bit ones exactly, 32-bit ones rounded to the nearest.
-template <typename Sample>
-TRACEFX_ALWAYS_INLINE f8 LoadAsFloats(const Sample* p)
+// Swaps the off-diagonal B x B blocks of each 2B x 2B block of rows r[i], r[i + B]
+// (i & B == 0), then the smaller blocks inside: the N x N block of rows is transposed.
+// Each swap is one shuffle of two rows.
+template <std::size_t B, typename V, std::size_t... J>
+TRACEFX_ALWAYS_INLINE V SwapLow(V x, V y, std::index_sequence<J...>)
 {
-    if constexpr (sizeof(Sample) == 2)
-        return __builtin_convertvector(__builtin_convertvector(Load<s8>(p), i8), f8);
-    else if constexpr (std::is_same_v<Sample, int>)
-        return __builtin_convertvector(Load<i8>(p), f8);
+    return __builtin_shufflevector(x, y, ((J & B) ? J - B + sizeof...(J) : J)...);
+}
+
+template <std::size_t B, typename V, std::size_t... J>
+TRACEFX_ALWAYS_INLINE V SwapHigh(V x, V y, std::index_sequence<J...>)
+{
+    return __builtin_shufflevector(x, y, ((J & B) ? J + sizeof...(J) : J + B)...);
+}
+
+template <std::size_t B, typename V, std::size_t N>
+TRACEFX_ALWAYS_INLINE void SwapBlocks(V (&r)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if ((i & B) == 0) {
+            const V low = SwapLow<B>(r[i], r[i + B], std::make_index_sequence<N>());
+            const V high = SwapHigh<B>(r[i], r[i + B], std::make_index_sequence<N>());
+            r[i] = low;
+            r[i + B] = high;
+        }
+    if constexpr (B > 1)
+        SwapBlocks<B / 2>(r);
+}
+
+// Rows of W values: eight in the AVX2 build, sixteen in the AVX-512 one, where a 16 x 16
+// block moves whole cache lines and takes a third fewer shuffles per value.
+typedef short s8 __attribute__((vector_size(16)));
+typedef float f16 __attribute__((vector_size(64)));
+typedef int i16 __attribute__((vector_size(64)));
+typedef short s16 __attribute__((vector_size(32)));
+
+template <std::size_t W>
+struct Row;
+
+template <>
+struct Row<8> {
+    using F = f8;
+    using I = i8;
+    using S = s8;
+};
+
+template <>
+struct Row<16> {
+    using F = f16;
+    using I = i16;
+    using S = s16;
+};
+
+template <std::size_t W>
+TRACEFX_ALWAYS_INLINE void TransposeRows(typename Row<W>::F (&r)[W])
+{
+    if constexpr (W == 8)
+        Transpose8(r);
     else
-        return Load<f8>(p);
+        SwapBlocks<W / 2>(r);
+}
+
+// W samples as floats: 16-bit ones exactly, 32-bit ones rounded to the nearest.
+template <std::size_t W, typename Sample>
+TRACEFX_ALWAYS_INLINE typename Row<W>::F LoadAsFloats(const Sample* p)
+{
+    using R = Row<W>;
+    if constexpr (sizeof(Sample) == 2)
+        return __builtin_convertvector(__builtin_convertvector(Load<typename R::S>(p), typename R::I), typename R::F);
+    else if constexpr (std::is_same_v<Sample, int>)
+        return __builtin_convertvector(Load<typename R::I>(p), typename R::F);
+    else
+        return Load<typename R::F>(p);
 }
 
 // Floats stored as samples the way the filter list stores its results: NaN as 0, clamped
@@ -238,56 +300,65 @@ TRACEFX_ALWAYS_INLINE void StoreAsSample(int* p, float v)
     *p = v >= 2147483648.0f ? 2147483647 : static_cast<int>(c);
 }
 
-TRACEFX_ALWAYS_INLINE void StoreAsSamples(float* p, f8 v)
+template <typename F>
+TRACEFX_ALWAYS_INLINE void StoreAsSamples(float* p, F v)
 {
     Store(p, v);
 }
 
-TRACEFX_ALWAYS_INLINE void StoreAsSamples(short* p, f8 v)
+template <typename F>
+TRACEFX_ALWAYS_INLINE void StoreAsSamples(short* p, F v)
 {
-    v = v == v ? v : f8{};
-    v = v < Splat<f8>(-32768.0f) ? Splat<f8>(-32768.0f) : v;
-    v = v > Splat<f8>(32767.0f) ? Splat<f8>(32767.0f) : v;
-    Store(p, __builtin_convertvector(__builtin_convertvector(v, i8), s8));
+    using R = Row<sizeof(F) / sizeof(float)>;
+    v = v == v ? v : F{};
+    v = v < Splat<F>(-32768.0f) ? Splat<F>(-32768.0f) : v;
+    v = v > Splat<F>(32767.0f) ? Splat<F>(32767.0f) : v;
+    Store(p, __builtin_convertvector(__builtin_convertvector(v, typename R::I), typename R::S));
 }
 
-TRACEFX_ALWAYS_INLINE void StoreAsSamples(int* p, f8 v)
+template <typename F>
+TRACEFX_ALWAYS_INLINE void StoreAsSamples(int* p, F v)
 {
-    f8 c = v == v ? v : f8{};
-    c = c < Splat<f8>(-2147483648.0f) ? Splat<f8>(-2147483648.0f) : c;
-    c = c > Splat<f8>(2147483520.0f) ? Splat<f8>(2147483520.0f) : c;
-    Store(p, v >= Splat<f8>(2147483648.0f) ? Splat<i8>(2147483647) : __builtin_convertvector(c, i8));
+    using I = typename Row<sizeof(F) / sizeof(float)>::I;
+    F c = v == v ? v : F{};
+    c = c < Splat<F>(-2147483648.0f) ? Splat<F>(-2147483648.0f) : c;
+    c = c > Splat<F>(2147483520.0f) ? Splat<F>(2147483520.0f) : c;
+    Store(p, v >= Splat<F>(2147483648.0f) ? Splat<I>(2147483647) : __builtin_convertvector(c, I));
 }
 
 // Traces t0 ... t0 + count - 1 (count <= L) of n samples side by side in lanes, as floats:
 // lanes[p * L + k] = sample p of trace t0 + k; lanes without a trace hold zeros. The AVX2
-// build transposes blocks of 8 x 8; without its shuffles, value by value is faster. True
-// when every value is tame (below 2^80 in magnitude, as 16- and 32-bit samples always
-// are); the plain build, which divides, does not look and says false.
-template <bool kFused, std::size_t L, typename Sample>
+// build transposes blocks of W x W (the AVX-512 build, W = 16, of 16 x 16); without its
+// shuffles, value by value is faster. True when every value is tame (below 2^80 in
+// magnitude, as 16- and 32-bit samples always are); the plain build, which divides, does
+// not look and says false.
+template <bool kFused, std::size_t L, std::size_t W = 8, typename Sample>
 TRACEFX_ALWAYS_INLINE bool ToLanes(const Sample* traces, std::size_t n, std::size_t count, float* lanes)
 {
+    static_assert(L % W == 0);
+    using F = typename Row<W>::F;
+    using I = typename Row<W>::I;
     constexpr bool kLook = kFused && std::is_same_v<Sample, float>;
     std::size_t p = 0;
-    i8 most = {};  // the largest magnitude's bits
+    I most = {};  // the largest magnitude's bits
     if constexpr (kFused) {
-        // Eight traces at a time along the whole trace: traces a power of two apart fall
-        // on one set of the first-level cache, which holds eight of them, not sixteen.
-        const std::size_t end = n / 8 * 8;
-        for (std::size_t k0 = 0; k0 < L; k0 += 8)
-            for (p = 0; p < end; p += 8) {
+        // W traces at a time along the whole trace: traces a power of two apart fall on
+        // one set of the first-level cache, which holds eight of them, not sixteen.
+        const std::size_t end = n / W * W;
+        for (std::size_t k0 = 0; k0 < L; k0 += W)
+            for (p = 0; p < end; p += W) {
                 // Lanes without a trace read zeros (set one by one: an array cleared at once
                 // becomes a slow string store).
-                f8 r[8];
-                for (std::size_t k = 0; k < 8; ++k) {
-                    r[k] = k0 + k < count ? LoadAsFloats(traces + (k0 + k) * n + p) : f8{};
+                F r[W];
+                for (std::size_t k = 0; k < W; ++k) {
+                    r[k] = k0 + k < count ? LoadAsFloats<W>(traces + (k0 + k) * n + p) : F{};
                     if constexpr (kLook) {
-                        const i8 bits = reinterpret_cast<i8>(r[k]) & Splat<i8>(0x7FFFFFFF);
+                        const I bits = reinterpret_cast<I>(r[k]) & Splat<I>(0x7FFFFFFF);
                         most = most > bits ? most : bits;
                     }
                 }
-                Transpose8(r);
-                for (std::size_t q = 0; q < 8; ++q)
+                TransposeRows<W>(r);
+                for (std::size_t q = 0; q < W; ++q)
                     Store(lanes + (p + q) * L + k0, r[q]);
             }
     }
@@ -304,27 +375,28 @@ TRACEFX_ALWAYS_INLINE bool ToLanes(const Sample* traces, std::size_t n, std::siz
     if constexpr (!kFused)
         return false;
     int largest = 0;
-    for (int k = 0; k < 8; ++k)
+    for (std::size_t k = 0; k < W; ++k)
         largest = std::max(largest, most[k]);
     return largest < kTameBits;
 }
 
 // The other way: the first `count` lanes back into traces, stored as samples by
 // StoreAsSample.
-template <bool kFused, std::size_t L, typename Sample>
+template <bool kFused, std::size_t L, std::size_t W = 8, typename Sample>
 TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::size_t count, Sample* traces)
 {
+    using F = typename Row<W>::F;
     std::size_t p = 0;
     if constexpr (kFused) {
-        // Eight traces at a time along the whole trace, as in ToLanes.
-        const std::size_t end = n / 8 * 8;
-        for (std::size_t k0 = 0; k0 < count; k0 += 8)
-            for (p = 0; p < end; p += 8) {
-                f8 r[8];
-                for (std::size_t q = 0; q < 8; ++q)
-                    r[q] = Load<f8>(lanes + (p + q) * L + k0);
-                Transpose8(r);
-                for (std::size_t k = k0; k < count && k < k0 + 8; ++k)
+        // W traces at a time along the whole trace, as in ToLanes.
+        const std::size_t end = n / W * W;
+        for (std::size_t k0 = 0; k0 < count; k0 += W)
+            for (p = 0; p < end; p += W) {
+                F r[W];
+                for (std::size_t q = 0; q < W; ++q)
+                    r[q] = Load<F>(lanes + (p + q) * L + k0);
+                TransposeRows<W>(r);
+                for (std::size_t k = k0; k < count && k < k0 + W; ++k)
                     StoreAsSamples(traces + k * n + p, r[k - k0]);
             }
     }

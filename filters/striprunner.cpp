@@ -352,6 +352,15 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         return false;
     float* const strip[2] = {m_strip[0].get(), m_strip[1].get()};
     float* const store = out.store >= 0 ? m_full[out.store].get() : nullptr;
+    // A first step that reads the samples itself, a last one that writes them.
+    const bool fromSamples = in.buffer < 0 && !steps.empty() && TakesSamples(steps.front());
+    const bool toSamples = out.samples && !store && !steps.empty() && TakesSamples(steps.back());
+    if (fromSamples && toSamples && steps.size() == 1) {
+        // Alone it goes through the block a few traces at a time anyway: strips gain it nothing.
+        ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + first * n,
+                         static_cast<Sample*>(out.samples) + first * n, end - first);
+        return true;
+    }
 
     for (std::size_t s = first; s < end; s += m_stripTraces) {
         const std::size_t e = std::min(end, s + m_stripTraces);
@@ -360,15 +369,6 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         std::size_t lo = s > halo ? s - halo : 0;
         std::size_t hi = std::min(traces, e + halo);
         const float* cur = nullptr;
-        // The first step reads the samples itself, and the last one writes them.
-        const bool fromSamples = in.buffer < 0 && !steps.empty() && TakesSamples(steps.front());
-        const bool toSamples = out.samples && !store && !steps.empty() && TakesSamples(steps.back());
-        if (fromSamples && toSamples && steps.size() == 1) {
-            // Alone it goes through the samples a few traces at a time anyway.
-            ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + first * n,
-                             static_cast<Sample*>(out.samples) + first * n, end - first);
-            break;
-        }
         std::size_t k0 = 0;
         if (in.buffer >= 0) {
             cur = m_full[in.buffer].get() + lo * n;

@@ -52,9 +52,6 @@ TRACEFX_ALWAYS_INLINE d4 Saturate(d4 v)
 }
 
 struct AgcArgs {
-    const float* src;
-    float* dst;
-    std::size_t traces;
     std::size_t n;
     std::size_t h;
     double gain;
@@ -116,28 +113,53 @@ TRACEFX_ALWAYS_INLINE void AgcLanes(const AgcArgs& a)
         edge(j);
 }
 
+// The L traces in a.lanes into a.out.
+using Group = void (*)(bool tame, const AgcArgs& a);
+
 template <bool kFused>
-TRACEFX_ALWAYS_INLINE void AgcBody(const AgcArgs& a)
+TRACEFX_ALWAYS_INLINE void AgcGroup(bool tame, const AgcArgs& a)
 {
-    constexpr std::size_t L = kLanesOf<kFused>;
-    for (std::size_t t0 = 0; t0 < a.traces; t0 += L) {
-        const std::size_t group = std::min(L, a.traces - t0);
-        if (ToLanes<kFused, L>(a.src + t0 * a.n, a.n, group, a.lanes))
-            AgcLanes<kFused, true, L>(a);
-        else
-            AgcLanes<kFused, false, L>(a);
-        FromLanes<kFused, L>(a.out, a.n, group, a.dst + t0 * a.n);
-    }
+    if (tame)
+        AgcLanes<kFused, true, kLanesOf<kFused>>(a);
+    else
+        AgcLanes<kFused, false, kLanesOf<kFused>>(a);
 }
 
-void AgcPlain(const AgcArgs& a)
+void AgcGroupPlain(bool tame, const AgcArgs& a)
 {
-    AgcBody<false>(a);
+    AgcGroup<false>(tame, a);
 }
 
-TRACEFX_AVX2 void AgcAvx2(const AgcArgs& a)
+TRACEFX_AVX2 void AgcGroupAvx2(bool tame, const AgcArgs& a)
 {
-    AgcBody<true>(a);
+    AgcGroup<true>(tame, a);
+}
+
+// The traces through the lanes of each build; on a processor with AVX-512 the AVX2 build's
+// groups are fed in 16 x 16 blocks.
+template <bool kFused, std::size_t W, typename In, typename Out>
+TRACEFX_ALWAYS_INLINE void AgcTraces(const In* src, Out* dst, std::size_t traces, const AgcArgs& a, Group group)
+{
+    ThroughLanes<kFused, kLanesOf<kFused>, W>(src, dst, a.n, traces, a.lanes, a.out,
+                                              [&](bool tame) TRACEFX_ALWAYS_INLINE_LAMBDA { group(tame, a); });
+}
+
+template <typename In, typename Out>
+void AgcTracesPlain(const In* src, Out* dst, std::size_t traces, const AgcArgs& a)
+{
+    AgcTraces<false, 8>(src, dst, traces, a, AgcGroupPlain);
+}
+
+template <typename In, typename Out>
+TRACEFX_AVX2 void AgcTracesAvx2(const In* src, Out* dst, std::size_t traces, const AgcArgs& a)
+{
+    AgcTraces<true, 8>(src, dst, traces, a, AgcGroupAvx2);
+}
+
+template <typename In, typename Out>
+TRACEFX_AVX512 void AgcTracesAvx512(const In* src, Out* dst, std::size_t traces, const AgcArgs& a)
+{
+    AgcTraces<true, 16>(src, dst, traces, a, AgcGroupAvx2);
 }
 
 }  // namespace
@@ -152,12 +174,14 @@ bool CAGCFilter::Save(std::ostream& out)
     return WriteValue(out, "SCALE", &m_nScale) && WriteValue(out, "WINDOW", &m_nWindow);
 }
 
-bool CAGCFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
+template <typename In, typename Out>
+bool CAGCFilter::ApplyAlongTraces(const In* src, Out* dst, const MeasureInfo* info) const
 {
     const std::size_t total = BlockSize(info);
     if (total == 0)
         return true;
     const std::size_t n = static_cast<std::size_t>(info->samples);
+    const std::size_t traces = static_cast<std::size_t>(info->traces);
     // A negative window from a definition file acts as a window of one sample.
     const std::size_t h = m_nWindow > 0 ? static_cast<std::size_t>(m_nWindow / 2) : 0;
     const double gain = g_is32bit ? m_nScale * 65536.0 : static_cast<double>(m_nScale);
@@ -165,12 +189,28 @@ bool CAGCFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     // Every value is written before it is read.
     const std::unique_ptr<float[]> lanes(new float[n * kMostLanes]);
     const std::unique_ptr<float[]> out(new float[n * kMostLanes]);
-    const AgcArgs args{src, dst, static_cast<std::size_t>(info->traces), n, h, gain, lanes.get(), out.get()};
-    if (tracefx::UseAvx2())
-        AgcAvx2(args);
+    const AgcArgs args{n, h, gain, lanes.get(), out.get()};
+    if (tracefx::UseAvx512())
+        AgcTracesAvx512(src, dst, traces, args);
+    else if (tracefx::UseAvx2())
+        AgcTracesAvx2(src, dst, traces, args);
     else
-        AgcPlain(args);
+        AgcTracesPlain(src, dst, traces, args);
     return true;
+}
+
+// From and to floats, and the filter list's own conversions from and to its samples.
+template bool CAGCFilter::ApplyAlongTraces(const float*, float*, const MeasureInfo*) const;
+template bool CAGCFilter::ApplyAlongTraces(const short*, float*, const MeasureInfo*) const;
+template bool CAGCFilter::ApplyAlongTraces(const int*, float*, const MeasureInfo*) const;
+template bool CAGCFilter::ApplyAlongTraces(const float*, short*, const MeasureInfo*) const;
+template bool CAGCFilter::ApplyAlongTraces(const float*, int*, const MeasureInfo*) const;
+template bool CAGCFilter::ApplyAlongTraces(const short*, short*, const MeasureInfo*) const;
+template bool CAGCFilter::ApplyAlongTraces(const int*, int*, const MeasureInfo*) const;
+
+bool CAGCFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
+{
+    return ApplyAlongTraces(src, dst, info);
 }
 
 bool CAGCFilter::GetInfo(FilterInfo* info)

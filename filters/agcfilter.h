@@ -13,6 +13,11 @@ public:
     bool Apply(const float* src, float* dst, const MeasureInfo* info) override;
     bool GetInfo(FilterInfo* info) override;
 
+    // Apply over floats or, as the FIR filters, from 16- or 32-bit samples of a block and
+    // into samples, converted as the filter list converts its samples.
+    template <typename In, typename Out>
+    bool ApplyAlongTraces(const In* src, Out* dst, const MeasureInfo* info) const;
+
     int m_nScale = 5000;  // level a window's mean absolute amplitude is brought to (16-bit data)
     int m_nWindow = 21;   // window length; 2 * (m_nWindow / 2) + 1 samples are used
 };

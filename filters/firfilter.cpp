@@ -66,16 +66,13 @@ TRACEFX_AVX512 void TriangleGroupAvx512(bool tame, const FirArgs& a)
     FirGroup<Window::Triangle, true, kTriangleAvx512Lanes, d8>(tame, a);
 }
 
-// The traces L at a time into the lanes (converted there from samples of the block),
-// through `group`, and back (stored there as the block's samples).
+// The traces through the lanes of each build; the AVX-512 build, of the triangle or of
+// another build's group, moves them in 16 x 16 blocks.
 template <bool kFused, std::size_t L, std::size_t W, typename In, typename Out>
 TRACEFX_ALWAYS_INLINE void FirTraces(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
 {
-    for (std::size_t t0 = 0; t0 < traces; t0 += L) {
-        const std::size_t count = std::min(L, traces - t0);
-        group(ToLanes<kFused, L, W>(src + t0 * a.n, a.n, count, a.lanes), a);
-        FromLanes<kFused, L, W>(a.out, a.n, count, dst + t0 * a.n);
-    }
+    ThroughLanes<kFused, L, W>(src, dst, a.n, traces, a.lanes, a.out,
+                               [&](bool tame) TRACEFX_ALWAYS_INLINE_LAMBDA { group(tame, a); });
 }
 
 template <std::size_t L, typename In, typename Out>
@@ -90,10 +87,10 @@ TRACEFX_AVX2 void FirTracesAvx2(const In* src, Out* dst, std::size_t traces, con
     FirTraces<true, L, 8>(src, dst, traces, a, group);
 }
 
-template <typename In, typename Out>
-TRACEFX_AVX512 void TriangleTracesAvx512(const In* src, Out* dst, std::size_t traces, const FirArgs& a)
+template <std::size_t L, typename In, typename Out>
+TRACEFX_AVX512 void FirTracesAvx512(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
 {
-    FirTraces<true, kTriangleAvx512Lanes, 16>(src, dst, traces, a, TriangleGroupAvx512);
+    FirTraces<true, L, 16>(src, dst, traces, a, group);
 }
 
 }  // namespace
@@ -144,8 +141,11 @@ bool CFIRFilter::ApplyAlongTraces(const In* src, Out* dst, const MeasureInfo* in
     FirArgs args{n, HalfWidth(m_nHigh), HalfWidth(m_nLow), lanes.get(), lanes.get() + size, lanes.get() + 2 * size,
                  {}};
     if (!triangular) {
-        if (tracefx::UseAvx2())
-            FirTracesAvx2<kAverageLanes<Window::Box, true>>(src, dst, traces, args, FirGroupAvx2<Window::Box>);
+        constexpr std::size_t kBoxLanes = kAverageLanes<Window::Box, true>;
+        if (tracefx::UseAvx512())
+            FirTracesAvx512<kBoxLanes>(src, dst, traces, args, FirGroupAvx2<Window::Box>);
+        else if (tracefx::UseAvx2())
+            FirTracesAvx2<kBoxLanes>(src, dst, traces, args, FirGroupAvx2<Window::Box>);
         else
             FirTracesPlain<kAverageLanes<Window::Box, false>>(src, dst, traces, args, FirGroupPlain<Window::Box>);
         return true;
@@ -161,7 +161,7 @@ bool CFIRFilter::ApplyAlongTraces(const In* src, Out* dst, const MeasureInfo* in
         const std::size_t half = std::min(std::max(args.highHalf, args.lowHalf), (n - 1) / 2);
         const std::unique_ptr<double[]> ring(new double[RingSlots(half) * kTriangleAvx512Lanes]);
         args.triangle.ring = ring.get();
-        TriangleTracesAvx512(src, dst, traces, args);
+        FirTracesAvx512<kTriangleAvx512Lanes>(src, dst, traces, args, TriangleGroupAvx512);
     } else if (tracefx::UseAvx2()) {
         FirTracesAvx2<kAverageLanes<Window::Triangle, true>>(src, dst, traces, args,
                                                               FirGroupAvx2<Window::Triangle>);

@@ -405,6 +405,20 @@ TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::siz
             StoreAsSample(traces + k * n + q, lanes[q * L + k]);
 }
 
+// Runs traces through lanes: L at a time converted from the block's samples (or floats)
+// into `lanes` in blocks of W x W, through group(tame), which leaves its result in `out`,
+// and stored back as samples (or floats).
+template <bool kFused, std::size_t L, std::size_t W, typename In, typename Out, typename Group>
+TRACEFX_ALWAYS_INLINE void ThroughLanes(const In* src, Out* dst, std::size_t n, std::size_t traces, float* lanes,
+                                        const float* out, Group group)
+{
+    for (std::size_t t0 = 0; t0 < traces; t0 += L) {
+        const std::size_t count = std::min(L, traces - t0);
+        group(ToLanes<kFused, L, W>(src + t0 * n, n, count, lanes));
+        FromLanes<kFused, L, W>(out, n, count, dst + t0 * n);
+    }
+}
+
 // Cuts the half-width h of a moving average to the longest centred window that fits the
 // series; true, with every value given to `emit` as its own mean, when that leaves no
 // window (the average of one value is the value) or there is no value.

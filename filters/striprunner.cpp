@@ -295,9 +295,10 @@ bool StripRunner::IsCheap(const Step& step)
 
 bool StripRunner::TakesSamples(const Step& step)
 {
-    // The FIR filters convert the block's samples in the transposes they make anyway.
+    // The FIR filters and AGC convert the block's samples in the transposes they make anyway.
+    const std::type_info& type = typeid(*step.filter);
     return step.kind == Kind::PerTrace &&
-           (typeid(*step.filter) == typeid(CFIRFilter) || typeid(*step.filter) == typeid(CTriangularFIRFilter));
+           (type == typeid(CFIRFilter) || type == typeid(CTriangularFIRFilter) || type == typeid(CAGCFilter));
 }
 
 template <typename In, typename Out>
@@ -305,8 +306,12 @@ void StripRunner::ApplyAlongTraces(const Step& step, const In* src, Out* dst, st
 {
     MeasureInfo part = m_info;
     part.traces = static_cast<int>(traces);
-    static_cast<const CFIRFilter*>(step.filter)
-        ->ApplyAlongTraces(src, dst, &part, typeid(*step.filter) == typeid(CTriangularFIRFilter));
+    const std::type_info& type = typeid(*step.filter);
+    if (type == typeid(CAGCFilter))
+        static_cast<const CAGCFilter*>(step.filter)->ApplyAlongTraces(src, dst, &part);
+    else
+        static_cast<const CFIRFilter*>(step.filter)
+            ->ApplyAlongTraces(src, dst, &part, type == typeid(CTriangularFIRFilter));
 }
 
 bool StripRunner::ReserveStrip(std::size_t values)

@@ -810,15 +810,17 @@ TEST(FastPaths, ClampsLikeTheReferenceOnEveryPath)
         }
         std::vector<float> m_values;
     };
-    // The FIR filters store their results as samples themselves: after the values, and
-    // alone over extremes of the samples, with windows short enough to overshoot them.
+    // The FIR filters and AGC store their results as samples themselves: after the values,
+    // and alone over extremes of the samples (the FIR filters with windows short enough to
+    // overshoot them).
     const auto shortWindows = [](CFIRFilter* fir) {
         fir->m_nLow = 1;
         fir->m_nHigh = 3;
         return fir;
     };
     const std::function<CFilter*()> tails[] = {nullptr, [&] { return shortWindows(new CFIRFilter); },
-                                               [&] { return shortWindows(new CTriangularFIRFilter); }};
+                                               [&] { return shortWindows(new CTriangularFIRFilter); },
+                                               [] { return new CAGCFilter; }};
     for (const tracefx::CpuPath path : CpuPaths())
         for (const auto& tail : tails) {
             CpuPathScope scope(path);

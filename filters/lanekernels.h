@@ -557,17 +557,22 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
     const std::size_t p = h + 1;
     const WholeDivisor<D> pDivisor = MakeWholeDivisor<D>(p);
 
-    Lanes<L, D> right = {};  // the centre and the right side, weighted
-    for (std::size_t d = 0; d <= h; ++d)
-        right = right + table[d] * enter(d);
+    // The centre and the right side, weighted, and the plain sums ahead (values j - 1 ...
+    // j + p - 2) and behind (values j - p - 1 ... j - 3) as they stand when the centre
+    // moves to j = 1: the first two in one loop, so that neither waits for its last sum.
+    Lanes<L, D> right = table[0] * enter(0);
+    Lanes<L, D> ahead = {};
+    for (std::size_t d = 1; d <= h; ++d) {
+        const Lanes<L, D> v = enter(d);
+        right = right + table[d] * v;
+        ahead = ahead + v;
+    }
+    if (p < count)
+        ahead = ahead + enter(p);
+    Lanes<L, D> behind = {};
     emit(0, Divide<kFused, L, kFinite>(right, edge(0)), value(0));
 
-    // The plain sums ahead (values j - 1 ... j + p - 2) and behind (values j - p - 1 ...
-    // j - 3) as they stand when the centre moves to j, and the left side, weighted.
-    Lanes<L, D> ahead = {};
-    Lanes<L, D> behind = {};
-    for (std::size_t e = 1; e <= std::min(p, count - 1); ++e)
-        ahead = ahead + (e <= h ? value(e) : enter(e));
+    // The left side, weighted.
     Lanes<L, D> left = {};
     const D nextWeight = Splat<D>(table[1]);
     Lanes<L, D> previous = value(0);

@@ -82,14 +82,6 @@ TRACEFX_ALWAYS_INLINE Lanes<L, D> operator*(D a, const Lanes<L, D>& b)
     return r;
 }
 
-template <std::size_t L, typename D>
-TRACEFX_ALWAYS_INLINE Lanes<L, D> operator*(double a, const Lanes<L, D>& b)
-{
-    Lanes<L, D> r;
-    for (std::size_t k = 0; k < b.kVectors; ++k)
-        r.v[k] = a * b.v[k];
-    return r;
-}
 
 // A divisor b > 0 in every lane, with 1 / b correctly rounded.
 template <typename D = d4>
@@ -134,7 +126,8 @@ TRACEFX_ALWAYS_INLINE Lanes<L, D> Divide(const Lanes<L, D>& a, const ScalarDivis
             const D y = d.y - D{};
             r.v[k] = kFinite ? DivideFusedFinite(a.v[k], b, y) : DivideFused(a.v[k], b, y);
         } else {
-            r.v[k] = a.v[k] / d.b;
+            // The plain build splits the vectors in two, and broadcasts best lane by lane.
+            r.v[k] = a.v[k] / Splat<D>(d.b);
         }
     }
     return r;
@@ -560,11 +553,11 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
     // The centre and the right side, weighted, and the plain sums ahead (values j - 1 ...
     // j + p - 2) and behind (values j - p - 1 ... j - 3) as they stand when the centre
     // moves to j = 1: the first two in one loop, so that neither waits for its last sum.
-    Lanes<L, D> right = table[0] * enter(0);
+    Lanes<L, D> right = Splat<D>(table[0]) * enter(0);
     Lanes<L, D> ahead = {};
     for (std::size_t d = 1; d <= h; ++d) {
         const Lanes<L, D> v = enter(d);
-        right = right + table[d] * v;
+        right = right + Splat<D>(table[d]) * v;
         ahead = ahead + v;
     }
     if (p < count)
@@ -576,7 +569,7 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
     Lanes<L, D> left = {};
     const D nextWeight = Splat<D>(table[1]);
     Lanes<L, D> previous = value(0);
-    const auto step = [&](std::size_t j, const auto& divisor) TRACEFX_ALWAYS_INLINE_LAMBDA {
+    const auto step = [&](std::size_t j, auto divisor) TRACEFX_ALWAYS_INLINE_LAMBDA {
         const Lanes<L, D> current = value(j);
         right = (right + Divide<kFused, L, kFinite>(ahead, pDivisor)) - previous;
         left = (left - Divide<kFused, L, kFinite>(behind, pDivisor)) + nextWeight * previous;

@@ -295,9 +295,10 @@ bool StripRunner::IsCheap(const Step& step)
 
 bool StripRunner::TakesSamples(const Step& step)
 {
-    // The FIR filters and AGC convert the block's samples in the transposes they make anyway.
+    // The FIR filters and AGC convert the block's samples in the transposes they make
+    // anyway; the plain build, which moves values one by one, converts faster on its own.
     const std::type_info& type = typeid(*step.filter);
-    return step.kind == Kind::PerTrace &&
+    return tracefx::UseAvx2() && step.kind == Kind::PerTrace &&
            (type == typeid(CFIRFilter) || type == typeid(CTriangularFIRFilter) || type == typeid(CAGCFilter));
 }
 

@@ -6,6 +6,7 @@
 #include "sampleconvert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -67,8 +68,11 @@ template <bool kFused, typename In, typename Out>
 TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs<In, Out>& a)
 {
     constexpr std::size_t L = kLanesOf<kFused>;
-    for (std::size_t i0 = a.start; i0 < a.n; i0 += kChunk) {
-        const std::size_t count = std::min(kChunk, a.n - i0);
+    // The first chunk ends where the destination's cache line does, so that no line is
+    // written in two visits of the traces (each would read it again).
+    const std::size_t skew = reinterpret_cast<std::uintptr_t>(a.dst + a.start) % kCacheLine / sizeof(Out);
+    for (std::size_t i0 = a.start, count = 0; i0 < a.n; i0 += count) {
+        count = std::min(i0 == a.start ? kChunk - skew : kChunk, a.n - i0);
         i8 most = {};  // the largest magnitude's bits
         for (std::size_t t = 0; t < a.traces; ++t) {
             const In* in = a.src + t * a.n + i0;

@@ -24,28 +24,32 @@ TRACEFX_ALWAYS_INLINE void RoundTripBody(const int* src, int* dst, std::size_t n
     }
 }
 
-template <typename Sample>
-void ToFloatsPlain(const Sample* src, float* dst, std::size_t n)
+// Samples to floats or floats to samples, in each build.
+template <typename In, typename Out>
+void ConvertPlain(const In* src, Out* dst, std::size_t n)
 {
-    ToFloatsBody(src, dst, n);
+    if constexpr (std::is_same_v<In, float>)
+        FromFloatsPlain(src, dst, n);
+    else
+        ToFloatsBody(src, dst, n);
 }
 
-template <typename Sample>
-TRACEFX_AVX2 void ToFloatsAvx2(const Sample* src, float* dst, std::size_t n)
+template <typename In, typename Out>
+TRACEFX_AVX2 void ConvertAvx2(const In* src, Out* dst, std::size_t n)
 {
-    ToFloatsBody(src, dst, n);
+    if constexpr (std::is_same_v<In, float>)
+        FromFloatsAvx2(src, dst, n);
+    else
+        ToFloatsBody(src, dst, n);
 }
 
-template <typename Sample>
-void FromFloatsPlainCall(const float* src, Sample* dst, std::size_t n)
+template <typename In, typename Out>
+void Convert(const In* src, Out* dst, std::size_t n)
 {
-    FromFloatsPlain(src, dst, n);
-}
-
-template <typename Sample>
-TRACEFX_AVX2 void FromFloatsAvx2Call(const float* src, Sample* dst, std::size_t n)
-{
-    FromFloatsAvx2(src, dst, n);
+    if (UseAvx2())
+        ConvertAvx2(src, dst, n);
+    else
+        ConvertPlain(src, dst, n);
 }
 
 // Its vector loop in the processor's own operations: the truncation gives the lowest int
@@ -79,19 +83,13 @@ TRACEFX_AVX2 void RoundTripAvx2(const int* src, int* dst, std::size_t n)
 template <typename Sample>
 void ToFloats(const Sample* src, float* dst, std::size_t n)
 {
-    if (UseAvx2())
-        ToFloatsAvx2(src, dst, n);
-    else
-        ToFloatsPlain(src, dst, n);
+    Convert(src, dst, n);
 }
 
 template <typename Sample>
 void FromFloats(const float* src, Sample* dst, std::size_t n)
 {
-    if (UseAvx2())
-        FromFloatsAvx2Call(src, dst, n);
-    else
-        FromFloatsPlainCall(src, dst, n);
+    Convert(src, dst, n);
 }
 
 template <>

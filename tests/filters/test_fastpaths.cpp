@@ -539,6 +539,32 @@ public:
     }
 };
 
+// Random samples of the shape through the list `fast` and, filter by filter, through the
+// reference loops with the filters of `slow`: whether the samples are the same.
+template <typename Sample>
+testing::AssertionResult ListGivesTheReferenceSamples(CFilterManager& fast, CFilterManager& slow, const Shape& shape,
+                                                      std::uint64_t seed)
+{
+    const std::vector<Sample> src = RandomSamples<Sample>(shape.samples, shape.traces, seed);
+    const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
+    std::vector<Sample> got(src.size(), Sample(1));
+    std::vector<Sample> want(src.size(), Sample(2));
+    bool applied = false;
+    if constexpr (sizeof(Sample) == 2)
+        applied = fast.Apply(src.data(), got.data(), &info);
+    else
+        applied = fast.Apply32(src.data(), got.data(), &info);
+    if (!applied)
+        return testing::AssertionFailure() << "the list failed";
+    reference::ApplyList(slow, src.data(), want.data(), info);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        wrong += got[i] != want[i];
+    if (wrong == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " of " << got.size() << " samples differ";
+}
+
 template <typename Sample>
 void CheckRandomChains()
 {
@@ -563,16 +589,8 @@ void CheckRandomChains()
             }
             const Shape shape = round % 5 == 0 ? Shape{1 + r.Below(20), 1 + r.Below(12)}
                                                : Shape{16 + r.Below(600), 1 + r.Below(300)};
-            const std::vector<Sample> src = RandomSamples<Sample>(shape.samples, shape.traces, 500 + round);
-            const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
-            std::vector<Sample> got(src.size(), Sample(1));
-            std::vector<Sample> want(src.size(), Sample(2));
-            if constexpr (sizeof(Sample) == 2)
-                ASSERT_TRUE(fast.Apply(src.data(), got.data(), &info));
-            else
-                ASSERT_TRUE(fast.Apply32(src.data(), got.data(), &info));
-            reference::ApplyList(slow, src.data(), want.data(), info);
-            EXPECT_EQ(got, want) << names << shape.samples << " x " << shape.traces << ", " << PathName(path);
+            EXPECT_TRUE(ListGivesTheReferenceSamples<Sample>(fast, slow, shape, 500 + round))
+                << names << shape.samples << " x " << shape.traces << ", " << PathName(path);
         }
     }
 }
@@ -633,16 +651,7 @@ void CheckHfirAtEveryPlaceOfAList()
                             }
                             list->Add(filter);
                         }
-                    const std::vector<Sample> src = RandomSamples<Sample>(shape.samples, shape.traces, ++seed);
-                    const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
-                    std::vector<Sample> got(src.size(), Sample(1));
-                    std::vector<Sample> want(src.size(), Sample(2));
-                    if constexpr (sizeof(Sample) == 2)
-                        ASSERT_TRUE(fast.Apply(src.data(), got.data(), &info));
-                    else
-                        ASSERT_TRUE(fast.Apply32(src.data(), got.data(), &info));
-                    reference::ApplyList(slow, src.data(), want.data(), info);
-                    EXPECT_EQ(got, want) << place.name << ", start " << setting.start << ", " << setting.high << "/"
+                    EXPECT_TRUE(ListGivesTheReferenceSamples<Sample>(fast, slow, shape, ++seed)) << place.name << ", start " << setting.start << ", " << setting.high << "/"
                                          << setting.low << ", " << shape.samples << " x " << shape.traces << ", "
                                          << PathName(path);
                 }

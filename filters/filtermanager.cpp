@@ -6,6 +6,7 @@
 #include "platform/core/linereader.h"
 #include "platform/core/readablefile.h"
 #include "platform/core/textnumbers.h"
+#include "sampleconvert.h"
 
 #include <cstring>
 #include <filesystem>
@@ -273,7 +274,7 @@ bool CFilterManager::EditFilterBlock(int index, platform::WindowHandle parent, c
     scope.out = AllocateFloats(n, true);
     if (!scope.in || !scope.out)
         return false;
-    StripRunner::ToFloats(data, scope.in.get(), n);
+    tracefx::ToFloats(data, scope.in.get(), n);
     for (int i = 0; i < index; ++i) {
         CFilter* filter = m_filters[static_cast<std::size_t>(i)];
         if (filter->m_bEnabled && filter->Apply(scope.in.get(), scope.out.get(), info))

@@ -3,10 +3,13 @@
 #include "firfilter.h"
 #include "keyedvalue.h"
 #include "lanekernels.h"
+#include "sampleconvert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -43,9 +46,10 @@ using namespace tracefx::lanes;
 // result replaces its own columns of the chunk, which its first pass has read by then.
 constexpr std::size_t kChunk = 64;
 
+template <typename In, typename Out>
 struct HfirArgs {
-    const float* src;
-    float* dst;
+    const In* src;
+    Out* dst;
     std::size_t traces;
     std::size_t n;
     std::size_t start;
@@ -55,32 +59,46 @@ struct HfirArgs {
     float* background;  // traces x L
 };
 
-// Traces ahead whose samples are fetched while a trace is copied: every trace is a stream
+// Traces ahead whose values are fetched while a trace is copied: every trace is a stream
 // of its own, more than the processor follows.
 constexpr std::size_t kAhead = 16;
+constexpr std::size_t kCacheLine = 64;
 
-template <bool kFused>
-TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
+template <bool kFused, typename In, typename Out>
+TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs<In, Out>& a)
 {
     constexpr std::size_t L = kLanesOf<kFused>;
-    for (std::size_t i0 = a.start; i0 < a.n; i0 += kChunk) {
-        const std::size_t count = std::min(kChunk, a.n - i0);
+    // The first chunk ends where the destination's cache line does, so that no line is
+    // written in two visits of the traces (each would read it again).
+    const std::size_t skew = reinterpret_cast<std::uintptr_t>(a.dst + a.start) % kCacheLine / sizeof(Out);
+    for (std::size_t i0 = a.start, count = 0; i0 < a.n; i0 += count) {
+        count = std::min(i0 == a.start ? kChunk - skew : kChunk, a.n - i0);
         i8 most = {};  // the largest magnitude's bits
         for (std::size_t t = 0; t < a.traces; ++t) {
-            const float* in = a.src + t * a.n + i0;
+            const In* in = a.src + t * a.n + i0;
             float* row = a.rows + t * kChunk;
             if (t + kAhead < a.traces)
-                for (std::size_t k = 0; k < count; k += 16)
+                for (std::size_t k = 0; k < count; k += kCacheLine / sizeof(In))
                     __builtin_prefetch(in + kAhead * a.n + k);
-            if (count != kChunk) {
-                // The lanes past the end read zeros.
-                for (std::size_t k = 0; k < kChunk; ++k)
-                    row[k] = k < count ? in[k] : 0.0f;
-                in = row;
+            const float* from = row;
+            if constexpr (std::is_same_v<In, float>) {
+                if (count == kChunk)
+                    from = in;
+                else  // the lanes past the end read zeros
+                    for (std::size_t k = 0; k < kChunk; ++k)
+                        row[k] = k < count ? in[k] : 0.0f;
+            } else {
+                if (count == kChunk) {
+                    tracefx::convert::ToFloatsBody(in, row, kChunk);
+                } else {
+                    tracefx::convert::ToFloatsBody(in, row, count);
+                    std::fill(row + count, row + kChunk, 0.0f);
+                }
             }
             for (std::size_t k = 0; k < kChunk; k += 8) {
-                const f8 v = Load<f8>(in + k);
-                Store(row + k, v);
+                const f8 v = Load<f8>(from + k);
+                if (from != row)
+                    Store(row + k, v);
                 if constexpr (kFused) {
                     const i8 bits = reinterpret_cast<i8>(v) & Splat<i8>(0x7FFFFFFF);
                     most = most > bits ? most : bits;
@@ -97,27 +115,36 @@ TRACEFX_ALWAYS_INLINE void HfirBody(const HfirArgs& a)
                                              a.rows + g, kChunk);
         for (std::size_t t = 0; t < a.traces; ++t) {
             const float* row = a.rows + t * kChunk;
-            float* out = a.dst + t * a.n + i0;
+            Out* out = a.dst + t * a.n + i0;
             if (t + kAhead < a.traces)
-                for (std::size_t k = 0; k < count; k += 16)
+                for (std::size_t k = 0; k < count; k += kCacheLine / sizeof(Out))
                     __builtin_prefetch(out + kAhead * a.n + k, 1);
-            if (count == kChunk) {
-                for (std::size_t k = 0; k < kChunk; k += 8)
-                    Store(out + k, Load<f8>(row + k));
+            if constexpr (std::is_same_v<Out, float>) {
+                if (count == kChunk) {
+                    for (std::size_t k = 0; k < kChunk; k += 8)
+                        Store(out + k, Load<f8>(row + k));
+                } else {
+                    for (std::size_t k = 0; k < count; ++k)
+                        out[k] = row[k];
+                }
+            } else if constexpr (kFused) {
+                tracefx::convert::FromFloatsAvx2(row, out, count);
             } else {
-                for (std::size_t k = 0; k < count; ++k)
-                    out[k] = row[k];
+                tracefx::convert::FromFloatsPlain(row, out, count);
             }
         }
     }
 }
 
-void HfirPlain(const HfirArgs& a)
+// Flattened: the conversions of a row, called per row, are inlined as well.
+template <typename In, typename Out>
+__attribute__((flatten)) void HfirPlain(const HfirArgs<In, Out>& a)
 {
     HfirBody<false>(a);
 }
 
-TRACEFX_AVX2 void HfirAvx2(const HfirArgs& a)
+template <typename In, typename Out>
+TRACEFX_AVX2 __attribute__((flatten)) void HfirAvx2(const HfirArgs<In, Out>& a)
 {
     HfirBody<true>(a);
 }
@@ -156,15 +183,25 @@ bool CHFIRFilter::GetInfo(FilterInfo* info)
 
 bool CHFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
 {
-    if (BlockSize(info) == 0)
-        return true;
+    ApplyValues(src, dst, info);
+    return true;
+}
+
+template <typename In, typename Out>
+void CHFIRFilter::ApplyValues(const In* src, Out* dst, const MeasureInfo* info)
+{
+    const std::size_t size = BlockSize(info);
+    if (size == 0)
+        return;
     const int traceCount = info->traces;
     // The two window lengths are limited by different rules.
     const long long highWindow = 2LL * (m_nHigh / 2) + 1;
     const int high = highWindow > traceCount ? traceCount / 2 : m_nHigh;
     const int low = m_nLow >= traceCount ? traceCount / 2 : m_nLow;
-    if (high < 3 || low < 3)
-        return CFilter::Apply(src, dst, info);
+    if (high < 3 || low < 3) {
+        tracefx::CopyValues(src, dst, size);
+        return;
+    }
 
     const std::size_t n = static_cast<std::size_t>(info->samples);
     const std::size_t traces = static_cast<std::size_t>(traceCount);
@@ -173,19 +210,28 @@ bool CHFIRFilter::Apply(const float* src, float* dst, const MeasureInfo* info)
     // A start at or beyond the end of the traces leaves nothing to filter.
     const std::size_t start = static_cast<std::size_t>(std::clamp(m_nStart, 0, info->samples));
 
-    for (std::size_t t = 0; t < traces; ++t)
-        std::memcpy(dst + t * n, src + t * n, start * sizeof(float));
-    if (start == n)
-        return true;
+    if (start == n) {
+        tracefx::CopyValues(src, dst, size);
+        return;
+    }
+    if (start > 0)
+        for (std::size_t t = 0; t < traces; ++t)
+            tracefx::CopyValues(src + t * n, dst + t * n, start);
 
     // Every value is written before it is read.
-    const std::size_t size = traces * kMostLanes;
     const std::unique_ptr<float[]> rows(new float[traces * kChunk]);
-    const std::unique_ptr<float[]> background(new float[size]);
-    const HfirArgs args{src, dst, traces, n, start, highHalf, lowHalf, rows.get(), background.get()};
+    const std::unique_ptr<float[]> background(new float[traces * kMostLanes]);
+    const HfirArgs<In, Out> args{src, dst, traces, n, start, highHalf, lowHalf, rows.get(), background.get()};
     if (tracefx::UseAvx2())
         HfirAvx2(args);
     else
         HfirPlain(args);
-    return true;
 }
+
+template void CHFIRFilter::ApplyValues(const float*, float*, const MeasureInfo*);
+template void CHFIRFilter::ApplyValues(const short*, float*, const MeasureInfo*);
+template void CHFIRFilter::ApplyValues(const int*, float*, const MeasureInfo*);
+template void CHFIRFilter::ApplyValues(const float*, short*, const MeasureInfo*);
+template void CHFIRFilter::ApplyValues(const float*, int*, const MeasureInfo*);
+template void CHFIRFilter::ApplyValues(const short*, short*, const MeasureInfo*);
+template void CHFIRFilter::ApplyValues(const int*, int*, const MeasureInfo*);

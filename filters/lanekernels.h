@@ -14,6 +14,7 @@
 // eight doubles (D = d8) and kFused true.
 
 #include "cpupath.h"
+#include "sampleconvert.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -223,30 +224,6 @@ TRACEFX_ALWAYS_INLINE void SwapBlocks(V (&r)[N])
         SwapBlocks<B / 2>(r);
 }
 
-// Rows of W values: eight in the AVX2 build, sixteen in the AVX-512 one, where a 16 x 16
-// block moves whole cache lines and takes a third fewer shuffles per value.
-typedef short s8 __attribute__((vector_size(16)));
-typedef float f16 __attribute__((vector_size(64)));
-typedef int i16 __attribute__((vector_size(64)));
-typedef short s16 __attribute__((vector_size(32)));
-
-template <std::size_t W>
-struct Row;
-
-template <>
-struct Row<8> {
-    using F = f8;
-    using I = i8;
-    using S = s8;
-};
-
-template <>
-struct Row<16> {
-    using F = f16;
-    using I = i16;
-    using S = s16;
-};
-
 template <std::size_t W>
 TRACEFX_ALWAYS_INLINE void TransposeRows(typename Row<W>::F (&r)[W])
 {
@@ -254,69 +231,6 @@ TRACEFX_ALWAYS_INLINE void TransposeRows(typename Row<W>::F (&r)[W])
         Transpose8(r);
     else
         SwapBlocks<W / 2>(r);
-}
-
-// W samples as floats: 16-bit ones exactly, 32-bit ones rounded to the nearest.
-template <std::size_t W, typename Sample>
-TRACEFX_ALWAYS_INLINE typename Row<W>::F LoadAsFloats(const Sample* p)
-{
-    using R = Row<W>;
-    if constexpr (sizeof(Sample) == 2)
-        return __builtin_convertvector(__builtin_convertvector(Load<typename R::S>(p), typename R::I), typename R::F);
-    else if constexpr (std::is_same_v<Sample, int>)
-        return __builtin_convertvector(Load<typename R::I>(p), typename R::F);
-    else
-        return Load<typename R::F>(p);
-}
-
-// Floats stored as samples the way the filter list stores its results: NaN as 0, clamped
-// to the samples' range and truncated toward zero; for 32-bit samples 2^31 and above
-// become the largest int (2147483520 is the largest float below 2^31).
-TRACEFX_ALWAYS_INLINE void StoreAsSample(float* p, float v)
-{
-    *p = v;
-}
-
-TRACEFX_ALWAYS_INLINE void StoreAsSample(short* p, float v)
-{
-    v = v == v ? v : 0.0f;
-    v = v < -32768.0f ? -32768.0f : v;
-    v = v > 32767.0f ? 32767.0f : v;
-    *p = static_cast<short>(static_cast<int>(v));
-}
-
-TRACEFX_ALWAYS_INLINE void StoreAsSample(int* p, float v)
-{
-    float c = v == v ? v : 0.0f;
-    c = c < -2147483648.0f ? -2147483648.0f : c;
-    c = c > 2147483520.0f ? 2147483520.0f : c;
-    *p = v >= 2147483648.0f ? 2147483647 : static_cast<int>(c);
-}
-
-template <typename F>
-TRACEFX_ALWAYS_INLINE void StoreAsSamples(float* p, F v)
-{
-    Store(p, v);
-}
-
-template <typename F>
-TRACEFX_ALWAYS_INLINE void StoreAsSamples(short* p, F v)
-{
-    using R = Row<sizeof(F) / sizeof(float)>;
-    v = v == v ? v : F{};
-    v = v < Splat<F>(-32768.0f) ? Splat<F>(-32768.0f) : v;
-    v = v > Splat<F>(32767.0f) ? Splat<F>(32767.0f) : v;
-    Store(p, __builtin_convertvector(__builtin_convertvector(v, typename R::I), typename R::S));
-}
-
-template <typename F>
-TRACEFX_ALWAYS_INLINE void StoreAsSamples(int* p, F v)
-{
-    using I = typename Row<sizeof(F) / sizeof(float)>::I;
-    F c = v == v ? v : F{};
-    c = c < Splat<F>(-2147483648.0f) ? Splat<F>(-2147483648.0f) : c;
-    c = c > Splat<F>(2147483520.0f) ? Splat<F>(2147483520.0f) : c;
-    Store(p, v >= Splat<F>(2147483648.0f) ? Splat<I>(2147483647) : __builtin_convertvector(c, I));
 }
 
 // Traces t0 ... t0 + count - 1 (count <= L) of n samples side by side in lanes, as floats:

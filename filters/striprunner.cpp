@@ -10,6 +10,7 @@
 #include "hfirfilter.h"
 #include "meanfilter.h"
 #include "medianfilter.h"
+#include "sampleconvert.h"
 #include "thresholdfilter.h"
 #include "timegainfilter.h"
 #include "triangularfirfilter.h"
@@ -20,13 +21,7 @@
 #include <new>
 #include <typeinfo>
 
-#include <immintrin.h>
-
 namespace {
-
-using namespace tracefx::lanes;
-
-typedef short s8 __attribute__((vector_size(16)));
 
 // Floats in a strip buffer: 64 Ki of them (256 KiB), so that the source, two strip
 // buffers and the destination of a strip fit the second-level cache together.
@@ -34,213 +29,7 @@ constexpr std::size_t kStripValues = std::size_t{1} << 16;
 // Fewer traces than this make the lanes across traces of the filters run half empty.
 constexpr std::size_t kMinStripTraces = 8;
 
-// 16-bit samples convert to floats exactly, 32-bit ones to the nearest float.
-template <typename Sample>
-TRACEFX_ALWAYS_INLINE void ToFloatsBody(const Sample* src, float* dst, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        dst[i] = static_cast<float>(src[i]);
-}
-
-// Back to samples: clamped to the range, truncated toward zero; NaN becomes 0.
-TRACEFX_ALWAYS_INLINE void FromFloatsBody(const float* src, short* dst, std::size_t n)
-{
-    const f8 low = Splat<f8>(-32768.0f);
-    const f8 high = Splat<f8>(32767.0f);
-    const f8 zero = {};
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        f8 v = Load<f8>(src + i);
-        v = v == v ? v : zero;
-        v = v < low ? low : v;
-        v = v > high ? high : v;
-        Store(dst + i, __builtin_convertvector(__builtin_convertvector(v, i8), s8));
-    }
-    for (; i < n; ++i) {
-        float v = src[i];
-        v = v == v ? v : 0.0f;
-        v = v < -32768.0f ? -32768.0f : v;
-        v = v > 32767.0f ? 32767.0f : v;
-        dst[i] = static_cast<short>(static_cast<int>(v));
-    }
-}
-
-TRACEFX_ALWAYS_INLINE void FromFloatsBody(const float* src, int* dst, std::size_t n)
-{
-    // 2147483520 is the largest float below 2^31; 2^31 and above become INT_MAX.
-    const f8 low = Splat<f8>(-2147483648.0f);
-    const f8 high = Splat<f8>(2147483520.0f);
-    const f8 top = Splat<f8>(2147483648.0f);
-    const i8 intMax = Splat<i8>(std::numeric_limits<int>::max());
-    const f8 zero = {};
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const f8 v = Load<f8>(src + i);
-        f8 c = v == v ? v : zero;
-        c = c < low ? low : c;
-        c = c > high ? high : c;
-        const i8 k = __builtin_convertvector(c, i8);
-        Store(dst + i, v >= top ? intMax : k);
-    }
-    for (; i < n; ++i) {
-        const float v = src[i];
-        float c = v == v ? v : 0.0f;
-        c = c < -2147483648.0f ? -2147483648.0f : c;
-        c = c > 2147483520.0f ? 2147483520.0f : c;
-        dst[i] = v >= 2147483648.0f ? std::numeric_limits<int>::max() : static_cast<int>(c);
-    }
-}
-
-// A list whose filters are all disabled: 32-bit samples keep float precision only.
-TRACEFX_ALWAYS_INLINE void RoundTripBody(const int* src, int* dst, std::size_t n)
-{
-    const f8 top = Splat<f8>(2147483648.0f);
-    const i8 intMax = Splat<i8>(std::numeric_limits<int>::max());
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const f8 v = __builtin_convertvector(Load<i8>(src + i), f8);
-        // Only 2^31 itself lies beyond the int range.
-        const f8 c = v >= top ? Splat<f8>(2147483520.0f) : v;
-        Store(dst + i, v >= top ? intMax : __builtin_convertvector(c, i8));
-    }
-    for (; i < n; ++i) {
-        const float v = static_cast<float>(src[i]);
-        dst[i] = v >= 2147483648.0f ? std::numeric_limits<int>::max() : static_cast<int>(v);
-    }
-}
-
-template <typename Sample>
-void ToFloatsPlain(const Sample* src, float* dst, std::size_t n)
-{
-    ToFloatsBody(src, dst, n);
-}
-
-template <typename Sample>
-TRACEFX_AVX2 void ToFloatsAvx2(const Sample* src, float* dst, std::size_t n)
-{
-    ToFloatsBody(src, dst, n);
-}
-
-// The vector loops of FromFloatsBody in the processor's own operations: NaN masked to
-// zero, the conversion's out-of-range result (the lowest int) mended where it should be the
-// highest, and 16-bit samples packed with saturation. The bodies above take the tails.
-void FromFloatsPlain(const float* src, short* dst, std::size_t n)
-{
-    const __m128 high = _mm_set1_ps(32767.0f);
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128 a = _mm_loadu_ps(src + i);
-        __m128 b = _mm_loadu_ps(src + i + 4);
-        a = _mm_min_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), high);
-        b = _mm_min_ps(_mm_and_ps(b, _mm_cmpord_ps(b, b)), high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
-    }
-    FromFloatsBody(src + i, dst + i, n - i);
-}
-
-TRACEFX_AVX2 void FromFloatsAvx2(const float* src, short* dst, std::size_t n)
-{
-    const __m256 high = _mm256_set1_ps(32767.0f);
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256 a = _mm256_loadu_ps(src + i);
-        __m256 b = _mm256_loadu_ps(src + i + 8);
-        a = _mm256_min_ps(_mm256_and_ps(a, _mm256_cmp_ps(a, a, _CMP_ORD_Q)), high);
-        b = _mm256_min_ps(_mm256_and_ps(b, _mm256_cmp_ps(b, b, _CMP_ORD_Q)), high);
-        const __m256i packed = _mm256_packs_epi32(_mm256_cvttps_epi32(a), _mm256_cvttps_epi32(b));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_permute4x64_epi64(packed, 0xD8));
-    }
-    FromFloatsBody(src + i, dst + i, n - i);
-}
-
-void FromFloatsPlain(const float* src, int* dst, std::size_t n)
-{
-    const __m128 top = _mm_set1_ps(2147483648.0f);
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128 v = _mm_loadu_ps(src + i);
-        const __m128i k = _mm_cvttps_epi32(_mm_and_ps(v, _mm_cmpord_ps(v, v)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_xor_si128(k, _mm_castps_si128(_mm_cmpge_ps(v, top))));
-    }
-    FromFloatsBody(src + i, dst + i, n - i);
-}
-
-TRACEFX_AVX2 void FromFloatsAvx2(const float* src, int* dst, std::size_t n)
-{
-    const __m256 top = _mm256_set1_ps(2147483648.0f);
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 v = _mm256_loadu_ps(src + i);
-        const __m256i k = _mm256_cvttps_epi32(_mm256_and_ps(v, _mm256_cmp_ps(v, v, _CMP_ORD_Q)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_xor_si256(k, _mm256_castps_si256(_mm256_cmp_ps(v, top, _CMP_GE_OQ))));
-    }
-    FromFloatsBody(src + i, dst + i, n - i);
-}
-
-// Its vector loop in the processor's own operations: the truncation gives the lowest int
-// for 2^31, which the comparison's mask turns into the highest.
-void RoundTripPlain(const int* src, int* dst, std::size_t n)
-{
-    const __m128 top = _mm_set1_ps(2147483648.0f);
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128 v = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_xor_si128(_mm_cvttps_epi32(v), _mm_castps_si128(_mm_cmpge_ps(v, top))));
-    }
-    RoundTripBody(src + i, dst + i, n - i);
-}
-
-TRACEFX_AVX2 void RoundTripAvx2(const int* src, int* dst, std::size_t n)
-{
-    const __m256 top = _mm256_set1_ps(2147483648.0f);
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 v = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_xor_si256(_mm256_cvttps_epi32(v), _mm256_castps_si256(_mm256_cmp_ps(v, top, _CMP_GE_OQ))));
-    }
-    RoundTripBody(src + i, dst + i, n - i);
-}
-
-template <typename Sample>
-void FromFloats(const float* src, Sample* dst, std::size_t n)
-{
-    if (tracefx::UseAvx2())
-        FromFloatsAvx2(src, dst, n);
-    else
-        FromFloatsPlain(src, dst, n);
-}
-
-void RoundTrip(const short* src, short* dst, std::size_t n)
-{
-    std::memcpy(dst, src, n * sizeof(short));  // every 16-bit sample is a float
-}
-
-void RoundTrip(const int* src, int* dst, std::size_t n)
-{
-    if (tracefx::UseAvx2())
-        RoundTripAvx2(src, dst, n);
-    else
-        RoundTripPlain(src, dst, n);
-}
-
 }  // namespace
-
-template <typename Sample>
-void StripRunner::ToFloats(const Sample* src, float* dst, std::size_t n)
-{
-    if (tracefx::UseAvx2())
-        ToFloatsAvx2(src, dst, n);
-    else
-        ToFloatsPlain(src, dst, n);
-}
-
-template void StripRunner::ToFloats<short>(const short*, float*, std::size_t);
-template void StripRunner::ToFloats<int>(const int*, float*, std::size_t);
 
 struct StripRunner::Step {
     Kind kind = Kind::PerTrace;
@@ -385,7 +174,7 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
             k0 = 1;
         } else {
             float* target = steps.empty() && store ? store + lo * n : strip[0];
-            ToFloats(static_cast<const Sample*>(in.samples) + lo * n, target, (hi - lo) * n);
+            tracefx::ToFloats(static_cast<const Sample*>(in.samples) + lo * n, target, (hi - lo) * n);
             cur = target;
         }
         const std::size_t kEnd = toSamples ? steps.size() - 1 : steps.size();
@@ -441,7 +230,7 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         if (toSamples)
             ApplyAlongTraces(steps.back(), part, static_cast<Sample*>(out.samples) + s * n, e - s);
         else if (out.samples)
-            FromFloats(part, static_cast<Sample*>(out.samples) + s * n, (e - s) * n);
+            tracefx::FromFloats(part, static_cast<Sample*>(out.samples) + s * n, (e - s) * n);
     }
     return true;
 }
@@ -477,7 +266,13 @@ bool StripRunner::Run(const std::vector<CFilter*>& filters, const Sample* src, S
         return true;
     };
 
-    for (CFilter* filter : filters) {
+    std::size_t lastEnabled = filters.size();
+    for (std::size_t k = 0; k < filters.size(); ++k)
+        if (filters[k]->m_bEnabled)
+            lastEnabled = k;
+
+    for (std::size_t index = 0; index < filters.size(); ++index) {
+        CFilter* const filter = filters[index];
         if (!filter->m_bEnabled)
             continue;
         Step step;
@@ -523,7 +318,11 @@ bool StripRunner::Run(const std::vector<CFilter*>& filters, const Sample* src, S
             break;
         }
         case Kind::Whole: {
-            if (in.buffer < 0 || !pending.empty()) {
+            // HFIR reads the block's samples itself when it comes first, and writes them
+            // when it comes last: the block is then never stored as floats for its sake.
+            auto* const hfir = typeid(*filter) == typeid(CHFIRFilter) ? static_cast<CHFIRFilter*>(filter) : nullptr;
+            const bool fromSamples = hfir && in.buffer < 0 && pending.empty();
+            if (!fromSamples && (in.buffer < 0 || !pending.empty())) {
                 const int to = in.buffer == 0 ? 1 : 0;
                 Output out;
                 out.store = to;
@@ -532,12 +331,24 @@ bool StripRunner::Run(const std::vector<CFilter*>& filters, const Sample* src, S
                 in = Input{nullptr, to};
                 pending.clear();
             }
+            if (hfir && index == lastEnabled) {
+                if (fromSamples)
+                    hfir->ApplyValues(src, dst, &m_info);
+                else
+                    hfir->ApplyValues(m_full[in.buffer].get(), dst, &m_info);
+                return true;
+            }
             const int to = in.buffer == 0 ? 1 : 0;
             if (!ReserveFull(to))
                 return false;
+            if (fromSamples) {
+                hfir->ApplyValues(src, m_full[to].get(), &m_info);
+                in = Input{nullptr, to};
+                continue;
+            }
             // Another class is given an empty destination: one that fills only part of it
             // still gives the same result every time.
-            if (typeid(*filter) != typeid(CHFIRFilter))
+            if (!hfir)
                 std::memset(m_full[to].get(), 0, total * sizeof(float));
             if (filter->Apply(m_full[in.buffer].get(), m_full[to].get(), &m_info))
                 in.buffer = to;
@@ -548,7 +359,7 @@ bool StripRunner::Run(const std::vector<CFilter*>& filters, const Sample* src, S
     }
 
     if (in.buffer < 0 && pending.empty()) {
-        RoundTrip(src, dst, total);
+        tracefx::RoundTrip(src, dst, total);
         return true;
     }
     Output out;

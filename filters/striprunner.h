@@ -22,11 +22,6 @@ public:
     template <typename Sample>
     bool Run(const std::vector<CFilter*>& filters, const Sample* src, Sample* dst, const MeasureInfo& info);
 
-    // Samples to floats as a list takes them in: 16-bit ones exactly, 32-bit ones to the
-    // nearest float.
-    template <typename Sample>
-    static void ToFloats(const Sample* src, float* dst, std::size_t n);
-
 private:
     enum class Kind { PerTrace, Grid, TimeGain, DelMean, Whole };
     struct Step;

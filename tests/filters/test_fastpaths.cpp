@@ -540,6 +540,32 @@ public:
     }
 };
 
+// Random samples of the shape through the list `fast` and, filter by filter, through the
+// reference loops with the filters of `slow`: whether the samples are the same.
+template <typename Sample>
+testing::AssertionResult ListGivesTheReferenceSamples(CFilterManager& fast, CFilterManager& slow, const Shape& shape,
+                                                      std::uint64_t seed)
+{
+    const std::vector<Sample> src = RandomSamples<Sample>(shape.samples, shape.traces, seed);
+    const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
+    std::vector<Sample> got(src.size(), Sample(1));
+    std::vector<Sample> want(src.size(), Sample(2));
+    bool applied = false;
+    if constexpr (sizeof(Sample) == 2)
+        applied = fast.Apply(src.data(), got.data(), &info);
+    else
+        applied = fast.Apply32(src.data(), got.data(), &info);
+    if (!applied)
+        return testing::AssertionFailure() << "the list failed";
+    reference::ApplyList(slow, src.data(), want.data(), info);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        wrong += got[i] != want[i];
+    if (wrong == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " of " << got.size() << " samples differ";
+}
+
 template <typename Sample>
 void CheckRandomChains()
 {
@@ -564,16 +590,8 @@ void CheckRandomChains()
             }
             const Shape shape = round % 5 == 0 ? Shape{1 + r.Below(20), 1 + r.Below(12)}
                                                : Shape{16 + r.Below(600), 1 + r.Below(300)};
-            const std::vector<Sample> src = RandomSamples<Sample>(shape.samples, shape.traces, 500 + round);
-            const MeasureInfo info = MakeInfo(shape.samples, shape.traces);
-            std::vector<Sample> got(src.size(), Sample(1));
-            std::vector<Sample> want(src.size(), Sample(2));
-            if constexpr (sizeof(Sample) == 2)
-                ASSERT_TRUE(fast.Apply(src.data(), got.data(), &info));
-            else
-                ASSERT_TRUE(fast.Apply32(src.data(), got.data(), &info));
-            reference::ApplyList(slow, src.data(), want.data(), info);
-            EXPECT_EQ(got, want) << names << shape.samples << " x " << shape.traces << ", " << PathName(path);
+            EXPECT_TRUE(ListGivesTheReferenceSamples<Sample>(fast, slow, shape, 500 + round))
+                << names << shape.samples << " x " << shape.traces << ", " << PathName(path);
         }
     }
 }
@@ -586,6 +604,69 @@ TEST(FastPaths, RandomChainsGiveTheReferenceSamples16)
 TEST(FastPaths, RandomChainsGiveTheReferenceSamples32)
 {
     CheckRandomChains<int>();
+}
+
+// HFIR reads the block's samples itself when it is the first enabled filter of a list and
+// writes them when it is the last: alone, first, last, between others and twice, with the
+// columns above START copied (START 0, inside the traces, at and past their end) and
+// windows too long for the block falling back to a copy, for both widths on every path.
+template <typename Sample>
+void CheckHfirAtEveryPlaceOfAList()
+{
+    struct Setting {
+        int start, high, low;
+    };
+    const Setting settings[] = {{0, 15, 5}, {40, 3, 3}, {17, 499, 30}, {130, 15, 5}, {500, 15, 5}, {3, 1, 5}, {3, 15, 2}};
+    struct Place {
+        const char* name;
+        std::vector<int> chain;  // 0 HFIR, 1 DC, 2 AGC, 3 negate, 4 DC (off)
+    };
+    const Place places[] = {{"alone", {0}},         {"first", {0, 1}},        {"last", {2, 0}},
+                            {"middle", {1, 0, 2}},  {"twice", {0, 0}},        {"before another class", {0, 3}},
+                            {"after another class", {3, 0}}, {"last enabled", {1, 0, 4}}, {"only enabled", {4, 0, 4}}};
+    const Shape shapes[] = {{130, 40}, {64, 7}, {200, 3}};
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        std::uint64_t seed = sizeof(Sample) * 300;
+        for (const Setting& setting : settings)
+            for (const Place& place : places)
+                for (const Shape& shape : shapes) {
+                    CFilterManager fast;
+                    CFilterManager slow;
+                    for (CFilterManager* list : {&fast, &slow})
+                        for (const int step : place.chain) {
+                            CFilter* filter = nullptr;
+                            if (step == 0) {
+                                auto* hfir = new CHFIRFilter;
+                                hfir->m_nStart = setting.start;
+                                hfir->m_nHigh = setting.high;
+                                hfir->m_nLow = setting.low;
+                                filter = hfir;
+                            } else if (step == 2) {
+                                filter = new CAGCFilter;
+                            } else if (step == 3) {
+                                filter = new CNegateFilter;
+                            } else {
+                                filter = new CDCFilter;
+                                filter->m_bEnabled = step == 1;
+                            }
+                            list->Add(filter);
+                        }
+                    EXPECT_TRUE(ListGivesTheReferenceSamples<Sample>(fast, slow, shape, ++seed)) << place.name << ", start " << setting.start << ", " << setting.high << "/"
+                                         << setting.low << ", " << shape.samples << " x " << shape.traces << ", "
+                                         << PathName(path);
+                }
+    }
+}
+
+TEST(FastPaths, HfirTakesAndGivesTheBlocksSamples16)
+{
+    CheckHfirAtEveryPlaceOfAList<short>();
+}
+
+TEST(FastPaths, HfirTakesAndGivesTheBlocksSamples32)
+{
+    CheckHfirAtEveryPlaceOfAList<int>();
 }
 
 // Long enough for many strips, with the filters that need the whole block or neighbouring

@@ -83,34 +83,10 @@ TRACEFX_ALWAYS_INLINE Lanes<L, D> operator*(D a, const Lanes<L, D>& b)
     return r;
 }
 
-
-// A divisor b > 0 in every lane, with 1 / b correctly rounded.
-template <typename D = d4>
-struct Divisor {
-    D b;
-    D y;
-};
-
-// a / b: a division on the plain build, the fused correction of the product by the
-// reciprocal on the AVX2 build; the same bits. a is never -0 here, and finite where
-// kFinite says so.
-template <bool kFused, std::size_t L, bool kFinite = false, typename D>
-TRACEFX_ALWAYS_INLINE Lanes<L, D> Divide(const Lanes<L, D>& a, const Divisor<D>& d)
-{
-    Lanes<L, D> r;
-    for (std::size_t k = 0; k < a.kVectors; ++k) {
-        if constexpr (kFused && kFinite)
-            r.v[k] = DivideFusedFinite(a.v[k], d.b, d.y);
-        else if constexpr (kFused)
-            r.v[k] = DivideFused(a.v[k], d.b, d.y);
-        else
-            r.v[k] = a.v[k] / d.b;
-    }
-    return r;
-}
-
-// A divisor b > 0 read from a table in the loop: as scalars, which the vector operations
-// broadcast (a vector built from them lane by lane costs more than the division).
+// A divisor b > 0 read from a table in the loop, with 1 / b correctly rounded: as
+// scalars, which the vector operations broadcast (a vector built from them lane by lane
+// costs more than the division). Divided as by a WholeDivisor, but always with the fused
+// correction on the AVX2 build.
 struct ScalarDivisor {
     double b;
     double y;
@@ -153,7 +129,9 @@ TRACEFX_ALWAYS_INLINE WholeDivisor<D> MakeWholeDivisor(std::size_t b)
     return {Splat<D>(bd), Splat<D>(y), Splat<D>(__builtin_fma(-y, bd, 1.0) / bd)};
 }
 
-// a / b as the other Divide, in two operations where a is finite.
+// a / b: a division on the plain build, two fused operations on the AVX2 build where a
+// is finite, else the fused correction of the product by the reciprocal; the same bits.
+// a is never -0 here, and finite where kFinite says so.
 template <bool kFused, std::size_t L, bool kFinite = false, typename D>
 TRACEFX_ALWAYS_INLINE Lanes<L, D> Divide(const Lanes<L, D>& a, const WholeDivisor<D>& d)
 {

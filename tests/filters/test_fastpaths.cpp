@@ -712,29 +712,91 @@ TEST(FastPaths, ChainsAcrossManyStrips)
 }
 
 // The AVX2 and AVX-512 builds divide running sums by their counts and weights through the
-// reciprocal and one fused correction; it must give a division's bits for every dividend
-// the sums can hold (never -0) and every divisor the filters use.
-template <typename D>
-TRACEFX_ALWAYS_INLINE void DivideFusedLanesOf(const double* a, const double* b, double* q, std::size_t n)
+// reciprocal and one fused correction, and by whole counts, where the dividend is finite,
+// in two operations with the reciprocal split in two. Both must give a division's bits for
+// every dividend the sums can hold (never -0) and every divisor the filters use.
+template <typename D, bool kWhole>
+TRACEFX_ALWAYS_INLINE void DivideLanesOf(const double* a, const double* b, double* q, std::size_t n)
 {
     using namespace tracefx::lanes;
     constexpr std::size_t kWidth = sizeof(D) / sizeof(double);
     for (std::size_t i = 0; i + kWidth <= n; i += kWidth) {
-        D y;
-        for (std::size_t k = 0; k < kWidth; ++k)
+        D y, lo;
+        for (std::size_t k = 0; k < kWidth; ++k) {
             y[k] = 1.0 / b[i + k];
-        Store(q + i, DivideFused(Load<D>(a + i), Load<D>(b + i), y));
+            if constexpr (kWhole)
+                lo[k] = MakeWholeDivisor<D>(static_cast<std::size_t>(b[i + k])).lo[0];
+        }
+        if constexpr (kWhole)
+            Store(q + i, DivideWhole(Load<D>(a + i), y, lo));
+        else
+            Store(q + i, DivideFused(Load<D>(a + i), Load<D>(b + i), y));
     }
 }
 
-TRACEFX_AVX2 void DivideFusedLanes(const double* a, const double* b, double* q, std::size_t n)
+template <bool kWhole>
+TRACEFX_AVX2 void DivideLanes(const double* a, const double* b, double* q, std::size_t n)
 {
-    DivideFusedLanesOf<tracefx::lanes::d4>(a, b, q, n);
+    DivideLanesOf<tracefx::lanes::d4, kWhole>(a, b, q, n);
 }
 
-TRACEFX_AVX512 void DivideFusedLanes512(const double* a, const double* b, double* q, std::size_t n)
+template <bool kWhole>
+TRACEFX_AVX512 void DivideLanes512(const double* a, const double* b, double* q, std::size_t n)
 {
-    DivideFusedLanesOf<tracefx::lanes::d8>(a, b, q, n);
+    DivideLanesOf<tracefx::lanes::d8, kWhole>(a, b, q, n);
+}
+
+// How many quotients of each build this processor has differ from a division's.
+template <bool kWhole>
+std::string WrongQuotients(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::string wrong;
+    for (const bool wide : {false, true}) {
+        if (wide && !tracefx::CpuHasAvx512())
+            continue;
+        std::vector<double> q(a.size());
+        (wide ? DivideLanes512<kWhole> : DivideLanes<kWhole>)(a.data(), b.data(), q.data(), a.size());
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const double want = a[i] / b[i];
+            if (std::memcmp(&want, &q[i], sizeof want) != 0 && !(std::isnan(want) && std::isnan(q[i])))
+                ++count;
+        }
+        if (count != 0)
+            wrong += std::to_string(count) + (wide ? " with AVX-512; " : " with AVX2; ");
+    }
+    return wrong;
+}
+
+// A dividend the running sums can hold, of the kind `kind` picks, for the divisor b: sums of
+// whole numbers, of floats of any size, full mantissas near powers of two, values of a wide
+// range, quotients that are doubles and their neighbours, quotients next to a midpoint
+// between two doubles, and (kind 6) infinities and zeros.
+double Dividend(Random& r, int kind, double b)
+{
+    switch (kind) {
+    case 0:
+        return static_cast<double>(static_cast<std::int64_t>(r.Next() >> 10) - (std::int64_t{1} << 42));
+    case 1:
+        return std::ldexp(r.Unit() * 2.0 - 1.0, r.Below(300) - 150);
+    case 2:
+        return std::ldexp(1.0 + r.Unit() * 1e-12, r.Below(80) - 40) * (r.Below(2) ? 1.0 : -1.0);
+    case 3:
+        return r.Below(50) == 0 ? 0.0 : (r.Unit() - 0.5) * std::ldexp(1.0, r.Below(70));
+    case 4: {
+        const double m = std::ldexp(1.0 + std::floor(r.Unit() * 1048576.0) / 1048576.0, r.Below(60) - 30);
+        return std::nextafter(m * b, r.Below(3) == 0 ? 0.0 : r.Below(2) ? 1e300 : -1e300);
+    }
+    case 5: {
+        const double m = std::ldexp(1.0 + r.Unit(), r.Below(60) - 30);
+        const long double mid = static_cast<long double>(m) + (std::nextafter(m, 2.0 * m) - m) / 2.0L;
+        const double near = static_cast<double>(mid * static_cast<long double>(b));
+        return std::nextafter(near, r.Below(2) ? 0.0 : 1e300) * (r.Below(2) ? 1.0 : -1.0);
+    }
+    default:
+        return r.Below(3) == 0 ? 0.0 : r.Below(2) ? std::numeric_limits<double>::infinity()
+                                                  : -std::numeric_limits<double>::infinity();
+    }
 }
 
 TEST(FastPaths, FusedDivisionGivesTheBitsOfADivision)
@@ -743,129 +805,36 @@ TEST(FastPaths, FusedDivisionGivesTheBitsOfADivision)
         GTEST_SKIP() << "this processor has no AVX2";
     Random r(4242);
     constexpr std::size_t kCount = 1 << 18;
-    std::vector<double> a(kCount), b(kCount), q(kCount);
+    std::vector<double> a(kCount), b(kCount);
     for (std::size_t i = 0; i < kCount; ++i) {
-        switch (i % 6) {
-        case 0:  // sums of whole numbers
-            a[i] = static_cast<double>(static_cast<std::int64_t>(r.Next() >> 10) - (std::int64_t{1} << 42));
-            break;
-        case 1:  // sums of floats of any size
-            a[i] = std::ldexp(r.Unit() * 2.0 - 1.0, r.Below(300) - 150);
-            break;
-        case 2:  // full mantissas near powers of two
-            a[i] = std::ldexp(1.0 + r.Unit() * 1e-12, r.Below(80) - 40) * (r.Below(2) ? 1.0 : -1.0);
-            break;
-        case 3:
-            a[i] = r.Below(3) == 0 ? 0.0 : r.Below(2) ? std::numeric_limits<double>::infinity()
-                                                      : -std::numeric_limits<double>::infinity();
-            break;
-        default:
-            a[i] = (r.Unit() - 0.5) * std::ldexp(1.0, r.Below(70));
-            break;
-        }
         // Counts of windows, triangle weights (units / 2p) and their sums.
         const int kind = r.Below(3);
         const int p = 1 + r.Below(251);
         b[i] = kind == 0 ? static_cast<double>(1 + r.Below(1001))
              : kind == 1 ? static_cast<double>(p)
                          : static_cast<double>(1 + r.Below(2 * p * p)) / static_cast<double>(2 * p);
+        a[i] = Dividend(r, static_cast<int>(i % 7), b[i]);
     }
-    for (const bool wide : {false, true}) {
-        if (wide && !tracefx::CpuHasAvx512())
-            continue;
-        std::fill(q.begin(), q.end(), 0.0);
-        (wide ? DivideFusedLanes512 : DivideFusedLanes)(a.data(), b.data(), q.data(), kCount);
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < kCount; ++i) {
-            const double want = a[i] / b[i];
-            if (std::memcmp(&want, &q[i], sizeof want) != 0 && !(std::isnan(want) && std::isnan(q[i])))
-                ++wrong;
-        }
-        EXPECT_EQ(wrong, 0u) << (wide ? "AVX-512" : "AVX2");
-    }
+    EXPECT_EQ(WrongQuotients<false>(a, b), "");
 }
 
-// Division by a whole count in two operations, with the reciprocal split in two: every
-// finite dividend the sums can hold, including those whose quotient lies next to a
-// midpoint between doubles or is a double itself.
-template <typename D>
-TRACEFX_ALWAYS_INLINE void DivideWholeLanesOf(const double* a, const std::size_t* b, double* q, std::size_t n)
-{
-    using namespace tracefx::lanes;
-    constexpr std::size_t kWidth = sizeof(D) / sizeof(double);
-    for (std::size_t i = 0; i + kWidth <= n; i += kWidth) {
-        D y, lo;
-        for (std::size_t k = 0; k < kWidth; ++k) {
-            const WholeDivisor<D> d = MakeWholeDivisor<D>(b[i + k]);
-            y[k] = d.y[0];
-            lo[k] = d.lo[0];
-        }
-        Store(q + i, DivideWhole(Load<D>(a + i), y, lo));
-    }
-}
-
-TRACEFX_AVX2 void DivideWholeLanes(const double* a, const std::size_t* b, double* q, std::size_t n)
-{
-    DivideWholeLanesOf<tracefx::lanes::d4>(a, b, q, n);
-}
-
-TRACEFX_AVX512 void DivideWholeLanes512(const double* a, const std::size_t* b, double* q, std::size_t n)
-{
-    DivideWholeLanesOf<tracefx::lanes::d8>(a, b, q, n);
-}
-
+// Division by a whole count in two operations: every finite dividend.
 TEST(FastPaths, DivisionByAWholeCountGivesTheBitsOfADivision)
 {
     if (!tracefx::CpuHasAvx2())
         GTEST_SKIP() << "this processor has no AVX2";
     Random r(5151);
     constexpr std::size_t kCount = 1 << 18;
-    std::vector<double> a(kCount), q(kCount);
-    std::vector<std::size_t> b(kCount);
+    std::vector<double> a(kCount), b(kCount);
     for (std::size_t i = 0; i < kCount; ++i) {
         // Window counts and weights' sums of every filter, powers of two, a few large ones.
         const int kind = r.Below(8);
-        b[i] = kind == 0 ? std::size_t{1} << r.Below(20)
-             : kind == 1 ? 1 + static_cast<std::size_t>(r.Next() % 1000000)
-                         : 1 + static_cast<std::size_t>(r.Below(1200));
-        const double bd = static_cast<double>(b[i]);
-        switch (i % 5) {
-        case 0:  // sums of whole numbers
-            a[i] = static_cast<double>(static_cast<std::int64_t>(r.Next() >> 10) - (std::int64_t{1} << 42));
-            break;
-        case 1:  // sums of floats of any size
-            a[i] = std::ldexp(r.Unit() * 2.0 - 1.0, r.Below(300) - 150);
-            break;
-        case 2: {  // a quotient that is a double, and its neighbours
-            const double m = std::ldexp(1.0 + std::floor(r.Unit() * 1048576.0) / 1048576.0, r.Below(60) - 30);
-            a[i] = std::nextafter(m * bd, r.Below(3) == 0 ? 0.0 : r.Below(2) ? 1e300 : -1e300);
-            break;
-        }
-        case 3: {  // next to a midpoint between two doubles
-            const double m = std::ldexp(1.0 + r.Unit(), r.Below(60) - 30);
-            const long double mid = static_cast<long double>(m) + (std::nextafter(m, 2.0 * m) - m) / 2.0L;
-            const double near = static_cast<double>(mid * static_cast<long double>(bd));
-            a[i] = std::nextafter(near, r.Below(2) ? 0.0 : 1e300) * (r.Below(2) ? 1.0 : -1.0);
-            break;
-        }
-        default:
-            a[i] = r.Below(50) == 0 ? 0.0 : (r.Unit() - 0.5) * std::ldexp(1.0, r.Below(70));
-            break;
-        }
+        b[i] = static_cast<double>(kind == 0 ? std::size_t{1} << r.Below(20)
+                                   : kind == 1 ? 1 + r.Next() % 1000000
+                                               : 1 + static_cast<std::size_t>(r.Below(1200)));
+        a[i] = Dividend(r, static_cast<int>(i % 6), b[i]);
     }
-    for (const bool wide : {false, true}) {
-        if (wide && !tracefx::CpuHasAvx512())
-            continue;
-        std::fill(q.begin(), q.end(), 0.0);
-        (wide ? DivideWholeLanes512 : DivideWholeLanes)(a.data(), b.data(), q.data(), kCount);
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < kCount; ++i) {
-            const double want = a[i] / static_cast<double>(b[i]);
-            if (std::memcmp(&want, &q[i], sizeof want) != 0)
-                ++wrong;
-        }
-        EXPECT_EQ(wrong, 0u) << (wide ? "AVX-512" : "AVX2");
-    }
+    EXPECT_EQ(WrongQuotients<true>(a, b), "");
 }
 
 TEST(FastPaths, ClampsLikeTheReferenceOnEveryPath)

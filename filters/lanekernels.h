@@ -445,7 +445,8 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
     // The centre and the right side, weighted, and the plain sums ahead (values j - 1 ...
     // j + p - 2) and behind (values j - p - 1 ... j - 3) as they stand when the centre
     // moves to j = 1: the first two in one loop, so that neither waits for its last sum.
-    Lanes<L, D> right = Splat<D>(table[0]) * enter(0);
+    Lanes<L, D> right = {};  // from +0, so that values of -0 alone give +0
+    right = right + Splat<D>(table[0]) * enter(0);
     Lanes<L, D> ahead = {};
     for (std::size_t d = 1; d <= h; ++d) {
         const Lanes<L, D> v = enter(d);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -287,6 +288,10 @@ std::vector<float> OddFloats(std::size_t count, std::uint64_t seed)
         else
             v = static_cast<float>((r.Unit() * 2.0 - 1.0) * std::pow(10.0, r.Below(12) - 4));
     }
+    // Runs of -0, where a sum that starts from the first value instead of from 0 keeps the
+    // sign of zero.
+    for (std::size_t i = 0; i < count; i += 97)
+        std::fill(block.begin() + i, block.begin() + std::min(count, i + 24), -0.0f);
     return block;
 }
 

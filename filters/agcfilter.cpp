@@ -141,7 +141,8 @@ template <bool kFused, std::size_t W, typename In, typename Out>
 TRACEFX_ALWAYS_INLINE void AgcTraces(const In* src, Out* dst, std::size_t traces, const AgcArgs& a, Group group)
 {
     ThroughLanes<kFused, kLanesOf<kFused>, W>(src, dst, a.n, traces, a.lanes, a.out,
-                                              [&](bool tame) TRACEFX_ALWAYS_INLINE_LAMBDA { group(tame, a); });
+                                              [&](bool tame, const Ahead&, const Ahead&)
+                                                  TRACEFX_ALWAYS_INLINE_LAMBDA { group(tame, a); });
 }
 
 template <typename In, typename Out>

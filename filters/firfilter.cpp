@@ -72,7 +72,13 @@ template <bool kFused, std::size_t L, std::size_t W, typename In, typename Out>
 TRACEFX_ALWAYS_INLINE void FirTraces(const In* src, Out* dst, std::size_t traces, const FirArgs& a, Group group)
 {
     ThroughLanes<kFused, L, W>(src, dst, a.n, traces, a.lanes, a.out,
-                               [&](bool tame) TRACEFX_ALWAYS_INLINE_LAMBDA { group(tame, a); });
+                               [&](bool tame, const Ahead& input, const Ahead& output)
+                                   TRACEFX_ALWAYS_INLINE_LAMBDA {
+                                       FirArgs g = a;
+                                       g.triangle.input = input;
+                                       g.triangle.output = output;
+                                       group(tame, g);
+                                   });
 }
 
 template <std::size_t L, typename In, typename Out>

@@ -290,16 +290,33 @@ TRACEFX_ALWAYS_INLINE void FromLanes(const float* lanes, std::size_t n, std::siz
             StoreAsSample(traces + k * n + q, lanes[q * L + k]);
 }
 
+// Cache lines to fetch, one at a time, while a group of lanes is filtered: the next
+// group's traces, so that moving them into the lanes does not wait for memory.
+struct Ahead {
+    const char* at = nullptr;
+    std::size_t lines = 0;
+
+    TRACEFX_ALWAYS_INLINE void Fetch(std::size_t k) const
+    {
+        if (k < lines)
+            __builtin_prefetch(at + 64 * k);
+    }
+};
+
 // Runs traces through lanes: L at a time converted from the block's samples (or floats)
-// into `lanes` in blocks of W x W, through group(tame), which leaves its result in `out`,
-// and stored back as samples (or floats).
+// into `lanes` in blocks of W x W, through group(tame, input, output), which leaves its
+// result in `out` and may fetch the next group's input and output, and stored back as
+// samples (or floats).
 template <bool kFused, std::size_t L, std::size_t W, typename In, typename Out, typename Group>
 TRACEFX_ALWAYS_INLINE void ThroughLanes(const In* src, Out* dst, std::size_t n, std::size_t traces, float* lanes,
                                         const float* out, Group group)
 {
     for (std::size_t t0 = 0; t0 < traces; t0 += L) {
         const std::size_t count = std::min(L, traces - t0);
-        group(ToLanes<kFused, L, W>(src + t0 * n, n, count, lanes));
+        const std::size_t next = t0 + L < traces ? std::min(L, traces - t0 - L) * n : 0;
+        const Ahead input{reinterpret_cast<const char*>(src + (t0 + L) * n), next * sizeof(In) / 64};
+        const Ahead output{reinterpret_cast<const char*>(dst + (t0 + L) * n), next * sizeof(Out) / 64};
+        group(ToLanes<kFused, L, W>(src + t0 * n, n, count, lanes), input, output);
         FromLanes<kFused, L, W>(out, n, count, dst + t0 * n);
     }
 }
@@ -411,7 +428,7 @@ inline void TriangleTables(std::size_t count, std::size_t h, double* table)
 template <bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t stride, std::size_t count,
                                                   std::size_t h, Emit emit, const double* table,
-                                                  double* ring = nullptr)
+                                                  double* ring = nullptr, const Ahead& fetch = {})
 {
     if (WithoutWindow<L, D>(x, stride, count, h, [&](std::size_t j, const Lanes<L, D>& v)
                                 TRACEFX_ALWAYS_INLINE_LAMBDA { emit(j, v, v); }))
@@ -463,6 +480,7 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
     const D nextWeight = Splat<D>(table[1]);
     Lanes<L, D> previous = value(0);
     const auto step = [&](std::size_t j, auto divisor) TRACEFX_ALWAYS_INLINE_LAMBDA {
+        fetch.Fetch(j);
         const Lanes<L, D> current = value(j);
         right = (right + Divide<kFused, L, kFinite>(ahead, pDivisor)) - previous;
         left = (left - Divide<kFused, L, kFinite>(behind, pDivisor)) + nextWeight * previous;
@@ -494,12 +512,12 @@ inline constexpr std::size_t kAverageLanes = kWindow == Window::Triangle ? 8 : k
 
 template <Window kWindow, bool kFused, bool kFinite, std::size_t L, typename D = d4, typename Value, typename Emit>
 TRACEFX_ALWAYS_INLINE void AverageLanes(const Value* x, std::size_t stride, std::size_t count, std::size_t h,
-                                        Emit emit, const double* table, double* ring)
+                                        Emit emit, const double* table, double* ring, const Ahead& fetch)
 {
     if constexpr (kWindow == Window::Box)
         BoxAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit);
     else
-        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit, table, ring);
+        TriangularAverageLanes<kFused, kFinite, L, D>(x, stride, count, h, emit, table, ring, fetch);
 }
 
 // What the triangle keeps for all the groups of lanes of a block: the tables of each pass
@@ -509,6 +527,8 @@ struct TriangleScratch {
     const double* highTable = nullptr;
     const double* lowTable = nullptr;
     double* ring = nullptr;
+    Ahead input;   // fetched during the first pass
+    Ahead output;  // and during the second
 };
 
 // The FIR filters' two passes over L series: out := the low-pass (half-width lowHalf) of
@@ -524,13 +544,13 @@ TRACEFX_ALWAYS_INLINE void FirLanesOf(const Value* x, std::size_t stride, std::s
         [&](std::size_t p, const Lanes<L, D>& mean, const Lanes<L, D>& value) TRACEFX_ALWAYS_INLINE_LAMBDA {
             StoreLanes(background + p * L, value - mean);
         },
-        triangle.highTable, triangle.ring);
+        triangle.highTable, triangle.ring, triangle.input);
     AverageLanes<kWindow, kFused, kFinite, L, D>(
         background, L, count, lowHalf,
         [&](std::size_t p, const Lanes<L, D>& mean, const Lanes<L, D>&) TRACEFX_ALWAYS_INLINE_LAMBDA {
             StoreLanes(out + p * outStride, mean);
         },
-        triangle.lowTable, triangle.ring);
+        triangle.lowTable, triangle.ring, triangle.output);
 }
 
 template <Window kWindow, bool kFused, std::size_t L, typename D = d4, typename Value>

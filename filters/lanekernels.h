@@ -493,13 +493,17 @@ TRACEFX_ALWAYS_INLINE void TriangularAverageLanes(const Value* x, std::size_t st
             behind = behind - value(j - p);
         previous = current;
     };
-    // A whole window's weights sum to p + 1.
+    // A whole window's weights sum to p + 1. Two steps per round, so that `current` and
+    // `previous` trade registers instead of being copied.
     const WholeDivisor<D> inside = MakeWholeDivisor<D>(p + 1);
     std::size_t j = 1;
+#pragma GCC unroll 2
     for (; j < h; ++j)
         step(j, edge(j));
+#pragma GCC unroll 2
     for (; j < count - h; ++j)
         step(j, inside);
+#pragma GCC unroll 2
     for (; j < count; ++j)
         step(j, edge(j));
 }

@@ -23,7 +23,9 @@ public:
     // below FIRST), the sums of some of them added into mean[] trace after trace, and
     // the mean trace subtracted from some traces.
     void GetRange(int traces, int& first, int& end) const;
-    static void AddTraces(const float* src, std::size_t n, std::size_t traces, double* mean);
+    // src: floats, or the block's 16- or 32-bit samples taken as the list takes them.
+    template <typename Sample>
+    static void AddTraces(const Sample* src, std::size_t n, std::size_t traces, double* mean);
     static void Subtract(const float* src, float* dst, std::size_t n, std::size_t traces, const double* mean);
 
     int m_nFirst = 0;          // first averaged trace, while m_bEntireDataSet is 0

@@ -150,6 +150,14 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
     // A first step that reads the samples itself, a last one that writes them.
     const bool fromSamples = in.buffer < 0 && !steps.empty() && TakesSamples(steps.front());
     const bool toSamples = out.samples && !store && !steps.empty() && TakesSamples(steps.back());
+    if (in.buffer < 0 && steps.empty() && out.mean && !store && !out.timeGain) {
+        // The sums of a delete mean filter that comes first: straight from the samples.
+        const std::size_t a = std::max(first, out.statFirst);
+        const std::size_t b = std::min(end, out.statEnd);
+        if (a < b)
+            CDelMeanFilter::AddTraces(static_cast<const Sample*>(in.samples) + a * n, n, b - a, out.mean);
+        return true;
+    }
     if (fromSamples && toSamples && steps.size() == 1) {
         // Alone it goes through the block a few traces at a time anyway: strips gain it nothing.
         ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + first * n,

@@ -716,6 +716,28 @@ TEST(FastPaths, ChainsAcrossManyStrips)
     }
 }
 
+// 16-bit samples are summed as integers before they join the running sums: more traces of
+// the largest samples than a 32-bit sum holds, and a block of floats beside them.
+TEST(FastPaths, DeleteMeanOfMoreTracesThanA32BitSumHolds)
+{
+    constexpr int kTraces = 65536 + 70;
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        CFilterManager fast;
+        CFilterManager slow;
+        fast.Add(new CDelMeanFilter);
+        slow.Add(new CDelMeanFilter);
+        const MeasureInfo info = MakeInfo(9, kTraces);
+        std::vector<short> src(BlockSize(&info));
+        for (std::size_t i = 0; i < src.size(); ++i)
+            src[i] = static_cast<short>(i % 9 < 4 ? 32767 : i % 9 < 8 ? -32768 : static_cast<int>(i % 1000) - 500);
+        std::vector<short> got(src.size()), want(src.size());
+        ASSERT_TRUE(fast.Apply(src.data(), got.data(), &info));
+        reference::ApplyList(slow, src.data(), want.data(), info);
+        EXPECT_EQ(got, want) << PathName(path);
+    }
+}
+
 // The AVX2 and AVX-512 builds divide running sums by their counts and weights through the
 // reciprocal and one fused correction, and by whole counts, where the dividend is finite,
 // in two operations with the reciprocal split in two. Both must give a division's bits for

@@ -3,6 +3,7 @@
 #include "lanekernels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,10 +18,55 @@ constexpr int kNoLowest = 10000;
 constexpr int kNoHighest = -10000;
 constexpr int kNotFinite = 10000;
 
+// Whole numbers below 2^31 in magnitude, the usual trace (samples of the file itself), are
+// multiples of 2^0: that bound serves the sums as well as the exact lowest bit (a lower
+// bound only sends more windows to the definition, which gives the same bits) and takes
+// a third of the operations. False, at the first block of values that are not, for
+// ValueBits to look closer.
+TRACEFX_ALWAYS_INLINE bool WholeBits(const float* x, std::size_t n, int& lowest, int& highest)
+{
+    const i8 magnitudeMask = Splat<i8>(0x7FFFFFFF);
+    const i8 limit = Splat<i8>(0x4F000000);  // 2^31; NaN and infinities lie above
+    i8 whole = Splat<i8>(-1);
+    i8 most = {};
+    std::size_t j = 0;
+    while (j + 8 <= n) {
+        for (const std::size_t block = std::min(n, j + 64); j + 8 <= block; j += 8) {
+            const f8 v = Load<f8>(x + j);
+            const i8 m = reinterpret_cast<i8>(v) & magnitudeMask;
+            const i8 inRange = m < limit;
+            const f8 w = inRange ? v : f8{};
+            whole &= inRange & (__builtin_convertvector(__builtin_convertvector(w, i8), f8) == w);
+            most = most > m ? most : m;
+        }
+        int all = -1;
+        for (int k = 0; k < 8; ++k)
+            all &= whole[k];
+        if (all == 0)
+            return false;
+    }
+    int largest = 0;
+    for (int k = 0; k < 8; ++k)
+        largest = std::max(largest, most[k]);
+    for (; j < n; ++j) {
+        const float v = x[j];
+        if (!(std::fabs(v) < 2147483648.0f) || static_cast<float>(static_cast<int>(v)) != v)
+            return false;
+        std::uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        largest = std::max(largest, static_cast<int>(u & 0x7FFFFFFFu));
+    }
+    lowest = largest == 0 ? kNoLowest : 0;
+    highest = largest == 0 ? kNoHighest : (largest >> 23) - 126;
+    return true;
+}
+
 // The bits of a trace's values as powers of two: every value is a multiple of 2^lowest
 // and less than 2^highest in magnitude (zeros left out).
 TRACEFX_ALWAYS_INLINE void ValueBits(const float* x, std::size_t n, int& lowest, int& highest)
 {
+    if (WholeBits(x, n, lowest, highest))
+        return;
     i8 low = Splat<i8>(kNoLowest);
     i8 high = Splat<i8>(kNoHighest);
     const i8 magnitudeMask = Splat<i8>(0x7FFFFFFF);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -87,6 +88,94 @@ bool DetectAvx2()
 const bool kHasAvx2 = DetectAvx2();
 bool g_avx2Indices = kHasAvx2;
 
+bool DetectAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+}
+
+const bool kHasAvx512 = DetectAvx512();
+bool g_avx512Tiles = kHasAvx512;
+
+#define RENDER_AVX512 __attribute__((target("avx2,fma,avx512f,avx512dq,avx512bw,avx512vl")))
+
+typedef int Rows16 __attribute__((vector_size(64)));
+
+// Swaps the off-diagonal B x B blocks of each 2B x 2B block of r, then the smaller ones
+// inside: the 16 x 16 block of rows is transposed, one two-row shuffle per row and step.
+template <int B, int... J>
+RENDER_AVX512 __attribute__((always_inline)) inline void SwapRows(Rows16 (&r)[16], std::integer_sequence<int, J...>)
+{
+    for (int i = 0; i < 16; ++i)
+        if ((i & B) == 0) {
+            const Rows16 low = __builtin_shufflevector(r[i], r[i + B], ((J & B) ? J - B + 16 : J)...);
+            const Rows16 high = __builtin_shufflevector(r[i], r[i + B], ((J & B) ? J + 16 : J + B)...);
+            r[i] = low;
+            r[i + B] = high;
+        }
+    if constexpr (B > 1)
+        SwapRows<B / 2>(r, std::integer_sequence<int, J...>());
+}
+
+// GCC 12 takes the undefined vectors inside some AVX-512 intrinsics for uninitialised ones.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The 32-bit tiles at a finite contrast on a processor with AVX-512, in blocks of 16
+// traces by 16 samples: each trace's indices as Index32RunAvx2 computes them, the block
+// turned so that its rows are the pixel rows, and the 64 colours looked up sixteen at a
+// time by two table permutations; whole cache lines of pixels are written. Traces and
+// samples short of a block take the loop of Index32.
+RENDER_AVX512 void FillTiles32Avx512(const int* p, std::size_t samples, std::size_t first, int rows, int x0, int x1,
+                                     QRgb* pixels, std::size_t pitch, const QRgb* colours, float contrast)
+{
+    const __m512 c = _mm512_set1_ps(contrast);
+    const __m512 scale = _mm512_set1_ps(1.0f / (1024.0f * 1024.0f * 64.0f));
+    const __m512 middle = _mm512_set1_ps(32.0f);
+    const __m512 top = _mm512_set1_ps(63.0f);
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512i table0 = _mm512_loadu_si512(colours);
+    const __m512i table1 = _mm512_loadu_si512(colours + 16);
+    const __m512i table2 = _mm512_loadu_si512(colours + 32);
+    const __m512i table3 = _mm512_loadu_si512(colours + 48);
+    const __m512i upper = _mm512_set1_epi32(32);
+    const auto single = [&](int t, int y) {
+        pixels[static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(t)] =
+            colours[Index32(p[static_cast<std::size_t>(t) * samples + first + static_cast<std::size_t>(y)], contrast)];
+    };
+    int t0 = x0;
+    for (; t0 + 16 <= x1; t0 += 16) {
+        int y0 = 0;
+        for (; y0 + 16 <= rows; y0 += 16) {
+            Rows16 r[16];
+            for (int k = 0; k < 16; ++k) {
+                const int* in = p + static_cast<std::size_t>(t0 + k) * samples + first + static_cast<std::size_t>(y0);
+                const __m512 product = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_loadu_si512(in)), c);
+                r[k] = reinterpret_cast<Rows16>(_mm512_cvttps_epi32(
+                    _mm512_min_ps(_mm512_max_ps(_mm512_add_ps(_mm512_mul_ps(product, scale), middle), zero), top)));
+            }
+            SwapRows<8>(r, std::make_integer_sequence<int, 16>());
+            for (int q = 0; q < 16; ++q) {
+                const __m512i index = reinterpret_cast<__m512i>(r[q]);
+                const __m512i low = _mm512_permutex2var_epi32(table0, index, table1);
+                const __m512i high = _mm512_permutex2var_epi32(table2, index, table3);
+                const __m512i colour = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(index, upper), low, high);
+                _mm512_storeu_si512(pixels + static_cast<std::size_t>(y0 + q) * pitch + static_cast<std::size_t>(t0),
+                                    colour);
+            }
+        }
+        for (; y0 < rows; ++y0)
+            for (int k = 0; k < 16; ++k)
+                single(t0 + k, y0);
+    }
+    for (; t0 < x1; ++t0)
+        for (int y = 0; y < rows; ++y)
+            single(t0, y);
+}
+
+#pragma GCC diagnostic pop
+
 // Index32 of n samples, eight at a time in the processor's own operations (the same
 // products in the same order; the clamp by min and max, which agree with the selects of
 // IndexFromFloat for every value but NaN, which is put right after). With a finite
@@ -149,6 +238,14 @@ bool RadargramRenderer::UseAvx2Indices(bool avx2)
     if (avx2 && !kHasAvx2)
         return false;
     g_avx2Indices = avx2;
+    return true;
+}
+
+bool RadargramRenderer::UseAvx512Tiles(bool avx512)
+{
+    if (avx512 && !kHasAvx512)
+        return false;
+    g_avx512Tiles = avx512;
     return true;
 }
 
@@ -389,8 +486,11 @@ void RadargramRenderer::FillStrip(QImage& image, const StripGeometry& g, const S
         for (std::size_t k = 0; k < PaletteData::kColors; ++k)
             colours[k] = 0xFF000000u | (palette.colors[k] & 0xFFFFFFu);
         const float contrast = palette.contrast;
-        FillTiles(source.samples32, traceLength, first, count, x0, x1, rows, pitch, colours,
-                  [contrast](const int* in, int n, std::uint16_t* out) { Index32Run(in, n, contrast, out); });
+        if (g_avx512Tiles && std::isfinite(contrast))
+            FillTiles32Avx512(source.samples32, traceLength, first, count, x0, x1, rows, pitch, colours, contrast);
+        else
+            FillTiles(source.samples32, traceLength, first, count, x0, x1, rows, pitch, colours,
+                      [contrast](const int* in, int n, std::uint16_t* out) { Index32Run(in, n, contrast, out); });
     } else {
         FillTiles(source.samples16, traceLength, first, count, x0, x1, rows, pitch, Colours16(palette),
                   [](const short* in, int n, std::uint16_t* out) {

@@ -93,6 +93,9 @@ public:
     // processor has it) or in the SSE2 loop; both give the same indices. False when AVX2
     // is asked for and the processor lacks it. For tests and benchmarks.
     static bool UseAvx2Indices(bool avx2);
+    // Whether 32-bit tiles are painted in AVX-512 (the default where the processor has it):
+    // the same pixels. False when it is asked for and the processor lacks it.
+    static bool UseAvx512Tiles(bool avx512);
 
     // Shape by type on a printer; a plus for every type on screen.
     static void DrawMarkerSymbol(QPainter& painter, int x, int y, int type, double scale, bool printer);

@@ -116,11 +116,12 @@ TEST(RadargramRendering, PixelsShowDisplayTracesInBothWidths)
 // no tile divides, rows above the first and past the last sample, both widths.
 TEST(RadargramRendering, EveryPixelIsItsSampleThroughThePalette)
 {
-    // Both ways of turning 32-bit samples into indices, where the processor has both.
-    for (const bool avx2 : {true, false}) {
-        if (!RadargramRenderer::UseAvx2Indices(avx2))
+    // Every way of painting 32-bit samples the processor has: AVX-512 tiles, AVX2 indices,
+    // SSE2 indices.
+    for (const int way : {0, 1, 2}) {
+        if (!RadargramRenderer::UseAvx512Tiles(way == 0) || !RadargramRenderer::UseAvx2Indices(way <= 1))
             continue;
-        SCOPED_TRACE(avx2 ? "AVX2 indices" : "SSE2 indices");
+        SCOPED_TRACE(way == 0 ? "AVX-512 tiles" : way == 1 ? "AVX2 indices" : "SSE2 indices");
         for (bool data32 : {false, true}) {
             SCOPED_TRACE(data32 ? "32-bit" : "16-bit");
             std::uint64_t state = 99;
@@ -179,6 +180,7 @@ TEST(RadargramRendering, EveryPixelIsItsSampleThroughThePalette)
         }
     }
     RadargramRenderer::UseAvx2Indices(true);
+    RadargramRenderer::UseAvx512Tiles(true);
 }
 
 TEST(RadargramRendering, SamplesOutsideTheTraceTakeTheZeroColour)

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVIS_BUILD_TESTS=OFF -DQUARVIS_BUILD_BENCH=ON
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${QUARVIS_JOBS:-$(nproc)}"
 for program in "$build"/bench/bench_*; do
     [ -x "$program" ] && "$program" "$@"
 done

@@ -18,14 +18,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-parallel=${2:-$(nproc)}
+parallel=${2:-${QUARVIS_JOBS:-$(nproc)}}
 root=$PWD
 build=build/fuzz
 
 bash scripts/setup.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUARVIS_BUILD_FUZZERS=ON >/dev/null
-cmake --build "$build" --target fuzzers --parallel "$(nproc)"
+cmake --build "$build" --target fuzzers --parallel "${QUARVIS_JOBS:-$(nproc)}"
 
 harnesses=${FUZZERS:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')}
 
@@ -94,7 +94,7 @@ if [ "${COVERAGE:-0}" = 1 ]; then
     cov=build/fuzzcov
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$cov" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUARVIS_BUILD_FUZZERS=ON -DQUARVIS_FUZZ_COVERAGE=ON >/dev/null
-    cmake --build "$cov" --target fuzzers --parallel "$(nproc)" | tail -1
+    cmake --build "$cov" --target fuzzers --parallel "${QUARVIS_JOBS:-$(nproc)}" | tail -1
     rm -rf "$cov/profiles"
     mkdir -p "$cov/profiles"
     sources=$(ls model/*.cpp platform/core/*.cpp; ls filters/*.cpp | grep -vE 'dlg|dialog|window|selector')

@@ -8,7 +8,7 @@ bash scripts/setup.sh
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVIS_BUILD_TESTS=OFF -DQUARVIS_SANITIZE=OFF
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${QUARVIS_JOBS:-$(nproc)}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display found: set DISPLAY (X11) or WAYLAND_DISPLAY, or run under xvfb-run." >&2

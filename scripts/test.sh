@@ -16,13 +16,13 @@ fi
 
 build=build/asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVIS_SANITIZE=ON -DQUARVIS_BUILD_TESTS=ON
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${QUARVIS_JOBS:-$(nproc)}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure --parallel "${QUARVIS_JOBS:-$(nproc)}" --timeout 300
 
 # Every reader's fuzzing harness over its seed corpus (the regression inputs among them)
 # and then for a few seconds: a reader that breaks shows here at once.

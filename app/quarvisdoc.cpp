@@ -35,6 +35,17 @@ const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the f
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
+// The message, then the file and what is wrong in it as its reader holds them.
+std::string WithReason(const std::string& text, const platform::FileError& why)
+{
+    std::string out = text;
+    if (!why.file.empty())
+        out += "\n" + why.file;
+    if (!why.IsEmpty())
+        out += "\n" + why.Reason();
+    return out;
+}
+
 int AppBox(const std::string& text, unsigned flags)
 {
     return platform::MessageBox(text, platform::Settings::kApplication, flags);
@@ -188,9 +199,8 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
     m_pSettings->m_strCurDir = GetFolderOfPath(path);
     if (!read) {
         m_pSettings->m_bData32 = savedData32;
-        const std::string& reason = project->GetError().message;
-        platform::MessageBox(reason.empty() ? std::string(kOpenFailed) : std::string(kOpenFailed) + "\n" + reason,
-                             "Error", platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(WithReason(kOpenFailed, project->GetError()), "Error",
+                             platform::MB_OK | platform::MB_ICONERROR);
         return 0;
     }
     ::ApplyToAllProfiles(*project, m_pSettings->m_nProfOrder != 0);

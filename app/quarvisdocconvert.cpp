@@ -206,11 +206,13 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     savedFilters = g_filterList;
     auto reread = std::make_unique<KQuarvisProject>(settings);
     if (!reread->Read(newBase + ".qvx", platform::MessageBoxReporter())) {
+        const platform::FileError why = reread->GetError();
         reread.reset();
         settings.m_bData32 = savedData32;
         g_filterList = savedFilters;
-        platform::MessageBox(std::string(kReadBackFailed) + "\n" + newBase + ".qvx", "Error",
-                             platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(std::string(kReadBackFailed) + "\n" + newBase + ".qvx" +
+                                 (why.IsEmpty() ? std::string() : "\n" + why.Reason()),
+                             "Error", platform::MB_OK | platform::MB_ICONERROR);
         created.RemoveAll();
         return;
     }

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <new>
 #include <sstream>
@@ -111,6 +110,13 @@ std::string OneLine(const std::string& text)
     return out;
 }
 
+// A derived value that is no finite number is unknown, which the views and the filters
+// take as 0 (no time or depth scale), and which is written as 0.
+double FiniteOrUnknown(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
 }  // namespace
 
 KHeaderInfo::KHeaderInfo()
@@ -161,6 +167,7 @@ void KHeaderInfo::Reset()
     m_preprocessing = {};
     m_high = {};
     m_low = {};
+    m_fileLastTrace = -1;
     m_otherLines.clear();
     m_keyLines.clear();
 }
@@ -180,7 +187,7 @@ bool KHeaderInfo::Read(const std::string& basePath)
         return ReadFile();
     } catch (const std::bad_alloc&) {
         Reset();
-        return Fail("not enough memory to read " + m_pathName, 0);
+        return Fail("not enough memory to read the file", 0);
     }
 }
 
@@ -189,19 +196,19 @@ bool KHeaderInfo::ReadFile()
     std::error_code ec;
     const std::filesystem::path path(m_pathName);
     if (!std::filesystem::is_regular_file(path, ec))
-        return Fail("cannot open " + m_pathName, 0);
+        return Fail("the file cannot be opened", 0);
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
-        return Fail("cannot read " + m_pathName, 0);
+        return Fail("the file cannot be read", 0);
     if (size > kMaxHeaderBytes)
-        return Fail(m_pathName + " is too large for a header file (" + std::to_string(size) + " bytes)", 0);
+        return Fail("the file is too large for a header file (" + std::to_string(size) + " bytes)", 0);
     std::ifstream in(m_pathName, std::ios::binary);
     if (!in)
-        return Fail("cannot open " + m_pathName, 0);
+        return Fail("the file cannot be opened", 0);
     std::string text(static_cast<std::size_t>(size), '\0');
     if (!in.read(text.data(), static_cast<std::streamsize>(text.size())) ||
         in.gcount() != static_cast<std::streamsize>(text.size()))
-        return Fail("cannot read " + m_pathName, 0);
+        return Fail("the file cannot be read", 0);
 
     m_keyLines.assign(std::size(kFields), 0);
     int lineNumber = 0;
@@ -284,12 +291,6 @@ bool KHeaderInfo::ReadFile()
         Reset();
         return Fail(problem, problemLine);
     }
-    if (!CheckDerivedValues()) {
-        const std::string what = m_error.message;
-        const int line = m_error.line;
-        Reset();
-        return Fail(what, line);
-    }
     return true;
 }
 
@@ -301,46 +302,16 @@ int KHeaderInfo::LineOf(std::string_view key) const
     return 0;
 }
 
-bool KHeaderInfo::CheckDerivedValues()
-{
-    // Each value as Write derives it; the line to blame is that of the value that makes
-    // the result overflow (the largest factor), or of the first one the file gave.
-    auto refuse = [this](const char* what, std::initializer_list<const char*> keys) {
-        int line = 0;
-        for (const char* key : keys)
-            if ((line = LineOf(key)) != 0)
-                break;
-        return Fail(std::string(what) + " derived from the header is not a finite number", line);
-    };
-    const bool timed = m_timeFlag != 0;
-    if (timed || m_distanceFlag != 0) {
-        const double interval = timed ? m_timeInterval : m_distanceInterval;
-        const char* intervalKey = timed ? "TIME INTERVAL:" : "DISTANCE INTERVAL:";
-        const double length = m_lastTrace * interval;
-        if (!std::isfinite(length))
-            return refuse("the stop position", {intervalKey, "LAST TRACE:"});
-        if (!std::isfinite(length + m_startPosition))
-            return refuse("the stop position", {"START POSITION:", intervalKey});
-    }
-    if (!std::isfinite(GetSamplingFrequency()))
-        return refuse("the sampling frequency", {"SYSTEM CALIBRATION:", "FREQUENCY STEPS:"});
-    if (!std::isfinite(GetSignalPosition()))
-        return refuse("the signal position", {"SYSTEM CALIBRATION:", "RAW SIGNAL POSITION:"});
-    if (!std::isfinite(GetTimeWindow()))
-        return refuse("the time window", {"SYSTEM CALIBRATION:", "FREQUENCY STEPS:"});
-    return true;
-}
-
 bool KHeaderInfo::Write()
 {
     m_error.Clear();
-    // A value written as "inf" would make the header one that no longer opens.
-    if (!CheckDerivedValues())
-        return false;
-    if (m_timeFlag != 0)
-        m_stopPosition = m_lastTrace * m_timeInterval + m_startPosition;
-    else if (m_distanceFlag != 0)
-        m_stopPosition = m_lastTrace * m_distanceInterval + m_startPosition;
+    const int lastTrace = m_fileLastTrace >= 0 ? m_fileLastTrace : m_lastTrace;
+    // A stop position written as "inf" would make the header one that no longer opens.
+    if (m_timeFlag != 0 || m_distanceFlag != 0) {
+        const double stop = lastTrace * (m_timeFlag != 0 ? m_timeInterval : m_distanceInterval) + m_startPosition;
+        if (std::isfinite(stop))
+            m_stopPosition = stop;
+    }
     if (m_pathName.empty())
         return Fail("the header has no file name", 0);
 
@@ -368,7 +339,7 @@ bool KHeaderInfo::Write()
     WriteKeyInt(out, "STACKS:", m_stacks);
     WriteKeyInt(out, "STACK EXPONENT:", GetStackExponent());
     WriteKeyDouble(out, "STACKING TIME:", GetStackingTime());
-    WriteKeyInt(out, "LAST TRACE:", m_lastTrace);
+    WriteKeyInt(out, "LAST TRACE:", lastTrace);
     WriteKeyDouble(out, "STOP POSITION:", m_stopPosition);
     WriteKeyDoublePrec(out, "SYSTEM CALIBRATION:", m_systemCalibration, 10);
     WriteKeyDouble(out, "START POSITION:", m_startPosition);
@@ -424,6 +395,15 @@ bool KHeaderInfo::CopyToFolder(const std::string& folder)
     return true;
 }
 
+void KHeaderInfo::LimitTraceCount(int traces)
+{
+    if (traces < 0 || traces >= m_lastTrace)
+        return;
+    if (m_fileLastTrace < 0)
+        m_fileLastTrace = m_lastTrace;
+    m_lastTrace = traces;
+}
+
 std::string KHeaderInfo::GetPathName() const
 {
     return m_pathName;
@@ -443,13 +423,14 @@ double KHeaderInfo::GetSamplingFrequency() const
 {
     if (m_frequencySteps == 0)
         return 0.0;
-    return 1.0 / (m_frequencySteps * m_systemCalibration);
+    // Without a calibration the frequency is unknown, as without steps.
+    return FiniteOrUnknown(1.0 / (m_frequencySteps * m_systemCalibration));
 }
 
 double KHeaderInfo::GetSignalPosition() const
 {
     // In double: the raw position may be any 32-bit value.
-    return -((static_cast<double>(m_rawSignalPosition) - 32767.0) * m_systemCalibration);
+    return FiniteOrUnknown(-((static_cast<double>(m_rawSignalPosition) - 32767.0) * m_systemCalibration));
 }
 
 int KHeaderInfo::GetStackExponent() const
@@ -469,7 +450,7 @@ double KHeaderInfo::GetStackingTime() const
 
 double KHeaderInfo::GetTimeWindow() const
 {
-    return m_systemCalibration * 1000.0 * m_frequencySteps * m_samples;
+    return FiniteOrUnknown(m_systemCalibration * 1000.0 * m_frequencySteps * m_samples);
 }
 
 double KHeaderInfo::GetAntennaFrequency() const

@@ -24,19 +24,20 @@ public:
     void Reset();
 
     // Reads basePath + ".rad" (the name matched as Windows would). False, with every
-    // value reset and GetError() saying why, when the file cannot be opened, has
-    // no "SAMPLES:" line, gives a key no number, gives counts out of range, or values
-    // whose derived values (stop position, frequency, ...) would not be numbers.
+    // value reset and GetError() saying why (and on which line), when the file cannot
+    // be opened, has no "SAMPLES:" line, gives a key no number or gives counts out of
+    // range. Values derived from the others that would not be finite numbers (no
+    // "SYSTEM CALIBRATION:", say) do not refuse the header: they count as unknown.
     [[nodiscard]] bool Read(const std::string& basePath);
-    // False, with the reason and the line to blame, when a value Write derives from the
-    // others (stop position, sampling frequency, signal position, time window) would
-    // not be a finite number: written as "inf", the header could not be read back.
-    [[nodiscard]] bool CheckDerivedValues();
     // Rewrites the file at m_pathName. The lines this class does not interpret are
     // kept after the ones it writes. The old file is replaced only once the new one
-    // is complete; false when that fails or a derived value would not be a number
-    // (then the file is left as it was).
+    // is complete; false when that fails (then the file is left as it was). Every
+    // value written reads back: a derived value that is unknown is written as 0, and a
+    // stop position that would not be a finite number keeps the value read.
     [[nodiscard]] bool Write();
+    // The data file holds fewer traces than "LAST TRACE:" names: the profile has only
+    // those (m_lastTrace := traces), while a rewrite keeps the file's own count.
+    void LimitTraceCount(int traces);
     // Copies the file at m_pathName into `folder` under its own name, replacing a
     // file there; false when the copy fails or would copy the file onto itself.
     [[nodiscard]] bool CopyToFolder(const std::string& folder);
@@ -44,6 +45,7 @@ public:
     std::string GetPathName() const;
     int GetSamples() const;
     double GetTraceInterval() const;
+    // The derived values are 0 (unknown) where they would not be finite numbers.
     double GetSamplingFrequency() const;
     double GetSignalPosition() const;
     int GetStackExponent() const;
@@ -110,6 +112,9 @@ private:
     KeptValue m_preprocessing;
     KeptValue m_high;
     KeptValue m_low;
+    // The trace count the file gave, kept by LimitTraceCount for Write; -1 when
+    // m_lastTrace is the count to write.
+    int m_fileLastTrace = -1;
     // Lines of keys this class does not know, in file order.
     std::vector<std::string> m_otherLines;
     // The line each key of the read list was last read from, in that list's order.

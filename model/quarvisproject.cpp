@@ -45,6 +45,40 @@ std::uint64_t BytesLeft(std::istream& in, std::uint64_t size)
     return size - static_cast<std::uint64_t>(pos);
 }
 
+std::streamoff Position(std::istream& in)
+{
+    return in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+}
+
+// The line (from 1) of the file at byte `pos`; 0 when the stream cannot tell. Only a
+// refusal asks, once.
+int LineAt(std::istream& in, std::streamoff pos)
+{
+    std::streambuf* buf = in.rdbuf();
+    const std::streamoff saved = Position(in);
+    if (pos < 0 || buf->pubseekpos(0, std::ios::in) != 0)
+        return 0;
+    using Traits = std::istream::traits_type;
+    int line = 1;
+    for (std::streamoff i = 0; i < pos; ++i) {
+        const auto c = buf->sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof()))
+            break;
+        if (Traits::to_char_type(c) == '\n')
+            ++line;
+    }
+    if (saved >= 0)
+        buf->pubseekpos(saved, std::ios::in);
+    return line;
+}
+
+// Why a number the file must hold is not there.
+std::string MissingNumber(const std::istream& in, std::string_view key)
+{
+    const std::string quoted = "\"" + std::string(key) + "\"";
+    return in.eof() ? "the file ends before " + quoted : "no number that fits for " + quoted;
+}
+
 bool CountFits(std::int32_t count, std::uint64_t bytesLeft, std::uint64_t bytesEach)
 {
     return count >= 0 && static_cast<std::uint64_t>(count) <= bytesLeft / bytesEach;
@@ -144,13 +178,53 @@ bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string
                                       platform::FileErrorReporter& report)
 {
     m_error.Clear();
+    m_strReadPath = path;
     try {
         return ReadProjectText(path, profileFolder, report);
     } catch (const std::bad_alloc&) {
         // What was built stays for the caller to dispose of, as after any failed read.
-        m_error = {"not enough memory to read " + path, path, 0};
+        m_error = {"not enough memory to read the file", m_strReadPath, 0};
         return false;
     }
+}
+
+bool KQuarvisProject::Refuse(const std::string& what, int line)
+{
+    m_error = {what, m_strReadPath, line};
+    return false;
+}
+
+bool KQuarvisProject::RefuseAt(std::istream& in, std::streamoff pos, const std::string& what)
+{
+    return Refuse(what, LineAt(in, pos));
+}
+
+bool KQuarvisProject::RefuseNumber(std::istream& in, std::streamoff pos, std::string_view key)
+{
+    // At the end of the file no line is to blame.
+    return in.eof() ? Refuse(MissingNumber(in, key), 0) : RefuseAt(in, pos, MissingNumber(in, key));
+}
+
+bool KQuarvisProject::ReadNumber(std::istream& in, std::string_view key, std::int32_t& value)
+{
+    const std::streamoff at = Position(in);
+    if (ReadInt(in, key, value))
+        return true;
+    return RefuseNumber(in, at, key);
+}
+
+bool KQuarvisProject::ReadCount(std::istream& in, std::string_view key, std::int32_t& count, std::uint64_t size,
+                                std::uint64_t bytesEach)
+{
+    const std::streamoff at = Position(in);
+    if (!ReadInt(in, key, count))
+        return RefuseNumber(in, at, key);
+    if (count < 0)
+        return RefuseAt(in, at, platform::Format("\"%s\" gives a negative count", std::string(key).c_str()));
+    if (!CountFits(count, BytesLeft(in, size), bytesEach))
+        return RefuseAt(in, at, platform::Format("\"%s\" counts %d, more than the rest of the file holds",
+                                                 std::string(key).c_str(), static_cast<int>(count)));
+    return true;
 }
 
 bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string* profileFolder,
@@ -164,35 +238,37 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
     const std::string profiles = profileFolder ? WithSlash(*profileFolder) : folder;
 
     const std::string file = platform::ResolvePathCase(path);
+    m_strReadPath = file;
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+        return Refuse("the file cannot be opened", 0);
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size > kMaxFileBytes) {
-        m_error = {file + " is too large for a project file (" + std::to_string(size) + " bytes, at most " +
-                       std::to_string(kMaxFileBytes) + ")",
-                   file, 0};
-        return false;
-    }
+    if (size > kMaxFileBytes)
+        return Refuse("the file is too large for a project file (" + std::to_string(size) + " bytes, at most " +
+                          std::to_string(kMaxFileBytes) + ")",
+                      0);
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return false;
+        return Refuse("the file cannot be opened", 0);
 
     m_sets.clear();
     m_nChannels = 1;
 
     std::int32_t version = 0;
-    ReadKeyInt(in, "VERSION:", version);
-    if (in.fail() || version < 1 || version > 4)
+    if (!ReadNumber(in, "VERSION:", version))
         return false;
+    if (version < 1 || version > 4)
+        return RefuseAt(in, 0, platform::Format("project version %d is not one of 1 to 4", static_cast<int>(version)));
     m_nVersion = version;
     if (version == 3 || version == 4) {
         // An empty GPS project ends after its VERSION line.
         std::int32_t channels = m_nChannels;
-        if (!(version == 4 ? ReadOptionalInt(in, "CHANNELS:", channels) : ReadInt(in, "CHANNELS:", channels)))
-            return false;
+        const std::streamoff at = Position(in);
+        if (version == 4 ? !ReadOptionalInt(in, "CHANNELS:", channels) : !ReadInt(in, "CHANNELS:", channels))
+            return RefuseNumber(in, at, "CHANNELS:");
         if (channels < 1 || channels > kMaxChannels)
-            return false;
+            return RefuseAt(in, at, platform::Format("channel count %d is not one of 1 to %d",
+                                                     static_cast<int>(channels), kMaxChannels));
         m_nChannels = channels;
     }
     if (version == 1 || version == 3)
@@ -204,18 +280,21 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
                                        platform::FileErrorReporter& report)
 {
     std::int32_t baselines = 0;
-    if (!ReadInt(in, "NUMBER_OF_BASELINES:", baselines) || !CountFits(baselines, BytesLeft(in, size), kMinBlockBytes))
+    if (!ReadCount(in, "NUMBER_OF_BASELINES:", baselines, size, kMinBlockBytes))
         return false;
     int width = -1;
     for (std::int32_t j = 0; j < baselines; ++j) {
         double startX = 0, startY = 0, stopX = 0, stopY = 0;
         std::int32_t profiles = 0;
         SkipLine(in);
-        ReadKeyDouble(in, "START_X:", startX);
-        ReadKeyDouble(in, "START_Y:", startY);
-        ReadKeyDouble(in, "STOP_X:", stopX);
-        ReadKeyDouble(in, "STOP_Y:", stopY);
-        if (!ReadInt(in, "NUMBER_OF_PROFILES:", profiles) || !CountFits(profiles, BytesLeft(in, size), kMinEntryBytes))
+        for (const auto& [key, value] : {std::pair{"START_X:", &startX}, std::pair{"START_Y:", &startY},
+                                         std::pair{"STOP_X:", &stopX}, std::pair{"STOP_Y:", &stopY}}) {
+            const std::streamoff at = Position(in);
+            ReadKeyDouble(in, key, *value);
+            if (in.fail())
+                return RefuseNumber(in, at, key);
+        }
+        if (!ReadCount(in, "NUMBER_OF_PROFILES:", profiles, size, kMinEntryBytes))
             return false;
         m_sets.push_back(std::make_unique<KRadarProfileSet>(*m_pSettings, m_nChannels));
         KRadarProfileSet& set = *m_sets.back();
@@ -224,19 +303,24 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
         for (std::int32_t k = 0; k < profiles; ++k) {
             std::string name;
             double xLength = 0, xAngle = 0, xDist2Base = 0;
+            const std::streamoff entry = Position(in);
             const bool wholeName = ReadName(in, name);
             if (in.fail())
-                return false;
-            ReadKeyDouble(in, "X_LENGTH:", xLength);
-            ReadKeyDouble(in, "X_ANGLE:", xAngle);
-            ReadKeyDouble(in, "X_DIST2BASE:", xDist2Base);
-            if (in.fail())
-                return false;
+                return Refuse(platform::Format("the file ends before profile %d of baseline %d", static_cast<int>(k + 1),
+                                               static_cast<int>(j + 1)),
+                              0);
+            for (const auto& [key, value] : {std::pair{"X_LENGTH:", &xLength}, std::pair{"X_ANGLE:", &xAngle},
+                                             std::pair{"X_DIST2BASE:", &xDist2Base}}) {
+                const std::streamoff at = Position(in);
+                ReadKeyDouble(in, key, *value);
+                if (in.fail())
+                    return RefuseNumber(in, at, key);
+            }
             const std::string base = folder + name;
             // A name is a file name in the project folder, never a way out of it.
             if (!wholeName || !IsPlainFileName(name)) {
                 report.Error("Quarvis cannot open datafile " + base + DefaultDataExtension());
-                return false;
+                return RefuseAt(in, entry, "the profile name " + name + " is no file name in the project folder");
             }
             // A profile that does not load has said why, naming its own file.
             const bool added =
@@ -244,9 +328,9 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
                     ? set.AddBaseLineProfile(base, start, end, xLength, xAngle, xDist2Base, report)
                     : set.AddBaseLineChannels(m_nChannels, base, start, end, xLength, xAngle, xDist2Base, report);
             if (!added)
-                return false;
+                return RefuseAt(in, entry, "the profile " + name + " cannot be loaded");
             if (!CheckDataWidth(set, width, report))
-                return false;
+                return RefuseAt(in, entry, "the profile " + name + " has samples of another width than the others");
         }
     }
     return true;
@@ -256,20 +340,24 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
                                  platform::FileErrorReporter& report)
 {
     std::int32_t profiles = 0;
-    if (!ReadOptionalInt(in, "NUMBER_OF_PROFILES:", profiles) || !CountFits(profiles, BytesLeft(in, size), kMinNameBytes))
+    // An empty GPS project ends after its VERSION line.
+    using Traits = std::istream::traits_type;
+    if (!in.eof() && !Traits::eq_int_type(in.peek(), Traits::eof()) &&
+        !ReadCount(in, "NUMBER_OF_PROFILES:", profiles, size, kMinNameBytes))
         return false;
     m_sets.push_back(std::make_unique<KRadarProfileSet>(*m_pSettings, m_nChannels));
     KRadarProfileSet& set = *m_sets.back();
     int width = -1;
     for (std::int32_t k = 0; k < profiles; ++k) {
         std::string name;
+        const std::streamoff entry = Position(in);
         const bool wholeName = ReadName(in, name);
         if (in.fail())
-            return false;
+            return Refuse(platform::Format("the file ends before profile %d", static_cast<int>(k + 1)), 0);
         const std::string base = folder + name;
         if (!wholeName || !IsPlainFileName(name)) {
             report.Error("Error opening file " + base + DefaultDataExtension());
-            return false;
+            return RefuseAt(in, entry, "the profile name " + name + " is no file name in the project folder");
         }
         const int result =
             m_nVersion == 2 ? set.AddGPSProfile(base, report) : set.AddGPSChannels(m_nChannels, base, report);
@@ -283,9 +371,9 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
         }
         // A data file that is missing or does not load has had its own box.
         if (result != KRadarProfileSet::kAdded)
-            return false;
+            return RefuseAt(in, entry, "the profile " + name + " cannot be loaded");
         if (!CheckDataWidth(set, width, report))
-            return false;
+            return RefuseAt(in, entry, "the profile " + name + " has samples of another width than the others");
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AppSettings;
@@ -33,14 +34,14 @@ public:
     virtual ~KQuarvisProject();
 
     // Replaces the content by the file's and loads every profile, then the filter list
-    // beside the file. False without a message when the file cannot be opened (the
-    // sets stay as they were) or is no project file: no version from 1 to 4, text where
-    // a number belongs, counts the rest of the file cannot hold, an end before the last
-    // entry. False, after an error to `report`, for a profile that cannot be loaded or
-    // whose name is no plain file name, and for a project that mixes 16- and 32-bit
-    // data files; the sets read up to there stay. False, with GetError() saying why,
-    // for a file too large or one there is no memory for. The base path follows `path`
-    // in any case.
+    // beside the file. False, with GetError() saying why (the file, the line and what
+    // is wrong), in every case that fails. Without a message to `report` when the file
+    // cannot be opened (the sets stay as they were), is too large, or is no project
+    // file: no version from 1 to 4, text where a number belongs, counts the rest of the
+    // file cannot hold, an end before the last entry. After an error to `report` for a
+    // profile that cannot be loaded or whose name is no plain file name, and for a
+    // project that mixes 16- and 32-bit data files; the sets read up to there stay.
+    // The base path follows `path` in any case.
     [[nodiscard]] bool Read(const std::string& path, platform::FileErrorReporter& report);
     // Writes the project file, the marker file of every profile of every channel and,
     // when the project has a profile, the filter list. With more than one channel the
@@ -75,9 +76,8 @@ public:
     // as they are when there is none. The first found wins a tie.
     void FindNearestProfile(int& column, int& setIndex, const point3D& p) const;
 
-    // Why the last Write, WriteProjectFile or merge's write failed, or why the last Read
-    // refused the project file for its size or the memory it needs; empty otherwise (a
-    // Read's other failures have been reported, or need no words).
+    // Why the last Write, WriteProjectFile, merge's write or Read failed; empty after a
+    // success.
     const platform::FileError& GetError() const { return m_error; }
     // Where the filter list of the project at base path `basePath` lies.
     static std::string FiltersPath(const std::string& basePath);
@@ -94,6 +94,17 @@ private:
                          platform::FileErrorReporter& report);
     bool ReadProjectText(const std::string& path, const std::string* profileFolder,
                          platform::FileErrorReporter& report);
+    // A refusal of the file being read: GetError() says what, on which line (0 none);
+    // false. RefuseAt names the line of byte `pos` of the file.
+    bool Refuse(const std::string& what, int line);
+    bool RefuseAt(std::istream& in, std::streamoff pos, const std::string& what);
+    // No number for `key` where the file must hold one.
+    bool RefuseNumber(std::istream& in, std::streamoff pos, std::string_view key);
+    // A number, and a count that the rest of the file (of `size` bytes, at least
+    // `bytesEach` for each counted entry) can hold; false after a refusal.
+    bool ReadNumber(std::istream& in, std::string_view key, std::int32_t& value);
+    bool ReadCount(std::istream& in, std::string_view key, std::int32_t& count, std::uint64_t size,
+                   std::uint64_t bytesEach);
     bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder,
                           platform::FileErrorReporter& report);
     bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder,
@@ -117,4 +128,6 @@ private:
     AppSettings* m_pSettings;
     // WriteProjectFile, which changes nothing else, sets it too.
     mutable platform::FileError m_error;
+    // The project file Read is reading, as its refusals name it.
+    std::string m_strReadPath;
 };

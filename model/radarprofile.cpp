@@ -108,7 +108,9 @@ bool KRadarProfile::Load(const std::string& basePath, platform::FileErrorReporte
 
     // The header reader refuses sample counts below 1.
     if (!m_header.Read(basePath) || m_header.m_samples < 1)
-        return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.GetError(), report);
+        return FailLoad("Cannot read header file:\n" + basePath + ".rad" +
+                            (m_header.GetError().IsEmpty() ? std::string() : "\n" + m_header.GetError().Reason()),
+                        m_header.GetError(), report);
     // A profile without a readable marker file simply has no markers; one too large to
     // read is named, and kept on disk as it is.
     if (!m_markerList.Load(basePath) && !m_markerList.GetError().IsEmpty())
@@ -133,19 +135,18 @@ bool KRadarProfile::Load(const std::string& basePath, platform::FileErrorReporte
     else
         m_pData16 = static_cast<const short*>(view);
 
-    // A header without a trace count takes it from the file. A header with one keeps
-    // it; windows still never read past the file, and show the missing traces empty.
+    // A header without a trace count takes it from the file. One that names more traces
+    // than the file holds is told, and the profile has the traces the file holds: its
+    // length, scroll range and axes follow the data.
     if (m_header.m_lastTrace == 0) {
         m_header.m_lastTrace = GetDataTraces();
-        // The count from the file may make the header's stop position overflow.
-        if (!m_header.CheckDerivedValues())
-            return FailLoad("Cannot read header file:\n" + basePath + ".rad", m_header.GetError(), report);
     } else if (m_header.m_lastTrace > GetDataTraces()) {
         report.Warning(platform::Format("The header file\n%s\nnames %d traces, but the data file\n%s\nholds %d. "
-                                        "The missing traces are shown empty.",
+                                        "Only the traces it holds are shown.",
                                         m_header.GetPathName().c_str(), m_header.m_lastTrace, m_strDataPath.c_str(),
                                         GetDataTraces()),
                        m_header.GetPathName());
+        m_header.LimitTraceCount(GetDataTraces());
     }
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -93,6 +94,42 @@ void TextOut(QPainter& p, const QFont& font, bool rotated, int x, int y, Align a
     p.rotate(-90.0);
     p.drawText(dx, fm.ascent(), s);
     p.restore();
+}
+
+// The room a label takes along its line of text; its leading blanks take none.
+int LabelWidth(const QFontMetrics& metrics, const std::string& label)
+{
+    return metrics.horizontalAdvance(platform::DecodeText(label).trimmed());
+}
+
+// An upright label beside the frame is at most twelve digits wide: one longer comes from
+// an absurd scale and would push the drawing off the window.
+bool UprightLabelFits(const QFontMetrics& metrics, const std::string& label)
+{
+    return LabelWidth(metrics, label) <= metrics.horizontalAdvance(QString(12, QLatin1Char('0')));
+}
+
+// Labels centred on the positions `at` along a line, each `widths` long: those that fit
+// within `room` and clear of the label drawn before them, in order along the line.
+// Labels that do not fit are left out rather than drawn over each other.
+std::vector<bool> FittingLabels(const std::vector<int>& at, const std::vector<int>& widths, long long room)
+{
+    std::vector<std::size_t> order(at.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+    std::vector<bool> fits(at.size(), false);
+    long long end = std::numeric_limits<long long>::min();
+    constexpr int kGap = 2;
+    for (const std::size_t i : order) {
+        const long long w = widths[i];
+        const long long start = static_cast<long long>(at[i]) - w / 2;
+        if (w > room || start < end + kGap)
+            continue;
+        fits[i] = true;
+        end = start + w;
+    }
+    return fits;
 }
 
 }  // namespace
@@ -406,7 +443,7 @@ int CScaleAxis::LeftLabelsEdge(int sides, const QFont& hFont, bool rotated) cons
     const QFontMetrics hMetrics(hFont);
     for (const std::string& label : m_labelsY) {
         const QString text = platform::DecodeText(label).trimmed();
-        if (text.isEmpty())
+        if (text.isEmpty() || (!rotated && !UprightLabelFits(hMetrics, label)))
             continue;
         const int left = rotated ? static_cast<int>(frameLeft - 30 * s)
                                  : static_cast<int>(frameLeft - 10 * s) - hMetrics.horizontalAdvance(text);
@@ -491,9 +528,25 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
     TextOut(painter, hFont, false, hMid, static_cast<int>(f.top - 2 * cy - 15 * s), Align::Center, m_strTitleX);
 
     const bool vertical = VerticalLabelsRotated(sides, hFont, vFont);
-    for (const StripTick& t : StripTicks()) {
+    const std::vector<StripTick> stripTicks = StripTicks();
+    std::vector<bool> fitsY(stripTicks.size(), true);
+    {
+        const QFontMetrics metrics(vertical ? vFont : hFont);
+        std::vector<int> at, widths;
+        for (const StripTick& t : stripTicks) {
+            at.push_back(t.y);
+            widths.push_back(t.label.empty() ? 0 : LabelWidth(metrics, t.label));
+        }
+        if (vertical)
+            fitsY = FittingLabels(at, widths, m_rcAxis.Height() / m_nRows);
+        else
+            for (std::size_t i = 0; i < stripTicks.size(); ++i)
+                fitsY[i] = UprightLabelFits(metrics, stripTicks[i].label);
+    }
+    for (std::size_t i = 0; i < stripTicks.size(); ++i) {
+        const StripTick& t = stripTicks[i];
         const bool minor = t.label.empty();
-        if (!minor) {
+        if (!minor && fitsY[i]) {
             if (vertical) {
                 if (sides & 1)
                     TextOut(painter, vFont, true, static_cast<int>(f.left - 30 * s), t.y, Align::Center, t.label);
@@ -527,19 +580,30 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
     }
 
     const int shift = m_nMode != 0 ? 5 : 0;
+    std::vector<bool> fitsX;
+    {
+        const QFontMetrics metrics(hFont);
+        std::vector<int> at, widths;
+        for (std::size_t i = 0; i < m_ticksX.size(); ++i) {
+            const bool shown = m_ticksX[i] >= m_rcAxis.left && m_ticksX[i] <= m_rcAxis.right;
+            at.push_back(m_ticksX[i] + shift);
+            // A tick outside the area shows no label and keeps none from fitting.
+            widths.push_back(shown && !m_labelsX[i].empty() ? LabelWidth(metrics, m_labelsX[i]) : 0);
+        }
+        fitsX = FittingLabels(at, widths, Frame().Width());
+    }
     for (std::size_t i = 0; i < m_ticksX.size(); ++i) {
         const int x = m_ticksX[i];
         if (x < m_rcAxis.left || x > m_rcAxis.right)
             continue;
         const bool minor = m_labelsX[i].empty();
+        const std::string& label = fitsX[i] ? m_labelsX[i] : std::string();
         if (sides & 4) {
-            TextOut(painter, hFont, false, x + shift, static_cast<int>(f.top - cy - 10 * s), Align::Center,
-                    m_labelsX[i]);
+            TextOut(painter, hFont, false, x + shift, static_cast<int>(f.top - cy - 10 * s), Align::Center, label);
             DrawXTick(painter, x, f.top, 4, minor, s);
         }
         if (sides & 8) {
-            TextOut(painter, hFont, false, x + shift, static_cast<int>(f.bottom + 10 * s), Align::Center,
-                    m_labelsX[i]);
+            TextOut(painter, hFont, false, x + shift, static_cast<int>(f.bottom + 10 * s), Align::Center, label);
             DrawXTick(painter, x, f.bottom, 8, minor, s);
         }
     }

@@ -15,6 +15,8 @@ struct FileError {
     int line = 0;  // from 1; 0 when no line is to blame or none is known
 
     bool IsEmpty() const { return message.empty(); }
+    // What is wrong, after the line it is on where one is known: "line 12: ...".
+    std::string Reason() const { return line > 0 ? "line " + std::to_string(line) + ": " + message : message; }
     void Clear() { *this = FileError(); }
 };
 

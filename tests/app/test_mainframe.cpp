@@ -503,10 +503,12 @@ TEST_F(MainFrameTest, AProjectThatCannotBeReadLeavesNoneOpen)
     Open(testsupport::WriteFile(dir + "/broken.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:-5\r\n"));
     Open(dir + "/missing.qvx");
     ASSERT_EQ(testsupport::Boxes().size(), 2u);
-    for (const auto& box : testsupport::Boxes()) {
-        EXPECT_EQ(box.text, "Cannot open project file.");
+    // Each says why.
+    EXPECT_EQ(testsupport::Boxes()[0].text, "Cannot open project file.\n" + dir +
+                                                "/broken.qvx\nline 2: \"NUMBER_OF_BASELINES:\" gives a negative count");
+    EXPECT_EQ(testsupport::Boxes()[1].text, "Cannot open project file.\n" + dir + "/missing.qvx\nthe file cannot be opened");
+    for (const auto& box : testsupport::Boxes())
         EXPECT_EQ(box.caption, "Error");
-    }
     EXPECT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_EQ(Caption(), kProduct);
 }

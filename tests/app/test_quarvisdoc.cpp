@@ -240,13 +240,23 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     std::string huge = "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n";
     huge.resize(KQuarvisProject::kMaxFileBytes + 1, '\n');
     testsupport::WriteFile(other + "/Huge.qvx", huge);
+    // A header the reader refuses: its box and the project's say why, one after the other.
+    ProfileFiles badHeader;
+    badHeader.upperCase = false;
+    badHeader.headerLines = "STACKS:-3\r\n";
+    WriteProfile(other, "H", badHeader);
+    testsupport::WriteFile(other + "/Header.qvx", BaselineProject({{"H", 1.0}}));
     const Case cases[] = {
-        {"missing", other + "/Missing.qvx", ""},
-        {"not a project", other + "/Junk.qvx", ""},
+        {"missing", other + "/Missing.qvx", "", "\n" + other + "/Missing.qvx\nthe file cannot be opened"},
+        {"not a project", other + "/Junk.qvx", "", "\n" + other + "/Junk.qvx\nline 1: no number that fits for \"VERSION:\""},
         {"fails half way", other + "/Half.qvx",
-         "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n"},
+         "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n",
+         "\n" + other + "/Half.qvx\nline 13: the profile X cannot be loaded"},
         {"too large", other + "/Huge.qvx", "",
-         "\n" + other + "/Huge.qvx is too large for a project file (4194305 bytes, at most 4194304)"},
+         "\n" + other + "/Huge.qvx\nthe file is too large for a project file (4194305 bytes, at most 4194304)"},
+        {"header refused", other + "/Header.qvx",
+         "Cannot read header file:\n" + other + "/H.rad\nline 8: stack count -3 out of range\n\n",
+         "\n" + other + "/Header.qvx\nline 9: the profile H cannot be loaded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <locale>
@@ -204,18 +205,6 @@ TEST(HeaderInfo, BadHeadersAreRefusedWithAReason)
         {"interval text", "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:fast\r\n", 3},
         {"calibration overflow", "SAMPLES:512\r\nSYSTEM CALIBRATION:1e999\r\n", 2},
         {"flag text", "SAMPLES:512\r\nTIME FLAG:yes\r\n", 2},
-        // Values derived from others that would not be numbers: written as "inf", the
-        // header would no longer open (the stop position case kept Options > OK from
-        // ever reopening the profile).
-        {"stop position overflows", "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e308\r\nLAST TRACE:10\r\n", 3},
-        {"distance stop position overflows",
-         "SAMPLES:512\r\nDISTANCE FLAG:1\r\nLAST TRACE:2147483647\r\nDISTANCE INTERVAL:1e300\r\n", 4},
-        {"start position tips the stop position over",
-         "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e308\r\nLAST TRACE:1\r\nSTART POSITION:1e308\r\n", 5},
-        {"sampling frequency without a calibration", "SAMPLES:512\r\nFREQUENCY STEPS:32\r\n", 2},
-        {"signal position overflows",
-         "SAMPLES:512\r\nRAW SIGNAL POSITION:-2147483648\r\nSYSTEM CALIBRATION:1e308\r\n", 3},
-        {"time window overflows", "SAMPLES:65536\r\nFREQUENCY STEPS:2147483647\r\nSYSTEM CALIBRATION:1e300\r\n", 3},
         {"binary", std::string("\x00\xff\xfe\x01SAMPLES\x00:\r\n\x80", 14), 0},
         {"empty", "", 0},
     };
@@ -358,26 +347,68 @@ TEST(HeaderInfo, WriteReportsFailureAndLeavesTheFile)
     EXPECT_TRUE(fs::is_directory(dir + "/taken.rad"));
 }
 
-// Nothing the program writes is refused by its own reader: a value set after reading
-// (the trace count taken from the sample file, say) that makes a derived value
-// overflow keeps the file as it was.
-TEST(HeaderInfo, WriteRefusesValuesItCouldNotReadBack)
+// Values derived from the others that would not be numbers (a header without a
+// calibration, intervals and counts at the ends of their types) count as unknown: the
+// header opens, the derived values are 0, and a rewrite writes nothing its reader
+// refuses. A stop position that cannot be computed keeps the file's own.
+TEST(HeaderInfo, DerivedValuesThatAreNoNumbersAreUnknown)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        double stopPosition;  // in memory after Write
+    };
+    const Case cases[] = {
+        {"stop position overflows", "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e308\r\nLAST TRACE:10\r\n", 0.0},
+        {"distance stop position overflows",
+         "SAMPLES:512\r\nDISTANCE FLAG:1\r\nLAST TRACE:2147483647\r\nDISTANCE INTERVAL:1e300\r\nSTOP POSITION:7\r\n",
+         7.0},
+        {"start position tips the stop position over",
+         "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e308\r\nLAST TRACE:1\r\nSTART POSITION:1e308\r\n", 0.0},
+        {"sampling frequency without a calibration", "SAMPLES:512\r\nFREQUENCY STEPS:32\r\n", 0.0},
+        {"signal position overflows",
+         "SAMPLES:512\r\nRAW SIGNAL POSITION:-2147483648\r\nSYSTEM CALIBRATION:1e308\r\n", 0.0},
+        {"time window overflows", "SAMPLES:65536\r\nFREQUENCY STEPS:2147483647\r\nSYSTEM CALIBRATION:1e300\r\n", 0.0},
+    };
+    const std::string dir = testsupport::ScratchDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(dir + "/odd.rad", c.text);
+        KHeaderInfo header;
+        ASSERT_TRUE(header.Read(dir + "/odd")) << header.GetError().message;
+        for (const double v : {header.GetSamplingFrequency(), header.GetSignalPosition(), header.GetTimeWindow()})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        ASSERT_TRUE(header.Write()) << header.GetError().message;
+        EXPECT_EQ(c.stopPosition, header.m_stopPosition);
+        const std::string written = testsupport::ReadFile(dir + "/odd.rad");
+        EXPECT_EQ(std::string::npos, written.find("inf")) << written;
+        EXPECT_EQ(std::string::npos, written.find("nan")) << written;
+        KHeaderInfo reread;
+        ASSERT_TRUE(reread.Read(dir + "/odd")) << reread.GetError().message;
+        EXPECT_EQ(header.m_lastTrace, reread.m_lastTrace);
+        EXPECT_EQ(header.m_systemCalibration, reread.m_systemCalibration);
+        EXPECT_EQ(header.m_stopPosition, reread.m_stopPosition);
+    }
+}
+
+// A data file shorter than the header says: the profile has the traces the file holds,
+// while a rewrite keeps the file's count (and the stop position that goes with it).
+TEST(HeaderInfo, LimitedTraceCountIsNotWrittenBack)
 {
     const std::string dir = testsupport::ScratchDir();
-    const std::string text = "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:1e300\r\nLAST TRACE:1\r\n";
-    testsupport::WriteFile(dir + "/big.rad", text);
+    testsupport::WriteFile(dir + "/t.rad", "SAMPLES:512\r\nDISTANCE FLAG:1\r\nDISTANCE INTERVAL:0.5\r\nLAST TRACE:1000\r\n");
     KHeaderInfo header;
-    ASSERT_TRUE(header.Read(dir + "/big")) << header.GetError().message;
+    ASSERT_TRUE(header.Read(dir + "/t"));
+    header.LimitTraceCount(2000);  // no limit: the file holds more
+    EXPECT_EQ(1000, header.m_lastTrace);
+    header.LimitTraceCount(600);
+    EXPECT_EQ(600, header.m_lastTrace);
     ASSERT_TRUE(header.Write());
-    KHeaderInfo reread;
-    EXPECT_TRUE(reread.Read(dir + "/big")) << reread.GetError().message;
-    const std::string written = testsupport::ReadFile(dir + "/big.rad");
-
-    header.m_lastTrace = 2147483647;
-    EXPECT_FALSE(header.Write());
-    EXPECT_NE(std::string::npos, header.GetError().message.find("stop position")) << header.GetError().message;
-    EXPECT_EQ(written, testsupport::ReadFile(dir + "/big.rad"));
-    EXPECT_TRUE(reread.Read(dir + "/big"));
+    const std::string text = testsupport::ReadFile(dir + "/t.rad");
+    EXPECT_EQ("LAST TRACE:1000", Line(text, "LAST TRACE:"));
+    EXPECT_EQ("STOP POSITION:" + Col("500.000"), Line(text, "STOP POSITION:"));
+    KHeaderInfo copy(header);
+    EXPECT_EQ(600, copy.m_lastTrace);
 }
 
 TEST(HeaderInfo, CopyToFolder)

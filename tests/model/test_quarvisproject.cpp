@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <csignal>
 #include <filesystem>
@@ -497,7 +498,7 @@ TEST(QuarvisProject, ProfilesThatCannotBeLoadedAreReported)
     const Case cases[] = {
         {"header missing", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:2\r\n" +
                                entry("GOOD") + entry("NOHEADER"),
-         {"Cannot read header file:\n" + d + "NOHEADER.rad"},
+         {"Cannot read header file:\n" + d + "NOHEADER.rad\nthe file cannot be opened"},
          {1}},
         {"data missing", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1\r\n" + entry("NODATA"),
          {"Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + d + "NODATA.rd7\n" + d +
@@ -513,7 +514,7 @@ TEST(QuarvisProject, ProfilesThatCannotBeLoadedAreReported)
          {"Can not find file with coordinates for " + d + "NOCOR.rd3"},
          {1}},
         {"gps header missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nGPSNOHEADER\r\n",
-         {"Cannot read header file:\n" + d + "GPSNOHEADER.rad"},
+         {"Cannot read header file:\n" + d + "GPSNOHEADER.rad\nthe file cannot be opened"},
          {0}},
         // A missing data file used to count as added, and the profile vanished on save.
         {"gps data missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nNODATA\r\n",
@@ -540,8 +541,100 @@ TEST(QuarvisProject, ProfilesThatCannotBeLoadedAreReported)
     }
 }
 
+// Headers as field units and other programs leave them, opened through the project
+// reader. A header whose derived values would not be numbers opens with them unknown;
+// one naming more traces than its data file holds opens, after its warning, with the
+// traces the file holds; one that cannot be read is refused with a box naming the
+// file, the line and what is wrong. A header that opens is rewritten (as Options > OK
+// does): the project opens again and the header keeps the file's own values.
+TEST(QuarvisProject, HeadersOpenOrAreRefusedWithTheirReason)
+{
+    struct Case {
+        const char* name;
+        std::string lines;  // ".rad" lines after the fixture's seven
+        int traces;         // in the data file
+        int lastTrace;      // the profile's trace count once open; -1: refused
+        std::string box;    // the text after the header's path; empty: no box
+    };
+    const Case cases[] = {
+        {"no calibration", "FREQUENCY STEPS:32\r\n", 600, 600, ""},
+        {"calibration of zero", "FREQUENCY STEPS:32\r\nSYSTEM CALIBRATION:0.0000000000\r\n", 600, 600, ""},
+        {"no frequency steps", "FREQUENCY STEPS:0\r\nSYSTEM CALIBRATION:0.0000156250\r\n", 600, 600, ""},
+        {"interval of 1e300", "DISTANCE INTERVAL:1e300\r\n", 600, 600, ""},
+        {"last trace beyond the data", "LAST TRACE:2147483647\r\n", 600, 600,
+         "\nnames 2147483647 traces, but the data file\n%DATA%\nholds 600. Only the traces it holds are shown."},
+        {"both", "DISTANCE INTERVAL:1e300\r\nLAST TRACE:2147483647\r\n", 600, 600,
+         "\nnames 2147483647 traces, but the data file\n%DATA%\nholds 600. Only the traces it holds are shown."},
+        {"signal position beyond a double",
+         "RAW SIGNAL POSITION:-2147483648\r\nSYSTEM CALIBRATION:1e308\r\n", 600, 600, ""},
+        {"interval no number", "LAST TRACE:600\r\nDISTANCE INTERVAL:far\r\n", 600, -1,
+         "\nline 9: \"DISTANCE INTERVAL:\" is not followed by a number that fits"},
+        {"negative trace count", "LAST TRACE:-1\r\n", 600, -1, "\nline 8: trace count -1 out of range"},
+    };
+    const std::string dir = testsupport::ScratchDir();
+    const std::string project = testsupport::WriteFile(
+        dir + "/p.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\nSTOP_X:10\r\n"
+                        "STOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileFiles files;
+        files.upperCase = false;
+        files.traces = c.traces;
+        files.headerLines = c.lines;
+        WriteProfile(dir, "LINE", files);
+        const std::string rad = dir + "/LINE.rad";
+        const std::string original = testsupport::ReadFile(rad);
+        std::string box;
+        if (!c.box.empty()) {
+            box = (c.lastTrace < 0 ? "Cannot read header file:\n" : "The header file\n") + rad + c.box;
+            const std::size_t at = box.find("%DATA%");
+            if (at != std::string::npos)
+                box.replace(at, 6, dir + "/LINE.rd3");
+        }
+        testsupport::ResetBoxes();
+        Project p;
+        const bool read = p.project.Read(project, platform::MessageBoxReporter());
+        EXPECT_EQ(c.lastTrace >= 0, read);
+        EXPECT_EQ(box.empty() ? std::vector<std::string>{} : std::vector<std::string>{box}, BoxTexts());
+        if (!read) {
+            // The project's own reason names its entry of the profile.
+            const platform::FileError& why = p.project.GetError();
+            EXPECT_EQ(project, why.file);
+            EXPECT_EQ(9, why.line);
+            EXPECT_EQ("the profile LINE cannot be loaded", why.message);
+            continue;
+        }
+        KRadarProfile& profile = *p.project.m_sets[0]->m_matrix.GetProfile(0);
+        const KHeaderInfo& header = profile.m_header;
+        EXPECT_EQ(c.lastTrace, header.m_lastTrace);
+        EXPECT_EQ(c.traces, profile.GetDataTraces());
+        for (const double v : {header.GetSamplingFrequency(), header.GetSignalPosition(), header.GetTimeWindow()})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+
+        ASSERT_TRUE(profile.m_header.Write()) << profile.m_header.GetError().message;
+        const std::string written = testsupport::ReadFile(rad);
+        EXPECT_EQ(std::string::npos, written.find("inf")) << written;
+        EXPECT_EQ(std::string::npos, written.find("nan")) << written;
+        KHeaderInfo before;
+        testsupport::WriteFile(dir + "/ORIG.rad", original);
+        ASSERT_TRUE(before.Read(dir + "/ORIG"));
+        KHeaderInfo after;
+        ASSERT_TRUE(after.Read(dir + "/LINE")) << after.GetError().message;
+        EXPECT_EQ(before.m_lastTrace, after.m_lastTrace);
+        EXPECT_EQ(before.m_distanceInterval, after.m_distanceInterval);
+        EXPECT_EQ(before.m_systemCalibration, after.m_systemCalibration);
+        EXPECT_EQ(before.m_frequencySteps, after.m_frequencySteps);
+        EXPECT_EQ(before.m_rawSignalPosition, after.m_rawSignalPosition);
+        testsupport::ResetBoxes();
+        Project again;
+        EXPECT_TRUE(again.project.Read(project, platform::MessageBoxReporter()));
+        EXPECT_EQ(box.empty() ? 0u : 1u, testsupport::Boxes().size());
+    }
+}
+
 // Counts are checked against what the file can hold before anything is made for them.
-TEST(QuarvisProject, MalformedFilesAreRefusedQuietly)
+// The reader shows no box; it holds the reason for its caller's.
+TEST(QuarvisProject, MalformedFilesAreRefusedWithTheirReason)
 {
     const std::string dir = testsupport::ScratchDir();
     ProfileFiles either;  // loads as a baseline or a GPS profile
@@ -549,43 +642,62 @@ TEST(QuarvisProject, MalformedFilesAreRefusedQuietly)
     WriteProfile(dir, "A", either);
     const std::string block = "BASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\nSTOP_X:0\r\nSTOP_Y:0\r\n";
     const std::string entry = "A\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n";
-    const std::string cases[] = {
-        "",
-        "VERSION:0\r\n",
-        "VERSION:5\r\n",
-        "VERSION:x\r\nNUMBER_OF_BASELINES:0\r\n",
-        "VERSION:-2147483648\r\n",
-        "VERSION:1\r\nNUMBER_OF_BASELINES:2000000000\r\n",
-        "VERSION:1\r\nNUMBER_OF_BASELINES:-1\r\n",
-        "VERSION:1\r\nNUMBER_OF_BASELINES:99999999999999\r\n" + block,
-        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1000000000\r\nA\r\n",
-        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:-4\r\n",
-        "VERSION:2\r\nNUMBER_OF_PROFILES:2147483647\r\nA\r\n",
-        "VERSION:3\r\nCHANNELS:100000\r\nNUMBER_OF_BASELINES:0\r\n",
-        "VERSION:3\r\nCHANNELS:0\r\nNUMBER_OF_BASELINES:0\r\n",
-        "VERSION:4\r\nCHANNELS:-3\r\nNUMBER_OF_PROFILES:0\r\n",
-        "VERSION:4\r\nCHANNELS:2000000000\r\nNUMBER_OF_PROFILES:1\r\nA\r\n",
-        // Text where a number belongs, and files that end early.
-        "VERSION:1\r\n",
-        "VERSION:3\r\nNUMBER_OF_BASELINES:0\r\n",
-        "VERSION:2\r\nNUMBER_OF_PROFILES:many\r\nA\r\n",
-        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\nSTOP_X:zero\r\n"
-        "STOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\n" + entry,
-        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1\r\nA\r\nX_LENGTH:0\r\n"
-        "X_ANGLE:ninety\r\nX_DIST2BASE:1\r\n",
-        "VERSION:1\r\nNUMBER_OF_BASELINES:2\r\n" + block + "NUMBER_OF_PROFILES:1\r\n" + entry + "BASELINE:2\r\n",
-        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:2\r\n" + entry,
-        "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nA\r\n",
+    struct Case {
+        std::string text;
+        int line;  // 0: none to blame
+        const char* reason;
     };
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(text);
+    const Case cases[] = {
+        {"", 0, "the file ends before \"VERSION:\""},
+        {"VERSION:0\r\n", 1, "project version 0 is not one of 1 to 4"},
+        {"VERSION:5\r\n", 1, "project version 5 is not one of 1 to 4"},
+        {"VERSION:x\r\nNUMBER_OF_BASELINES:0\r\n", 1, "no number that fits for \"VERSION:\""},
+        {"VERSION:-2147483648\r\n", 1, "project version -2147483648 is not one of 1 to 4"},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:2000000000\r\n", 2,
+         "\"NUMBER_OF_BASELINES:\" counts 2000000000, more than the rest of the file holds"},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:-1\r\n", 2, "\"NUMBER_OF_BASELINES:\" gives a negative count"},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:99999999999999\r\n" + block, 2,
+         "no number that fits for \"NUMBER_OF_BASELINES:\""},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1000000000\r\nA\r\n", 8,
+         "\"NUMBER_OF_PROFILES:\" counts 1000000000, more than the rest of the file holds"},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:-4\r\n", 8,
+         "\"NUMBER_OF_PROFILES:\" gives a negative count"},
+        {"VERSION:2\r\nNUMBER_OF_PROFILES:2147483647\r\nA\r\n", 2,
+         "\"NUMBER_OF_PROFILES:\" counts 2147483647, more than the rest of the file holds"},
+        {"VERSION:3\r\nCHANNELS:100000\r\nNUMBER_OF_BASELINES:0\r\n", 2, "channel count 100000 is not one of 1 to 64"},
+        {"VERSION:3\r\nCHANNELS:0\r\nNUMBER_OF_BASELINES:0\r\n", 2, "channel count 0 is not one of 1 to 64"},
+        {"VERSION:4\r\nCHANNELS:-3\r\nNUMBER_OF_PROFILES:0\r\n", 2, "channel count -3 is not one of 1 to 64"},
+        {"VERSION:4\r\nCHANNELS:2000000000\r\nNUMBER_OF_PROFILES:1\r\nA\r\n", 2,
+         "channel count 2000000000 is not one of 1 to 64"},
+        // Text where a number belongs, and files that end early.
+        {"VERSION:1\r\n", 0, "the file ends before \"NUMBER_OF_BASELINES:\""},
+        {"VERSION:3\r\nNUMBER_OF_BASELINES:0\r\n", 2, "no number that fits for \"CHANNELS:\""},
+        {"VERSION:2\r\nNUMBER_OF_PROFILES:many\r\nA\r\n", 2, "no number that fits for \"NUMBER_OF_PROFILES:\""},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\nSTOP_X:zero\r\n"
+         "STOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\n" + entry,
+         6, "no number that fits for \"STOP_X:\""},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:1\r\nA\r\nX_LENGTH:0\r\n"
+         "X_ANGLE:ninety\r\nX_DIST2BASE:1\r\n",
+         11, "no number that fits for \"X_ANGLE:\""},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:2\r\n" + block + "NUMBER_OF_PROFILES:1\r\n" + entry + "BASELINE:2\r\n", 0,
+         "the file ends before \"START_X:\""},
+        {"VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n" + block + "NUMBER_OF_PROFILES:2\r\n" + entry, 0,
+         "the file ends before profile 2 of baseline 1"},
+        {"VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nA\r\n", 0, "the file ends before profile 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         testsupport::ResetBoxes();
-        testsupport::WriteFile(dir + "/bad.qvx", text);
+        const std::string path = testsupport::WriteFile(dir + "/bad.qvx", c.text);
         Project p;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(p.project.Read(dir + "/bad.qvx", platform::MessageBoxReporter()));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+        // The caller's box names the file, the line and what is wrong.
+        EXPECT_EQ(path, p.project.GetError().file);
+        EXPECT_EQ(c.line, p.project.GetError().line);
+        EXPECT_EQ(c.reason, p.project.GetError().message);
     }
 
     // A version out of range leaves the project empty.
@@ -601,6 +713,7 @@ TEST(QuarvisProject, MalformedFilesAreRefusedQuietly)
     for (const std::string& path : {dir + "/missing.qvx", dir}) {
         EXPECT_FALSE(p.project.Read(path, platform::MessageBoxReporter()));
         EXPECT_EQ(1u, p.project.m_sets.size());
+        EXPECT_EQ("the file cannot be opened", p.project.GetError().message);
     }
     EXPECT_EQ(dir, p.project.GetPathName());
 }
@@ -615,8 +728,9 @@ TEST(QuarvisProject, FilesBeyondTheLimitAreRefusedWithTheReason)
     testsupport::WriteFile(dir + "/huge.qvx", huge);
     Project p;
     EXPECT_FALSE(p.project.Read(dir + "/huge.qvx", platform::MessageBoxReporter()));
-    EXPECT_EQ(dir + "/huge.qvx is too large for a project file (4194305 bytes, at most 4194304)",
+    EXPECT_EQ("the file is too large for a project file (4194305 bytes, at most 4194304)",
               p.project.GetError().message);
+    EXPECT_EQ(dir + "/huge.qvx", p.project.GetError().file);
     EXPECT_TRUE(testsupport::Boxes().empty());
 
     WriteProfile(dir, "A");

@@ -164,8 +164,8 @@ TEST(RadarProfileWindows, WindowsBeforeAcrossAndAfterTheProfile)
     EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
-// The header counts 120 traces, the file holds 80 and half of another: only the 80 are
-// read (and filtered as a block of their own); the rest is zero.
+// The header counts 120 traces, the file holds 80 and half of another: the profile has
+// the 80 (read and filtered as a block of their own); windows beyond them are zero.
 TEST(RadarProfileWindows, TruncatedFileReadsOnlyWhatItHolds)
 {
     FilterListScope filters(kDeleteMean);
@@ -180,12 +180,12 @@ TEST(RadarProfileWindows, TruncatedFileReadsOnlyWhatItHolds)
         Profile p;
         testsupport::ResetBoxes();
         ASSERT_TRUE(LoadProfile(p, base));
-        EXPECT_EQ(120, p.profile.m_header.m_lastTrace);
+        EXPECT_EQ(80, p.profile.m_header.m_lastTrace);
         EXPECT_EQ(80, p.profile.GetDataTraces());
         // It loads, with one warning that names both files.
         ASSERT_EQ(1u, testsupport::Boxes().size());
         EXPECT_EQ("The header file\n" + p.profile.m_header.GetPathName() + "\nnames 120 traces, but the data file\n" +
-                      path + "\nholds 80. The missing traces are shown empty.",
+                      path + "\nholds 80. Only the traces it holds are shown.",
                   testsupport::Boxes()[0].text);
         EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
         for (const bool filtered : {false, true})
@@ -332,25 +332,21 @@ struct RefusedCase {
     const char* name;
     const char* header;  // null: no header file
     int sampleBytes;     // -1: no sample file
+    // The box's text; null: the header's refusal, for `reason`.
     std::string (*message)(const std::string& base, const std::string& data);
+    const char* reason = "";
 };
-
-std::string HeaderMessage(const std::string& base, const std::string&)
-{
-    return "Cannot read header file:\n" + base + ".rad";
-}
 
 TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
 {
     const RefusedCase cases[] = {
-        {"no header", nullptr, 64, HeaderMessage},
-        {"zero samples", "SAMPLES:0\r\nLAST TRACE:10\r\n", 64, HeaderMessage},
-        {"negative samples", "SAMPLES:-4\r\n", 64, HeaderMessage},
-        {"no samples line", "LAST TRACE:10\r\n", 64, HeaderMessage},
-        {"trace count beyond an int", "SAMPLES:512\r\nLAST TRACE:2147483648\r\n", 64, HeaderMessage},
-        // The trace count from the file makes the stop position overflow.
-        {"stop position from the file's traces", "SAMPLES:1\r\nTIME FLAG:1\r\nTIME INTERVAL:1e307\r\n", 64,
-         HeaderMessage},
+        {"no header", nullptr, 64, nullptr, "the file cannot be opened"},
+        {"zero samples", "SAMPLES:0\r\nLAST TRACE:10\r\n", 64, nullptr,
+         "line 1: samples per trace 0 out of range 1 to 65536"},
+        {"negative samples", "SAMPLES:-4\r\n", 64, nullptr, "line 1: samples per trace -4 out of range 1 to 65536"},
+        {"no samples line", "LAST TRACE:10\r\n", 64, nullptr, "no \"SAMPLES:\" line"},
+        {"trace count beyond an int", "SAMPLES:512\r\nLAST TRACE:2147483648\r\n", 64, nullptr,
+         "line 2: \"LAST TRACE:\" is not followed by a number that fits"},
         {"empty sample file", "SAMPLES:4\r\n", 0,
          [](const std::string&, const std::string& data) {
              return "Cannot open data file:\n" + data + "\n" + data + " is empty";
@@ -373,7 +369,9 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
         KBaseLineProfile profile(settings);
         EXPECT_FALSE(profile.Load(base, platform::MessageBoxReporter()));
         ASSERT_EQ(1u, testsupport::Boxes().size());
-        EXPECT_EQ(c.message(base, base + ".rd3"), testsupport::Boxes()[0].text);
+        EXPECT_EQ(c.message ? c.message(base, base + ".rd3")
+                            : "Cannot read header file:\n" + base + ".rad\n" + c.reason,
+                  testsupport::Boxes()[0].text);
         EXPECT_EQ("Error", testsupport::Boxes()[0].caption);
         EXPECT_EQ(platform::MB_ICONERROR, testsupport::Boxes()[0].flags & platform::MB_ICONMASK);
         EXPECT_FALSE(profile.GetError().message.empty());

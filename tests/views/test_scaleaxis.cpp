@@ -448,3 +448,68 @@ TEST(ScaleAxis, ZeroMarksOnScreenOnlyAndGrid)
 }
 
 }  // namespace
+
+namespace {
+
+// The longest run of neighbouring columns (or rows) of the rectangle that hold ink.
+int LongestInkRun(const QImage& image, QRect r, bool columns)
+{
+    int best = 0, run = 0;
+    const int n = columns ? r.width() : r.height();
+    for (int i = 0; i < n; ++i) {
+        bool ink = false;
+        const int m = columns ? r.height() : r.width();
+        for (int j = 0; j < m && !ink; ++j) {
+            const int x = columns ? r.left() + i : r.left() + j;
+            const int y = columns ? r.top() + j : r.top() + i;
+            ink = qGray(image.pixel(x, y)) < 160;
+        }
+        run = ink ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+}  // namespace
+
+// Absurd values (a header's DISTANCE INTERVAL of 1e300, a time scale from a calibration
+// of 1e300) give labels hundreds of digits long. Drawn, they would lie over each other as
+// black bars; labels that do not fit are left out, the ticks stay.
+TEST(ScaleAxis, LabelsThatDoNotFitAreLeftOut)
+{
+    struct Case {
+        const char* name;
+        double fx, fy;
+        int fixedMargins;
+    };
+    const Case cases[] = {
+        {"distance of 1e300 per pixel", 1e300, 0.05, 0},
+        {"time of 1e300 per pixel", 0.05, 1e300, 0},
+        {"time of 1e300 per pixel, fixed margins", 0.05, 1e300, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScaleAxis a;
+        const int left = 200;
+        a.SetParams({left, 60, left + 400, 360}, {0, 0, 400, 300}, c.fx, c.fy, 0, 1, 1, 5, 0);
+        a.m_bFixedMargins = c.fixedMargins;
+        ASSERT_TRUE(a.ComputeLayout());
+        QImage image(800, 440, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            a.Draw(p, 15);
+        }
+        // The label bands: below and above the frame (past the ticks), left and right of it.
+        const int f0 = left - 5, f1 = left + 405;
+        EXPECT_LT(LongestInkRun(image, QRect(0, 378, 800, 30), true), 100);
+        EXPECT_LT(LongestInkRun(image, QRect(0, 15, 800, 28), true), 100);
+        EXPECT_LT(LongestInkRun(image, QRect(0, 56, f0 - 9, 310), true), 100);
+        EXPECT_LT(LongestInkRun(image, QRect(f1 + 9, 56, 800 - f1 - 9, 310), true), 100);
+        EXPECT_LT(LongestInkRun(image, QRect(0, 56, f0 - 9, 310), false), 100);
+        // Ticks are drawn, and left-out labels take no room.
+        EXPECT_TRUE(AnyDark(image, left, 366, left, 370));
+        EXPECT_TRUE(AnyDark(image, f0 - 6, 60, f0 - 1, 60));
+        EXPECT_LT(a.LeftRoom(15), 120);
+    }
+}

@@ -229,6 +229,53 @@ TEST(DataViewAxes, WideTimeLabelsMoveTheDataAreaRight)
     EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
+// Headers with absurd values open. One naming 2147483647 traces over a data file of 2000
+// opens, after its warning, as a profile of 2000 traces: the scroll range follows the
+// data. One with a trace interval of 1e300 m opens with a distance axis whose labels,
+// hundreds of digits long, are left out instead of drawn over each other as a black bar.
+TEST(DataViewAxes, AbsurdHeaderValuesOpenWithTheDataAndReadableAxes)
+{
+    struct Case {
+        const char* name;
+        const char* lines;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"last trace beyond the data", "LAST TRACE:2147483647\r\n", 1},
+        {"interval of 1e300", "DISTANCE INTERVAL:1e300\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetBoxes();
+        const std::string dir = testsupport::ScratchDir();
+        const std::string path = WriteProject(dir);
+        for (const char* rad : {"/LINE01.RAD", "/LINE02.RAD"})
+            testsupport::WriteFile(dir + rad, testsupport::ReadFile(dir + rad) + c.lines);
+        AppSettings settings;
+        CQuarvisDoc doc{settings};
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        EXPECT_EQ(c.boxes, testsupport::Boxes().size());
+        CChildFrame frame(doc);
+        CQuarvisView* view = frame.GetView();
+        view->resize(kClient);
+        view->OnInitialUpdate();
+        const DataViewTransform v = view->BuildState(kClient).view;
+        EXPECT_EQ(kTraces - v.width, view->HorizontalBar()->maximum());
+        const QImage shown = view->RenderPicture();
+        // Below the data area: the distance labels, short runs of digits.
+        int longest = 0, run = 0;
+        for (int x = 0; x < shown.width(); ++x) {
+            bool ink = false;
+            for (int y = v.marginY + v.height + 12; y < v.marginY + v.height + 30 && y < shown.height(); ++y)
+                ink = ink || qGray(shown.pixel(x, y)) < 160;
+            run = ink ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_GT(longest, 0);
+        EXPECT_LT(longest, 100);
+    }
+}
+
 TEST(DataViewFrame, OpeningAndClosingTheProjectBringsAndTakesTheDataView)
 {
     testsupport::ResetBoxes();

@@ -31,6 +31,8 @@ const char kOpenFailed[] = "Cannot open project file.";
 const char kSaveFailed[] = "The project could not be saved.";
 const char kAddToItself[] = "It is not possible to add a project to itself.";
 const char kOtherVersion[] = "It is not possible to combine projects of different types (version numbers).";
+const char kReplaceOwnMarkers[] =
+    "The other channel has markers of its own. Replace them with the markers of this channel?";
 const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
@@ -142,10 +144,36 @@ int CQuarvisDoc::CurrentSetForWrite() const
     return GetCurrentSet() ? m_nCurSet : -1;
 }
 
+bool CQuarvisDoc::MayCopyMarkersToOtherChannel(bool allSets)
+{
+    if (m_nReplaceOwnMarkers == platform::IDNO)
+        return false;
+    if (!m_pProject || m_pProject->m_nChannels < 2)
+        return true;
+    bool own = false;
+    if (allSets) {
+        for (const auto& set : m_pProject->m_sets)
+            own = own || set->m_matrix.OtherChannelHasOwnMarkers();
+    } else if (const KRadarProfileSet* set = GetCurrentSet()) {
+        own = set->m_matrix.OtherChannelHasOwnMarkers();
+    }
+    if (!own || m_nReplaceOwnMarkers == platform::IDYES)
+        return true;
+    const int answer = AppBox(kReplaceOwnMarkers, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    m_nReplaceOwnMarkers = answer == platform::IDYES ? platform::IDYES : platform::IDNO;
+    return answer == platform::IDYES;
+}
+
+int CQuarvisDoc::SetToMirrorOnWrite()
+{
+    const int set = CurrentSetForWrite();
+    return set >= 0 && MayCopyMarkersToOtherChannel(false) ? set : -1;
+}
+
 bool CQuarvisDoc::WriteProject(const std::string* saveAsBase)
 {
-    const bool ok = saveAsBase ? m_pProject->SaveAs(*saveAsBase, CurrentSetForWrite())
-                               : m_pProject->Write(CurrentSetForWrite());
+    const int mirrored = SetToMirrorOnWrite();
+    const bool ok = saveAsBase ? m_pProject->SaveAs(*saveAsBase, mirrored) : m_pProject->Write(mirrored);
     if (!ok) {
         std::string text = kSaveFailed;
         if (!m_pProject->GetError().IsEmpty())
@@ -215,6 +243,7 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
 
     m_pCurMarker = nullptr;
     m_pProject = std::move(project);
+    m_nReplaceOwnMarkers = 0;
     m_setOffsets = std::move(setOffsets);
     m_profileOffsets = std::move(profileOffsets);
     ResetNavigation();
@@ -384,6 +413,7 @@ int CQuarvisDoc::OnCloseDocument()
     // The document stays, empty, for the frames that still hold it.
     m_pCurMarker = nullptr;
     m_pProject = std::make_unique<KQuarvisProject>(*m_pSettings);
+    m_nReplaceOwnMarkers = 0;
     m_setOffsets.clear();
     m_profileOffsets.clear();
     ResetNavigation();
@@ -420,7 +450,7 @@ void CQuarvisDoc::OnAddProject()
     }
     const bool versionWrites = m_pProject->m_nVersion == 3;
     platform::MessageBoxBatch oneBox;
-    if (!m_pProject->Merge(file, platform::MessageBoxReporter(), CurrentSetForWrite())) {
+    if (!m_pProject->Merge(file, platform::MessageBoxReporter(), SetToMirrorOnWrite())) {
         ClampNavigation();
         return;
     }

@@ -211,6 +211,12 @@ public:
     int m_bBaselineFromEnd = 0;
     int m_bGpsAlignRight = 0;
 
+    // Whether the current channel's markers may replace the other channel's, for every
+    // set (a channel switch) or the current set (a save). Where the other channel has
+    // markers of its own the user is asked, once for the open project; markers that
+    // are the same, or none, are replaced without a question.
+    bool MayCopyMarkersToOtherChannel(bool allSets);
+
     // The marker list of the main frame's marker bar; null while there is none.
     platform::MessageTarget* m_pMarkerList = nullptr;
     // The main frame: answers UM_IS_MARKER_SELECTED, takes UM_SELECT_MARKER. Null: no
@@ -239,6 +245,8 @@ private:
     // The current indexes made valid again for the project as it is now.
     void ClampNavigation();
     int CurrentSetForWrite() const;
+    // The set whose channels a save mirrors (after the question); -1 for none.
+    int SetToMirrorOnWrite();
     bool IsMarkerSelected(int index) const;
     // The marker list's selection by global marker index; `selected` gets the count.
     std::vector<bool> CollectSelection(int* selected = nullptr) const;
@@ -250,4 +258,7 @@ private:
     AppSettings* m_pSettings;
     std::string m_strPathName;
     bool m_bModified = false;
+    // The answer to the question about the other channel's own markers for the open
+    // project: IDYES, IDNO, or 0 while not asked.
+    int m_nReplaceOwnMarkers = 0;
 };

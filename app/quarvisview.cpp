@@ -301,12 +301,15 @@ void CQuarvisView::OnChangeChannel()
     const int channel = 1 - doc.m_pProject->m_sets.front()->m_matrix.m_nCurChannel;
     if (channel < 0)
         return;
+    // Asked first where the other channel has markers of its own.
+    const bool mirror = doc.MayCopyMarkersToOtherChannel(true);
     for (const auto& set : doc.m_pProject->m_sets) {
         KProfileMatrix& matrix = set->m_matrix;
         // A set without that channel keeps its own rather than pointing past its rows.
         if (matrix.GetChannelCount() <= channel)
             continue;
-        matrix.CopyMarkersToOtherChannel();
+        if (mirror)
+            matrix.CopyMarkersToOtherChannel();
         matrix.m_nCurChannel = channel;
     }
     // The list numbers the markers of the current channel: it is built again, and the
@@ -322,6 +325,8 @@ void CQuarvisView::OnChangeChannel()
     UpdateScrollRanges();
     update();
     emit commandStatesChanged();
+    // The status panes name the new channel's profile at once.
+    emit statusChanged();
     doc.UpdateAllViews();
 }
 

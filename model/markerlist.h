@@ -54,6 +54,10 @@ public:
     bool IsRefusedFileKept() const;
 
     std::vector<KMarker> m_markers;  // in file order
+    // The markers are this channel's own, not those of the line's other channel: set
+    // where the channels of a line were loaded with different markers, cleared once
+    // the channels are mirrored (KProfileMatrix).
+    bool m_bOwnMarkers = false;
     std::string m_extension = ".mrk";
     std::string m_pathName;
 

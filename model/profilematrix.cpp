@@ -88,6 +88,8 @@ void KProfileMatrix::InsertProfilePair(int column, std::unique_ptr<KRadarProfile
     const std::size_t at1 = CheckedIndex(column, row1.size() + 1, "column");
     row0.insert(row0.begin() + static_cast<std::ptrdiff_t>(at0), std::move(first));
     row1.insert(row1.begin() + static_cast<std::ptrdiff_t>(at1), std::move(second));
+    if (at0 == at1)
+        NoteOwnMarkers(static_cast<int>(at0));
 }
 
 std::vector<std::unique_ptr<KRadarProfile>> KProfileMatrix::RemoveRange(int first, int count)
@@ -134,8 +136,52 @@ void KProfileMatrix::CopyMarkersToOtherChannel()
     Row& other = m_channels[m_nCurChannel == 0 ? 1 : 0];
     const std::size_t columns = std::min(current.size(), other.size());
     for (std::size_t i = 0; i < columns; ++i)
-        if (current[i] && other[i])
+        if (current[i] && other[i]) {
             other[i]->m_markerList.m_markers = current[i]->m_markerList.m_markers;
+            other[i]->m_markerList.m_bOwnMarkers = false;
+            current[i]->m_markerList.m_bOwnMarkers = false;
+        }
+}
+
+namespace {
+
+// What a marker file keeps of a marker: its place, type and comment.
+bool SameMarkers(const std::vector<KMarker>& a, const std::vector<KMarker>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KMarker& x, const KMarker& y) {
+        return x.m_nTrace == y.m_nTrace && x.m_nSample == y.m_nSample && x.m_nType == y.m_nType &&
+               x.m_strComment == y.m_strComment;
+    });
+}
+
+}  // namespace
+
+void KProfileMatrix::NoteOwnMarkers(int column)
+{
+    if (m_channels.size() < 2 || column < 0)
+        return;
+    const auto c = static_cast<std::size_t>(column);
+    for (std::size_t r = 0; r < m_channels.size(); ++r) {
+        const Row& partner = m_channels[r == 0 ? 1 : 0];
+        if (c >= m_channels[r].size() || !m_channels[r][c] || c >= partner.size() || !partner[c])
+            continue;
+        KMarkerList& list = m_channels[r][c]->m_markerList;
+        list.m_bOwnMarkers = list.IsRefusedFileKept() ||
+                             (!list.m_markers.empty() && !SameMarkers(list.m_markers, partner[c]->m_markerList.m_markers));
+    }
+}
+
+bool KProfileMatrix::OtherChannelHasOwnMarkers() const
+{
+    if (m_channels.size() < 2 || m_nCurChannel < 0 || m_nCurChannel >= GetChannelCount())
+        return false;
+    const Row& current = CurrentRow();
+    const Row& other = m_channels[m_nCurChannel == 0 ? 1 : 0];
+    const std::size_t columns = std::min(current.size(), other.size());
+    for (std::size_t i = 0; i < columns; ++i)
+        if (current[i] && other[i] && other[i]->m_markerList.m_bOwnMarkers)
+            return true;
+    return false;
 }
 
 void KProfileMatrix::PermuteColumns(const std::vector<int>& order)

@@ -44,8 +44,16 @@ public:
     void DeleteAll();
     // The other channel's profile of every column gets copies of the current channel's
     // markers (with two channels the other one is 1 for 0, else 0). Nothing happens
-    // with fewer than two rows or an empty current row.
+    // with fewer than two rows or an empty current row. The two then hold no markers
+    // of their own.
     void CopyMarkersToOtherChannel();
+    // Once the channels of `column` are loaded: a channel's markers are its own where
+    // it has some that differ from the other channel's (channel 0 is compared with 1,
+    // every other one with 0), or a marker file this program could not read.
+    void NoteOwnMarkers(int column);
+    // Some column's other channel has markers of its own, which
+    // CopyMarkersToOtherChannel would replace.
+    bool OtherChannelHasOwnMarkers() const;
 
     // Reorders the columns of every row of the current row's length as `order` says:
     // new column k holds old column order[k].

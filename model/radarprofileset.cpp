@@ -118,6 +118,7 @@ bool KRadarProfileSet::AddBaseLineChannels(int channels, const std::string& base
         SetBaseline(*profile, start, end, xLength, xAngle, xDist2Base);
         m_matrix.AddProfile(std::move(profile), c);
     }
+    m_matrix.NoteOwnMarkers(static_cast<int>(m_matrix.m_channels.front().size()) - 1);
     m_matrix.m_nCurChannel = saved;
     ArrangeProfiles();
     return true;
@@ -175,6 +176,7 @@ int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath, 
         }
         m_matrix.AddProfile(std::move(profile), c);
     }
+    m_matrix.NoteOwnMarkers(static_cast<int>(m_matrix.m_channels.front().size()) - 1);
     m_matrix.m_nCurChannel = saved;
     return kAdded;
 }

@@ -31,6 +31,7 @@
 #include <QDialogButtonBox>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QScrollBar>
@@ -111,6 +112,9 @@ protected:
 
     void Open(const std::string& path)
     {
+        // The project open before goes first, as File > Open closes it.
+        if (doc)
+            frame->SetActiveDocument(nullptr);
         doc = std::make_unique<FrameDocument>(settings, *frame);
         ASSERT_EQ(1, doc->OnOpenDocument(path));
         frame->SetActiveDocument(doc.get());
@@ -308,6 +312,101 @@ TEST_F(ControlsTest, ChannelButtonSwitchesEverySetWithItsMarkers)
     EXPECT_EQ(0, matrix.m_nCurChannel);
     EXPECT_EQ(IconImage(":/toolbar/channel1.xpm"), IconImage(channel->icon()));
     EXPECT_EQ(" LINE01_1", list->item(0, 0)->text().toStdString());
+}
+
+std::vector<std::string> Comments(const KRadarProfile& profile)
+{
+    std::vector<std::string> comments;
+    for (const KMarker& m : profile.m_markerList.m_markers)
+        comments.push_back(m.m_strComment);
+    return comments;
+}
+
+const char kOwnMarkersQuestion[] =
+    "The other channel has markers of its own. Replace them with the markers of this channel?";
+
+// A line whose second channel holds markers of its own (a marker file written by the
+// field unit): switching channel or saving asks before the current channel's markers
+// replace them. No keeps each channel's own markers through switches, Save and
+// reopening; Yes mirrors them. The answer holds until the project closes. Markers that
+// are equal, or none, are mirrored without a question.
+TEST_F(ControlsTest, OtherChannelsOwnMarkersAreReplacedOnlyWhenTheUserSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::string second;  // marker lines of LINE01_2
+        bool saveFirst;      // Save before the first switch
+        int answer;          // 0: no question
+        std::vector<std::string> kept;  // LINE01_2's markers after switch and Save, and reopened
+    };
+    const std::string own = "300\t30\t1\tOwn\r\n";
+    const Case cases[] = {
+        {"own markers, No", own, false, platform::IDNO, {"Own"}},
+        {"own markers, Yes", own, false, platform::IDYES, {"Pipe"}},
+        {"own markers, saved first, No", own, true, platform::IDNO, {"Own"}},
+        {"own markers, saved first, Yes", own, true, platform::IDYES, {"Pipe"}},
+        {"equal markers", "40\t10\t0\tPipe\r\n", false, 0, {"Pipe"}},
+        {"no markers", "", false, 0, {"Pipe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testsupport::ScratchDir();
+        WriteLine(dir, "LINE01_1", 1500, 1, "40\t10\t0\tPipe\r\n");
+        WriteLine(dir, "LINE01_2", 1500, 20001, c.second);
+        WriteLine(dir, "LINE02_1", 1500, 7001, "100\t20\t2\tRock\r\n");
+        WriteLine(dir, "LINE02_2", 1500, 30001);
+        const std::string path = testsupport::WriteFile(dir + "/Pairs.qvx", Baseline(3, {"LINE01", "LINE02"}));
+        Open(path);
+        QAction* channel = toolbar->GetAction(ID_CHANGE_CHANNEL);
+        const KProfileMatrix& matrix = doc->GetCurrentSet()->m_matrix;
+        testsupport::ResetBoxes();
+        if (c.answer != 0)
+            testsupport::QueueAnswer(c.answer);
+        if (c.saveFirst)
+            ASSERT_EQ(1, doc->DoFileSave());
+        channel->trigger();
+        ASSERT_EQ(1, matrix.m_nCurChannel);
+        if (!c.saveFirst)
+            ASSERT_EQ(1, doc->DoFileSave());
+        // Switched back and saved again: the answer holds.
+        channel->trigger();
+        channel->trigger();
+        ASSERT_EQ(1, doc->DoFileSave());
+
+        std::vector<testsupport::RecordedBox> boxes = testsupport::Boxes();
+        ASSERT_EQ(c.answer != 0 ? 1u : 0u, boxes.size());
+        if (c.answer != 0) {
+            EXPECT_EQ(kOwnMarkersQuestion, boxes[0].text);
+            EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONQUESTION, boxes[0].flags);
+        }
+        EXPECT_EQ(c.kept, Comments(*matrix.GetProfileAt(1, 0)));
+        EXPECT_EQ(std::vector<std::string>{"Pipe"}, Comments(*matrix.GetProfileAt(0, 0)));
+        // No mirrors nothing: the second line's second channel keeps its own (none).
+        EXPECT_EQ(c.answer == platform::IDNO ? std::vector<std::string>{} : std::vector<std::string>{"Rock"},
+                  Comments(*matrix.GetProfileAt(1, 1)));
+
+        // Reopened: the files hold what the channels held; the question comes again once.
+        Open(path);
+        const KProfileMatrix& reopened = doc->GetCurrentSet()->m_matrix;
+        EXPECT_EQ(c.kept, Comments(*reopened.GetProfileAt(1, 0)));
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDNO);
+        toolbar->GetAction(ID_CHANGE_CHANNEL)->trigger();
+        EXPECT_EQ(c.answer == platform::IDNO ? 1u : 0u, testsupport::Boxes().size());
+    }
+}
+
+// After a switch the status pane names the new channel's profile at once.
+TEST_F(ControlsTest, StatusPaneFollowsTheChannelAtOnce)
+{
+    Open(WritePairs(testsupport::ScratchDir()));
+    frame->GetMdiClient()->setActiveSubWindow(child);
+    const QLabel* pane = frame->GetPane(ID_INDICATOR_DATA);
+    EXPECT_EQ("Profile: LINE01_1.RD3 (16 bits)", pane->text().toStdString());
+    toolbar->GetAction(ID_CHANGE_CHANNEL)->trigger();
+    EXPECT_EQ("Profile: LINE01_2.RD3 (16 bits)", pane->text().toStdString());
+    toolbar->GetAction(ID_CHANGE_CHANNEL)->trigger();
+    EXPECT_EQ("Profile: LINE01_1.RD3 (16 bits)", pane->text().toStdString());
 }
 
 TEST_F(ControlsTest, SliderBarModesRangesCaptionsAndWhatTheyEdit)

@@ -311,6 +311,51 @@ TEST(RadarProfileSet, MarkersOfTheCurrentChannelAreCopiedToTheOther)
     EXPECT_EQ(dir + "/P_1.mrk", set.m_matrix.GetProfileAt(0, 0)->m_markerList.GetPathName());
 }
 
+// Which channels of a loaded line hold markers of their own, which a copy from the other
+// channel would replace: markers that differ from the other channel's, or a marker file
+// this program could not read. Equal markers, and none, are no one's own; a copy makes
+// the two channels equal.
+TEST(RadarProfileSet, ChannelsWithMarkersOfTheirOwnAreNoted)
+{
+    struct Case {
+        const char* name;
+        std::string first, second;  // marker file texts; empty: none
+        bool firstOwn, secondOwn;
+    };
+    const std::string header = "HEADER VERSION:100\r\n";
+    const Case cases[] = {
+        {"none", "", "", false, false},
+        {"first only", header + "1\t2\t3\ta\r\n", "", true, false},
+        {"second only", "", header + "1\t2\t3\ta\r\n", false, true},
+        {"equal", header + "1\t2\t3\ta\r\n", header + "1\t2\t3\ta\r\n", false, false},
+        {"differ", header + "1\t2\t3\ta\r\n", header + "1\t2\t3\tb\r\n", true, true},
+        {"second unreadable", header + "1\t2\t3\ta\r\n", "HEADER VERSION:999\r\n1\t2\t3\tb\r\n", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testsupport::ScratchDir();
+        WriteProfile(dir, "P_1");
+        WriteProfile(dir, "P_2");
+        if (!c.first.empty())
+            testsupport::WriteFile(dir + "/P_1.MRK", c.first);
+        if (!c.second.empty())
+            testsupport::WriteFile(dir + "/P_2.MRK", c.second);
+        AppSettings settings;
+        KRadarProfileSet set(settings, 2);
+        ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/P", kStart, kEnd, 0, 90, 1, platform::MessageBoxReporter()));
+        KProfileMatrix& m = set.m_matrix;
+        EXPECT_EQ(c.firstOwn, m.GetProfileAt(0, 0)->m_markerList.m_bOwnMarkers);
+        EXPECT_EQ(c.secondOwn, m.GetProfileAt(1, 0)->m_markerList.m_bOwnMarkers);
+        EXPECT_EQ(c.secondOwn, m.OtherChannelHasOwnMarkers());
+        m.m_nCurChannel = 1;
+        EXPECT_EQ(c.firstOwn, m.OtherChannelHasOwnMarkers());
+        m.CopyMarkersToOtherChannel();
+        EXPECT_FALSE(m.OtherChannelHasOwnMarkers());
+        m.m_nCurChannel = 0;
+        EXPECT_FALSE(m.OtherChannelHasOwnMarkers());
+    }
+}
+
 // A GPS project without profiles, or a baseline without any, used to reach for a
 // profile that is not there.
 TEST(RadarProfileSet, EmptyRowsAreLeftAlone)

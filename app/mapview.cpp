@@ -359,6 +359,8 @@ void CMapView::OnInitialUpdate()
     RecalcLayout();
     m_scaleAxis.m_bounds = m_background.GetBounds();
     Redraw();
+    // The panes speak of the project as it is now (degrees once it is a GPS project).
+    emit StatusChanged();
 }
 
 void CMapView::OnDefaultView()

@@ -193,6 +193,8 @@ void CQuarvisView::OnInitialUpdate()
     UpdateChannelButton(oneChannel ? kSingleChannel : project.m_sets.front()->m_matrix.m_nCurChannel);
     update();
     emit commandStatesChanged();
+    // The panes name the profile shown now, not one of a project that went.
+    emit statusChanged();
 }
 
 void CQuarvisView::OnDestroy()

@@ -1,7 +1,10 @@
 // The program's main window and start-up: caption, menus, toolbar, status panes, File >
 // Open with its warning, and the settings read at start and written at exit.
 
+#include "app/childframe.h"
 #include "app/commandids.h"
+#include "app/mapframe.h"
+#include "app/convertdlg.h"
 #include "app/mainframe.h"
 #include "app/productinfo.h"
 #include "app/projmngr.h"
@@ -24,6 +27,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -459,6 +464,9 @@ TEST_F(MainFrameTest, NewComposesAProjectThatTheDataViewShows)
     EXPECT_TRUE(std::filesystem::exists(folder + "/LINE07.RD3"));
     ASSERT_NE(frame->GetDataView(), nullptr);
     EXPECT_EQ(frame->GetDataView()->BuildState(QSize(400, 300)).rows.size(), 1u);
+    // The data view's pane names the new project's profile at once.
+    frame->GetMdiClient()->setActiveSubWindow(frame->GetChildFrame());
+    EXPECT_EQ(frame->GetPane(ID_INDICATOR_DATA)->text().toStdString(), "Profile: LINE07.RD3 (16 bits)");
 
     // Saved, it is a project the reader opens.
     frame->GetAction(ID_FILE_SAVE)->trigger();
@@ -575,6 +583,50 @@ TEST_F(MainFrameTest, SettingsAreWrittenAtExit)
     EXPECT_EQ(store.GetInt(AppSettings::kMaxProfile, 0), 9);
     EXPECT_EQ(store.GetString(AppSettings::MarkerTypeKey(2), ""), "Pipe");
     EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+// The status panes speak of the converted project at once, whichever window is active:
+// the data view's profile pane names the GPS profile, the site map's position pane reads
+// longitude and latitude instead of metres.
+TEST_F(MainFrameTest, PanesFollowTheConversionToGpsAtOnce)
+{
+    appfixtures::ResetSiteMapSettings();
+    Start();
+    for (const bool mapActive : {false, true}) {
+        SCOPED_TRACE(mapActive ? "site map active" : "data view active");
+        const std::string dir = testsupport::ScratchDir();
+        Open(WriteProject(dir, "site"));
+        CQuarvisDoc* doc = app.GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->m_pMapFrame, nullptr);
+        QMdiArea* mdi = frame->GetMdiClient();
+        mdi->setActiveSubWindow(mapActive ? static_cast<QMdiSubWindow*>(doc->m_pMapFrame)
+                                          : static_cast<QMdiSubWindow*>(frame->GetChildFrame()));
+        QCoreApplication::processEvents();
+        const QLabel* data = frame->GetPane(ID_INDICATOR_DATA);
+        const QLabel* position = frame->GetPane(ID_INDICATOR_POSITION);
+        EXPECT_EQ(data->text().toStdString(), "Profile: LINE01.RD3 (16 bits)");
+        if (mapActive) {
+            EXPECT_EQ(position->text().toStdString().rfind("x = ", 0), 0u) << position->text().toStdString();
+        }
+
+        answers.push_back(dir + "/Geo.qvx");
+        EXPECT_TRUE(appfixtures::RunModal<CConvertDlg>(
+            [&] { frame->GetAction(ID_CONVERT_BL_TO_GPS)->trigger(); },
+            [](CConvertDlg& dialog) {
+                dialog.m_wndStartLat.degrees->setText(QStringLiteral("47"));
+                dialog.m_wndStartLon.degrees->setText(QStringLiteral("8"));
+                dialog.m_wndEndLat.degrees->setText(QStringLiteral("47"));
+                dialog.m_wndEndLat.seconds->setText(QStringLiteral("0.324"));  // 10 m north
+                dialog.m_wndEndLon.degrees->setText(QStringLiteral("8"));
+                dialog.m_okButton->click();
+            }));
+        ASSERT_EQ(doc->m_pProject->m_nVersion, 2);
+        EXPECT_EQ(data->text().toStdString(), "Profile: Geo0001.rd3 (16 bits)");
+        if (mapActive) {
+            EXPECT_EQ(position->text().toStdString().rfind("Longitude = ", 0), 0u) << position->text().toStdString();
+        }
+    }
 }
 
 }  // namespace

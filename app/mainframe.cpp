@@ -454,6 +454,9 @@ void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
             connect(m_pChildFrame->GetView(), &CQuarvisView::statusChanged, this, [this] {
                 OnUpdateDataPane();
                 OnUpdatePositionPane();
+                // The slider bar shows the hyperbola's values as keys and menu change them.
+                if (m_wndSliderBar)
+                    m_wndSliderBar->FollowDataView();
             });
             m_pChildFrame->GetView()->OnInitialUpdate();
             m_pChildFrame->ActivateFrame();

@@ -1164,6 +1164,9 @@ void CQuarvisView::ShowHyperbolaMenu(QPoint point)
         const int wanted = id - kHyperbolaVelocity + CRemoteSliderDialogBar::kVelocity;
         m_nSliderMode = m_nSliderMode == wanted ? 0 : wanted;
         platform::SendMessage(doc.m_pMainFrame, UM_SHOW_SLIDER_BAR, SliderValue(wanted), m_nSliderMode);
+        // The bar takes whole units; it then shows the value itself (a radius of 2.4 m
+        // at 24, not 20).
+        emit statusChanged();
         break;
     }
     case kHyperbolaSetVelocity:

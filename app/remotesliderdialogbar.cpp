@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -129,6 +130,32 @@ void CRemoteSliderDialogBar::OnHScroll()
         if (doc)
             doc->UpdateAllViews();
     }
+}
+
+void CRemoteSliderDialogBar::FollowDataView()
+{
+    if (!m_pMainFrame || m_nMode < kVelocity || m_nMode > kAngle)
+        return;
+    const CQuarvisView* view = m_pMainFrame->GetActiveDocument() ? m_pMainFrame->GetDataView() : nullptr;
+    const HyperbolaInfo* record = view ? view->m_pHyperbola.get() : nullptr;
+    if (!record)
+        return;
+    // The radius in tenths of a metre, as the slider moves it.
+    const double value = m_nMode == kVelocity ? record->velocity
+                         : m_nMode == kRadius ? static_cast<double>(record->radius) * 10.0
+                                              : record->angle;
+    if (!std::isfinite(value))
+        return;
+    const int position = static_cast<int>(std::lround(std::clamp(value, -65536.0, 65536.0)));
+    if (position != m_wndSlider->value()) {
+        m_bSettingRange = true;
+        m_wndSlider->setValue(position);  // within the slider's range
+        m_bSettingRange = false;
+        ShowValue();
+    }
+    // A value beyond the slider's range (a velocity below 10 by the keys) is read as it is.
+    if (m_wndValue && position != m_wndSlider->value())
+        m_wndValue->setText(m_nMode == kRadius ? QString::number(position / 10.0, 'f', 1) : QString::number(position));
 }
 
 void CRemoteSliderDialogBar::ShowValue()

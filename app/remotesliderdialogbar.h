@@ -38,6 +38,9 @@ public:
     // A movement of the slider: into the data view's hyperbola record, or into the
     // contrast when there is no data view.
     void OnHScroll();
+    // The slider shows the value of the data view's hyperbola record that the mode
+    // edits, as the keys, the menu or the slider left it; nothing else changes.
+    void FollowDataView();
 
     QSlider* GetSlider() const { return m_wndSlider; }
     int m_nMode = kNone;

@@ -896,4 +896,50 @@ TEST_F(HyperbolaTest, KeysMenuAndSliderChangeTheCurveWithinTheirLimits)
     EXPECT_EQ(10, doc->m_nFirstVisibleTrace);
 }
 
+// The slider bar shows the value the overlay holds, whatever changed it: the Left and
+// Right keys (the velocity; with Shift the radius), the menu entry that shows the bar,
+// and the slider itself. A key that changes another value than the bar's leaves it.
+TEST_F(HyperbolaTest, SliderBarFollowsEveryChangeOfTheValues)
+{
+    OpenGround(80.0);
+    view->OnInsertHyperbola();
+    const QPoint apex = Apex(diffractors[0]);
+    Hover(apex);
+    CRemoteSliderDialogBar* bar = frame->GetSliderBar();
+    const QSlider* slider = bar->GetSlider();
+
+    RightClick(apex, 2);  // Change velocity
+    ASSERT_EQ(1, bar->m_nMode);
+    EXPECT_EQ(100, slider->value());
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ("Velocity: 90.00 m/\xC2\xB5s  Radius:  0.00 m", Pane(ID_INDICATOR_DATA));
+    EXPECT_EQ(90, slider->value());
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(91, slider->value());
+    bar->GetSlider()->setValue(150);
+    EXPECT_EQ(150.0f, Velocity());
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(151, slider->value());
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);  // the radius: the bar shows the velocity
+    EXPECT_EQ(151, slider->value());
+
+    RightClick(apex, 3);  // Change raduis, at 0.1 m
+    ASSERT_EQ(2, bar->m_nMode);
+    EXPECT_EQ(1, slider->value());
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(3, slider->value());
+    bar->GetSlider()->setValue(25);
+    EXPECT_FLOAT_EQ(2.5f, view->m_pHyperbola->radius);
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(24, slider->value());
+    RightClick(apex, 4);  // Change angle
+    ASSERT_EQ(3, bar->m_nMode);
+    EXPECT_EQ(90, slider->value());
+    RightClick(apex, 3);  // the radius again: 2.4 m, not its whole metres
+    EXPECT_EQ(24, slider->value());
+}
+
+
 }  // namespace

@@ -10,7 +10,14 @@ set(LAYER_FOLDERS
     filters/gui
     model
     views
-    app
+    app/shell
+    app/document
+    app/dataview
+    app/sitemap
+    app/project
+    app/markers
+    app/export
+    app/options
     tools)
 
 #         may include (project)                                            Qt modules
@@ -28,8 +35,22 @@ set(LAYER_model                  model platform/core filters/tracefx.h)
 set(QT_model                     )
 set(LAYER_views                  views model platform/core filters/tracefx.h)
 set(QT_views                     QtCore QtGui QtNetwork)
-set(LAYER_app                    app views model platform/core platform/gui filters/tracefx.h)
-set(QT_app                       QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/shell               app/shell app/document app/dataview app/sitemap app/project app/markers app/export app/options views model platform/core platform/gui filters/tracefx.h)
+set(QT_app/shell                  QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/document            app/shell app/document app/dataview app/sitemap app/project app/markers app/export app/options views model platform/core platform/gui filters/tracefx.h)
+set(QT_app/document               QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/dataview            app/shell app/document app/dataview app/sitemap app/project app/markers app/export app/options views model platform/core platform/gui filters/tracefx.h)
+set(QT_app/dataview               QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/sitemap             app/shell app/document app/dataview app/sitemap app/project app/markers app/export app/options views model platform/core platform/gui filters/tracefx.h)
+set(QT_app/sitemap                QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/project             app/shell app/document app/dataview app/sitemap app/project app/markers app/export app/options views model platform/core platform/gui filters/tracefx.h)
+set(QT_app/project                QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/markers             app/shell app/document app/dataview app/sitemap app/project app/markers app/export app/options views model platform/core platform/gui filters/tracefx.h)
+set(QT_app/markers                QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/export              app/shell app/document app/dataview app/sitemap app/project app/markers app/export app/options views model platform/core platform/gui filters/tracefx.h)
+set(QT_app/export                 QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/options             app/shell app/document app/dataview app/sitemap app/project app/markers app/export app/options views model platform/core platform/gui filters/tracefx.h)
+set(QT_app/options                QtCore QtGui QtWidgets QtPrintSupport)
 set(LAYER_tools                  tools)
 set(QT_tools                     QtCore QtGui)
 

@@ -85,6 +85,11 @@ void CChildFrame::OnUpdateFrameTitle()
     setWindowTitle(QStringLiteral("Data view"));
 }
 
+void CChildFrame::SetChannelImage(int channel)
+{
+    m_wndToolBar->SetChannelImage(channel);
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
     // Whoever closes the project deletes this frame; it never closes on its own.

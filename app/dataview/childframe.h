@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/dataview/dataviewframe.h"
+
 #include <QMdiSubWindow>
 
 class CQuarvisDoc;
@@ -10,7 +12,7 @@ class QCloseEvent;
 // The MDI child of the data view: one per open project, holding its CQuarvisView under
 // toolbar 146 (marker tools, filters, hyperbola, channel, contrast). Closing it closes
 // the project, through the same path as File > Close.
-class CChildFrame : public QMdiSubWindow {
+class CChildFrame : public QMdiSubWindow, public CDataViewFrame {
     Q_OBJECT
 public:
     CChildFrame(CQuarvisDoc& doc, QWidget* parent = nullptr);
@@ -19,6 +21,8 @@ public:
     CQuarvisView* GetView() const { return m_pView; }
     CQuarvisDoc* GetDocument() const { return m_pDoc; }
     CSlideToolBar* GetToolBar() const { return m_wndToolBar; }
+    QWidget* GetFrameWindow() override { return this; }
+    void SetChannelImage(int channel) override;
     // The caption is always "Data view".
     void OnUpdateFrameTitle();
     // The first activation opens the site map (as "MapVisible" says) and leaves this

@@ -1,6 +1,7 @@
 #include "app/dataview/quarvisview.h"
 
-#include "app/dataview/childframe.h"
+#include "app/dataview/dataviewframe.h"
+#include "app/document/documentwindows.h"
 #include "app/export/dxfobject.h"
 #include "app/document/quarvisdoc.h"
 #include "app/dataview/remotesliderdialogbar.h"
@@ -172,13 +173,13 @@ void CQuarvisView::OnInitialUpdate()
     CQuarvisDoc& doc = *m_pDoc;
     if (!doc.m_pProject)
         return;
-    if (CChildFrame* frame = GetParentFrame()) {
+    if (CDataViewFrame* frame = GetParentFrame()) {
         const platform::Settings store;
         std::string bytes;
         platform::WindowPlacement placement;
         // A stored place on a screen that is no longer there is not taken.
         if (store.GetBinary(AppSettings::kDataView, bytes) && placement.FromBytes(bytes))
-            placement.Apply(*frame);
+            placement.Apply(*frame->GetFrameWindow());
     }
     m_bRecomputeAll = true;
     const KRadarProfileSet* set = doc.GetCurrentSet();
@@ -201,15 +202,15 @@ void CQuarvisView::OnDestroy()
     if (!doc.m_bProjectOpen)
         return;
     platform::Settings store;
-    if (const CChildFrame* frame = GetParentFrame())
-        store.WriteBinary(AppSettings::kDataView, platform::WindowPlacement::Get(*frame).ToBytes());
+    if (CDataViewFrame* frame = GetParentFrame())
+        store.WriteBinary(AppSettings::kDataView, platform::WindowPlacement::Get(*frame->GetFrameWindow()).ToBytes());
     store.WriteInt(AppSettings::kMapVisible, doc.m_bMapVisible);
 }
 
-CChildFrame* CQuarvisView::GetParentFrame() const
+CDataViewFrame* CQuarvisView::GetParentFrame() const
 {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* frame = qobject_cast<CChildFrame*>(w))
+        if (auto* frame = dynamic_cast<CDataViewFrame*>(w))
             return frame;
     return nullptr;
 }
@@ -267,6 +268,12 @@ void CQuarvisView::OnInsertHyperbola()
     update();
     emit commandStatesChanged();
     emit statusChanged();
+}
+
+void CQuarvisView::RedrawEditedHyperbola()
+{
+    update(m_pHyperbola->clip);
+    RedrawHyperbola();
 }
 
 void CQuarvisView::RedrawHyperbola()
@@ -329,8 +336,8 @@ void CQuarvisView::UpdateChannelButton(int channel)
 {
     if (channel == kSingleChannel)
         return;
-    if (CChildFrame* frame = GetParentFrame())
-        frame->GetToolBar()->SetChannelImage(channel);
+    if (CDataViewFrame* frame = GetParentFrame())
+        frame->SetChannelImage(channel);
 }
 
 RadargramState CQuarvisView::BuildState(QSize client)
@@ -1283,4 +1290,14 @@ void CQuarvisView::keyPressEvent(QKeyEvent* event)
         break;
     default: QWidget::keyPressEvent(event); break;
     }
+}
+
+QWidget* ProfileViewWindow(CQuarvisView* view)
+{
+    return view;
+}
+
+void ProfileViewInitialUpdate(CQuarvisView& view)
+{
+    view.OnInitialUpdate();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dataview/sliderbarview.h"
 #include "platform/core/messagetarget.h"
 #include "platform/gui/printableview.h"
 #include "views/hyperbolainfo.h"
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class CChildFrame;
+class CDataViewFrame;
 class CQuarvisDoc;
 class KMarker;
 class KRadarProfile;
@@ -32,7 +33,10 @@ class QScrollBar;
 // menus and the hyperbola overlay; marker changes go through the document. The picture
 // itself comes from RadargramRenderer, its printout from RadargramPage. Answers
 // UM_SLIDER_BAR_HIDDEN.
-class CQuarvisView : public QWidget, public platform::MessageTarget, public platform::PrintableView {
+class CQuarvisView : public QWidget,
+                     public platform::MessageTarget,
+                     public platform::PrintableView,
+                     public CSliderBarView {
     Q_OBJECT
 public:
     static constexpr int kScrollBarSize = 16;
@@ -74,6 +78,9 @@ public:
     void UpdateChannelButton(int channel);
     // Redraws the hyperbola after the slider bar changed its record.
     void RedrawHyperbola();
+    // The slider bar's edits of the overlay.
+    HyperbolaInfo* GetHyperbola() const override { return m_pHyperbola.get(); }
+    void RedrawEditedHyperbola() override;
     void OnSliderBarHidden();
 
     // The mouse and the keys, as the widget's events deliver them; flags are the
@@ -97,7 +104,7 @@ public:
     // The project has two or more channels, so the channel button works.
     bool HasSeveralChannels() const;
     // The child frame around this view, or null.
-    CChildFrame* GetParentFrame() const;
+    CDataViewFrame* GetParentFrame() const;
 
     // Scroll handling with the designed codes; trackPos is used by the thumb codes.
     enum ScrollCode { SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_TOP,

@@ -1,10 +1,11 @@
 #include "app/dataview/remotesliderdialogbar.h"
 
-#include "app/shell/mainframe.h"
+#include "app/dataview/sliderbarowner.h"
+#include "app/dataview/sliderbarview.h"
 #include "app/document/quarvisdoc.h"
-#include "app/dataview/quarvisview.h"
 #include "model/appsettings.h"
 #include "platform/core/messagetarget.h"
+#include "views/hyperbolainfo.h"
 
 #include <QHideEvent>
 #include <QLabel>
@@ -25,10 +26,10 @@ CRemoteSliderDialogBar::CRemoteSliderDialogBar(QWidget* parent) : QDockWidget(pa
 
 CRemoteSliderDialogBar::~CRemoteSliderDialogBar() = default;
 
-bool CRemoteSliderDialogBar::Create(CMainFrame* parent, unsigned, unsigned id, int)
+bool CRemoteSliderDialogBar::Create(CSliderBarOwner* parent, unsigned, unsigned id, int)
 {
-    if (parent && parentWidget() != parent)
-        setParent(parent);
+    if (parent && parentWidget() != parent->GetOwnerWindow())
+        setParent(parent->GetOwnerWindow());
     m_pMainFrame = parent;
     setObjectName(QStringLiteral("sliderBar%1").arg(id));
     setWindowTitle(QStringLiteral("CONTRAST"));
@@ -108,9 +109,9 @@ void CRemoteSliderDialogBar::OnHScroll()
         return;
     const int p = m_wndSlider->value();
     CQuarvisDoc* doc = m_pMainFrame->GetActiveDocument();
-    CQuarvisView* view = doc ? m_pMainFrame->GetDataView() : nullptr;
+    CSliderBarView* view = doc ? m_pMainFrame->GetSliderBarView() : nullptr;
     if (view) {
-        HyperbolaInfo* record = view->m_pHyperbola.get();
+        HyperbolaInfo* record = view->GetHyperbola();
         if (!record)
             return;
         if (m_nMode == kVelocity && record->velocity != static_cast<float>(p))
@@ -119,8 +120,7 @@ void CRemoteSliderDialogBar::OnHScroll()
             record->radius = static_cast<float>(p / 10.0);
         else if (m_nMode == kAngle && record->angle != static_cast<float>(p))
             record->angle = static_cast<float>(p);
-        view->update(record->clip);
-        view->RedrawHyperbola();
+        view->RedrawEditedHyperbola();
         return;
     }
     PaletteData& palette = m_pMainFrame->GetSettings().m_palette;
@@ -145,7 +145,7 @@ void CRemoteSliderDialogBar::hideEvent(QHideEvent* event)
     if (!m_pMainFrame || event->spontaneous())
         return;
     const platform::LPARAM mode = m_nMode;
-    for (QWidget* w : m_pMainFrame->findChildren<QWidget*>())
+    for (QWidget* w : m_pMainFrame->GetOwnerWindow()->findChildren<QWidget*>())
         if (auto* target = dynamic_cast<platform::MessageTarget*>(w))
             platform::SendMessage(target, UM_SLIDER_BAR_HIDDEN, 0, mode);
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class CMainFrame;
+class CSliderBarOwner;
 class QLabel;
 class QSlider;
 
@@ -27,7 +27,7 @@ public:
 
     // Builds the bar with its slider; the caption reads "CONTRAST" until a mode sets
     // another. False when the bar cannot be built.
-    bool Create(CMainFrame* parent, unsigned style, unsigned id, int unused);
+    bool Create(CSliderBarOwner* parent, unsigned style, unsigned id, int unused);
     // The mode and the caption of the floating bar: "VELOCITY", "RADIUS", "ANGLE", or
     // empty for any other mode.
     void SetObjectMode(int mode);
@@ -49,7 +49,7 @@ protected:
 private:
     void ShowValue();
 
-    CMainFrame* m_pMainFrame = nullptr;
+    CSliderBarOwner* m_pMainFrame = nullptr;
     QSlider* m_wndSlider = nullptr;
     QLabel* m_wndValue = nullptr;
     bool m_bSettingRange = false;

@@ -1,11 +1,8 @@
 #include "app/document/quarvisdoc.h"
 
+#include "app/document/documentwindows.h"
 #include "app/document/filewarndlg.h"
-#include "app/sitemap/mapframe.h"
-#include "app/sitemap/mapview.h"
 #include "model/profileorder.h"
-#include "app/project/projmngr.h"
-#include "app/dataview/quarvisview.h"
 #include "model/appsettings.h"
 #include "model/filterlist.h"
 #include "model/pathhelpers.h"
@@ -19,6 +16,7 @@
 #include "platform/gui/filedlg.h"
 
 #include <QStandardPaths>
+#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -59,7 +57,7 @@ CQuarvisDoc::CQuarvisDoc(AppSettings& settings)
 CQuarvisDoc::~CQuarvisDoc()
 {
     // No frame may outlive the document it shows.
-    delete m_pMapFrame;
+    delete MapFrameWindow(m_pMapFrame);
     m_pCurMarker = nullptr;
     m_pProject.reset();
     FillMarkerList(nullptr);
@@ -369,7 +367,7 @@ int CQuarvisDoc::OnCloseDocument()
     FillMarkerList(this);
     // The site map goes with the project (its placement written while the project is open).
     if (m_pMapFrame)
-        CloseOtherFrames(FindProfileView());
+        CloseOtherFrames(ProfileViewWindow(FindProfileView()));
     m_pSettings->m_bData32 = 1;
     // The document stays, empty, for the frames that still hold it.
     m_pCurMarker = nullptr;
@@ -536,7 +534,7 @@ std::string CQuarvisDoc::GetPdfPath(const std::string& suffix) const
 
 CMapView* CQuarvisDoc::FindMapView() const
 {
-    return m_pMapFrame ? m_pMapFrame->GetView() : nullptr;
+    return m_pMapFrame ? MapFrameView(*m_pMapFrame) : nullptr;
 }
 
 CQuarvisView* CQuarvisDoc::FindProfileView() const
@@ -555,10 +553,10 @@ void CQuarvisDoc::CreateMapFrame()
 {
     if (m_pMapFrame)
         return;
-    auto* frame = new CMapFrame(*this);
+    CMapFrame* frame = NewMapFrame(*this);
     m_pMapFrame = frame;
-    if (!frame->CreateForDocument(GetMdiArea())) {
-        delete frame;
+    if (!CreateMapFrameForDocument(*frame, GetMdiArea())) {
+        delete MapFrameWindow(frame);
         m_pMapFrame = nullptr;
         return;
     }
@@ -573,7 +571,7 @@ int CQuarvisDoc::CreateSiteMapIfVisible()
         return 1;
     CreateMapFrame();
     // Without a placement of its own the map goes beside the data view.
-    if (m_pMapFrame && !m_pMapFrame->GetView()->PlacementRestored())
+    if (m_pMapFrame && !MapViewPlacementRestored(*MapFrameView(*m_pMapFrame)))
         TileWindowsVertically();
     return 1;
 }
@@ -583,10 +581,10 @@ void CQuarvisDoc::OnSiteMap()
     if (m_pMapFrame) {
         m_bMapShown = !m_bMapShown;
         if (!m_bMapShown) {
-            m_pMapFrame->hide();
+            MapFrameWindow(m_pMapFrame)->hide();
             return;
         }
-        m_pMapFrame->show();
+        MapFrameWindow(m_pMapFrame)->show();
     } else {
         CreateMapFrame();
         if (!m_pMapFrame)
@@ -598,14 +596,14 @@ void CQuarvisDoc::OnSiteMap()
 void CQuarvisDoc::CloseOtherFrames(const QWidget* keep)
 {
     m_bMapVisible = 0;
-    const QWidget* views[] = {FindProfileView(), FindMapView()};
+    const QWidget* views[] = {ProfileViewWindow(FindProfileView()), MapViewWindow(FindMapView())};
     for (const QWidget* view : views) {
         if (!view || view == keep)
             continue;
-        if (view == FindMapView()) {
+        if (view == MapViewWindow(FindMapView())) {
             m_bMapVisible = 1;
             // Closed at once: the frame must not outlive this call's caller.
-            CMapFrame* frame = m_pMapFrame;
+            QWidget* frame = MapFrameWindow(m_pMapFrame);
             frame->close();
             delete frame;
         } else if (QWidget* frame = view->parentWidget()) {
@@ -619,18 +617,18 @@ void CQuarvisDoc::RedrawSiteMap(int, int reinit)
 {
     if (CMapView* map = FindMapView()) {
         if (reinit)
-            map->OnInitialUpdate();
-        map->update();
+            MapViewInitialUpdate(*map);
+        MapViewWindow(map)->update();
     }
     if (reinit)
         if (CQuarvisView* view = FindProfileView())
-            view->OnInitialUpdate();
+            ProfileViewInitialUpdate(*view);
 }
 
 void CQuarvisDoc::UpdateAllViews()
 {
     if (CMapView* map = FindMapView())
-        map->update();
+        MapViewWindow(map)->update();
 }
 void CQuarvisDoc::UpdateFrameTitle() {}
 void CQuarvisDoc::AddToRecentFileList(const std::string&) {}
@@ -653,7 +651,7 @@ int CQuarvisDoc::RunFileWarnDialog()
 
 int CQuarvisDoc::RunProjectManager(int mode, const std::string& path, std::string& backupPath)
 {
-    return CProjMngr::Run(*this, nullptr, mode, path, backupPath);
+    return RunProjectManagerDialog(*this, mode, path, backupPath);
 }
 
 bool CQuarvisDoc::EditFilters(KRadarProfile& profile)

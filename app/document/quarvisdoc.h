@@ -26,6 +26,14 @@ inline constexpr std::uint32_t UM_SELECT_MARKER = 0x46B;
 // The file dialogs' choice of project files.
 inline constexpr char kProjectFilter[] = "Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||";
 
+// The questions about profiles outside the project folder, asked by the Project Manager
+// and by Save As into another folder.
+inline constexpr char kProfilesOutsideQuestion[] =
+    "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
+    "folder?";
+inline constexpr char kProfileExistsQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
+inline constexpr char kProfileCopyFailed[] = "Failed to copy profile %s.";
+
 class CConvertDlg;
 class CExportDlg;
 class CMarkExport;

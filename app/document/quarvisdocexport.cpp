@@ -2,9 +2,9 @@
 
 #include "app/document/quarvisdoc.h"
 
+#include "app/document/documentwindows.h"
 #include "app/export/dxfobject.h"
 #include "app/export/exportdlg.h"
-#include "app/sitemap/mapview.h"
 #include "app/export/markexport.h"
 #include "app/export/markertextexport.h"
 #include "model/profileorder.h"
@@ -45,6 +45,12 @@ bool WriteExportFile(const std::string& path, const std::string& text)
 
 }  // namespace
 
+CDXFObject::CDXFObject(const CQuarvisDoc& doc, platform::MessageTarget* mainFrame, int flags, int radius,
+                       int axisOrder)
+    : CDXFObject(doc.m_pProject, doc.GetSettings(), mainFrame, flags, radius, axisOrder)
+{
+}
+
 void CQuarvisDoc::ReportWriteFailure(const std::string& path, const std::string& reason)
 {
     std::string text = "Cannot write the file " + path;
@@ -61,7 +67,7 @@ bool CQuarvisDoc::CanExportTrackfold() const
 bool CQuarvisDoc::IsMapUtmMode() const
 {
     const CMapView* map = FindMapView();
-    return map && map->m_bUtmMode;
+    return map && MapViewUtmMode(*map);
 }
 
 int CQuarvisDoc::RunExportDialog(CExportDlg& dialog)

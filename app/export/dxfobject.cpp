@@ -1,7 +1,6 @@
 #include "dxfobject.h"
 
 #include "model/profileorder.h"
-#include "app/document/quarvisdoc.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/gpsprofile.h"
@@ -58,10 +57,10 @@ bool ToUtm(point3D& p)
 
 }  // namespace
 
-CDXFObject::CDXFObject(const CQuarvisDoc& doc, platform::MessageTarget* mainFrame, int flags, int radius,
-                       int axisOrder)
-    : m_pDoc(&doc),
-      m_pSettings(&doc.GetSettings()),
+CDXFObject::CDXFObject(const std::unique_ptr<KQuarvisProject>& project, const AppSettings& settings,
+                       platform::MessageTarget* mainFrame, int flags, int radius, int axisOrder)
+    : m_pProject(&project),
+      m_pSettings(&settings),
       m_pMainFrame(mainFrame),
       m_nFlags(flags),
       m_nRadius(radius),
@@ -109,9 +108,9 @@ void CDXFObject::CollectMarkerTypes()
     m_selected.clear();
     m_depthLayers.clear();
     m_surfaceLayers.clear();
-    if (!m_pDoc->m_pProject)
+    if (!*m_pProject)
         return;
-    ForEachProfile(*m_pDoc->m_pProject, [this](const KRadarProfile& profile) {
+    ForEachProfile(**m_pProject, [this](const KRadarProfile& profile) {
         for (const KMarker& marker : profile.m_markerList.m_markers) {
             const auto index = static_cast<platform::WPARAM>(m_selected.size());
             const bool selected = platform::SendMessage(m_pMainFrame, UM_IS_MARKER_SELECTED, index, 1) != 0;
@@ -215,11 +214,11 @@ void CDXFObject::WriteBlocks()
 void CDXFObject::WriteEntities()
 {
     m_out += "  2\r\nENTITIES\r\n";
-    if (!m_pDoc->m_pProject)
+    if (!*m_pProject)
         return;
     const Layer baseLineLayer{"BaseLine", 1};
     std::size_t markerIndex = 0;
-    for (const auto& set : m_pDoc->m_pProject->m_sets) {
+    for (const auto& set : (*m_pProject)->m_sets) {
         const KProfileMatrix& matrix = set->m_matrix;
         if ((m_nFlags & kBaseLines) && matrix.GetCount() > 0)
             // GPS sets have no baseline.

@@ -3,12 +3,14 @@
 #include "platform/core/messagetarget.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class AppSettings;
 class CQuarvisDoc;
 class KMarker;
+class KQuarvisProject;
 class KRadarProfile;
 class point3D;
 
@@ -28,8 +30,12 @@ public:
 
     // radius: the marker circles' radius in tenths of the length unit. axisOrder 1
     // writes northing (y) before easting (x). The document must outlive the writer;
-    // mainFrame answers UM_IS_MARKER_SELECTED (null: no marker is selected).
+    // mainFrame answers UM_IS_MARKER_SELECTED (null: no marker is selected). Defined
+    // with the document, which hands over its project and settings.
     CDXFObject(const CQuarvisDoc& doc, platform::MessageTarget* mainFrame, int flags, int radius, int axisOrder);
+    // The project as it is when the drawing is written; both must outlive the writer.
+    CDXFObject(const std::unique_ptr<KQuarvisProject>& project, const AppSettings& settings,
+               platform::MessageTarget* mainFrame, int flags, int radius, int axisOrder);
 
     // Replaces the file at `path` as a whole; on failure the old file stays and false
     // comes back with the reason in `error`.
@@ -65,7 +71,7 @@ private:
     void WriteHandle();
     std::string Number(double value) const;
 
-    const CQuarvisDoc* m_pDoc;
+    const std::unique_ptr<KQuarvisProject>* m_pProject;
     const AppSettings* m_pSettings;
     platform::MessageTarget* m_pMainFrame;
     int m_nFlags;

@@ -1,7 +1,6 @@
 #include "app/options/mypropertypage1.h"
 
-#include "app/options/mypropertysheet.h"
-
+#include "app/options/optionsradiobox.h"
 #include "model/appsettings.h"
 #include "platform/core/textnumbers.h"
 #include "platform/gui/guimessagebox.h"

@@ -1,6 +1,6 @@
 #include "app/options/mypropertypage2.h"
 
-#include "app/options/mypropertysheet.h"
+#include "app/options/optionsradiobox.h"
 #include "model/appsettings.h"
 #include "platform/gui/dataexchange.h"
 

@@ -3,6 +3,7 @@
 #include "app/options/mypropertypage1.h"
 #include "app/options/mypropertypage2.h"
 #include "app/options/mypropertypage3.h"
+#include "app/options/optionsradiobox.h"
 
 #include <QDialog>
 
@@ -51,9 +52,3 @@ private:
     bool m_bSwitching = false;
     int m_nResult = platform::IDCANCEL;
 };
-
-// Helpers of the pages: a titled box of radio buttons numbered 0, 1, ... in `group`,
-// and the exchange of such a group with the number of the checked button (-1 none).
-QGroupBox* OptionsRadioBox(const char* title, std::initializer_list<const char*> texts, QButtonGroup* group,
-                           QWidget* parent);
-void OptionsRadioExchange(platform::DataExchange& dx, QButtonGroup* group, int& value);

@@ -1369,3 +1369,8 @@ void CProjMngr::OnDualspan()
     m_bModified = 1;
     RefreshViews(true);
 }
+
+int RunProjectManagerDialog(CQuarvisDoc& doc, int mode, const std::string& path, std::string& backupPath)
+{
+    return CProjMngr::Run(doc, nullptr, mode, path, backupPath);
+}

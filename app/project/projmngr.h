@@ -25,14 +25,6 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-// The questions about profiles outside the project folder; Save As into another folder
-// asks them the same way.
-inline constexpr char kProfilesOutsideQuestion[] =
-    "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
-    "folder?";
-inline constexpr char kProfileExistsQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
-inline constexpr char kProfileCopyFailed[] = "Failed to copy profile %s.";
-
 // "Project Manager": composes a new project or changes the open one (name and folder,
 // kind, baselines, profiles and their order). Every button changes the document's
 // project at once. On the open project (mode 1) the dialog first writes a backup of the

@@ -518,6 +518,11 @@ CQuarvisView* CMainFrame::GetDataView() const
     return m_pChildFrame ? m_pChildFrame->GetView() : nullptr;
 }
 
+CSliderBarView* CMainFrame::GetSliderBarView() const
+{
+    return GetDataView();
+}
+
 void CMainFrame::ReloadDataViews()
 {
     if (CQuarvisView* view = GetDataView()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dataview/sliderbarowner.h"
 #include "platform/core/messagetarget.h"
 
 #include <QKeySequence>
@@ -32,7 +33,7 @@ class QToolBar;
 // through Connect and ConnectUpdate; a command nobody handles stays disabled. Answers the marker
 // list's selection messages (UM_IS_MARKER_SELECTED, UM_SELECT_MARKER) and shows or
 // hides the slider bar (UM_SHOW_SLIDER_BAR).
-class CMainFrame : public QMainWindow, public platform::MessageTarget {
+class CMainFrame : public QMainWindow, public platform::MessageTarget, public CSliderBarOwner {
     Q_OBJECT
 public:
     explicit CMainFrame(AppSettings& settings, QWidget* parent = nullptr);
@@ -78,7 +79,7 @@ public:
 
     // Stands in for the active child's document; null while no project is open.
     void SetActiveDocument(CQuarvisDoc* doc);
-    CQuarvisDoc* GetActiveDocument() const { return m_pActiveDoc; }
+    CQuarvisDoc* GetActiveDocument() const override { return m_pActiveDoc; }
     // The data view's frame and view of the open project, or null.
     CChildFrame* GetChildFrame() const;
     CQuarvisView* GetDataView() const;
@@ -118,7 +119,10 @@ public:
     CRemoteSliderDialogBar* GetSliderBar() const { return m_wndSliderBar; }
     // Mode lParam (0 hides the bar) and value wParam; the slider gets the focus.
     void OnShowSliderBar(platform::WPARAM wParam, platform::LPARAM lParam);
-    AppSettings& GetSettings() const { return *m_pSettings; }
+    AppSettings& GetSettings() const override { return *m_pSettings; }
+    // The slider bar's view of the frame.
+    QWidget* GetOwnerWindow() override { return this; }
+    CSliderBarView* GetSliderBarView() const override;
     CMarkerList* GetMarkerList() const;
     // Shows the marker bar when it is hidden, hides it when it is shown.
     void OnViewMarkerList();

@@ -1,5 +1,6 @@
 #include "app/sitemap/mapframe.h"
 
+#include "app/document/documentwindows.h"
 #include "app/shell/commandids.h"
 #include "app/sitemap/mapview.h"
 #include "app/document/quarvisdoc.h"
@@ -142,4 +143,24 @@ void CMapFrame::closeEvent(QCloseEvent* event)
     // The placement is written and the document forgets the map now; the widgets go later.
     m_pView->OnDestroy();
     QMdiSubWindow::closeEvent(event);
+}
+
+CMapFrame* NewMapFrame(CQuarvisDoc& doc)
+{
+    return new CMapFrame(doc);
+}
+
+bool CreateMapFrameForDocument(CMapFrame& frame, QMdiArea* area)
+{
+    return frame.CreateForDocument(area);
+}
+
+QWidget* MapFrameWindow(CMapFrame* frame)
+{
+    return frame;
+}
+
+CMapView* MapFrameView(const CMapFrame& frame)
+{
+    return frame.GetView();
 }

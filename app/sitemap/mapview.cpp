@@ -1,7 +1,8 @@
 #include "app/sitemap/mapview.h"
 
-#include "app/export/dxfobject.h"
+#include "app/document/documentwindows.h"
 #include "app/document/quarvisdoc.h"
+#include "app/export/dxfobject.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/gpsprofile.h"
@@ -1295,4 +1296,24 @@ void CMapView::mouseMoveEvent(QMouseEvent* event)
 {
     OnMouseMove(event->position().toPoint());
     QWidget::mouseMoveEvent(event);
+}
+
+QWidget* MapViewWindow(CMapView* view)
+{
+    return view;
+}
+
+bool MapViewPlacementRestored(const CMapView& view)
+{
+    return view.PlacementRestored();
+}
+
+void MapViewInitialUpdate(CMapView& view)
+{
+    view.OnInitialUpdate();
+}
+
+bool MapViewUtmMode(const CMapView& view)
+{
+    return view.m_bUtmMode != 0;
 }

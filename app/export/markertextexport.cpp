@@ -40,8 +40,11 @@ bool MarkerTextExport::IsSelected(std::size_t index) const
 
 double MarkerTextExport::MarkerDepth(const KRadarProfile& profile, const KMarker& marker, const AppSettings& settings)
 {
-    return (static_cast<double>(marker.m_nSample) - settings.m_nZeroLevel) * settings.m_dVelocity * 0.5 /
-           profile.m_header.GetSamplingFrequency();
+    // Without a sampling frequency there is no depth scale: 0, as Edit Marker shows it.
+    const double frequency = profile.m_header.GetSamplingFrequency();
+    if (frequency == 0.0)
+        return 0.0;
+    return (static_cast<double>(marker.m_nSample) - settings.m_nZeroLevel) * settings.m_dVelocity * 0.5 / frequency;
 }
 
 std::string MarkerTextExport::TypeLabel(int type, const AppSettings& settings)

@@ -197,6 +197,35 @@ TEST_F(MarkerExportTest, TrackfoldWritesTheSelectedMarkersOfOneType)
     EXPECT_EQ("", testsupport::ReadFile(path));
 }
 
+// A profile whose header gives no sampling frequency (no calibration, or no steps) has no
+// depth scale: its markers' depths are written as 0, as Edit Marker shows them, never as
+// "inf" or "nan".
+TEST_F(MarkerExportTest, DepthsWithoutASamplingFrequencyAreNoInfinities)
+{
+    for (const bool gps : {false, true}) {
+        SCOPED_TRACE(gps ? "GPS" : "baseline");
+        dir = testsupport::ScratchDir();
+        if (gps)
+            OpenGpsProject();
+        else
+            OpenBaselineProject();
+        for (const auto& set : doc.m_pProject->m_sets)
+            for (int i = 0; i < set->m_matrix.GetCount(); ++i)
+                set->m_matrix.GetProfile(i)->m_header.m_systemCalibration = 0.0;
+        frame.rows = {0, 1, 2};
+        std::string text = Ascii(gps);
+        if (gps) {
+            const std::string path = dir + "/out.tkx";
+            ASSERT_TRUE(doc.ExportTrackfold(path, 2));
+            text += testsupport::ReadFile(path);
+            EXPECT_NE(std::string::npos, text.find(platform::Format("%9.2f\r\n", 0.0))) << text;
+        }
+        for (const char* word : {"inf", "nan", "INF", "NAN"})
+            EXPECT_EQ(std::string::npos, text.find(word)) << text;
+        doc.OnCloseDocument();
+    }
+}
+
 TEST_F(MarkerExportTest, FilesDoNotDependOnTheLocale)
 {
     OpenGpsProject();

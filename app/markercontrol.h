@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDockWidget>
+#include "app/floatingbar.h"
 
 class CMarkerList;
 
 // The floating bar "Marker list" of the main frame around the marker list.
-class CMarkerControl : public QDockWidget {
+class CMarkerControl : public CFloatingBar {
     Q_OBJECT
 public:
     explicit CMarkerControl(QWidget* parent = nullptr);

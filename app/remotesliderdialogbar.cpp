@@ -21,7 +21,7 @@ const QRect kSliderRect(90, 5, 190, 40);
 
 }  // namespace
 
-CRemoteSliderDialogBar::CRemoteSliderDialogBar(QWidget* parent) : QDockWidget(parent) {}
+CRemoteSliderDialogBar::CRemoteSliderDialogBar(QWidget* parent) : CFloatingBar(parent) {}
 
 CRemoteSliderDialogBar::~CRemoteSliderDialogBar() = default;
 
@@ -32,8 +32,6 @@ bool CRemoteSliderDialogBar::Create(CMainFrame* parent, unsigned, unsigned id, i
     m_pMainFrame = parent;
     setObjectName(QStringLiteral("sliderBar%1").arg(id));
     setWindowTitle(QStringLiteral("CONTRAST"));
-    setAllowedAreas(Qt::NoDockWidgetArea);
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
 
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -141,7 +139,7 @@ void CRemoteSliderDialogBar::ShowValue()
 
 void CRemoteSliderDialogBar::hideEvent(QHideEvent* event)
 {
-    QDockWidget::hideEvent(event);
+    CFloatingBar::hideEvent(event);
     if (!m_pMainFrame || event->spontaneous())
         return;
     const platform::LPARAM mode = m_nMode;

@@ -18,9 +18,15 @@
 #include <sstream>
 #include <sys/stat.h>
 
+// The sanitizer's record of dynamic TLS blocks (dlopen'ed libraries such as the CUPS
+// print plugin) takes a heap block that happens to start 16 bytes into a page for one
+// with a header in front, and the leak check at exit then reads a range that is no
+// memory and stops the program, whichever test ran. Without that record those blocks are
+// not scanned for pointers; a leak check that misses memory kept only there reports it
+// as a leak, never the other way round.
 extern "C" const char* __asan_default_options()
 {
-    return "allocator_may_return_null=1:detect_leaks=1";
+    return "allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0";
 }
 
 extern "C" const char* __ubsan_default_options()

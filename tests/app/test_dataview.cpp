@@ -204,7 +204,9 @@ TEST(DataViewAxes, WideTimeLabelsMoveTheDataAreaRight)
     const DataViewTransform v = view->BuildState(kClient).view;
     ASSERT_GT(v.marginX, 50);
     EXPECT_LT(v.marginX, 80);
-    EXPECT_EQ(kClient.width() - 70, v.marginX + v.width);  // the right side keeps its room
+    // The right side keeps its room, widened for the three-digit labels and the profile
+    // names beside them.
+    EXPECT_LT(v.marginX + v.width, kClient.width() - 70);
     EXPECT_EQ(v.width, doc.m_nVisibleTraces);
 
     const QImage shown = view->RenderPicture();

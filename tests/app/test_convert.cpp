@@ -319,6 +319,34 @@ TEST_F(ConvertTest, AFailedCopyLeavesTheOriginalOpenAndNoNewProject)
     EXPECT_FALSE(fs::exists(target + "/Geo.qvx"));
 }
 
+// The conversion's boxes carry the program's full title, as the program's other boxes
+// do, whatever the executable is called: its own refusals and those of a field that does
+// not hold a number.
+TEST(ConvertDialog, RefusalsCarryTheProgramsTitle)
+{
+    struct Case {
+        const char* name;
+        const char* degrees;
+        const char* minutes;
+    } cases[] = {
+        {"minutes of 60", "59", "60"},
+        {"a latitude past the pole", "91", "0"},
+        {"letters for degrees", "5x", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetBoxes();
+        CConvertDlg dialog;
+        dialog.InitDialog();
+        dialog.m_wndStartLat.degrees->setText(QString::fromLatin1(c.degrees));
+        dialog.m_wndStartLat.minutes->setText(QString::fromLatin1(c.minutes));
+        dialog.accept();
+        EXPECT_EQ(platform::IDCANCEL, dialog.ModalResult());
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("NVX Quarvis 2018", testsupport::Boxes()[0].caption);
+    }
+}
+
 TEST(ConvertDialog, DegreesMinutesAndSecondsAreCheckedOnOk)
 {
     struct Case {

@@ -109,6 +109,10 @@ public:
     // The manual "Quarvis 2018.pdf" in the program's documentation folder ("doc" beside
     // the program), by absolute path. Opening a missing one names where it was looked for.
     static std::string UserManualPath();
+    // Told, followed by the manual's path, when no viewer could be started for it.
+    static constexpr const char* kUserManualNoViewer =
+        "No program that shows PDF files could be started for the user manual.\n"
+        "Open this file with a PDF viewer:";
 
     // Asks the open document about unsaved changes; false keeps the frame open.
     bool OnClose();

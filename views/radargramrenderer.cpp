@@ -395,10 +395,13 @@ void RadargramRenderer::DrawProfileName(QPainter& painter, const QFont& font, in
 void RadargramRenderer::DrawSeparator(QPainter& painter, int y, int x0, int x1, const std::vector<QRect>& around,
                                       int gap)
 {
-    const int half = std::max(painter.pen().width(), 1);
+    // The rows the pen covers: y alone at one pixel, y - 1 and y at two.
+    const int width = std::max(painter.pen().width(), 1);
+    const int top = y - width / 2;
+    const int bottom = y + (width - 1) / 2;
     std::vector<std::pair<int, int>> cuts;
     for (const QRect& box : around)
-        if (box.top() <= y + half && box.bottom() >= y - half)
+        if (box.top() <= bottom && box.bottom() >= top)
             cuts.emplace_back(box.left() - gap, box.right() + gap);
     std::sort(cuts.begin(), cuts.end());
     int from = x0;

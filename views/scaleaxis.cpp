@@ -518,9 +518,11 @@ std::vector<CScaleAxis::Item> CScaleAxis::LayOutItems(int sides, bool printing, 
             if (sides & 1)
                 addText(Item::kLabel, 1, false, false, static_cast<int>(f.left - 10 * s), t.y - 5, Align::Right,
                         t.label);
+            // The blanks that pad the formats line numbers up at their right ends; labels
+            // that start at the ticks go without them.
             if (sides & 2)
                 addText(Item::kLabel, 2, false, false, static_cast<int>(f.right + 10 * s), t.y - 5, Align::Left,
-                        t.label);
+                        std::string(platform::TrimBlanks(t.label)));
         }
     }
     const int cy = QFontMetrics(hFont).height();

@@ -666,7 +666,7 @@ void CMainFrame::OnWindowTileVert()
 
 void CMainFrame::OnWindowArrange()
 {
-    // "Arrange Icons" has always tiled the windows.
+    // The MDI area lines up minimised windows by itself; "Arrange Icons" tiles the rest.
     ExecuteCommand(ID_WINDOW_TILE_VERT);
 }
 

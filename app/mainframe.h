@@ -69,7 +69,8 @@ public:
     // The MDI client that holds the data view's frame and the site map's.
     QMdiArea* GetMdiClient() const { return m_pMdiClient; }
 
-    // Window menu: cascade, tile side by side, and arrange (which tiles, as it always did).
+    // Window menu: cascade, tile side by side, and arrange, which tiles too: the MDI area
+    // keeps its minimised windows in a row of their own.
     void OnWindowCascade();
     void OnWindowTileVert();
     void OnWindowArrange();

@@ -174,8 +174,8 @@ TEST_F(ConvertTest, ConvertedProjectReopensWithTracesAlongTheGivenBaseline)
     ASSERT_EQ(1u, project.m_sets[0]->m_matrix.GetProfile(0)->m_markerList.m_markers.size());
 
     // Trace positions, computed here from the baseline rules: the given ends in UTM, the
-    // crossing at X_DIST2BASE along the baseline, the direction from X_ANGLE (with the
-    // historical 3.141592), traces 0.5 m apart less X_LENGTH.
+    // crossing at X_DIST2BASE along the baseline, the direction from X_ANGLE (with pi as
+    // 3.141592, as baseline positions take it), traces 0.5 m apart less X_LENGTH.
     double sn = 59.5, se = 17.0 + 45.0 / 60.0 + 30.0 / 3600.0;
     double en = 59.5 + 0.6469 / 3600.0, ee = se;
     const std::string zone = ConvertLatLongToUtmPlain(sn, se);

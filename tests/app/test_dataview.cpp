@@ -215,7 +215,7 @@ TEST(DataViewAxes, WideTimeLabelsMoveTheDataAreaRight)
                                                                           SampleAt(doc, 0, 0, 10));
     EXPECT_EQ(first, shown.pixel(v.marginX, v.marginY + 10));
     // The title lies whole between the window's edge and the labels: its leftmost column
-    // is inside, and the column the old place began in is blank.
+    // is inside, and the window's first column is blank.
     auto darkInColumn = [&](int x) {
         for (int y = v.marginY; y < v.marginY + v.height; ++y)
             if (qGray(shown.pixel(x, y)) < 128)

@@ -17,6 +17,7 @@
 #include "model/appsettings.h"
 #include "model/gpsprofile.h"
 #include "model/radarprofileset.h"
+#include "model/utm.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/gui/windowplacement.h"
@@ -30,6 +31,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -406,6 +408,73 @@ TEST_F(MapViewTest, TheStaticMapIsFetchedAfterThePaintNotInIt)
     }
     EXPECT_EQ(server.requests.size(), 3u);
     EXPECT_EQ(testsupport::Boxes().size(), 1u);
+}
+
+// Degrees of a position pane's "47°24'07.7''" (or "-0°..."), with a tenth of a second.
+double PaneDegrees(QString text)
+{
+    text.replace(QChar(0xB0), QLatin1Char(' ')).replace(QLatin1Char('\''), QLatin1Char(' '));
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return std::nan("");
+    const double value = std::fabs(parts[0].toDouble()) + parts[1].toDouble() / 60.0 + parts[2].toDouble() / 3600.0;
+    return text.startsWith(QLatin1Char('-')) ? -value : value;
+}
+
+// Where the map draws a fix, the position pane reads that fix: its latitude and
+// longitude, and in UTM mode its northing and easting, each within the ground size of a
+// pixel and the pane's last digit (a tenth of a second, a metre that is cut off). A
+// degree of longitude covers fewer pixels than one of latitude: at 47.4 and at 70
+// degrees north, about 0.68 and 0.34 of them.
+TEST_F(MapViewTest, PositionPaneReadsEachFixWhereTheMapDrawsIt)
+{
+    for (const auto& [lat0, lng0] : {std::pair{47.4, 8.55}, {70.0, 23.7}}) {
+        SCOPED_TRACE(lat0);
+        const std::string dir = testsupport::ScratchDir();
+        ProfileFiles f;
+        f.traces = 111;
+        for (int i = 0; i < 12; ++i)
+            f.coordinates += Fix(1 + 10 * i, lat0 + 0.00025 * i - 0.000004 * i * i, lng0 + 0.0004 * i, 400.0);
+        WriteProfile(dir, "TRACK", f);
+        const std::string path = dir + "/Track.qvx";
+        CMapView& v = Open(testsupport::WriteFile(path, "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nTRACK\r\n"));
+        const auto* track = dynamic_cast<const KGPSProfile*>(doc->m_pProject->m_sets[0]->m_matrix.GetProfile(0));
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->m_coords.size(), 12u);
+
+        const KMapTransform t = MapRenderer::ScreenTransform(v.BuildState());
+        const double tenth = 0.1 / 3600.0;
+        const double pixelLat = 1.0 / t.m_dScaleY;  // degrees
+        const double pixelLng = 1.0 / t.m_dScaleX;
+        const double metresLat = pixelLat * 111700.0;
+        const double metresLng = pixelLng * 111700.0 * std::cos(lat0 * M_PI / 180.0);
+        for (const CCoord& fix : track->m_coords) {
+            const QPoint at = t.ToScreen(fix);
+            v.OnMouseMove(at);
+            v.m_bUtmMode = 0;
+            const QString text = v.OnUpdatePositionPane();
+            const QRegularExpressionMatch dms =
+                QRegularExpression(QStringLiteral("^Longitude = (.*) : Latitude = (.*)$")).match(text);
+            ASSERT_TRUE(dms.hasMatch()) << text.toStdString();
+            EXPECT_LE(std::fabs(PaneDegrees(dms.captured(2)) - fix.latitude), pixelLat + tenth)
+                << text.toStdString() << " for the fix at trace " << fix.trace;
+            EXPECT_LE(std::fabs(PaneDegrees(dms.captured(1)) - fix.longitude), pixelLng + tenth)
+                << text.toStdString() << " for the fix at trace " << fix.trace;
+
+            v.m_bUtmMode = 1;
+            const QString utm = v.OnUpdatePositionPane();
+            const QRegularExpression pane(QStringLiteral("^Zone: (\\w+) \\| Northing: (\\d+) \\| Easting: (\\d+)$"));
+            const QRegularExpressionMatch numbers = pane.match(utm);
+            ASSERT_TRUE(numbers.hasMatch()) << utm.toStdString();
+            double northing = fix.latitude;
+            double easting = fix.longitude;
+            EXPECT_EQ(numbers.captured(1).toStdString(), ConvertLatLongToUtm(northing, easting));
+            EXPECT_LE(std::fabs(numbers.captured(2).toDouble() - northing), metresLat + 1.0)
+                << utm.toStdString() << " for the fix at trace " << fix.trace << ": " << northing;
+            EXPECT_LE(std::fabs(numbers.captured(3).toDouble() - easting), metresLng + 1.0)
+                << utm.toStdString() << " for the fix at trace " << fix.trace << ": " << easting;
+        }
+    }
 }
 
 TEST(MapFrame, ZoomFieldShowsTheRatio)

@@ -20,6 +20,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,56 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
     return result;
 }
 
+// The printer's file while one view prints: the view's own is offered, and afterwards
+// the printer holds again only the file Print Setup named, unless this print took it.
+class OfferedPdf {
+public:
+    OfferedPdf(PrintableView& view, QPrinter& printer)
+        : m_view(view), m_printer(printer), m_setupFile(PathBytes(printer.outputFileName()))
+    {
+    }
+    OfferedPdf(const OfferedPdf&) = delete;
+    OfferedPdf& operator=(const OfferedPdf&) = delete;
+    ~OfferedPdf()
+    {
+        if (m_taken)
+            m_view.m_strPdfPath = m_taken.value();
+        const std::string keep = m_taken == m_setupFile ? std::string() : m_setupFile;
+        if (PathBytes(m_printer.outputFileName()) == keep)
+            return;
+        // An empty name would also turn a PDF printer into the system's printer.
+        const QPrinter::OutputFormat format = m_printer.outputFormat();
+        m_printer.setOutputFileName(PathText(keep));
+        if (m_printer.outputFormat() != format)
+            m_printer.setOutputFormat(format);
+    }
+
+    std::string Path() const
+    {
+        if (!m_view.m_strPdfPath.empty())
+            return m_view.m_strPdfPath;
+        return m_setupFile.empty() ? m_view.GetDefaultPdfPath() : m_setupFile;
+    }
+    // A PDF printer offers the view's file.
+    void Offer()
+    {
+        if (m_printer.outputFormat() == QPrinter::PdfFormat)
+            m_printer.setOutputFileName(PathText(Path()));
+    }
+    // The view printed into this file: it is the view's from now on.
+    void Printed(const PrintResult& result)
+    {
+        if (result.outcome == PrintResult::kPrinted && !result.path.empty())
+            m_taken = result.path;
+    }
+
+private:
+    PrintableView& m_view;
+    QPrinter& m_printer;
+    std::string m_setupFile;
+    std::optional<std::string> m_taken;
+};
+
 bool RunPrintDialog(QPrinter& printer, int maxPage, QWidget* owner)
 {
     if (Responder())
@@ -210,26 +261,25 @@ PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bo
     const double screenDpi = ScreenDpi(owner);
     printer.setDocName(PathText(view.GetPrintTitle()));
     const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    OfferedPdf offered(view, printer);
     if (!direct) {
-        // The dialog offers the project's own PDF until the user names another.
-        if (pdf && printer.outputFileName().isEmpty())
-            printer.setOutputFileName(PathText(view.GetDefaultPdfPath()));
+        // The dialog offers the view's PDF; the user may name another.
+        offered.Offer();
         PrintInfo estimate = PrintInfoFor(printer, screenDpi);
         view.OnPreparePrinting(estimate);
         if (!RunPrintDialog(printer, estimate.m_nMaxPage, owner))
             return {};
     } else if (pdf) {
         // A file is no sheet of paper: printing into one never replaces a file unasked.
-        // The printer's file (Print Setup's, or the last one) is offered first.
-        std::string path = PathBytes(printer.outputFileName());
-        if (path.empty())
-            path = view.GetDefaultPdfPath();
+        std::string path = offered.Path();
         if (!SaveFileDialog("pdf", path, kPdfFileFilter, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                             HandleFromWidget(DialogParent(owner)), path))
             return {};
         printer.setOutputFileName(PathText(path));
     }
-    return Output(view, printer, screenDpi, direct);
+    PrintResult result = Output(view, printer, screenDpi, direct);
+    offered.Printed(result);
+    return result;
 }
 
 PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* owner)
@@ -239,8 +289,8 @@ PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* ow
         return result;
     const double screenDpi = ScreenDpi(owner);
     printer.setDocName(PathText(view.GetPrintTitle()));
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        printer.setOutputFileName(PathText(view.GetDefaultPdfPath()));
+    OfferedPdf offered(view, printer);
+    offered.Offer();
     // A preview shows every page, whatever range the last print chose.
     printer.setPrintRange(QPrinter::AllPages);
     printer.setPageRanges(QPageRanges());
@@ -259,6 +309,7 @@ PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* ow
             return;
         }
         result = Output(view, *target, screenDpi, false);
+        offered.Printed(result);
     });
     dialog.exec();
     return result;

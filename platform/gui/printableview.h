@@ -28,6 +28,10 @@ public:
     // The job's name, and the PDF file offered when none has been chosen yet.
     virtual std::string GetPrintTitle() const = 0;
     virtual std::string GetDefaultPdfPath() const = 0;
+
+    // The PDF file this view last printed into; offered to it again, never to another
+    // view. Empty until the view has printed into a file.
+    std::string m_strPdfPath;
 };
 
 // The file types of the dialogs that choose a PDF file.
@@ -50,7 +54,9 @@ PLATFORM_API std::unique_ptr<QPrinter> CreateApplicationPrinter();
 
 // Print (direct false): the print dialog on `printer`, then the pages chosen there;
 // Print Direct: every page on the printer as it is set up, asking only for the file of
-// a PDF printer (its own file offered). The page count follows the printer used. PDF
+// a PDF printer. A PDF printer offers the view's own file: the one it last printed
+// into, else the one Print Setup named for the printer (until a view prints into it),
+// else the view's default; the printer keeps no file of one view for the next. The page count follows the printer used. PDF
 // output goes to a temporary file that replaces the chosen one only once complete.
 // `owner` gives the dialogs their parent and the screen resolution.
 PLATFORM_API PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct);

@@ -1099,6 +1099,7 @@ void CQuarvisView::OnMarkerMenuCommand(int id, int row, int trace, int sample)
         doc.m_bGpsVerticalProjection = id == kMenuGpsVertical ? 1 : 0;
         LoadTraceWindow();
         OnUpdate();
+        doc.RedrawSiteMap(1, 0);  // the shown section turns with the profiles
         break;
     case kMenuGpsLeft:
     case kMenuGpsRight:
@@ -1113,6 +1114,7 @@ void CQuarvisView::OnMarkerMenuCommand(int id, int row, int trace, int sample)
         doc.ComputeProfileOffsets(0, 0);
         LoadTraceWindow();
         OnUpdate();
+        doc.RedrawSiteMap(1, 0);
         break;
     default: break;
     }

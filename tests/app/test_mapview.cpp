@@ -20,6 +20,7 @@
 #include "model/utm.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/gui/popupmenu.h"
 #include "platform/gui/windowplacement.h"
 
 #include "../model/projectfixtures.h"
@@ -627,6 +628,73 @@ TEST_F(MapViewTest, DocumentOpensHidesShowsAndClosesTheMap)
 
 // The program as the user runs it: opening a project opens the map beside the data
 // view, the map follows the data view's scrolling, and it goes with the project.
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Every change of order, direction and alignment that the data view's context menu
+// offers redraws the site map with it, so that the map marks the section the data view
+// now shows; closing the menu without a choice leaves the map alone.
+TEST_F(MapViewTest, TheMapRedrawsWithEveryOrderDirectionAndAlignment)
+{
+    CQuarvisApp app;
+    CMainFrame* frame = appfixtures::StartProgram(app);
+    ASSERT_NE(frame, nullptr);
+    app.m_settings.m_nOrientation = 1;
+    struct Case {
+        const char* entry;
+        int id;
+    };
+    const std::vector<Case> baseline = {{"From baseline end", 26}, {"From baseline start", 25}};
+    const std::vector<Case> gps = {{"Vertical projection", 22}, {"Horizontal projection", 21}, {"Right", 24},
+                                   {"Left", 23}};
+    for (const bool isGps : {false, true}) {
+        const std::string dir = testsupport::ScratchDir();
+        CQuarvisDoc* d = app.OpenDocumentFile(isGps ? GpsProject(dir) : BaselineProject(dir, 2000));
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->m_pMapFrame, nullptr);
+        CMapView& map = *d->m_pMapFrame->GetView();
+        CQuarvisView& data = *frame->GetDataView();
+        data.repaint();
+        const QPoint onData = data.BuildState(data.size()).view.toScreen(0, 10, 1).toPoint();
+        PaintCounter counter(map);
+        // A right click on the data whose menu chooses `id` (0: none): the paints that
+        // follow the choice.
+        auto choose = [&](int id) {
+            platform::SetPopupMenuResponder([&counter, id](QMenu&) {
+                // The open menu runs an event loop: what waited is painted meanwhile.
+                QCoreApplication::processEvents();
+                counter.paints = 0;
+                return id;
+            });
+            QTest::mousePress(&data, Qt::RightButton, {}, onData);
+            QTest::mouseRelease(&data, Qt::RightButton, {}, onData);
+            platform::SetPopupMenuResponder({});
+            QCoreApplication::processEvents();
+            return counter.paints;
+        };
+        EXPECT_EQ(choose(0), 0) << "a menu closed without a choice";
+        for (const Case& c : isGps ? gps : baseline) {
+            SCOPED_TRACE(c.entry);
+            const int forward = d->IsProfileForward(d->GetCurrentSet()->m_matrix.GetProfile(0));
+            EXPECT_GE(choose(c.id), 1);
+            if (c.id == 26 || c.id == 25)  // the baseline's order turns LINE01 round
+                EXPECT_NE(d->IsProfileForward(d->GetCurrentSet()->m_matrix.GetProfile(0)), forward);
+        }
+        testsupport::QueueAnswer(platform::IDOK);
+        EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); }, [](CProjMngr& m) { m.reject(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(MapViewTest, InTheProgramTheMapFollowsTheDataView)
 {
     CQuarvisApp app;

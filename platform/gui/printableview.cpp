@@ -103,6 +103,7 @@ void PaintPages(PrintableView& view, QPagedPaintDevice& device, QPainter& painte
         view.OnPrint(painter, info);
         painter.restore();
     }
+    view.OnEndPrinting();
 }
 
 // The chosen pages on the printer; a PDF printer's file is written through a temporary

@@ -686,8 +686,9 @@ TEST_F(MapViewTest, TheMapRedrawsWithEveryOrderDirectionAndAlignment)
             SCOPED_TRACE(c.entry);
             const int forward = d->IsProfileForward(d->GetCurrentSet()->m_matrix.GetProfile(0));
             EXPECT_GE(choose(c.id), 1);
-            if (c.id == 26 || c.id == 25)  // the baseline's order turns LINE01 round
+            if (c.id == 26 || c.id == 25) {  // the baseline's order turns LINE01 round
                 EXPECT_NE(d->IsProfileForward(d->GetCurrentSet()->m_matrix.GetProfile(0)), forward);
+            }
         }
         testsupport::QueueAnswer(platform::IDOK);
         EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); }, [](CProjMngr& m) { m.reject(); }));

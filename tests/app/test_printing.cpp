@@ -313,8 +313,9 @@ TEST_F(PrintingTest, TheSiteMapPrintsWhileItsFrameIsTheCurrentWindow)
 // way round; a file the user chose for a view is offered to that view again.
 TEST_F(PrintingTest, EachViewProposesItsOwnPdfFile)
 {
-    if (!doc->OnUpdateSiteMap())
+    if (!doc->OnUpdateSiteMap()) {
         ASSERT_TRUE(frame->ExecuteCommand(ID_SITE_MAP));
+    }
     ASSERT_NE(doc->m_pMapFrame, nullptr);
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));

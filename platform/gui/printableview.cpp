@@ -175,13 +175,29 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
     return result;
 }
 
-// The printer's file while one view prints: the view's own is offered, and afterwards
-// the printer holds again only the file Print Setup named, unless this print took it.
+// The file the last print left on a printer. Any other file the printer holds was
+// named in Print Setup.
+struct LeftFile {
+    const QPrinter* printer = nullptr;
+    QString file;
+};
+
+LeftFile& LastLeft()
+{
+    static LeftFile left;
+    return left;
+}
+
+// The printer's file while one view prints: the view's own is offered. The printer
+// keeps the file of the last print (clearing it would turn a PDF printer into the
+// system's), and that file counts as no one's choice for the next view.
 class OfferedPdf {
 public:
-    OfferedPdf(PrintableView& view, QPrinter& printer)
-        : m_view(view), m_printer(printer), m_setupFile(PathBytes(printer.outputFileName()))
+    OfferedPdf(PrintableView& view, QPrinter& printer) : m_view(view), m_printer(printer)
     {
+        const LeftFile& left = LastLeft();
+        if (left.printer != &printer || left.file != printer.outputFileName())
+            m_setupFile = PathBytes(printer.outputFileName());
     }
     OfferedPdf(const OfferedPdf&) = delete;
     OfferedPdf& operator=(const OfferedPdf&) = delete;
@@ -189,14 +205,7 @@ public:
     {
         if (m_taken)
             m_view.m_strPdfPath = m_taken.value();
-        const std::string keep = m_taken == m_setupFile ? std::string() : m_setupFile;
-        if (PathBytes(m_printer.outputFileName()) == keep)
-            return;
-        // An empty name would also turn a PDF printer into the system's printer.
-        const QPrinter::OutputFormat format = m_printer.outputFormat();
-        m_printer.setOutputFileName(PathText(keep));
-        if (m_printer.outputFormat() != format)
-            m_printer.setOutputFormat(format);
+        LastLeft() = {&m_printer, m_printer.outputFileName()};
     }
 
     std::string Path() const
@@ -221,7 +230,7 @@ public:
 private:
     PrintableView& m_view;
     QPrinter& m_printer;
-    std::string m_setupFile;
+    std::string m_setupFile;  // named in Print Setup; empty: none
     std::optional<std::string> m_taken;
 };
 

@@ -58,9 +58,10 @@ PLATFORM_API std::unique_ptr<QPrinter> CreateApplicationPrinter();
 // Print (direct false): the print dialog on `printer`, then the pages chosen there;
 // Print Direct: every page on the printer as it is set up, asking only for the file of
 // a PDF printer. A PDF printer offers the view's own file: the one it last printed
-// into, else the one Print Setup named for the printer (until a view prints into it),
-// else the view's default; the printer keeps no file of one view for the next. The page count follows the printer used. PDF
-// output goes to a temporary file that replaces the chosen one only once complete.
+// into, else the one Print Setup named for the printer (to the next print), else the
+// view's default; a file one view printed into is never offered to another. The page
+// count follows the printer used. PDF output goes to a temporary file that replaces the
+// chosen one only once complete.
 // `owner` gives the dialogs their parent and the screen resolution.
 PLATFORM_API PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct);
 

@@ -170,7 +170,7 @@ bool RadargramPage::LoadWindowFor(const RadargramPageState& state, std::int64_t 
     // Pages so far out lie wholly outside every profile, which no window reaches.
     if (start < std::numeric_limits<int>::min() || first + count > std::numeric_limits<int>::max())
         return false;
-    WindowKey key{state.rows, state.settings,  state.settings->m_bData32 != 0, state.filtersEnabled,
+    WindowKey key{state.rows, state.settings, state.settings->m_bData32 != 0, state.filtersEnabled,
                   state.migration, traces, start};
     if (m_bWindowLoaded && key == m_windowKey)
         return true;

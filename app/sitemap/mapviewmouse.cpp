@@ -337,8 +337,9 @@ QString CMapView::OnUpdatePositionPane() const
         if (!IsGps()) {
             const point3D p = ScreenToWorld(m_ptMouse.x(), m_ptMouse.y());
             const std::string unit = settings.GetUnitName();
-            return QString::fromStdString(platform::Format("x = %4.1f %s : y = %4.1f %s", settings.ToDisplayUnits(p.x),
-                                                           unit.c_str(), settings.ToDisplayUnits(p.y), unit.c_str()));
+            return QString::fromStdString(platform::Format(
+                "x = %4.1f %s : y = %4.1f %s", platform::WithoutNegativeZero(settings.ToDisplayUnits(p.x), 1),
+                unit.c_str(), platform::WithoutNegativeZero(settings.ToDisplayUnits(p.y), 1), unit.c_str()));
         }
         // A GPS place is read through the mapping that draws the fixes: longitude and
         // latitude each with their own pixels per degree.

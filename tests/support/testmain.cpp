@@ -18,12 +18,11 @@
 #include <sstream>
 #include <sys/stat.h>
 
-// The sanitizer's record of dynamic TLS blocks (dlopen'ed libraries such as the CUPS
-// print plugin) takes a heap block that happens to start 16 bytes into a page for one
-// with a header in front, and the leak check at exit then reads a range that is no
-// memory and stops the program, whichever test ran. Without that record those blocks are
-// not scanned for pointers; a leak check that misses memory kept only there reports it
-// as a leak, never the other way round.
+// The leak check does not follow __tls_get_addr: with it, the check misreads the
+// dynamic TLS of the libraries that Qt's print support plugin loads (libcups and its
+// kin) and stops the program at exit with a fatal error, depending only on how the
+// test program happens to be laid out. Our own libraries are linked, not loaded, and
+// keep no dynamic TLS.
 extern "C" const char* __asan_default_options()
 {
     return "allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0";

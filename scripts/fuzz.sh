@@ -98,7 +98,7 @@ done
 
 # Every drawing of the DXF export's corpus (those that hold an entity) also goes through
 # the CAD reader's audit that the tests run on the exports' golden drawings.
-if echo " $harnesses " | grep -q " fuzz_dxfexport "; then
+if [[ " $(echo $harnesses) " == *" fuzz_dxfexport "* ]]; then
     run="$build/run/fuzz_dxfexport"
     rm -rf "$run/drawings"
     mkdir -p "$run/drawings"

@@ -13,8 +13,8 @@
 #include "fuzzsupport.h"
 #include "surveyinput.h"
 
-#include "app/dxfobject.h"
-#include "app/quarvisdoc.h"
+#include "app/export/dxfobject.h"
+#include "app/document/quarvisdoc.h"
 #include "model/baselineprofile.h"
 #include "model/gpsprofile.h"
 #include "model/profileorder.h"

@@ -8,7 +8,7 @@
 #include "fuzzsupport.h"
 #include "surveyinput.h"
 
-#include "app/quarvisdoc.h"
+#include "app/document/quarvisdoc.h"
 #include "model/profileorder.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"

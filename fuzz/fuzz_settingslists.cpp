@@ -8,7 +8,7 @@
 
 #include "fuzzsupport.h"
 
-#include "app/recentfilelist.h"
+#include "app/shell/recentfilelist.h"
 #include "model/appsettings.h"
 #include "platform/core/settings.h"
 #include "platform/gui/windowplacement.h"

@@ -7,8 +7,8 @@
 #include "fuzzsupport.h"
 #include "surveyinput.h"
 
-#include "app/markertextexport.h"
-#include "app/quarvisdoc.h"
+#include "app/export/markertextexport.h"
+#include "app/document/quarvisdoc.h"
 #include "model/gpsprofile.h"
 #include "model/profileorder.h"
 #include "model/quarvisproject.h"

@@ -44,8 +44,10 @@ set(APP_BELOW                    views model platform/core platform/gui filters/
 set(APP_QT                       QtCore QtGui QtWidgets QtPrintSupport)
 set(LAYER_app/shell              app/shell app/document app/dataview app/sitemap app/project app/markers
                                  app/export app/options ${APP_BELOW})
-set(LAYER_app/dataview           app/dataview app/document app/export app/shell/commandids.h ${APP_BELOW})
-set(LAYER_app/sitemap            app/sitemap app/document app/export app/shell/commandids.h ${APP_BELOW})
+set(LAYER_app/dataview           app/dataview app/document app/export app/shell/commandids.h
+                                 app/shell/commandprompts.h ${APP_BELOW})
+set(LAYER_app/sitemap            app/sitemap app/document app/export app/shell/commandids.h
+                                 app/shell/commandprompts.h ${APP_BELOW})
 set(LAYER_app/project            app/project app/document app/dataview/quarvisview.h ${APP_BELOW})
 set(LAYER_app/markers            app/markers app/document ${APP_BELOW})
 set(LAYER_app/document           app/document app/export app/markers/mrkdlg.h app/project/propdlg.h ${APP_BELOW})

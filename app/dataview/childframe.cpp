@@ -7,20 +7,21 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMainWindow>
 #include <QMdiArea>
-#include <QVBoxLayout>
 
 CChildFrame::CChildFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent), m_pDoc(&doc)
 {
-    auto* client = new QWidget(this);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // A main window of its own holds the toolbar, so that the toolbar's overflow button
+    // opens the buttons that do not fit a narrow frame.
+    auto* client = new QMainWindow(nullptr, Qt::Widget);
     m_wndToolBar = new CSlideToolBar(doc, client);
     m_wndToolBar->LoadToolBar();
+    // The toolbar has no place to come back from once hidden.
+    m_wndToolBar->toggleViewAction()->setVisible(false);
     m_pView = new CQuarvisView(doc, client);
-    layout->addWidget(m_wndToolBar);
-    layout->addWidget(m_pView, 1);
+    client->setCentralWidget(m_pView);
+    client->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     setWidget(client);
     // The keys (arrows, Delete) belong to the data view: the frame hands its focus to the
     // view, not to the first control of the toolbar (the contrast slider).

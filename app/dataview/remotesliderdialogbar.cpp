@@ -22,7 +22,7 @@ const QRect kSliderRect(90, 5, 190, 40);
 
 }  // namespace
 
-CRemoteSliderDialogBar::CRemoteSliderDialogBar(QWidget* parent) : QDockWidget(parent) {}
+CRemoteSliderDialogBar::CRemoteSliderDialogBar(QWidget* parent) : platform::FloatingBar(parent) {}
 
 CRemoteSliderDialogBar::~CRemoteSliderDialogBar() = default;
 
@@ -33,8 +33,6 @@ bool CRemoteSliderDialogBar::Create(CSliderBarOwner* parent, unsigned, unsigned 
     m_pMainFrame = parent;
     setObjectName(QStringLiteral("sliderBar%1").arg(id));
     setWindowTitle(QStringLiteral("CONTRAST"));
-    setAllowedAreas(Qt::NoDockWidgetArea);
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
 
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -141,7 +139,7 @@ void CRemoteSliderDialogBar::ShowValue()
 
 void CRemoteSliderDialogBar::hideEvent(QHideEvent* event)
 {
-    QDockWidget::hideEvent(event);
+    platform::FloatingBar::hideEvent(event);
     if (!m_pMainFrame || event->spontaneous())
         return;
     const platform::LPARAM mode = m_nMode;

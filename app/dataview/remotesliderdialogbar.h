@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDockWidget>
+#include "platform/gui/floatingbar.h"
 
 #include <cstdint>
 
@@ -17,7 +17,7 @@ inline constexpr std::uint32_t UM_SLIDER_BAR_HIDDEN = 0x46E;
 
 // The floating slider bar of the main frame. The data view's hyperbola overlay has it
 // edit its velocity, radius or angle; without a data view it sets the contrast.
-class CRemoteSliderDialogBar : public QDockWidget {
+class CRemoteSliderDialogBar : public platform::FloatingBar {
     Q_OBJECT
 public:
     enum Mode { kNone = 0, kVelocity = 1, kRadius = 2, kAngle = 3 };

@@ -1,11 +1,13 @@
 #include "app/dataview/slidetoolbar.h"
 
 #include "app/shell/commandids.h"
+#include "app/shell/commandprompts.h"
 #include "app/document/quarvisdoc.h"
 #include "model/appsettings.h"
 #include "platform/core/filetext.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QSlider>
@@ -47,6 +49,7 @@ QAction* CSlideToolBar::AddButton(int id, const char* image)
 {
     auto* action = addAction(QIcon(QString::fromUtf8(image)), QString());
     action->setData(id);
+    action->setStatusTip(CommandStatusText(id));
     m_actions[id] = action;
     if (QWidget* button = widgetForAction(action))
         button->installEventFilter(this);
@@ -69,13 +72,19 @@ bool CSlideToolBar::LoadToolBar()
         action->setText(QString::fromStdString(OnToolTipText(id)));
 
     // The contrast slider sits where button 32800 would be, 240 pixels wide less 2 on
-    // every side.
+    // every side; on a narrow frame it gives up width before it goes into the overflow.
     auto* holder = new QWidget(this);
-    holder->setFixedWidth(kSliderWidth);
+    holder->setMinimumWidth(kSliderMinWidth);
+    holder->setMaximumWidth(kSliderWidth);
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(2, 2, 2, 2);
     m_wndSlider = new QSlider(Qt::Horizontal, holder);
     m_wndSlider->setObjectName(QStringLiteral("contrastSlider"));
-    m_wndSlider->setGeometry(2, 2, kSliderWidth - 4, 22);
+    layout->addWidget(m_wndSlider);
     holder->setMinimumHeight(26);
+    holder->setStatusTip(CommandStatusText(ID_CONTRAST_SLIDER));
+    m_wndSlider->setStatusTip(CommandStatusText(ID_CONTRAST_SLIDER));
     m_wndSlider->setRange(kContrastMin, kContrastMax);
     m_wndSlider->setTickPosition(QSlider::TicksBelow);
     m_wndSlider->setTickInterval(kContrastStep);
@@ -118,13 +127,7 @@ std::string CSlideToolBar::OnToolTipText(int id) const
             const QString name = platform::DecodeText(m_pDoc->GetSettings().m_strMarkerTypes[k]).left(kMaxTooltip);
             return name.toStdString();
         }
-    switch (id) {
-    case ID_TOGGLE_FILTERS: return "Filter enable\\disable";
-    case ID_INSERT_HYPERBOLA: return "Insert hyperbola";
-    case ID_CHANGE_CHANNEL: return "Change channel";
-    case ID_CONTRAST_SLIDER: return "Contrast";
-    default: return std::string();
-    }
+    return CommandToolTip(id).toStdString();
 }
 
 void CSlideToolBar::OnHScroll()

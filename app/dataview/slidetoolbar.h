@@ -18,6 +18,7 @@ class CSlideToolBar : public QToolBar {
     Q_OBJECT
 public:
     static constexpr int kSliderWidth = 240;  // the separator that holds the slider
+    static constexpr int kSliderMinWidth = 100;  // what it keeps on a narrow frame
     static constexpr int kContrastMin = 1;
     static constexpr int kContrastMax = 80;
     static constexpr int kContrastStep = 3;  // ticks and page
@@ -32,7 +33,7 @@ public:
     // Button 1121 shows channel 0 or 1 (the first or the second).
     void SetChannelImage(int channel);
     // The tooltip of a button: a marker tool's is the name of its marker type (empty
-    // when the type has none), the others their short description.
+    // when the type has none), the others the part of their prompt after the line break.
     std::string OnToolTipText(int id) const;
     // The slider moved: contrast := its position, every view redrawn.
     void OnHScroll();

@@ -16,7 +16,7 @@ constexpr int kMargin = 5;
 
 }  // namespace
 
-CMarkerControl::CMarkerControl(QWidget* parent) : QDockWidget(parent) {}
+CMarkerControl::CMarkerControl(QWidget* parent) : platform::FloatingBar(parent) {}
 
 CMarkerControl::~CMarkerControl() = default;
 
@@ -26,8 +26,6 @@ bool CMarkerControl::Create(QWidget* parent, unsigned, unsigned id, unsigned)
         setParent(parent);
     setObjectName(QStringLiteral("markerBar%1").arg(id));
     setWindowTitle(QStringLiteral("Marker list"));
-    setAllowedAreas(Qt::NoDockWidgetArea);
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDockWidget>
+#include "platform/gui/floatingbar.h"
 
 class CMarkerList;
 
 // The floating bar "Marker list" of the main frame around the marker list.
-class CMarkerControl : public QDockWidget {
+class CMarkerControl : public platform::FloatingBar {
     Q_OBJECT
 public:
     explicit CMarkerControl(QWidget* parent = nullptr);

@@ -320,6 +320,13 @@ void CMarkerList::mousePressEvent(QMouseEvent* event)
     QTableWidget::mousePressEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags CMarkerList::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (event && event->type() == QEvent::MouseMove)
+        return QItemSelectionModel::NoUpdate;
+    return QTableWidget::selectionCommand(index, event);
+}
+
 void CMarkerList::OnDblClk(int row)
 {
     if (!m_pDoc || row < 0 || row >= rowCount())

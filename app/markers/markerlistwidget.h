@@ -59,6 +59,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Rows are selected by clicks (Ctrl and Shift add to them) and keys; dragging the mouse
+    // over the list selects nothing.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

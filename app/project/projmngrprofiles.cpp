@@ -41,6 +41,9 @@ using platform::IDYES;
 namespace {
 
 const char kProfileFilter[] = "Kavrel (*.rd3)|*.rd3|Kavrel (*.rd7)|*.rd7|All files (*.*)|*.*||";
+// With the width detected from the files the dialog starts on both kinds.
+const char kProfileFilterBothWidths[] =
+    "Kavrel (*.rd3;*.rd7)|*.rd3;*.rd7|Kavrel (*.rd3)|*.rd3|Kavrel (*.rd7)|*.rd7|All files (*.*)|*.*||";
 
 int SelectedRow(const QListWidget* list)
 {
@@ -118,8 +121,11 @@ void CProjMngr::OnAddProfiles()
 
     UpdateData(true);
     platform::FileDialogRequest request;
-    request.defaultExtension = settings.m_bData32 ? "rd7" : "rd3";
-    request.filter = kProfileFilter;
+    // The dialog starts on the filter of its default extension (the first that takes it):
+    // a fixed data width lists its own kind, an autodetected one both.
+    const bool data32 = settings.m_nProfSize == 0 ? settings.m_bData32 != 0 : settings.m_nProfSize == 2;
+    request.defaultExtension = data32 ? "rd7" : "rd3";
+    request.filter = settings.m_nProfSize == 0 ? kProfileFilterBothWidths : kProfileFilter;
     request.flags = platform::OFN_ALLOWMULTISELECT | platform::OFN_FILEMUSTEXIST;
     request.initialFolder = GetFolderOfPath(m_strPath);
     request.owner = GetSafeHwnd();

@@ -78,9 +78,14 @@ inline constexpr int ID_INSERT_HYPERBOLA = 32820;
 inline constexpr int ID_CHANGE_CHANNEL = 1121;
 inline constexpr int ID_COMMAND32808 = 32808;  // Ctrl+G, no menu entry
 
-// Status bar panes of the frame.
+// Status bar panes of the frame, in order: the message pane, profile and data width, cursor
+// position, and the three lock keys.
+inline constexpr int ID_SEPARATOR = 0;  // the message pane
 inline constexpr int ID_INDICATOR_DATA = 130;      // profile and data width
 inline constexpr int ID_INDICATOR_POSITION = 131;  // cursor position
+inline constexpr int ID_INDICATOR_CAPS = 0xE701;
+inline constexpr int ID_INDICATOR_NUM = 0xE702;
+inline constexpr int ID_INDICATOR_SCRL = 0xE703;
 
 // Site map commands (toolbar 135 of its frame and its keys).
 inline constexpr int ID_MAP_MOVE_RIGHT = 32783;

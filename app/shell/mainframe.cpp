@@ -3,6 +3,7 @@
 #include "app/dataview/childframe.h"
 #include "app/sitemap/mapview.h"
 #include "app/shell/commandids.h"
+#include "app/shell/commandprompts.h"
 #include "app/export/dxfobject.h"
 #include "app/sitemap/mapframe.h"
 #include "app/sitemap/mapview.h"
@@ -29,15 +30,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -48,11 +54,20 @@ namespace {
 
 const char kUserManual[] = "Quarvis 2018.pdf";
 
-// Menus 128 (no project open) and 129 (the document's). Id 0 is a separator.
+// Menus 128 (no project open) and 129 (the document's). Id 0 is a separator, kExportPopup
+// the File menu's Export submenu.
 struct Popup {
     const char* title;
     std::vector<int> entries;
 };
+
+constexpr int kExportPopup = -1;
+
+const Popup& ExportPopup()
+{
+    static const Popup popup = {"&Export", {ID_EXPORT_DXF, ID_EXPORT_ASCII, ID_EXPORT_TRACKFOLD}};
+    return popup;
+}
 
 const std::vector<Popup>& FrameMenu()
 {
@@ -71,8 +86,8 @@ const std::vector<Popup>& DocumentMenu()
     // While a project is open the recent-file list shows only its placeholder.
     static const std::vector<Popup> menu = {
         {"&File", {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_ADD_PROJECT, 0,
-                   ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PAGE_SETUP, 0, ID_FILE_MRU_FILE1, 0, ID_APP_EXIT}},
-        {"&Export", {ID_EXPORT_DXF, ID_EXPORT_ASCII, ID_EXPORT_TRACKFOLD}},
+                   kExportPopup, 0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PAGE_SETUP, 0, ID_FILE_MRU_FILE1, 0,
+                   ID_APP_EXIT}},
         {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_MARKER_LIST, 0, ID_SITE_MAP, ID_PROJECT_MANAGER}},
         {"&Profile", {ID_EDIT_FILTER_LIST, ID_TOGGLE_FILTERS, ID_MIGRATION, ID_SURFACE_MARKERS}},
         {"&Tools", {ID_CHANGE_PALETTE, ID_OPTIONS, 0, ID_CONVERT_BL_TO_GPS}},
@@ -162,10 +177,21 @@ QAction* CMainFrame::AddCommand(int id, const char* designedText, const char* ic
     auto* action = new QAction(QString::fromUtf8(designedText), this);
     if (icon)
         action->setIcon(QIcon(QString::fromUtf8(icon)));
+    SetPrompt(*action, id);
     action->setEnabled(false);
     m_commands[id].action = action;
     connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
     return action;
+}
+
+void CMainFrame::SetPrompt(QAction& action, int id)
+{
+    action.setData(id);
+    const QString prompt = CommandPrompt(id);
+    if (prompt.isEmpty())
+        return;
+    action.setStatusTip(CommandStatusText(id));
+    action.setToolTip(CommandToolTip(id));
 }
 
 void CMainFrame::AddAccelerator(int id, const QList<QKeySequence>& keys)
@@ -231,13 +257,6 @@ bool CMainFrame::OnCreate()
             keys.push_back(QKeySequence(QString::fromLatin1(key)));
         AddAccelerator(accelerator.id, keys);
     }
-    // Tooltips of the toolbar buttons; the prompt strings' short forms.
-    const std::pair<int, const char*> tips[] = {
-        {ID_FILE_NEW, "New"}, {ID_FILE_OPEN, "Open"}, {ID_FILE_SAVE, "Save"},
-        {ID_FILE_PRINT, "Print"}, {ID_APP_ABOUT, "About"}};
-    for (const auto& [id, tip] : tips)
-        GetAction(id)->setToolTip(QString::fromLatin1(tip));
-
     m_wndToolBar = new QToolBar(QStringLiteral("Standard"), this);
     m_wndToolBar->setObjectName(QStringLiteral("toolbar128"));
     m_wndToolBar->setIconSize(QSize(16, 15));
@@ -253,40 +272,66 @@ bool CMainFrame::OnCreate()
     // The view toggles are the bars' own.
     QAction* toolbarToggle = m_wndToolBar->toggleViewAction();
     toolbarToggle->setText(QStringLiteral("&Toolbar"));
+    SetPrompt(*toolbarToggle, ID_VIEW_TOOLBAR);
     m_commands[ID_VIEW_TOOLBAR].action = toolbarToggle;
     QStatusBar* status = statusBar();
     QAction* statusToggle = new QAction(QStringLiteral("&Status Bar"), this);
     statusToggle->setCheckable(true);
     statusToggle->setChecked(true);
+    SetPrompt(*statusToggle, ID_VIEW_STATUS_BAR);
     connect(statusToggle, &QAction::toggled, status, &QStatusBar::setVisible);
     m_commands[ID_VIEW_STATUS_BAR].action = statusToggle;
 
+    // The six indicators: the message pane takes the room the others leave.
+    m_paneMessage = new QLabel(QString::fromLatin1(kIdleMessage), status);
+    m_paneMessage->setObjectName(QStringLiteral("messagePane"));
+    m_paneMessage->setMinimumWidth(1);
+    status->addWidget(m_paneMessage, 1);
     m_paneData = new QLabel(QStringLiteral(" "), status);
     m_paneData->setMinimumWidth(200);
     m_panePosition = new QLabel(QStringLiteral(" "), status);
     m_panePosition->setMinimumWidth(300);
     status->addPermanentWidget(m_paneData);
     status->addPermanentWidget(m_panePosition);
+    const std::pair<QLabel**, const char*> locks[] = {
+        {&m_paneCaps, "CAP"}, {&m_paneNum, "NUM"}, {&m_paneScroll, "SCRL"}};
+    for (const auto& [pane, widest] : locks) {
+        *pane = new QLabel(status);
+        (*pane)->setAlignment(Qt::AlignCenter);
+        (*pane)->setMinimumWidth((*pane)->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + 8);
+        status->addPermanentWidget(*pane);
+    }
+    // The window system tells no application when a lock changes: the panes ask it on every
+    // key and twice a second, where it answers at all.
+    if (platform::ReadKeyboardLocks()) {
+        m_lockTimer = new QTimer(this);
+        m_lockTimer->setInterval(500);
+        connect(m_lockTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockPanes);
+        m_lockTimer->start();
+    }
+    UpdateLockPanes();
 
     // The slider bar floats near the top right corner of the screen, hidden until the
     // data view asks for it.
     m_wndSliderBar = new CRemoteSliderDialogBar(this);
     if (!m_wndSliderBar->Create(this, 0, 130, 1))
         return false;
+    // Hidden before it floats: a floating bar is a window of its own, shown at once.
+    m_wndSliderBar->hide();
     addDockWidget(Qt::RightDockWidgetArea, m_wndSliderBar);
-    m_wndSliderBar->setFloating(true);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 1024;
-    m_wndSliderBar->move(screenWidth - 330, 50);
-    m_wndSliderBar->hide();
+    m_wndSliderBar->FloatAt(QPoint(screenWidth - 330, 50));
+    m_wndSliderBar->SetKeepClear([this] { return BarBands(); });
 
     // The marker bar floats and never docks; "MarkVis" says whether it starts shown.
     m_wndMarkerBar = new CMarkerControl(this);
     if (!m_wndMarkerBar->Create(this, 0, 132))
         return false;
+    m_wndMarkerBar->hide();
     addDockWidget(Qt::LeftDockWidgetArea, m_wndMarkerBar);
-    m_wndMarkerBar->setFloating(true);
-    m_wndMarkerBar->move(20, 20);
+    m_wndMarkerBar->FloatAt(QPoint(20, 20));
+    m_wndMarkerBar->SetKeepClear([this] { return BarBands(); });
     QAction* markerToggle = GetAction(ID_VIEW_MARKER_LIST);
     markerToggle->setCheckable(true);
     connect(m_wndMarkerBar, &QDockWidget::visibilityChanged, markerToggle,
@@ -298,8 +343,8 @@ bool CMainFrame::OnCreate()
     Connect(ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); }, hasWindows);
     ConnectDataViewCommands();
     const platform::Settings store;
-    m_wndMarkerBar->setVisible(store.GetInt(AppSettings::kMarkVis, AppSettings::kMarkVisDefault) != 0);
-    markerToggle->setChecked(!m_wndMarkerBar->isHidden());
+    m_bMarkerBarAtStart = store.GetInt(AppSettings::kMarkVis, AppSettings::kMarkVisDefault) != 0;
+    markerToggle->setChecked(false);
 
     BuildMenus(false);
     // Update handlers run before a key is matched, as they ran before an accelerator.
@@ -325,10 +370,16 @@ void CMainFrame::BuildMenus(bool document)
     for (const Popup& popup : document ? DocumentMenu() : FrameMenu()) {
         QMenu* menu = bar->addMenu(QString::fromUtf8(popup.title));
         for (const int id : popup.entries) {
-            if (id == 0)
+            if (id == 0) {
                 menu->addSeparator();
-            else
+            } else if (id == kExportPopup) {
+                QMenu* sub = menu->addMenu(QString::fromUtf8(ExportPopup().title));
+                for (const int entry : ExportPopup().entries)
+                    sub->addAction(GetAction(entry));
+                connect(sub, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+            } else {
                 menu->addAction(GetAction(id));
+            }
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
         if (std::string_view(popup.title) == "&Window") {
@@ -340,11 +391,112 @@ void CMainFrame::BuildMenus(bool document)
     UpdateWindowList();
 }
 
+std::vector<QRect> CMainFrame::BarBands() const
+{
+    std::vector<QRect> bands;
+    const QWidget* menu = menuWidget();
+    if (!isVisible() || !menu || !menu->isVisible())
+        return bands;
+    const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const QRect menuRect = global(menu);
+    QRect bars = menuRect;
+    if (m_wndToolBar && m_wndToolBar->isVisible() && toolBarArea(m_wndToolBar) == Qt::TopToolBarArea)
+        bars |= global(m_wndToolBar);
+    QRect dataBar;
+    if (const CChildFrame* child = GetChildFrame(); child && child->isVisible()) {
+        dataBar = global(child->GetToolBar());
+    } else if (m_pMdiClient && m_pMdiClient->isVisible()) {
+        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_pMdiClient);
+        const int toolbar = m_wndToolBar ? m_wndToolBar->sizeHint().height() : 0;
+        const QRect client = global(m_pMdiClient);
+        dataBar = QRect(client.left(), client.top(), client.width(), caption + toolbar + 4);
+    }
+    if (dataBar.isValid())
+        bands.push_back(bars | dataBar);
+    bands.push_back(bars);
+    bands.push_back(menuRect);
+    return bands;
+}
+
+bool CMainFrame::IsFrameMenu(const QMenu* menu) const
+{
+    for (const QObject* o = menu; o; o = o->parent())
+        if (o == menuWidget())
+            return true;
+    return false;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride)
         UpdateCommandStates();
+    // A disabled entry says what it would do too; the menus tell only of enabled ones.
+    if (auto* menu = qobject_cast<QMenu*>(watched); menu && IsFrameMenu(menu)) {
+        if (event->type() == QEvent::MouseMove) {
+            QAction* entry = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            const bool disabled = entry && !entry->isEnabled() && !entry->isSeparator() && !entry->menu();
+            if (disabled)
+                SetMessageText(entry->statusTip());
+            else if (m_pDisabledHover)
+                SetMessageText(QString());
+            m_pDisabledHover = disabled ? entry : nullptr;
+        } else if (event->type() == QEvent::Hide && m_pDisabledHover) {
+            m_pDisabledHover = nullptr;
+            SetMessageText(QString());
+        }
+    }
+    if (m_lockTimer && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
+            UpdateLockPanes();
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        // The menu clears the prompt of the entry it left while the mouse is on a disabled one.
+        if (!tip.isEmpty() || !m_pDisabledHover)
+            SetMessageText(tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::SetMessageText(const QString& prompt)
+{
+    if (m_paneMessage)
+        m_paneMessage->setText(prompt.isEmpty() ? QString::fromLatin1(kIdleMessage) : prompt);
+}
+
+void CMainFrame::UpdateLockPanes()
+{
+    ShowLockStates(platform::ReadKeyboardLocks());
+}
+
+void CMainFrame::ShowLockStates(const std::optional<platform::KeyboardLocks>& locks)
+{
+    if (!m_paneCaps)
+        return;
+    m_paneCaps->setText(locks && locks->caps ? QStringLiteral("CAP") : QString());
+    m_paneNum->setText(locks && locks->num ? QStringLiteral("NUM") : QString());
+    m_paneScroll->setText(locks && locks->scroll ? QStringLiteral("SCRL") : QString());
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || !m_bMarkerBarAtStart)
+        return;
+    // Later: the frame is mapped (and maximised) first, so the bar opens above it.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_bMarkerBarAtStart) {
+            m_bMarkerBarAtStart = false;
+            ShowMarkerBar(true);
+        }
+    }, Qt::QueuedConnection);
 }
 
 QAction* CMainFrame::GetAction(int id) const
@@ -588,11 +740,15 @@ void CMainFrame::OnUpdatePositionPane()
 
 QLabel* CMainFrame::GetPane(int id) const
 {
-    if (id == ID_INDICATOR_DATA)
-        return m_paneData;
-    if (id == ID_INDICATOR_POSITION)
-        return m_panePosition;
-    return nullptr;
+    switch (id) {
+    case ID_SEPARATOR: return m_paneMessage;
+    case ID_INDICATOR_DATA: return m_paneData;
+    case ID_INDICATOR_POSITION: return m_panePosition;
+    case ID_INDICATOR_CAPS: return m_paneCaps;
+    case ID_INDICATOR_NUM: return m_paneNum;
+    case ID_INDICATOR_SCRL: return m_paneScroll;
+    default: return nullptr;
+    }
 }
 
 std::string CMainFrame::UserManualPath()
@@ -689,8 +845,11 @@ void CMainFrame::UpdateWindowList()
         if (n == 0)
             m_windowList.push_back(m_pWindowMenu->addSeparator());
         ++n;
-        auto* entry = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(window->windowTitle()));
+        // The frame's, like the commands, so that its prompt reaches the message pane.
+        auto* entry = new QAction(QStringLiteral("&%1 %2").arg(n).arg(window->windowTitle()), this);
+        m_pWindowMenu->addAction(entry);
         entry->setData(AFX_IDM_FIRST_MDICHILD + n - 1);
+        entry->setStatusTip(CommandStatusText(AFX_IDM_FIRST_MDICHILD + n - 1));
         entry->setCheckable(true);
         entry->setChecked(window == active);
         QPointer<QMdiSubWindow> target(window);
@@ -711,7 +870,23 @@ void CMainFrame::OnViewMarkerList()
 {
     if (!m_wndMarkerBar)
         return;
-    m_wndMarkerBar->setVisible(m_wndMarkerBar->isHidden());
+    const bool show = !IsMarkerBarShown();
+    m_bMarkerBarAtStart = false;
+    ShowMarkerBar(show);
+}
+
+bool CMainFrame::IsMarkerBarShown() const
+{
+    return m_wndMarkerBar && (m_bMarkerBarAtStart || !m_wndMarkerBar->isHidden());
+}
+
+void CMainFrame::ShowMarkerBar(bool show)
+{
+    if (!m_wndMarkerBar)
+        return;
+    m_wndMarkerBar->setVisible(show);
+    if (show)
+        m_wndMarkerBar->raise();
     GetAction(ID_VIEW_MARKER_LIST)->setChecked(!m_wndMarkerBar->isHidden());
 }
 
@@ -758,7 +933,7 @@ void CMainFrame::SaveMarkerBarState()
             bytes += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * b)) & 0xFF);
     platform::Settings store;
     store.WriteBinary(AppSettings::kMarkerList, bytes);
-    store.WriteInt(AppSettings::kMarkVis, m_wndMarkerBar->isHidden() ? 0 : 1);
+    store.WriteInt(AppSettings::kMarkVis, IsMarkerBarShown() ? 1 : 0);
 }
 
 bool CMainFrame::OnClose()

@@ -2,6 +2,7 @@
 
 #include "app/dataview/sliderbarowner.h"
 #include "platform/core/messagetarget.h"
+#include "platform/gui/keyboardlocks.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ class QAction;
 class QCloseEvent;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 // The main window: menus (128 without a project, 129 with one), the accelerator table,
@@ -103,8 +106,15 @@ public:
     // The site map while it is the active window (it fills the panes then), or null.
     CMapView* GetStatusMap() const;
     void UpdateStatusPanes();
-    // The status pane of an indicator id (130, 131), or null.
+    // The status pane of an indicator id: ID_SEPARATOR (the message pane), 130, 131 and the
+    // three lock keys; null for another id.
     QLabel* GetPane(int id) const;
+    // The message pane: the prompt of the command under the mouse, else the idle text.
+    void SetMessageText(const QString& prompt);
+    // The lock panes show "CAP", "NUM" and "SCRL" while their locks are on; they stay blank
+    // where the window system does not tell.
+    void UpdateLockPanes();
+    void ShowLockStates(const std::optional<platform::KeyboardLocks>& locks);
 
     void OnHelpUserManual();
     // The manual "Quarvis 2018.pdf" in the program's documentation folder ("doc" beside
@@ -126,9 +136,16 @@ public:
     CMarkerList* GetMarkerList() const;
     // Shows the marker bar when it is hidden, hides it when it is shown.
     void OnViewMarkerList();
+    // The bar as the user sees it (or will, once the frame is up); shown above the frame.
+    bool IsMarkerBarShown() const;
+    void ShowMarkerBar(bool show);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Prompts of the commands under the mouse go to the message pane.
+    bool event(QEvent* event) override;
+    // The marker bar left open comes up once the frame is on the screen, above it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The visible MDI windows in the given order, each brought back to its normal size;
@@ -144,6 +161,8 @@ private:
     };
 
     QAction* AddCommand(int id, const char* designedText, const char* icon = nullptr);
+    // The prompt of `id` on `action`: its status tip, and its tooltip for a button.
+    static void SetPrompt(QAction& action, int id);
     // The document commands the data view shows the state of (filters on or off).
     void ConnectDataViewCommands();
     void AddAccelerator(int id, const QList<QKeySequence>& keys);
@@ -152,9 +171,16 @@ private:
     bool OnCreate();
     // Menu 129 while a project is open, else menu 128.
     void BuildMenus(bool document);
+    // What the floating bars keep clear when they open, in screen coordinates, largest
+    // first: the menu bar with the toolbars under it down to the data view's toolbar row
+    // (where a data view at the top of the client has it, when none is open), then without
+    // that row, then the menu bar alone. None while the frame is hidden.
+    std::vector<QRect> BarBands() const;
     // "MarkerList" (the bar's rectangle) and "MarkVis", written as the frame closes.
     void SaveMarkerBarState();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A popup of the menu bar (or a submenu of one).
+    bool IsFrameMenu(const QMenu* menu) const;
 
     AppSettings* m_pSettings;
     CQuarvisDoc* m_pActiveDoc = nullptr;
@@ -164,8 +190,17 @@ private:
     CRemoteSliderDialogBar* m_wndSliderBar = nullptr;
     CMarkerControl* m_wndMarkerBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
+    QLabel* m_paneMessage = nullptr;
     QLabel* m_paneData = nullptr;
     QLabel* m_panePosition = nullptr;
+    QLabel* m_paneCaps = nullptr;
+    QLabel* m_paneNum = nullptr;
+    QLabel* m_paneScroll = nullptr;
+    QTimer* m_lockTimer = nullptr;
+    // The disabled menu entry under the mouse, whose prompt the message pane shows.
+    QPointer<QAction> m_pDisabledHover;
+    // "MarkVis" asked for the marker bar; it is shown when the frame first is.
+    bool m_bMarkerBarAtStart = false;
     QMenu* m_pWindowMenu = nullptr;
     std::vector<QAction*> m_windowList;
     bool m_bDocumentMenu = false;

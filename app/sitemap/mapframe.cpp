@@ -2,6 +2,7 @@
 
 #include "app/document/documentwindows.h"
 #include "app/shell/commandids.h"
+#include "app/shell/commandprompts.h"
 #include "app/sitemap/mapview.h"
 #include "app/document/quarvisdoc.h"
 #include "app/sitemap/spectoolbar.h"
@@ -25,20 +26,17 @@ CMapFrame::CMapFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent),
     m_pInner->setCentralWidget(m_pView);
 
     m_wndToolBar = new CSpecToolBar(m_pInner);
-    // The texts are the prompts of the commands: status line, then tooltip.
+    // The texts are the prompts of the commands: message pane, then tooltip.
     CMapView* view = m_pView;
-    AddButton(ID_MAP_DEFAULT_VIEW, "map_default", "Default view\nDefault", [view] { view->OnDefaultView(); });
-    AddButton(ID_MAP_FIT_HORIZONTAL, "map_hfit", "Horizontal fit\nHorizontal fit",
-              [view] { view->OnHorizontalFit(); });
-    AddButton(ID_MAP_FIT_VERTICAL, "map_vfit", "Vertical fit\nVertical fit", [view] { view->OnVerticalFit(); });
+    AddButton(ID_MAP_DEFAULT_VIEW, "map_default", [view] { view->OnDefaultView(); });
+    AddButton(ID_MAP_FIT_HORIZONTAL, "map_hfit", [view] { view->OnHorizontalFit(); });
+    AddButton(ID_MAP_FIT_VERTICAL, "map_vfit", [view] { view->OnVerticalFit(); });
     m_wndToolBar->addSeparator();
-    AddButton(ID_MAP_ZOOM_IN, "map_zoomin", "Zoom in\nZoom in", [view] { view->OnZoomIn(); }, true);
-    AddButton(ID_MAP_ZOOM_OUT, "map_zoomout", "Zoom out\nZoom out", [view] { view->OnZoomOut(); }, true);
-    AddButton(ID_MAP_SHOW_SCALES, "map_scales", "Show/hide scales\nShow/hide scales",
-              [view] { view->OnShowScales(); }, true);
-    AddButton(ID_MAP_SHOW_GRID, "map_grid", "Show/hide grid\nShow/hide grid", [view] { view->OnShowGrid(); }, true);
-    AddButton(ID_MAP_COORD_MODE, "map_coords", "UTM coord/Lat:Long\nUTM coord/Lat:Long",
-              [view] { view->OnCoordinateMode(); }, true);
+    AddButton(ID_MAP_ZOOM_IN, "map_zoomin", [view] { view->OnZoomIn(); }, true);
+    AddButton(ID_MAP_ZOOM_OUT, "map_zoomout", [view] { view->OnZoomOut(); }, true);
+    AddButton(ID_MAP_SHOW_SCALES, "map_scales", [view] { view->OnShowScales(); }, true);
+    AddButton(ID_MAP_SHOW_GRID, "map_grid", [view] { view->OnShowGrid(); }, true);
+    AddButton(ID_MAP_COORD_MODE, "map_coords", [view] { view->OnCoordinateMode(); }, true);
     m_wndToolBar->addSeparator();
     m_wndToolBar->CreateZoomField();
     m_pInner->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
@@ -51,15 +49,12 @@ CMapFrame::CMapFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent),
 
 CMapFrame::~CMapFrame() = default;
 
-QAction* CMapFrame::AddButton(int id, const char* icon, const char* prompt, std::function<void()> handler,
-                              bool checkable)
+QAction* CMapFrame::AddButton(int id, const char* icon, std::function<void()> handler, bool checkable)
 {
-    const QString text = QString::fromUtf8(prompt);
-    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
-    auto* action = new QAction(QIcon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(icon))), text.left(nl),
-                               m_wndToolBar);
-    action->setStatusTip(text.left(nl));
-    action->setToolTip(text.mid(nl + 1));
+    auto* action = new QAction(QIcon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(icon))),
+                               CommandStatusText(id), m_wndToolBar);
+    action->setStatusTip(CommandStatusText(id));
+    action->setToolTip(CommandToolTip(id));
     action->setCheckable(checkable);
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, run = std::move(handler)] {

@@ -50,8 +50,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* AddButton(int id, const char* icon, const char* prompt, std::function<void()> handler,
-                       bool checkable = false);
+    // A button of command `id` with its prompt as status tip and tooltip.
+    QAction* AddButton(int id, const char* icon, std::function<void()> handler, bool checkable = false);
 
     CQuarvisDoc* m_pDoc;
     QMainWindow* m_pInner = nullptr;  // holds the toolbar (dockable) around the view

@@ -1,6 +1,7 @@
 #include "app/sitemap/spectoolbar.h"
 
 #include "app/shell/commandids.h"
+#include "app/shell/commandprompts.h"
 
 #include <QLineEdit>
 
@@ -18,6 +19,8 @@ bool CSpecToolBar::CreateZoomField()
     // The button's place less 2 pixels on every side.
     m_wndZoom->setFixedWidth(kZoomFieldWidth - 4);
     m_wndZoom->setText(QStringLiteral("100%"));
+    m_wndZoom->setStatusTip(CommandStatusText(ID_MAP_ZOOM_FIELD));
+    m_wndZoom->setToolTip(CommandToolTip(ID_MAP_ZOOM_FIELD));
     m_wndZoom->setEnabled(false);
     connect(m_wndZoom, &QLineEdit::textEdited, this, [this] { OnZoomField(); });
     addWidget(m_wndZoom);

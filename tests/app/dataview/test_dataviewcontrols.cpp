@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -191,6 +193,38 @@ TEST_F(ControlsTest, ToolbarCarriesItsButtonsTooltipsAndTheContrastSlider)
     EXPECT_EQ(3, slider->pageStep());
     EXPECT_EQ(12, slider->value());
     EXPECT_EQ(12.7f, settings.m_palette.contrast);  // showing it changes nothing
+}
+
+// Beside the site map on a screen 1024 pixels wide every control of the toolbar is on it,
+// the contrast slider narrowed; on a narrower frame the overflow button opens the rest.
+TEST_F(ControlsTest, EveryToolbarControlIsReachableOnANarrowFrame)
+{
+    Open(WriteSingle(testsupport::ScratchDir()));
+    frame->resize(1024, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    child->resize(1024 / 2, 600);
+    settle();
+    const QWidget* sliderPlace = toolbar->m_wndSlider->parentWidget();
+    for (QAction* a : toolbar->actions())
+        if (!a->isSeparator())
+            EXPECT_TRUE(toolbar->widgetForAction(a)->isVisible()) << a->data().toInt();
+    EXPECT_GE(sliderPlace->width(), CSlideToolBar::kSliderMinWidth);
+    EXPECT_LE(sliderPlace->width(), CSlideToolBar::kSliderWidth);
+
+    child->resize(240, 600);
+    settle();
+    auto* overflow = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(nullptr, overflow);
+    ASSERT_TRUE(overflow->isVisible());
+    EXPECT_FALSE(toolbar->m_wndSlider->isVisible());
+    overflow->click();  // the toolbar grows over the view, animated
+    EXPECT_TRUE(QTest::qWaitFor([this] { return toolbar->m_wndSlider->isVisible(); }, 3000));
+    EXPECT_TRUE(toolbar->widgetForAction(toolbar->GetAction(ID_CHANGE_CHANNEL))->isVisible());
 }
 
 TEST_F(ControlsTest, ToolButtonsFollowTheViewsToolAndTheHyperbolaMode)

@@ -260,6 +260,32 @@ TEST_F(MarkerListTest, ClicksMakeTheLastSelectedRowCurrent)
     EXPECT_TRUE(list->HasContextMenu());
 }
 
+// Dragging over the rows, from a row or from below the last one, selects no range.
+TEST_F(MarkerListTest, DraggingOverTheRowsSelectsNoRange)
+{
+    frame->ShowMarkerBar(true);
+    QWidget* viewport = list->viewport();
+    const auto rowPoint = [this](int row) { return list->visualRect(list->model()->index(row, 2)).center(); };
+    const auto drag = [viewport](QPoint from, QPoint to, Qt::KeyboardModifiers modifiers) {
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, from);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + (to - from) * step / 4;
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, modifiers);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, to);
+    };
+    drag(rowPoint(0), rowPoint(2), Qt::NoModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
+    EXPECT_EQ(doc->m_nCurMarker, 0);
+    drag(rowPoint(2) + QPoint(0, 3 * list->rowHeight(2)), rowPoint(1), Qt::NoModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
+    // Ctrl still adds single rows; the drag adds nothing more.
+    ClickRow(0);
+    drag(rowPoint(2), rowPoint(1), Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+}
+
 TEST_F(MarkerListTest, EditingSeveralMarkersShowsTheNewCommentInEveryRow)
 {
     ClickRow(0);
@@ -339,9 +365,13 @@ TEST_F(MarkerListTest, ViewMarkerListTogglesTheBarAndItsStateIsKept)
     EXPECT_EQ(rect[2], r.left() + r.width());
     EXPECT_EQ(rect[3], r.top() + r.height());
 
+    // It comes up once that frame does, so that it is not left behind it.
     CMainFrame next(settings);
     ASSERT_TRUE(next.LoadFrame());
-    EXPECT_FALSE(next.GetMarkerBar()->isHidden());
+    EXPECT_TRUE(next.IsMarkerBarShown());
+    next.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next.GetMarkerBar()->isVisible());
     EXPECT_TRUE(next.GetAction(ID_VIEW_MARKER_LIST)->isChecked());
     platform::Settings().WriteInt(AppSettings::kMarkVis, 0);
 }

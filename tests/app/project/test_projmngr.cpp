@@ -221,6 +221,40 @@ protected:
     std::string dir;
 };
 
+// The dialog starts on the filter of its default extension: both kinds while the data width
+// is detected from the files (a folder of 16-bit profiles does not look empty), a fixed
+// width's own kind otherwise, whatever width the last project had.
+TEST_F(ProjMngrTest, AddStartsOnTheFilterOfTheDataWidth)
+{
+    struct Case {
+        int profSize;
+        int data32;
+        const char* extension;
+        const char* firstFilter;
+    };
+    const Case cases[] = {
+        {0, 1, "rd7", "Kavrel (*.rd3 *.rd7)"},
+        {0, 0, "rd3", "Kavrel (*.rd3 *.rd7)"},
+        {1, 1, "rd3", "Kavrel (*.rd3)"},
+        {1, 0, "rd3", "Kavrel (*.rd3)"},
+        {2, 1, "rd7", "Kavrel (*.rd7)"},
+        {2, 0, "rd7", "Kavrel (*.rd7)"},
+    };
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_btnAddBaseline->click();
+    for (const Case& c : cases) {
+        settings.m_nProfSize = c.profSize;
+        settings.m_bData32 = c.data32;
+        requests.clear();
+        AddProfiles({});
+        ASSERT_EQ(1u, requests.size());
+        const platform::FileDialogRequest& request = requests[0];
+        EXPECT_EQ(c.extension, request.defaultExtension) << c.profSize << c.data32;
+        EXPECT_EQ(c.firstFilter, platform::NameFilterOfExtension(request.filter, request.defaultExtension).toStdString())
+            << c.profSize << c.data32;
+    }
+}
+
 TEST_F(ProjMngrTest, NewBaselineProjectFromOutsideFilesKeepsTheDraggedOrderOnDisk)
 {
     for (const char* name : {"A", "B", "C"})
@@ -241,7 +275,8 @@ TEST_F(ProjMngrTest, NewBaselineProjectFromOutsideFilesKeepsTheDraggedOrderOnDis
     AddProfiles({src + "/C.rd3", src + "/A.rd3", src + "/B.rd3"});
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ("rd7", requests[0].defaultExtension);
-    EXPECT_EQ("Kavrel (*.rd3)|*.rd3|Kavrel (*.rd7)|*.rd7|All files (*.*)|*.*||", requests[0].filter);
+    EXPECT_EQ("Kavrel (*.rd3;*.rd7)|*.rd3;*.rd7|Kavrel (*.rd3)|*.rd3|Kavrel (*.rd7)|*.rd7|All files (*.*)|*.*||",
+              requests[0].filter);
     EXPECT_EQ(platform::OFN_ALLOWMULTISELECT | platform::OFN_FILEMUSTEXIST, requests[0].flags);
     EXPECT_EQ(folder + "/", requests[0].initialFolder);
     EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), Rows(m.m_listProfiles));

@@ -45,8 +45,8 @@ const std::string kProduct = GetProductName();
 
 using appfixtures::WriteProject;
 
-// The menu as the user reads it: "&New\tCtrl+N", "-" for a separator; hidden entries
-// are left out.
+// The menu as the user reads it: "&New\tCtrl+N", "-" for a separator, a submenu as its
+// title with its entries in brackets; hidden entries are left out.
 std::vector<std::string> Entries(const QMenu* menu)
 {
     std::vector<std::string> entries;
@@ -60,6 +60,12 @@ std::vector<std::string> Entries(const QMenu* menu)
         std::string text = action->text().toStdString();
         if (!action->shortcut().isEmpty())
             text += "\t" + action->shortcut().toString(QKeySequence::PortableText).toStdString();
+        if (action->menu()) {
+            std::string sub;
+            for (const std::string& entry : Entries(action->menu()))
+                sub += (sub.empty() ? "" : ", ") + entry;
+            text += " [" + sub + "]";
+        }
         entries.push_back(text);
     }
     return entries;
@@ -139,13 +145,13 @@ TEST_F(MainFrameTest, AProjectBringsMenu129AndClosingItBrings128Back)
     EXPECT_TRUE(frame->IsDocumentMenuShown());
 
     // The texts of the switches follow their update handlers; the window list follows the
-    // Window menu's commands.
+    // Window menu's commands. The exports are a submenu of File.
     const QAction* filters = frame->GetAction(ID_TOGGLE_FILTERS);
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"&File",
          {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...", "&Add Project...", "-",
-          "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}},
-        {"&Export", {"DXF", "ASCII", "Trackfold"}},
+          "&Export [DXF, ASCII, Trackfold]", "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-",
+          "Recent File", "-", "E&xit"}},
         {"&View", {"&Toolbar", "&Status Bar", "&Marker list", "-", "Site Map\tCtrl+M", "Project Manager"}},
         {"&Profile", {"Edit &Filter List", filters->text().toStdString(), "&Migration",
                       frame->GetAction(ID_SURFACE_MARKERS)->text().toStdString()}},

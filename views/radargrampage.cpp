@@ -107,13 +107,23 @@ void RadargramPage::Draw(QPainter& painter, const RadargramPageState& state, con
     if (l.HasData() && state.settings) {
         const std::int64_t first = static_cast<std::int64_t>(std::max(info.m_nCurPage, 1) - 1) * l.tracesPerPage;
         DrawStrips(painter, state, l, first);
-        DrawAxes(painter, state, l, first);
-        DrawMarkers(painter, state, l, first);
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        // The separators cross the whole page but for the axis titles; the labels keep
+        // clear of them.
+        std::vector<int> separators;
+        m_axis.m_keepClear.clear();
         for (int k = 1; k < n; ++k) {
-            const int y = ClampToInt(std::trunc(l.stripHeight * k * l.scaleY + l.image.top()));
-            painter.drawLine(0, y, l.page.width(), y);
+            separators.push_back(ClampToInt(std::trunc(l.stripHeight * k * l.scaleY + l.image.top())));
+            m_axis.m_keepClear.emplace_back(0, separators.back(), l.page.width(), 1);
         }
+        m_axis.m_rcRoom = l.page;
+        const std::vector<QRect> axisBoxes =
+            DrawAxes(painter, state, l, first) ? m_axis.DrawnBoxes() : std::vector<QRect>();
+        DrawMarkers(painter, state, l, first);
+        DrawNames(painter, state, l);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        const int gap = ClampToInt(std::trunc(3.0 * l.sizeScale));
+        for (const int y : separators)
+            RadargramRenderer::DrawSeparator(painter, y, 0, l.page.width(), axisBoxes, gap);
     }
     DrawHeader(painter, state, info);
     painter.restore();
@@ -144,14 +154,14 @@ void RadargramPage::DrawStrips(QPainter& painter, const RadargramPageState& stat
     painter.drawImage(l.image, image);
 }
 
-void RadargramPage::DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& l, std::int64_t first)
+bool RadargramPage::DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& l, std::int64_t first)
 {
     const KRadarProfile* last = nullptr;
     for (const TraceWindowRow& row : state.rows)
         if (row.profile)
             last = row.profile;
     if (!last)
-        return;
+        return false;
     const AppSettings& settings = *state.settings;
     const AxisUnits units = RadargramRenderer::AxisUnitsOf(last->m_header, settings);
     // The axes lie on the strips' own rectangle, so that ticks and zero level fall on
@@ -168,13 +178,13 @@ void RadargramPage::DrawAxes(QPainter& painter, const RadargramPageState& state,
     m_axis.m_dScale = l.sizeScale;
     RadargramRenderer::SetAxisTitles(m_axis, units.distance, settings);
     m_axis.Draw(painter, 15, true);
+    return true;
 }
 
 void RadargramPage::DrawMarkers(QPainter& painter, const RadargramPageState& state, const Layout& l,
                                 std::int64_t first)
 {
     const double s = l.sizeScale;
-    const QFont nameFont = RadargramRenderer::TextFont(ClampToInt(std::trunc(12.0 * s)), true);
     // The strips in trace and strip-row units, to find the markers as the screen does.
     DataViewTransform v;
     v.marginX = 0;
@@ -187,7 +197,6 @@ void RadargramPage::DrawMarkers(QPainter& painter, const RadargramPageState& sta
     const int h = v.StripHeight();
     const QRect& a = l.image;
     const QRect& f = l.frame;
-    const int nameHeight = QFontMetrics(nameFont).height();
     for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
         const TraceWindowRow& row = state.rows[static_cast<std::size_t>(i)];
         if (!row.profile)
@@ -208,9 +217,30 @@ void RadargramPage::DrawMarkers(QPainter& painter, const RadargramPageState& sta
                                                ClampToInt(std::trunc((l.stripHeight - dv + 15.0) * l.scaleY)), s, 50,
                                                50);
         }
-        const int nameX = ClampToInt(std::trunc(50.0 * s + f.left() + f.width() + nameHeight));
+    }
+}
+
+void RadargramPage::DrawNames(QPainter& painter, const RadargramPageState& state, const Layout& l)
+{
+    const double s = l.sizeScale;
+    const QFont nameFont = RadargramRenderer::TextFont(ClampToInt(std::trunc(12.0 * s)), true);
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const QRect& a = l.image;
+    const QRect& f = l.frame;
+    // The glyphs stand left of x: 50 screen pixels right of the frame, or further out
+    // where the axis labels need the room.
+    const int beside = a.left() + a.width() + m_axis.RightRoom(15) + RadargramRenderer::kNameGap;
+    const int nameX = std::max(ClampToInt(std::trunc(50.0 * s + f.left() + f.width())), beside) + nameHeight;
+    if (nameX > l.page.width())
+        return;
+    for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
+        const TraceWindowRow& row = state.rows[static_cast<std::size_t>(i)];
+        if (!row.profile)
+            continue;
         const int nameY = ClampToInt(std::trunc(20.0 * s + f.top() + i * (f.height() / l.rows)));
-        RadargramRenderer::DrawProfileName(painter, nameFont, nameX, nameY, *row.profile);
+        // Down to the strip's end, short of the separator below it.
+        const int bottom = ClampToInt(std::trunc(l.stripHeight * (i + 1) * l.scaleY + a.top() - 3.0 * s));
+        RadargramRenderer::DrawProfileName(painter, nameFont, nameX, nameY, *row.profile, bottom - nameY);
     }
 }
 

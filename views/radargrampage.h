@@ -62,9 +62,12 @@ public:
 
 private:
     void DrawStrips(QPainter& painter, const RadargramPageState& state, const Layout& layout, std::int64_t first);
-    void DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& layout, std::int64_t first);
+    // False (nothing drawn) without a displayed profile.
+    bool DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& layout, std::int64_t first);
     static void DrawMarkers(QPainter& painter, const RadargramPageState& state, const Layout& layout,
                             std::int64_t first);
+    // Each row's profile name beside its strip, right of the axis labels.
+    void DrawNames(QPainter& painter, const RadargramPageState& state, const Layout& layout);
     static void DrawHeader(QPainter& painter, const RadargramPageState& state, const platform::PrintInfo& info);
 
     RadargramRenderer m_renderer;  // the screen's pixel loop and colour table

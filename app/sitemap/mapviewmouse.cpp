@@ -337,8 +337,9 @@ QString CMapView::OnUpdatePositionPane() const
         const AppSettings& settings = doc.GetSettings();
         if (!IsGps()) {
             const std::string unit = settings.GetUnitName();
-            return QString::fromStdString(platform::Format("x = %4.1f %s : y = %4.1f %s", settings.ToDisplayUnits(p.x),
-                                                           unit.c_str(), settings.ToDisplayUnits(p.y), unit.c_str()));
+            return QString::fromStdString(platform::Format(
+                "x = %4.1f %s : y = %4.1f %s", platform::WithoutNegativeZero(settings.ToDisplayUnits(p.x), 1),
+                unit.c_str(), platform::WithoutNegativeZero(settings.ToDisplayUnits(p.y), 1), unit.c_str()));
         }
         if (m_bUtmMode) {
             double northing = p.y / GPS_POSITION_SCALE;

@@ -519,7 +519,8 @@ TEST(QuarvisProject, ProfilesThatCannotBeLoadedAreReported)
         {"gps header missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nGPSNOHEADER\r\n",
          {"Cannot read header file:\n" + d + "GPSNOHEADER.rad"},
          {0}},
-        // A missing data file used to count as added, and the profile vanished on save.
+        // A missing data file is not added: counted as added, the profile would vanish on
+        // save.
         {"gps data missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nNODATA\r\n",
          {"Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + d + "NODATA.rd7\n" + d +
           "NODATA.rd3"},

@@ -7,6 +7,7 @@
 
 #include "platform/core/printinfo.h"
 
+#include "layoutchecks.h"
 #include "mapfixtures.h"
 #include "testsupport.h"
 
@@ -148,6 +149,23 @@ TEST_F(MapRendererTest, ScalesFrameTheMapWithTitlesAndMultiplier)
     EXPECT_EQ(Render().pixelColor(45, 200), kWhite);
 }
 
+// The map's world origin has no time zero to mark: where it falls between the ends of
+// the vertical scale (a new project near 0, 0), the frame stays free of red marks.
+TEST_F(MapRendererTest, ScalesCarryNoZeroMarkAtTheWorldOrigin)
+{
+    state.showScales = true;
+    CScaleAxis axis;
+    const QImage image = renderer.Render(state, axis);
+    ASSERT_LT(axis.m_rcWorld.top, 0);
+    ASSERT_GT(axis.m_rcWorld.bottom, 0);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((x < 50 || x >= 350 || y < 50 || y >= 350) && image.pixelColor(x, y) == kRed)
+                ++red;
+    EXPECT_EQ(red, 0);
+}
+
 TEST_F(MapRendererTest, PaperShowsVisibleMarkersWithTheirShapesAndNoSections)
 {
     KMapTransform transform = MapRenderer::ScreenTransform(state);
@@ -282,6 +300,65 @@ struct GpsMap {
         state.profileOffsets = &offsets;
     }
 };
+
+// A GPS survey near 47 N, a thousandth of a degree across: labels of degrees, minutes
+// and tenths of seconds, as wide as the grid's spacing. In a small and a large window
+// and on paper, no label, turned or upright, touches another or a title, none runs under
+// the scroll bars or off the page, and each side keeps labels.
+TEST(MapRendererGps, LabelsStayApartInTheCornersAndOffTheScrollBars)
+{
+    GpsMap map;
+    using mapfixtures::Fix;
+    map.project.m_sets.clear();
+    mapfixtures::AddSet(map.project, map.settings,
+                        mapfixtures::Profiles(mapfixtures::Gps(
+                            map.settings, {Fix(1, 47.3692, 8.5395), Fix(41, 47.3708, 8.5478)}, 41, {{21, 1}})));
+    map.background.m_bounds = LatLngRect(47.3712, 8.5390, 47.3688, 8.5483);
+    MapState& state = map.state;
+    state.showScales = true;
+    // Labels on all four sides: left, right, top, bottom.
+    auto expectEverySide = [](const CScaleAxis& axis, const std::vector<QRect>& boxes) {
+        const AxisRect& a = axis.m_rcAxis;
+        int sides[4] = {};
+        for (const QRect& b : boxes) {
+            sides[0] += b.right() < a.left;
+            sides[1] += b.left() > a.right;
+            sides[2] += b.bottom() < a.top;
+            sides[3] += b.top() > a.bottom;
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_GE(sides[k], 2) << "side " << k;
+    };
+    for (const QSize client : {QSize(420, 560), QSize(700, 800)}) {
+        SCOPED_TRACE(std::to_string(client.width()) + " x " + std::to_string(client.height()));
+        state.client = client;
+        MapRenderer renderer;
+        CScaleAxis axis;
+        renderer.Render(state, axis);
+        ASSERT_EQ(axis.m_nMode, 1);
+        // Labels in a row keep about a blank's width between them.
+        layoutchecks::ExpectApart(axis.DrawnBoxes(), QRect(0, 0, client.width() - 16, client.height() - 16), 4);
+        expectEverySide(axis, axis.DrawnBoxes());
+    }
+    state.client = QSize(700, 800);
+    MapRenderer renderer;
+    CScaleAxis axis;
+    const QImage page = DrawPage(renderer, state, axis);
+    layoutchecks::ExpectApart(axis.DrawnBoxes(), page.rect(), 5 * static_cast<int>(axis.m_dScale));
+    expectEverySide(axis, axis.DrawnBoxes());
+    // "Latitude" stands clear of the labels beside it, which read along the same line: a
+    // gap of a blank's width (5 screen pixels) at least.
+    // The title is the leftmost of what stands left of the map.
+    const int q = static_cast<int>(axis.m_dScale);
+    QRect title;
+    for (const QRect& b : axis.DrawnBoxes())
+        if (b.right() < axis.m_rcAxis.left && (title.isNull() || b.left() < title.left()))
+            title = b;
+    ASSERT_FALSE(title.isNull());
+    for (const QRect& b : axis.DrawnBoxes())
+        if (b.right() < axis.m_rcAxis.left && b != title)
+            EXPECT_GE(b.left() - title.right(), 5 * q) << "the title touches a label";
+}
 
 TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
 {

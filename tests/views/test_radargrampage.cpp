@@ -3,6 +3,7 @@
 
 #include "views/radargrampage.h"
 
+#include "layoutchecks.h"
 #include "radargramfixtures.h"
 
 #include <QImage>
@@ -305,6 +306,37 @@ TEST_P(RadargramPageTest, SeparatorsAndHeaderWithoutTheScreensOverlays)
         for (int x = 0; x < info.m_rectDraw.width() && !header; ++x)
             header = paper.pixelColor(x, y) != QColor(255, 255, 255);
     EXPECT_TRUE(header);
+}
+
+// Two strips: the separator runs at the height of the vertical title and is broken
+// around it; the labels keep clear of it and of one another, all on the page.
+TEST_P(RadargramPageTest, SeparatorsPassTheTitleAndLabelsStayClear)
+{
+    page.rows.pop_back();
+    scene.settings.m_nZeroLevel = 10;
+    const RadargramPage::Layout l = RadargramPage::ComputeLayout(info, kHeight, 2);
+    const QImage paper = DrawPage(1);
+    const std::vector<QRect> boxes = printer.Axis().DrawnBoxes();
+    layoutchecks::ExpectApart(boxes, paper.rect());
+    const int y = l.image.top() + kHeight;  // the separator between the two strips
+    QRect title;
+    for (const QRect& b : boxes)
+        if (title.isNull() || b.left() < title.left())
+            title = b;
+    ASSERT_LE(title.top(), y);
+    ASSERT_GE(title.bottom(), y);
+    for (const QRect& b : boxes)
+        if (b != title)
+            EXPECT_FALSE(b.top() <= y && b.bottom() >= y) << "a label on the separator at " << b.x() << "," << b.y();
+    const int gap = static_cast<int>(3 * info.SizeScale());
+    int dotted = 0;
+    for (int x = 0; x < title.left() - gap; ++x)
+        dotted += paper.pixelColor(x, y) == QColor(0, 0, 0);
+    EXPECT_GT(dotted, 5) << "no separator left of the title";
+    for (int x = title.left() - gap + 1; x < title.left() - 1; ++x)
+        EXPECT_EQ(paper.pixelColor(x, y), QColor(255, 255, 255)) << "the separator runs into the title at " << x;
+    for (int x = title.right() + 2; x < title.right() + gap; ++x)
+        EXPECT_EQ(paper.pixelColor(x, y), QColor(255, 255, 255)) << "the separator runs out of the title at " << x;
 }
 
 TEST_P(RadargramPageTest, APageWithoutDataAreaCarriesItsHeaderOnly)

@@ -334,6 +334,7 @@ TEST(ScaleAxis, FixedMarginsTurnLabelsTooWideToStandUpright)
     CScaleAxis a;
     // Zero 20 pixels above the bottom: a red zero mark where the left labels stand.
     a.SetParams({left, 50, width - left, 250}, {0, -20, 200, 180}, 1.0, 0.6, 0, 1, 0, 5, 0);
+    a.m_bZeroMarks = 1;
     a.SetTitle(false, "Y Distance [m]");
     ASSERT_TRUE(a.ComputeLayout());
     ASSERT_NE(std::find(a.m_labelsY.begin(), a.m_labelsY.end(), "100"), a.m_labelsY.end());
@@ -426,10 +427,14 @@ TEST(ScaleAxis, DrawsFrameTicksLabelsAndTitles)
     EXPECT_FALSE(AnyDark(leftOnly, 92, 216, 108, 232));
 }
 
+// Zero marks belong to an owner with a time zero (the data view); others, such as the
+// site map, whose world origin may fall anywhere on its scales, draw none.
 TEST(ScaleAxis, ZeroMarksOnScreenOnlyAndGrid)
 {
     CScaleAxis a;
     a.SetParams({100, 100, 300, 200}, {0, 0, 200, 100}, 0.05, 0.05, 20, 1, 1, 5, 0);
+    EXPECT_NE(Render(a, 15, false, false).pixel(68, 120), qRgb(255, 0, 0)) << "no zero to mark";
+    a.m_bZeroMarks = 1;
     const QImage screen = Render(a, 15, false, false);
     EXPECT_EQ(screen.pixel(68, 120), qRgb(255, 0, 0));
     EXPECT_EQ(screen.pixel(337, 120), qRgb(255, 0, 0));

@@ -52,7 +52,8 @@ protected:
     }
 
     // Baseline (0,0)-(10,0); line A crosses at 2, line B at 6, both forward from the
-    // baseline (the angle's sine and cosine carry the small error of the historical pi).
+    // baseline (the angle's sine and cosine carry the small error of the six-decimal pi
+    // that baseline positions use).
     // A: markers of types 4 and 1; B: one of type 4 and one of type 0.
     void OpenBaselineProject()
     {

@@ -152,7 +152,7 @@ TEST_F(MapViewTest, ExtentAndDefaultZoomOfBaselineProjects)
         int orientation;
         CMapView::Extent extent;
     } cases[] = {
-        // Base line x 0..10, traces y 0..1 (just below 1 with the historical pi),
+        // Base line x 0..10, traces y 0..1 (just below 1 with the six-decimal pi),
         // truncated and grown by 2 units.
         {"baseline", false, 1, {-2, -2, 12, 2}},
         // Left-handed: world y runs to the right.

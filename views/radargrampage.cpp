@@ -30,7 +30,8 @@ int SamplesOf(const TraceWindowRow& row)
     return row.profile ? std::max(row.profile->m_header.m_samples, 0) : 0;
 }
 
-// Reads `count` display traces of a row and colours its strip from them.
+// Colours a row's strip from `count` display traces read for the page alone: for a
+// page whose traces no trace window can hold.
 template <typename Sample>
 void FillRow(RadargramRenderer& renderer, QImage& image, const TraceWindowRow& row, std::int64_t first, int count,
              const RadargramPageState& state, const StripGeometry& geometry)
@@ -140,18 +141,64 @@ void RadargramPage::DrawStrips(QPainter& painter, const RadargramPageState& stat
     // The last four rows of every strip stay white, as a gap between the strips.
     const int filled = std::max(0, static_cast<int>(std::ceil(l.stripHeight - 4.0)));
     const bool data32 = state.settings->m_bData32 != 0;
+    const bool windowed = LoadWindowFor(state, first, c);
     for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
+        const TraceWindowRow& row = state.rows[static_cast<std::size_t>(i)];
         StripGeometry geometry;
         geometry.top = static_cast<int>(std::trunc(l.stripHeight * i));
         geometry.x1 = c;
         geometry.y1 = filled;
         geometry.firstSample = state.firstSample;
-        if (data32)
-            FillRow<int>(m_renderer, image, state.rows[static_cast<std::size_t>(i)], first, c, state, geometry);
+        const int samples = SamplesOf(row);
+        StripSource source;
+        source.samplesPerTrace = samples;
+        if (windowed && samples > 0) {
+            const std::size_t block = m_windows.BlockOffset(i);
+            const int from = static_cast<int>(first);
+            if (data32)
+                source.samples32 = m_windows.GetTraces32(block, from, c, samples);
+            else
+                source.samples16 = m_windows.GetTraces16(block, from, c, samples);
+        }
+        if (source.samples16 || source.samples32 || samples == 0)
+            m_renderer.FillStrip(image, geometry, source, state.settings->m_palette);
+        else if (data32)
+            FillRow<int>(m_renderer, image, row, first, c, state, geometry);
         else
-            FillRow<short>(m_renderer, image, state.rows[static_cast<std::size_t>(i)], first, c, state, geometry);
+            FillRow<short>(m_renderer, image, row, first, c, state, geometry);
     }
     painter.drawImage(l.image, image);
+}
+
+bool RadargramPage::LoadWindowFor(const RadargramPageState& state, std::int64_t first, int count)
+{
+    const int traces =
+        TraceWindowCache::TracesFor(count, std::max<int>(state.windowTraces, TraceWindowCache::kWindowTraces));
+    if (count < 1 || traces > TraceWindowCache::kMaxWindowTraces)
+        return false;
+    const std::int64_t start = TraceWindowCache::StartFor(first, count, traces);
+    // Pages so far out lie wholly outside every profile, which no window reaches.
+    if (start < std::numeric_limits<int>::min() || first + count > std::numeric_limits<int>::max())
+        return false;
+    WindowKey key{state.rows, state.settings, state.settings->m_bData32 != 0, state.filtersEnabled,
+                  state.migration, traces, start};
+    if (m_bWindowLoaded && key == m_windowKey)
+        return true;
+    m_windows.SetRows(state.rows);
+    m_windows.SetOptions(state.settings, key.data32, key.filters, key.migration);
+    m_windows.SetWindowTraces(traces);
+    m_windows.m_nWindowStart = static_cast<int>(start);
+    m_windows.LoadTraceWindow();
+    m_windowKey = std::move(key);
+    m_bWindowLoaded = m_windows.m_nWindowSize > 0;
+    return m_bWindowLoaded;
+}
+
+void RadargramPage::ReleaseWindow()
+{
+    m_windows = TraceWindowCache();
+    m_windowKey = WindowKey();
+    m_bWindowLoaded = false;
 }
 
 bool RadargramPage::DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& l, std::int64_t first)

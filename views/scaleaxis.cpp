@@ -150,6 +150,8 @@ bool CScaleAxis::Clear()
     m_ticksY.clear();
     m_labelsX.clear();
     m_labelsY.clear();
+    m_labelsXTop.clear();
+    m_labelsYRight.clear();
     return false;
 }
 
@@ -305,51 +307,91 @@ bool CScaleAxis::ComputeGridLabels()
     Clear();
     if (!ParamsUsable() || !m_bounds.IsValid())
         return false;
-    const double pixW = static_cast<double>(m_rcAxis.Width()) / 5.0;
-    const double pixH = static_cast<double>(m_rcAxis.Height()) / 5.0;
-    const double degW = (m_bounds.lng2 - m_bounds.lng1) / 5.0;
-    const double degH = (m_bounds.lat1 - m_bounds.lat2) / 5.0;
-    const double step = std::max(degW, degH);
-    const double pix = degW >= degH ? pixW : pixH;
-    if (!(step > 0) || !(pix >= 1))
+    const double north = m_bounds.lat1;
+    const double west = m_bounds.lng1;
+    const double south = m_bounds.lat2;
+    const double east = m_bounds.lng2;
+    const double spanLng = east - west;
+    const double spanLat = north - south;
+    if (!(spanLng > 0) || !(spanLat > 0))
+        return false;
+    // One degree step for both axes, but each axis with its own pixels per degree, as
+    // the map spreads the bounds over the area: away from the equator a degree of
+    // longitude covers fewer pixels than one of latitude.
+    const double step = std::max(spanLng, spanLat) / 5.0;
+    const double pixX = step * static_cast<double>(m_rcAxis.Width()) / spanLng;
+    const double pixY = step * static_cast<double>(m_rcAxis.Height()) / spanLat;
+    if (!(pixX >= 1) || !(pixY >= 1))
         return false;
 
     const float sec = static_cast<float>((step - std::trunc(step)) * 3600.0);
     const char* secFormat = SecondsFormat(sec);
 
+    // Each line where the map draws its latitude or longitude.
+    std::vector<double> lats;
+    std::vector<double> lngs;
     long long i = 0;
-    for (double y = m_rcAxis.bottom; y > m_rcAxis.top; ++i, y = m_rcAxis.bottom - i * pix) {
-        const double lat = m_bounds.lat2 + i * step;
-        if (i == 0)
-            m_dGridLat1 = lat;
-        m_dGridLat2 = lat;
+    for (double y = m_rcAxis.bottom; y > m_rcAxis.top; ++i, y = m_rcAxis.bottom - static_cast<double>(i) * pixY) {
+        const double lat = south + static_cast<double>(i) * step;
+        lats.push_back(lat);
         m_ticksY.push_back(static_cast<int>(y));
         m_labelsY.push_back(FormatDegrees(lat, secFormat));
     }
     i = 0;
-    for (double x = m_rcAxis.left; x < m_rcAxis.right; ++i, x = m_rcAxis.left + i * pix) {
-        const double lon = m_bounds.lng1 + i * step;
-        if (i == 0)
-            m_dGridLon1 = lon;
-        m_dGridLon2 = lon;
+    for (double x = m_rcAxis.left; x < m_rcAxis.right; ++i, x = m_rcAxis.left + static_cast<double>(i) * pixX) {
+        const double lng = west + static_cast<double>(i) * step;
+        lngs.push_back(lng);
         m_ticksX.push_back(static_cast<int>(x));
-        m_labelsX.push_back(FormatDegrees(lon, secFormat));
+        m_labelsX.push_back(FormatDegrees(lng, secFormat));
     }
+    m_dGridLat1 = lats.front();
+    m_dGridLat2 = lats.back();
+    m_dGridLon1 = lngs.front();
+    m_dGridLon2 = lngs.back();
 
     if (m_nMode == 2) {
-        ConvertLatLongToUtm(m_dGridLat1, m_dGridLon1);
-        const std::string zone = ConvertLatLongToUtm(m_dGridLat2, m_dGridLon2);
+        double n2 = m_dGridLat2, e2 = m_dGridLon2;
+        const std::string zone = ConvertLatLongToUtm(n2, e2);
         m_strTitleX = "UTM Zone: " + zone + "   Easting";
         m_strTitleY = "Northing";
-        auto relabel = [](std::vector<std::string>& labels, double first, double last) {
-            const std::size_t n = labels.size();
-            const float stepF = n > 1 ? static_cast<float>((last - first) / static_cast<double>(n - 1)) : 0.0f;
-            const char* format = UtmFormat(stepF);
-            for (std::size_t k = 0; k < n; ++k)
-                labels[k] = FormatValue(format, first + static_cast<double>(k) * stepF);
+        // A label names the place where it stands: the northing of a latitude line
+        // changes along it (grid north is not true north) and the easting of a
+        // longitude line from south to north, so the left labels give the northings
+        // at the west edge, the right ones at the east edge, the bottom labels the
+        // eastings at the south edge and the top ones at the north edge.
+        auto utm = [](double lat, double lng, bool northing) {
+            ConvertLatLongToUtm(lat, lng);
+            return northing ? lat : lng;
         };
-        relabel(m_labelsY, m_dGridLat1, m_dGridLat2);
-        relabel(m_labelsX, m_dGridLon1, m_dGridLon2);
+        std::vector<double> left, right, bottom, top;
+        for (const double lat : lats) {
+            left.push_back(utm(lat, west, true));
+            right.push_back(utm(lat, east, true));
+        }
+        for (const double lng : lngs) {
+            bottom.push_back(utm(south, lng, false));
+            top.push_back(utm(north, lng, false));
+        }
+        m_dGridLat1 = left.front();
+        m_dGridLat2 = left.back();
+        m_dGridLon1 = bottom.front();
+        m_dGridLon2 = bottom.back();
+        auto relabel = [](std::vector<std::string>& labels, const std::vector<double>& values, const char* format) {
+            labels.clear();
+            for (const double v : values)
+                labels.push_back(FormatValue(format, v));
+        };
+        auto formatOf = [](const std::vector<double>& values) {
+            const std::size_t n = values.size();
+            return UtmFormat(n > 1 ? static_cast<float>((values.back() - values.front()) / static_cast<double>(n - 1))
+                                   : 0.0f);
+        };
+        const char* formatY = formatOf(left);
+        const char* formatX = formatOf(bottom);
+        relabel(m_labelsY, left, formatY);
+        relabel(m_labelsYRight, right, formatY);
+        relabel(m_labelsX, bottom, formatX);
+        relabel(m_labelsXTop, top, formatX);
     }
     return true;
 }
@@ -368,7 +410,8 @@ std::vector<CScaleAxis::StripTick> CScaleAxis::StripTicks() const
                 continue;
             if (y < m_rcAxis.top + u * r || y > m_rcAxis.top + (u + 1) * r)
                 continue;
-            out.push_back({static_cast<int>(y), m_labelsY[i]});
+            const std::string& right = i < m_labelsYRight.size() ? m_labelsYRight[i] : m_labelsY[i];
+            out.push_back({static_cast<int>(y), m_labelsY[i], right});
         }
     }
     return out;
@@ -513,7 +556,8 @@ std::vector<CScaleAxis::Item> CScaleAxis::LayOutItems(int sides, bool printing, 
             if (sides & 1)
                 addText(Item::kLabel, 1, true, true, static_cast<int>(f.left - 30 * s), t.y, Align::Center, t.label);
             if (sides & 2)
-                addText(Item::kLabel, 2, true, true, static_cast<int>(f.right + 12 * s), t.y, Align::Center, t.label);
+                addText(Item::kLabel, 2, true, true, static_cast<int>(f.right + 12 * s), t.y, Align::Center,
+                        t.labelRight);
         } else {
             if (sides & 1)
                 addText(Item::kLabel, 1, false, false, static_cast<int>(f.left - 10 * s), t.y - 5, Align::Right,
@@ -522,7 +566,7 @@ std::vector<CScaleAxis::Item> CScaleAxis::LayOutItems(int sides, bool printing, 
             // that start at the ticks go without them.
             if (sides & 2)
                 addText(Item::kLabel, 2, false, false, static_cast<int>(f.right + 10 * s), t.y - 5, Align::Left,
-                        std::string(platform::TrimBlanks(t.label)));
+                        std::string(platform::TrimBlanks(t.labelRight)));
         }
     }
     const int cy = QFontMetrics(hFont).height();
@@ -533,7 +577,7 @@ std::vector<CScaleAxis::Item> CScaleAxis::LayOutItems(int sides, bool printing, 
             continue;
         if (sides & 4)
             addText(Item::kLabel, 4, false, false, x + shift, static_cast<int>(f.top - cy - 10 * s), Align::Center,
-                    m_labelsX[i]);
+                    i < m_labelsXTop.size() ? m_labelsXTop[i] : m_labelsX[i]);
         if (sides & 8)
             addText(Item::kLabel, 8, false, false, x + shift, static_cast<int>(f.bottom + 10 * s), Align::Center,
                     m_labelsX[i]);

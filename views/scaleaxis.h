@@ -34,7 +34,8 @@ public:
 
     struct StripTick {
         int y = 0;
-        std::string label;  // empty: unlabelled
+        std::string label;       // empty: unlabelled
+        std::string labelRight;  // the label on the right side
     };
 
     CScaleAxis() = default;
@@ -108,6 +109,10 @@ public:
     std::vector<int> m_ticksX;
     std::vector<std::string> m_labelsY;
     std::vector<std::string> m_labelsX;
+    // UTM grid: the labels of the right and top sides, which name other places than
+    // those of the left and bottom sides; empty in the other modes (both sides alike).
+    std::vector<std::string> m_labelsYRight;
+    std::vector<std::string> m_labelsXTop;
     LatLngRect m_bounds;
 
 private:

@@ -123,6 +123,7 @@ public:
     // and one page of them. The printout reads its own traces; the view stays as it is.
     void OnPreparePrinting(platform::PrintInfo& info) override;
     void OnPrint(QPainter& painter, const platform::PrintInfo& info) override;
+    void OnEndPrinting() override;
     std::string GetPrintTitle() const override;
     std::string GetDefaultPdfPath() const override;
     // What a printout takes from the screen now: rows, data height, first sample.

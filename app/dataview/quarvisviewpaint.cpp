@@ -115,6 +115,7 @@ RadargramPageState CQuarvisView::BuildPageState() const
     page.settings = &doc.GetSettings();
     page.filtersEnabled = m_bFiltersEnabled;
     page.migration = doc.m_bMigration != 0;
+    page.windowTraces = m_windows.WindowTraces();
     page.documentPath = doc.GetPathName();
     const std::vector<RadargramRow> rows = CollectRows();
     std::vector<DataRowExtent> extents;
@@ -147,6 +148,11 @@ void CQuarvisView::OnPreparePrinting(platform::PrintInfo& info)
 void CQuarvisView::OnPrint(QPainter& painter, const platform::PrintInfo& info)
 {
     m_page.Draw(painter, BuildPageState(), info);
+}
+
+void CQuarvisView::OnEndPrinting()
+{
+    m_page.ReleaseWindow();
 }
 
 std::string CQuarvisView::GetPrintTitle() const

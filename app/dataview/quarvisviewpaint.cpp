@@ -173,6 +173,18 @@ void CQuarvisView::paintEvent(QPaintEvent*)
     // The square between the two scroll bars.
     painter.fillRect(width() - kScrollBarSize, height() - kScrollBarSize, kScrollBarSize, kScrollBarSize,
                      palette().window());
+    // A sample file found shortened while its traces were read is told of after the
+    // paint: no box opens in the middle of one.
+    if (!m_bChangeReportQueued && m_pDoc->HasUntoldDataFileChanges()) {
+        m_bChangeReportQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_bChangeReportQueued = false;
+                m_pDoc->ReportChangedDataFiles();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CQuarvisView::resizeEvent(QResizeEvent* event)

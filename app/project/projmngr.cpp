@@ -556,7 +556,8 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                 const std::string source = GetFolderOfPath(header);
                 bool skip = true;
                 for (;;) {
-                    const int result = KRadarProfile::CopyFiles(name, source, folder, skip);
+                    std::string why;
+                    const int result = KRadarProfile::CopyFiles(name, source, folder, skip, nullptr, &why);
                     if (result == 1) {
                         const int overwrite =
                             Box(platform::Format(kProfileExistsQuestion, name.c_str()),
@@ -573,8 +574,10 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                         return false;
                     }
                     if (result == 2) {
-                        if (Box(platform::Format(kProfileCopyFailed, name.c_str()), "Error",
-                                platform::MB_RETRYCANCEL | platform::MB_ICONERROR) == IDRETRY)
+                        // The reason the system gave ("No space left on device") follows.
+                        if (Box(platform::Format(kProfileCopyFailed, name.c_str()) +
+                                    (why.empty() ? std::string() : "\n" + why),
+                                "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) == IDRETRY)
                             continue;
                         matrix.m_nCurChannel = 0;
                         return false;

@@ -41,11 +41,21 @@ std::vector<Sample> MakeBlock(double fullScale)
     return block;
 }
 
+void ChooseBuild()
+{
+    const char* path = std::getenv("QUARVIS_CPU_PATH");
+    if (path && std::strcmp(path, "plain") == 0)
+        SetMigrationBuild(MigrationBuild::Plain);
+    else if (path && std::strcmp(path, "avx2") == 0)
+        SetMigrationBuild(MigrationBuild::Avx2);
+}
+
 // Argument: the depth of one sample in trace intervals, in hundredths.
 template <typename Sample>
 void Migrate(benchmark::State& state, double fullScale,
              void (*migrate)(const KRadarProfile*, const AppSettings&, Sample*, int, int))
 {
+    ChooseBuild();
     AppSettings settings;
     settings.m_dVelocity = 100.0;
     settings.m_nZeroLevel = 20;

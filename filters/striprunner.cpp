@@ -28,6 +28,8 @@ namespace {
 constexpr std::size_t kStripValues = std::size_t{1} << 16;
 // Fewer traces than this make the lanes across traces of the filters run half empty.
 constexpr std::size_t kMinStripTraces = 8;
+// Traces that cheap steps take at a time: the DC filter sums eight traces side by side.
+constexpr std::size_t kGroup = 8;
 
 }  // namespace
 
@@ -106,6 +108,13 @@ void StripRunner::ApplyAlongTraces(const Step& step, const In* src, Out* dst, st
 
 bool StripRunner::ReserveStrip(std::size_t values)
 {
+    if (kGroup * m_n > m_groupSize) {
+        m_groupSize = 0;
+        m_group = AllocateFloats(kGroup * m_n, false);
+        if (!m_group)
+            return false;
+        m_groupSize = kGroup * m_n;
+    }
     if (values <= m_stripSize)
         return true;
     m_stripSize = 0;
@@ -132,6 +141,45 @@ bool StripRunner::ReserveFull(int index)
         return false;
     m_fullSize[index] = values;
     return true;
+}
+
+void StripRunner::ApplyCheap(const Step& step, const float* src, float* dst, std::size_t traces) const
+{
+    switch (step.kind) {
+    case Kind::TimeGain:
+        static_cast<const CTimeGainFilter*>(step.filter)->Scale(src, dst, traces, m_largest[step.stat]);
+        break;
+    case Kind::DelMean:
+        CDelMeanFilter::Subtract(src, dst, m_n, traces, m_means[step.stat].data());
+        break;
+    default: {
+        MeasureInfo part = m_info;
+        part.traces = static_cast<int>(traces);
+        step.filter->Apply(src, dst, &part);
+        break;
+    }
+    }
+}
+
+template <typename Sample, typename Target, typename Done>
+void StripRunner::RunCheapSteps(const std::vector<Step>& steps, std::size_t k, std::size_t r, const Sample* samples,
+                                const float* src, std::size_t count, Target target, Done done)
+{
+    const std::size_t n = m_n;
+    float* const buffer = m_group.get();
+    for (std::size_t t = 0; t < count; t += kGroup) {
+        const std::size_t traces = std::min(kGroup, count - t);
+        const float* from = src ? src + t * n : buffer;
+        if (!src)
+            tracefx::ToFloats(samples + t * n, buffer, traces * n);
+        float* const last = target(t);
+        for (std::size_t i = k; i < r; ++i) {
+            float* const to = i + 1 == r && last ? last : buffer;
+            ApplyCheap(steps[i], from, to, traces);
+            from = to;
+        }
+        done(from, t, traces);
+    }
 }
 
 template <typename Sample>
@@ -165,12 +213,27 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         return true;
     }
 
+    // What the pass gathers from the traces [t0, t1) of its result, and the samples it
+    // writes of them; values holds trace t0 first.
+    const auto gather = [&](const float* values, std::size_t t0, std::size_t t1) {
+        if (out.timeGain)
+            m_largest[out.statIndex] = std::max(m_largest[out.statIndex], out.timeGain->LargestProduct(values, t1 - t0));
+        if (out.mean) {
+            const std::size_t a = std::max(t0, out.statFirst);
+            const std::size_t b = std::min(t1, out.statEnd);
+            if (a < b)
+                CDelMeanFilter::AddTraces(values + (a - t0) * n, n, b - a, out.mean);
+        }
+    };
+
     for (std::size_t s = first; s < end; s += m_stripTraces) {
         const std::size_t e = std::min(end, s + m_stripTraces);
         // The traces the strip's steps need, [lo, hi); each grid step leaves out its
         // halo, except at the ends of the block, where the windows are cut.
         std::size_t lo = s > halo ? s - halo : 0;
         std::size_t hi = std::min(traces, e + halo);
+        // Null while the strip's values are still the block's samples, which cheap steps
+        // that come first convert themselves, a group of traces at a time.
         const float* cur = nullptr;
         std::size_t k0 = 0;
         if (in.buffer >= 0) {
@@ -180,14 +243,55 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
             ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + lo * n, target, hi - lo);
             cur = target;
             k0 = 1;
-        } else {
+        } else if (steps.empty() || !IsCheap(steps.front())) {
             float* target = steps.empty() && store ? store + lo * n : strip[0];
             tracefx::ToFloats(static_cast<const Sample*>(in.samples) + lo * n, target, (hi - lo) * n);
             cur = target;
         }
         const std::size_t kEnd = toSamples ? steps.size() - 1 : steps.size();
-        for (std::size_t k = k0; k < kEnd; ++k) {
+        bool finished = false;  // the strip's result is written and gathered
+        for (std::size_t k = k0; k < kEnd;) {
             const Step& step = steps[k];
+            if (IsCheap(step)) {
+                std::size_t r = k + 1;
+                while (r < kEnd && IsCheap(steps[r]))
+                    ++r;
+                const Sample* samples = cur ? nullptr : static_cast<const Sample*>(in.samples) + lo * n;
+                if (r == steps.size()) {
+                    // The pass ends with them: each group goes to the store, or to the
+                    // samples, and is gathered from while it is in the cache.
+                    RunCheapSteps(
+                        steps, k, r, samples, cur, hi - lo,
+                        [&](std::size_t t) { return store ? store + (lo + t) * n : nullptr; },
+                        [&](const float* values, std::size_t t, std::size_t count) {
+                            const std::size_t t0 = std::max(lo + t, s);
+                            const std::size_t t1 = std::min(lo + t + count, e);
+                            if (t0 >= t1)
+                                return;
+                            const float* part = values + (t0 - lo - t) * n;
+                            gather(part, t0, t1);
+                            if (out.samples)
+                                tracefx::FromFloats(part, static_cast<Sample*>(out.samples) + t0 * n, (t1 - t0) * n);
+                        });
+                    finished = true;
+                } else {
+                    float* next = cur == strip[0] ? strip[1] : strip[0];
+                    RunCheapSteps(
+                        steps, k, r, samples, cur, hi - lo, [&](std::size_t t) { return next + t * n; },
+                        [](const float*, std::size_t, std::size_t) {});
+                    cur = next;
+                }
+                k = r;
+                continue;
+            }
+            if (step.kind == Kind::Grid && k + 1 == steps.size() && out.samples && !store &&
+                typeid(*step.filter) == typeid(CMeanFilter)) {
+                // The average that ends the list stores its traces as samples itself.
+                static_cast<CMeanFilter*>(step.filter)
+                    ->ApplyTraces(cur, lo, static_cast<Sample*>(out.samples) + s * n, &m_info, s, e);
+                finished = true;
+                break;
+            }
             std::size_t nlo = lo;
             std::size_t nhi = hi;
             if (step.kind == Kind::Grid) {
@@ -209,32 +313,22 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
                 else
                     static_cast<CMedianFilter*>(step.filter)->ApplyTraces(cur, lo, next, &m_info, nlo, nhi);
                 break;
-            case Kind::TimeGain:
-                static_cast<CTimeGainFilter*>(step.filter)->Scale(cur, next, count, m_largest[step.stat]);
-                break;
-            case Kind::DelMean:
-                CDelMeanFilter::Subtract(cur, next, n, count, m_means[step.stat].data());
-                break;
-            case Kind::Whole:
-                break;  // never a strip step
+            default:
+                break;  // cheap steps run above; a whole-block step is never a strip step
             }
             cur = next;
             lo = nlo;
             hi = nhi;
+            ++k;
         }
+        if (finished)
+            continue;
 
         // cur holds traces [lo, hi), which cover [s, e).
         const float* part = cur + (s - lo) * n;
         if (store && steps.empty() && in.buffer >= 0)
             std::memcpy(store + s * n, part, (e - s) * n * sizeof(float));
-        if (out.timeGain)
-            m_largest[out.statIndex] = std::max(m_largest[out.statIndex], out.timeGain->LargestProduct(part, e - s));
-        if (out.mean) {
-            const std::size_t a = std::max(s, out.statFirst);
-            const std::size_t b = std::min(e, out.statEnd);
-            if (a < b)
-                CDelMeanFilter::AddTraces(cur + (a - lo) * n, n, b - a, out.mean);
-        }
+        gather(part, s, e);
         if (toSamples)
             ApplyAlongTraces(steps.back(), part, static_cast<Sample*>(out.samples) + s * n, e - s);
         else if (out.samples)

@@ -29,6 +29,9 @@ private:
     struct Output;
 
     static Kind KindOf(const CFilter& filter);
+    // Whether the step computes each value from that value alone (and its trace and
+    // sample): DC, threshold, custom and time gain, delete mean trace. Such steps cost a few
+    // operations per value, and several in a row run together over a few traces at a time.
     static bool IsCheap(const Step& step);
     // Whether the step's filter reads and writes the block's samples itself.
     static bool TakesSamples(const Step& step);
@@ -36,6 +39,15 @@ private:
     template <typename In, typename Out>
     void ApplyAlongTraces(const Step& step, const In* src, Out* dst, std::size_t traces) const;
 
+    // Steps [k, r), all cheap, over `count` traces of values (or, with src null, the block's
+    // samples from `samples`), kGroup traces at a time in a small buffer: each group goes
+    // through every step while it stays in the first-level cache, and the last step writes
+    // it where target(t) says (t: the group's first trace, counted from the first of the
+    // run), or into the buffer, after which done(values, t, traces) takes it.
+    void ApplyCheap(const Step& step, const float* src, float* dst, std::size_t traces) const;
+    template <typename Sample, typename Target, typename Done>
+    void RunCheapSteps(const std::vector<Step>& steps, std::size_t k, std::size_t r, const Sample* samples,
+                       const float* src, std::size_t count, Target target, Done done);
     template <typename Sample>
     bool RunPass(const Input& in, const std::vector<Step>& steps, std::size_t first, std::size_t end, Output& out);
     bool ReserveStrip(std::size_t values);
@@ -47,6 +59,8 @@ private:
     std::size_t m_stripTraces = 0;
     std::unique_ptr<float[]> m_strip[2];
     std::size_t m_stripSize = 0;
+    std::unique_ptr<float[]> m_group;  // the traces of a group of cheap steps
+    std::size_t m_groupSize = 0;
     std::unique_ptr<float[]> m_full[2];
     std::size_t m_fullSize[2] = {0, 0};
     std::vector<std::vector<double>> m_means;  // the mean traces of the delete mean filters

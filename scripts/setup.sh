@@ -6,6 +6,8 @@ packages=(
     qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
     cmake ninja-build g++ binutils locales
     python3-ezdxf
+    # The status bar's lock panes read the X11 keyboard indicators.
+    libx11-dev
     poppler-utils
     # The fuzzing harnesses (scripts/fuzz.sh): clang with libFuzzer, and the coverage tools.
     clang-14 libclang-rt-14-dev llvm-14

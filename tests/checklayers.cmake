@@ -10,7 +10,14 @@ set(LAYER_FOLDERS
     filters/gui
     model
     views
-    app
+    app/shell
+    app/document
+    app/dataview
+    app/sitemap
+    app/project
+    app/markers
+    app/export
+    app/options
     tools)
 
 #         may include (project)                                            Qt modules
@@ -28,8 +35,27 @@ set(LAYER_model                  model platform/core filters/tracefx.h)
 set(QT_model                     )
 set(LAYER_views                  views model platform/core filters/tracefx.h)
 set(QT_views                     QtCore QtGui QtNetwork)
-set(LAYER_app                    app views model platform/core platform/gui filters/tracefx.h)
-set(QT_app                       QtCore QtGui QtWidgets QtPrintSupport)
+# The application, one folder per window or job. The document includes no window: it
+# reaches them through the functions of documentwindows.h, which the windows define; it
+# includes the exports and the dialogs it runs. The windows include the document, the
+# shell (application, main frame) includes them all, and the exports and the options
+# include no other folder of the program.
+set(APP_BELOW                    views model platform/core platform/gui filters/tracefx.h)
+set(APP_QT                       QtCore QtGui QtWidgets QtPrintSupport)
+set(LAYER_app/shell              app/shell app/document app/dataview app/sitemap app/project app/markers
+                                 app/export app/options ${APP_BELOW})
+set(LAYER_app/dataview           app/dataview app/document app/export app/shell/commandids.h
+                                 app/shell/commandprompts.h ${APP_BELOW})
+set(LAYER_app/sitemap            app/sitemap app/document app/export app/shell/commandids.h
+                                 app/shell/commandprompts.h ${APP_BELOW})
+set(LAYER_app/project            app/project app/document app/dataview/quarvisview.h ${APP_BELOW})
+set(LAYER_app/markers            app/markers app/document ${APP_BELOW})
+set(LAYER_app/document           app/document app/export app/markers/mrkdlg.h app/project/propdlg.h ${APP_BELOW})
+set(LAYER_app/export             app/export ${APP_BELOW})
+set(LAYER_app/options            app/options ${APP_BELOW})
+foreach(folder shell dataview sitemap project markers document export options)
+    set(QT_app/${folder} ${APP_QT})
+endforeach()
 set(LAYER_tools                  tools)
 set(QT_tools                     QtCore QtGui)
 

@@ -3,9 +3,9 @@
 // Shared by the application tests: small projects written by the test, and a way to
 // drive a modal dialog that the program opens with exec().
 
-#include "app/mainframe.h"
-#include "app/quarvisapp.h"
-#include "app/splashwnd.h"
+#include "app/shell/mainframe.h"
+#include "app/shell/quarvisapp.h"
+#include "app/shell/splashwnd.h"
 #include "model/appsettings.h"
 #include "platform/core/settings.h"
 #include "views/backgroundmap.h"

@@ -3,8 +3,8 @@
 // The small survey sites the export tests write: a baseline site and a GPS site whose
 // headers give a sampling frequency of 2 (with velocity 0.1 one sample is 0.025 deep).
 
-#include "app/dxfobject.h"
-#include "app/quarvisdoc.h"
+#include "app/export/dxfobject.h"
+#include "app/document/quarvisdoc.h"
 #include "model/appsettings.h"
 #include "platform/core/messagetarget.h"
 

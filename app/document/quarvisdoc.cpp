@@ -1,0 +1,660 @@
+#include "app/document/quarvisdoc.h"
+
+#include "app/document/documentwindows.h"
+#include "app/document/filewarndlg.h"
+#include "model/profileorder.h"
+#include "model/appsettings.h"
+#include "model/filterlist.h"
+#include "model/pathhelpers.h"
+#include "model/projectheader.h"
+#include "model/radarprofile.h"
+#include "model/radarprofileset.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/pathcase.h"
+#include "platform/core/textnumbers.h"
+#include "platform/core/settings.h"
+#include "platform/gui/filedlg.h"
+
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const char kSaveQuestion[] = "Save changes to the current project?";
+const char kOpenFailed[] = "Cannot open project file.";
+const char kSaveFailed[] = "The project could not be saved.";
+const char kAddToItself[] = "It is not possible to add a project to itself.";
+const char kOtherVersion[] = "It is not possible to combine projects of different types (version numbers).";
+const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
+const char kNotSavedElsewhere[] =
+    "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
+
+int AppBox(const std::string& text, unsigned flags)
+{
+    return platform::MessageBox(text, platform::Settings::kApplication, flags);
+}
+
+// Both name one file: the same text, or the same file on disk.
+bool SameProjectFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+CQuarvisDoc::CQuarvisDoc(AppSettings& settings)
+    : m_pProject(std::make_unique<KQuarvisProject>(settings)), m_pSettings(&settings)
+{
+}
+
+CQuarvisDoc::~CQuarvisDoc()
+{
+    // No frame may outlive the document it shows.
+    delete MapFrameWindow(m_pMapFrame);
+    m_pCurMarker = nullptr;
+    m_pProject.reset();
+    FillMarkerList(nullptr);
+}
+
+void CQuarvisDoc::FillMarkerList(const CQuarvisDoc* doc)
+{
+    platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, 0, reinterpret_cast<platform::LPARAM>(doc));
+}
+
+void CQuarvisDoc::SetPathName(const std::string& path, bool addToRecent)
+{
+    m_strPathName = path;
+    if (addToRecent)
+        AddToRecentFileList(path);
+}
+
+KRadarProfileSet* CQuarvisDoc::GetCurrentSet() const
+{
+    if (m_nCurSet < 0 || static_cast<std::size_t>(m_nCurSet) >= m_pProject->m_sets.size())
+        return nullptr;
+    return m_pProject->m_sets[static_cast<std::size_t>(m_nCurSet)].get();
+}
+
+KRadarProfile* CQuarvisDoc::GetCurrentProfile() const
+{
+    KRadarProfileSet* set = GetCurrentSet();
+    if (!set || set->m_matrix.GetChannelCount() == 0 || m_nCurProfile < 0 ||
+        m_nCurProfile >= set->m_matrix.GetCount())
+        return nullptr;
+    return set->m_matrix.GetProfile(m_nCurProfile);
+}
+
+void CQuarvisDoc::ResetNavigation()
+{
+    m_nFirstVisibleTrace = 0;
+    m_nFirstVisibleSample = 0;
+    m_nCurMarker = -1;
+    m_pCurMarker = nullptr;
+    m_nDragProfile = 0;
+    m_nCurSet = 0;
+    m_nCurProfile = 0;
+    m_nFirstVisibleProfile = 0;
+}
+
+void CQuarvisDoc::ClampNavigation()
+{
+    const int sets = static_cast<int>(m_pProject->m_sets.size());
+    if (m_nCurSet >= sets || m_nCurSet < 0) {
+        m_nCurSet = std::max(sets - 1, 0);
+        m_nFirstVisibleTrace = 0;
+        m_nFirstVisibleProfile = 0;
+        m_nCurProfile = 0;
+    }
+    const KRadarProfileSet* set = GetCurrentSet();
+    const int profiles = set && set->m_matrix.GetChannelCount() > 0 ? set->m_matrix.GetCount() : 0;
+    const int last = std::max(profiles - 1, 0);
+    m_nCurProfile = std::clamp(m_nCurProfile, 0, last);
+    m_nFirstVisibleProfile = std::clamp(m_nFirstVisibleProfile, 0, last);
+    m_nDragProfile = std::max(m_nDragProfile, 0);
+    // The current marker keeps its address; its row may have moved or gone.
+    m_nCurMarker = m_pCurMarker ? ::GetMarkerIndex(*m_pProject, m_pCurMarker) : -1;
+    if (m_nCurMarker < 0)
+        m_pCurMarker = nullptr;
+}
+
+int CQuarvisDoc::CurrentSetForWrite() const
+{
+    return GetCurrentSet() ? m_nCurSet : -1;
+}
+
+bool CQuarvisDoc::WriteProject(const std::string* saveAsBase)
+{
+    const bool ok = saveAsBase ? m_pProject->SaveAs(*saveAsBase, CurrentSetForWrite())
+                               : m_pProject->Write(CurrentSetForWrite());
+    if (!ok) {
+        std::string text = kSaveFailed;
+        if (!m_pProject->GetError().IsEmpty())
+            text += "\n" + m_pProject->GetError().message;
+        platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+    }
+    return ok;
+}
+
+std::string CQuarvisDoc::ProposeNewProjectPath()
+{
+    std::string& curDir = m_pSettings->m_strCurDir;
+    if (curDir.empty()) {
+        const std::string documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+        curDir = documents + "/qvx projects/";
+    }
+    curDir = GetFolderOfPath(curDir);
+    const int n = NextFreeFileNumber(curDir, "Project", ".qvx");
+    return curDir + "Project" + std::to_string(n);
+}
+
+int CQuarvisDoc::OnNewDocument()
+{
+    const std::string path = ProposeNewProjectPath();
+    m_pProject->m_strBasePath = path;
+    std::string backupPath;
+    if (RunProjectManager(0, path, backupPath) != platform::IDOK)
+        return 0;
+    ApplyToAllProfiles(m_pSettings->m_nProfOrder != 0);
+    if (!ComputeProfileOffsets(0, 0))
+        return 0;
+    m_bProjectOpen = 1;
+    SetModifiedFlag(true);
+    // The new project's folder (the dialog keeps a backup only of an open project).
+    m_pSettings->m_strCurDir = GetFolderOfPath(m_pProject->GetPathName());
+    return 1;
+}
+
+int CQuarvisDoc::OnOpenDocument(const std::string& path)
+{
+    // A profile that fails says why; with the project's own message that is one box.
+    platform::MessageBoxBatch oneBox;
+    // Read into a project of its own: a file that fails leaves the open one untouched.
+    auto project = std::make_unique<KQuarvisProject>(*m_pSettings);
+    const int savedData32 = m_pSettings->m_bData32;
+    CFilterList savedFilters;
+    savedFilters = g_filterList;
+
+    const bool read = project->Read(path, platform::MessageBoxReporter());
+    m_pSettings->m_strCurDir = GetFolderOfPath(path);
+    if (!read) {
+        m_pSettings->m_bData32 = savedData32;
+        const std::string& reason = project->GetError().message;
+        platform::MessageBox(reason.empty() ? std::string(kOpenFailed) : std::string(kOpenFailed) + "\n" + reason,
+                             "Error", platform::MB_OK | platform::MB_ICONERROR);
+        return 0;
+    }
+    ::ApplyToAllProfiles(*project, m_pSettings->m_nProfOrder != 0);
+    std::vector<std::int32_t> setOffsets;
+    std::vector<std::vector<std::int32_t>> profileOffsets;
+    if (!::ComputeProfileOffsets(*project, 0, m_bBaselineFromEnd != 0, m_bGpsAlignRight != 0, setOffsets,
+                                 profileOffsets)) {
+        m_pSettings->m_bData32 = savedData32;
+        g_filterList = savedFilters;
+        return 0;
+    }
+
+    m_pCurMarker = nullptr;
+    m_pProject = std::move(project);
+    m_setOffsets = std::move(setOffsets);
+    m_profileOffsets = std::move(profileOffsets);
+    ResetNavigation();
+    m_bProjectOpen = 1;
+    SetPathName(path, true);
+    SetModifiedFlag(false);
+    FillMarkerList(this);
+    return 1;
+}
+
+int CQuarvisDoc::OnSaveDocument(const std::string& path)
+{
+    const std::string base = GetPathWithoutExtension(path);
+    if (base.empty()) {
+        platform::MessageBox(std::string(kSaveFailed) + "\nThe project has no file name.", "Error",
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return 0;
+    }
+    m_pProject->m_strBasePath = base;
+    if (!WriteProject(nullptr))
+        return 0;
+    SetModifiedFlag(false);
+    return 1;
+}
+
+void CQuarvisDoc::OnFileSaveAs()
+{
+    std::string path;
+    if (!platform::SaveFileDialog("qvx", m_pProject->GetPathName(), "",
+                                  platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, path))
+        return;
+    // Only the project extension goes: "north.field" is saved as "north.field.qvx".
+    std::string base = path;
+    if (platform::EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
+        base = GetPathWithoutExtension(path);
+    std::vector<MovedProfile> moved;
+    if (!MoveProfilesToFolder(GetFolderOfPath(base), moved))
+        return;
+    if (!WriteProject(&base)) {
+        // The document stays as it was, with its profiles where they were.
+        RestoreProfiles(moved);
+        return;
+    }
+    m_pProject->m_strBasePath = base;
+    SetPathName(platform::ResolvePathCase(base + ".qvx"), true);
+    UpdateFrameTitle();
+}
+
+std::vector<KRadarProfile*> CQuarvisDoc::AllProfiles() const
+{
+    std::vector<KRadarProfile*> profiles;
+    for (const auto& set : m_pProject->m_sets)
+        for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
+            for (const auto& profile : row)
+                if (profile)
+                    profiles.push_back(profile.get());
+    return profiles;
+}
+
+bool CQuarvisDoc::RelocateProfile(KRadarProfile& profile, const std::string& base)
+{
+    // Markers as they are now, unsaved changes included, move along with the profile.
+    std::vector<KMarker> markers = std::move(profile.m_markerList.m_markers);
+    const bool loaded = profile.Load(base, platform::MessageBoxReporter());
+    profile.m_markerList.m_markers = std::move(markers);
+    profile.m_markerList.MarkChanged();
+    return loaded;
+}
+
+void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)
+{
+    for (const MovedProfile& m : moved)
+        RelocateProfile(*m.profile, m.oldBase);
+}
+
+bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved)
+{
+    // A project file names its profiles, which lie beside it: saved into another
+    // folder, the project takes copies of its profiles' files along.
+    const std::vector<KRadarProfile*> profiles = AllProfiles();
+    std::vector<KRadarProfile*> outside;
+    for (KRadarProfile* profile : profiles)
+        if (!IsSameFolder(GetFolderOfPath(profile->GetDataPath()), folder))
+            outside.push_back(profile);
+    if (outside.empty())
+        return true;
+
+    const int answer = platform::MessageBox(
+        platform::Format(kProfilesOutsideQuestion, static_cast<int>(outside.size()), static_cast<int>(profiles.size())),
+        "Warning", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+    if (answer == platform::IDNO)
+        platform::MessageBox(kNotSavedElsewhere, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+    if (answer != platform::IDYES)
+        return false;
+    // Every question first, so that a No leaves nothing behind.
+    for (KRadarProfile* profile : outside) {
+        const std::string name = GetTitleOfPath(profile->GetDataPath());
+        if (IsExistingFile(folder + name + ".rad") &&
+            platform::MessageBox(platform::Format(kProfileExistsQuestion, name.c_str()), "Warning",
+                                 platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
+            return false;
+    }
+    for (KRadarProfile* profile : outside) {
+        const std::string name = GetTitleOfPath(profile->GetDataPath());
+        while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false) != 0) {
+            if (platform::MessageBox(platform::Format(kProfileCopyFailed, name.c_str()), "Error",
+                                     platform::MB_RETRYCANCEL | platform::MB_ICONERROR) != platform::IDRETRY)
+                return false;
+        }
+    }
+    for (KRadarProfile* profile : outside) {
+        moved.push_back({profile, GetPathWithoutExtension(profile->GetDataPath())});
+        if (!RelocateProfile(*profile, folder + GetTitleOfPath(profile->GetDataPath()))) {
+            RestoreProfiles(moved);
+            moved.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+int CQuarvisDoc::DoFileSave()
+{
+    std::string path = m_strPathName;
+    if (path.empty()) {
+        if (!platform::SaveFileDialog("qvx", m_pProject->GetPathName(), "",
+                                      platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, path))
+            return 0;
+    }
+    if (!OnSaveDocument(path))
+        return 0;
+    if (m_strPathName != path)
+        SetPathName(path, true);
+    return 1;
+}
+
+int CQuarvisDoc::SaveModified()
+{
+    if (!IsModified())
+        return 1;
+    switch (AppBox(kSaveQuestion, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+    case platform::IDCANCEL:
+        return 0;
+    case platform::IDYES:
+        if (!DoFileSave())
+            return 0;
+        SetModifiedFlag(false);
+        return 1;
+    case platform::IDNO:
+        SetModifiedFlag(false);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+int CQuarvisDoc::OnCloseDocument()
+{
+    // Cancel, or a save that failed, keeps the project open and modified.
+    if (!SaveModified())
+        return 0;
+    FillMarkerList(this);
+    // The site map goes with the project (its placement written while the project is open).
+    if (m_pMapFrame)
+        CloseOtherFrames(ProfileViewWindow(FindProfileView()));
+    m_pSettings->m_bData32 = 1;
+    // The document stays, empty, for the frames that still hold it.
+    m_pCurMarker = nullptr;
+    m_pProject = std::make_unique<KQuarvisProject>(*m_pSettings);
+    m_setOffsets.clear();
+    m_profileOffsets.clear();
+    ResetNavigation();
+    m_bProjectOpen = 0;
+    m_bModified = false;
+    m_strPathName.clear();
+    FillMarkerList(nullptr);
+    return 1;
+}
+
+void CQuarvisDoc::OnAddProject()
+{
+    if (RunFileWarnDialog() != platform::IDOK)
+        return;
+    const std::string base = m_pProject->GetPathName();
+    const std::size_t setsBefore = m_pProject->m_sets.size();
+    std::string file;
+    if (!platform::OpenFileDialog("qvx", base, kProjectFilter,
+                                  platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, file))
+        return;
+    if (GetPathWithoutExtension(file) == base || SameProjectFile(file, base + ".qvx")) {
+        AppBox(kAddToItself, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    KProjectHeader header(file.c_str());
+    if (!header.GetError().IsEmpty()) {
+        platform::MessageBox(std::string(kOpenFailed) + "\n" + header.GetError().message, "Error",
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return;
+    }
+    if (header.GetVersion() != m_pProject->m_nVersion) {
+        AppBox(kOtherVersion, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    const bool versionWrites = m_pProject->m_nVersion == 3;
+    platform::MessageBoxBatch oneBox;
+    if (!m_pProject->Merge(file, platform::MessageBoxReporter(), CurrentSetForWrite())) {
+        ClampNavigation();
+        return;
+    }
+    SetModifiedFlag(true);
+    // A merge of channel pairs writes the project at once; a failed write is no success.
+    if (versionWrites && !m_pProject->GetError().IsEmpty())
+        platform::MessageBox(std::string(kSaveFailed) + "\n" + m_pProject->GetError().message, "Error",
+                             platform::MB_OK | platform::MB_ICONERROR);
+    ComputeProfileOffsets(static_cast<int>(setsBefore), 0);
+    UpdateAllViews();
+}
+
+void CQuarvisDoc::OnProjectManager()
+{
+    std::string backupPath;
+    if (RunProjectManager(1, m_pProject->GetPathName(), backupPath) == platform::IDOK) {
+        m_pSettings->m_strCurDir = backupPath;
+        UpdateFrameTitle();
+    }
+    // A cancelled dialog has put the project back as it was: its offsets too.
+    if (!ComputeProfileOffsets(0, 0))
+        ClampNavigation();
+    ReloadDataViews(1);
+    RedrawSiteMap(1, 0);
+}
+
+void CQuarvisDoc::OnToggleFilters()
+{
+    ToggleViewFilters();
+    ReloadDataViews(1);
+}
+
+void CQuarvisDoc::OnMigration()
+{
+    m_bMigration = !m_bMigration;
+    ReloadProfileView();
+}
+
+void CQuarvisDoc::OnToggleSurfaceMarkers()
+{
+    ToggleViewSurfaceMarkers();
+    ReloadDataViews(1);
+}
+
+bool CQuarvisDoc::CanEditFilterList() const
+{
+    const KRadarProfileSet* set = GetCurrentSet();
+    return set && set->m_matrix.GetChannelCount() > 0 && set->m_matrix.GetCount() > 0;
+}
+
+bool CQuarvisDoc::CanConvertBaseLineToGPS() const
+{
+    return m_pProject->m_nVersion == 1;
+}
+
+void CQuarvisDoc::EditProfileFilter()
+{
+    KRadarProfile* profile = GetCurrentProfile();
+    if (!profile)
+        return;
+    if (EditFilters(*profile)) {
+        SetModifiedFlag(true);
+        ReloadDataViews(1);
+    }
+}
+
+void CQuarvisDoc::ApplyToAllProfiles(int descending)
+{
+    ::ApplyToAllProfiles(*m_pProject, descending != 0);
+}
+
+int CQuarvisDoc::ComputeProfileOffsets(int firstSet, int)
+{
+    if (!::ComputeProfileOffsets(*m_pProject, firstSet, m_bBaselineFromEnd != 0, m_bGpsAlignRight != 0, m_setOffsets,
+                                 m_profileOffsets))
+        return 0;
+    ClampNavigation();
+    FillMarkerList(this);
+    return 1;
+}
+
+int CQuarvisDoc::IsProfileForward(const KRadarProfile* profile) const
+{
+    return profile && ::IsProfileForward(*profile, m_bBaselineFromEnd != 0) ? 1 : 0;
+}
+
+int CQuarvisDoc::GetVisibleProfileCount() const
+{
+    return ::GetVisibleProfileCount(*m_pProject, m_nCurSet, m_nFirstVisibleProfile, m_pSettings->m_nMaxProfile);
+}
+
+int CQuarvisDoc::GetMarkerIndexOffset() const
+{
+    return ::GetMarkerIndexOffset(*m_pProject, m_nCurSet, m_nFirstVisibleProfile);
+}
+
+int CQuarvisDoc::GetMarkerIndex(const KMarker* marker) const
+{
+    return ::GetMarkerIndex(*m_pProject, marker);
+}
+
+KMarker* CQuarvisDoc::GetMarkerAt(int index) const
+{
+    return ::GetMarkerAt(*m_pProject, index);
+}
+
+int CQuarvisDoc::ReloadDataViews(int)
+{
+    return 1;
+}
+
+std::string CQuarvisDoc::GetPrintTitle() const
+{
+    return m_strPathName.empty() ? std::string("Quarvis") : GetNameExtOfPath(m_strPathName);
+}
+
+std::string CQuarvisDoc::GetPdfPath(const std::string& suffix) const
+{
+    if (m_strPathName.empty())
+        return {};
+    return GetFolderOfPath(m_strPathName) + GetTitleOfPath(m_strPathName) + suffix + ".pdf";
+}
+
+CMapView* CQuarvisDoc::FindMapView() const
+{
+    return m_pMapFrame ? MapFrameView(*m_pMapFrame) : nullptr;
+}
+
+CQuarvisView* CQuarvisDoc::FindProfileView() const
+{
+    return nullptr;
+}
+
+QMdiArea* CQuarvisDoc::GetMdiArea() const
+{
+    return nullptr;
+}
+
+void CQuarvisDoc::TileWindowsVertically() {}
+
+void CQuarvisDoc::CreateMapFrame()
+{
+    if (m_pMapFrame)
+        return;
+    CMapFrame* frame = NewMapFrame(*this);
+    m_pMapFrame = frame;
+    if (!CreateMapFrameForDocument(*frame, GetMdiArea())) {
+        delete MapFrameWindow(frame);
+        m_pMapFrame = nullptr;
+        return;
+    }
+    m_bMapShown = 1;
+}
+
+int CQuarvisDoc::CreateSiteMapIfVisible()
+{
+    const platform::Settings store;
+    m_bMapVisible = store.GetInt(AppSettings::kMapVisible, AppSettings::kMapVisibleDefault) != 0 ? 1 : 0;
+    if (!m_bMapVisible)
+        return 1;
+    CreateMapFrame();
+    // Without a placement of its own the map goes beside the data view.
+    if (m_pMapFrame && !MapViewPlacementRestored(*MapFrameView(*m_pMapFrame)))
+        TileWindowsVertically();
+    return 1;
+}
+
+void CQuarvisDoc::OnSiteMap()
+{
+    if (m_pMapFrame) {
+        m_bMapShown = !m_bMapShown;
+        if (!m_bMapShown) {
+            MapFrameWindow(m_pMapFrame)->hide();
+            return;
+        }
+        MapFrameWindow(m_pMapFrame)->show();
+    } else {
+        CreateMapFrame();
+        if (!m_pMapFrame)
+            return;
+    }
+    TileWindowsVertically();
+}
+
+void CQuarvisDoc::CloseOtherFrames(const QWidget* keep)
+{
+    m_bMapVisible = 0;
+    const QWidget* views[] = {ProfileViewWindow(FindProfileView()), MapViewWindow(FindMapView())};
+    for (const QWidget* view : views) {
+        if (!view || view == keep)
+            continue;
+        if (view == MapViewWindow(FindMapView())) {
+            m_bMapVisible = 1;
+            // Closed at once: the frame must not outlive this call's caller.
+            QWidget* frame = MapFrameWindow(m_pMapFrame);
+            frame->close();
+            delete frame;
+        } else if (QWidget* frame = view->parentWidget()) {
+            frame->close();
+        }
+        return;
+    }
+}
+
+void CQuarvisDoc::RedrawSiteMap(int, int reinit)
+{
+    if (CMapView* map = FindMapView()) {
+        if (reinit)
+            MapViewInitialUpdate(*map);
+        MapViewWindow(map)->update();
+    }
+    if (reinit)
+        if (CQuarvisView* view = FindProfileView())
+            ProfileViewInitialUpdate(*view);
+}
+
+void CQuarvisDoc::UpdateAllViews()
+{
+    if (CMapView* map = FindMapView())
+        MapViewWindow(map)->update();
+}
+void CQuarvisDoc::UpdateFrameTitle() {}
+void CQuarvisDoc::AddToRecentFileList(const std::string&) {}
+void CQuarvisDoc::ToggleViewFilters() {}
+void CQuarvisDoc::ToggleViewSurfaceMarkers() {}
+void CQuarvisDoc::ReloadProfileView() {}
+
+int CQuarvisDoc::RunFileWarnDialog()
+{
+    // Once the user said so, the warning stays away (kept with the settings).
+    platform::Settings store;
+    if (store.GetInt(kFileWarnOff, 0) != 0)
+        return platform::IDOK;
+    CFileWarnDlg dialog;
+    const int result = dialog.DoModal();
+    if (result == platform::IDOK && dialog.m_bDontShowAgain)
+        store.WriteInt(kFileWarnOff, 1);
+    return result;
+}
+
+int CQuarvisDoc::RunProjectManager(int mode, const std::string& path, std::string& backupPath)
+{
+    return RunProjectManagerDialog(*this, mode, path, backupPath);
+}
+
+bool CQuarvisDoc::EditFilters(KRadarProfile& profile)
+{
+    return profile.EditFilters();
+}

@@ -1,0 +1,15 @@
+// The program Quarvis.
+
+#include "app/shell/quarvisapp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    CQuarvisApp theApp;
+    if (!theApp.InitInstance())
+        return 0;
+    qapp.exec();
+    return theApp.ExitInstance();
+}

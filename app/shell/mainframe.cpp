@@ -1,0 +1,951 @@
+#include "app/shell/mainframe.h"
+
+#include "app/dataview/childframe.h"
+#include "app/sitemap/mapview.h"
+#include "app/shell/commandids.h"
+#include "app/shell/commandprompts.h"
+#include "app/export/dxfobject.h"
+#include "app/sitemap/mapframe.h"
+#include "app/sitemap/mapview.h"
+#include "app/markers/markercontrol.h"
+#include "app/markers/markerlistwidget.h"
+#include "app/shell/productinfo.h"
+#include "app/document/quarvisdoc.h"
+#include "app/dataview/quarvisview.h"
+#include "app/dataview/remotesliderdialogbar.h"
+#include "app/dataview/slidetoolbar.h"
+#include "app/shell/splashwnd.h"
+#include "app/shell/wallframe.h"
+#include "model/appsettings.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/settings.h"
+#include "platform/gui/guimessagebox.h"
+#include "platform/gui/opendocument.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+const char kUserManual[] = "Quarvis 2018.pdf";
+
+// Menus 128 (no project open) and 129 (the document's). Id 0 is a separator, kExportPopup
+// the File menu's Export submenu.
+struct Popup {
+    const char* title;
+    std::vector<int> entries;
+};
+
+constexpr int kExportPopup = -1;
+
+const Popup& ExportPopup()
+{
+    static const Popup popup = {"&Export", {ID_EXPORT_DXF, ID_EXPORT_ASCII, ID_EXPORT_TRACKFOLD}};
+    return popup;
+}
+
+const std::vector<Popup>& FrameMenu()
+{
+    static const std::vector<Popup> menu = {
+        {"&File", {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_FILE_PAGE_SETUP, 0, ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE2,
+                   ID_FILE_MRU_FILE3, ID_FILE_MRU_FILE4, 0, ID_APP_EXIT}},
+        {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_MARKER_LIST}},
+        {"&Tools", {ID_OPTIONS}},
+        {"&Help", {ID_HELP_USER_MANUAL, 0, ID_APP_ABOUT}},
+    };
+    return menu;
+}
+
+const std::vector<Popup>& DocumentMenu()
+{
+    // While a project is open the recent-file list shows only its placeholder.
+    static const std::vector<Popup> menu = {
+        {"&File", {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_ADD_PROJECT, 0,
+                   kExportPopup, 0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PAGE_SETUP, 0, ID_FILE_MRU_FILE1, 0,
+                   ID_APP_EXIT}},
+        {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_MARKER_LIST, 0, ID_SITE_MAP, ID_PROJECT_MANAGER}},
+        {"&Profile", {ID_EDIT_FILTER_LIST, ID_TOGGLE_FILTERS, ID_MIGRATION, ID_SURFACE_MARKERS}},
+        {"&Tools", {ID_CHANGE_PALETTE, ID_OPTIONS, 0, ID_CONVERT_BL_TO_GPS}},
+        {"&Window", {ID_WINDOW_CASCADE, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE}},
+        {"&Help", {ID_HELP_USER_MANUAL, 0, ID_APP_ABOUT}},
+    };
+    return menu;
+}
+
+// Accelerator table 128, used with both menus.
+struct Accelerator {
+    int id;
+    std::vector<const char*> keys;
+};
+
+const std::vector<Accelerator>& AcceleratorTable()
+{
+    static const std::vector<Accelerator> table = {
+        {ID_FILE_NEW, {"Ctrl+N"}},
+        {ID_FILE_OPEN, {"Ctrl+O"}},
+        {ID_FILE_SAVE, {"Ctrl+S"}},
+        {ID_FILE_PRINT, {"Ctrl+P"}},
+        // Print Direct has no menu entry: the key prints on the printer of Print Setup.
+        {ID_FILE_PRINT_DIRECT, {"Ctrl+Shift+P"}},
+        {ID_SITE_MAP, {"Ctrl+M"}},
+        {ID_TOGGLE_FILTERS, {"Ctrl+F"}},
+        {ID_EDIT_FILTER_LIST, {"F"}},
+        {ID_CHANGE_PALETTE, {"P"}},
+        {ID_COMMAND32808, {"Ctrl+G"}},
+        {ID_EDIT_COPY, {"Ctrl+C", "Ctrl+Ins"}},
+        {ID_EDIT_PASTE, {"Ctrl+V", "Shift+Ins"}},
+        {ID_EDIT_CUT, {"Ctrl+X", "Shift+Del"}},
+        {ID_EDIT_UNDO, {"Ctrl+Z", "Alt+Backspace"}},
+        {ID_NEXT_PANE, {"F6"}},
+        {ID_PREV_PANE, {"Shift+F6"}},
+    };
+    return table;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent) : QMainWindow(parent), m_pSettings(&settings) {}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::LoadFrame()
+{
+    OnCreateClient();
+    if (!OnCreate())
+        return false;
+    OnUpdateFrameTitle();
+    return true;
+}
+
+void CMainFrame::OnCreateClient()
+{
+    m_pMdiClient = new QMdiArea(this);
+    m_pMdiClient->setBackground(QColor(0x80, 0x80, 0x80));
+    setCentralWidget(m_pMdiClient);
+    new CWallFrame(m_pMdiClient);
+    // The active window fills the status panes: the site map reports its own changes.
+    connect(m_pMdiClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* map = qobject_cast<CMapFrame*>(window))
+            connect(map->GetView(), &CMapView::StatusChanged, this, &CMainFrame::UpdateStatusPanes,
+                    Qt::UniqueConnection);
+        // Later: a window that is being destroyed activates another one.
+        QMetaObject::invokeMethod(this, &CMainFrame::UpdateStatusPanes, Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    OnUpdateDataPane();
+    OnUpdatePositionPane();
+}
+
+CMapView* CMainFrame::GetStatusMap() const
+{
+    const auto* map = m_pMdiClient ? qobject_cast<const CMapFrame*>(m_pMdiClient->activeSubWindow()) : nullptr;
+    return map ? map->GetView() : nullptr;
+}
+
+QAction* CMainFrame::AddCommand(int id, const char* designedText, const char* icon)
+{
+    // The text keeps its accelerator part after the tab: the menu shows it in its key
+    // column, while the key itself belongs to the accelerator table.
+    auto* action = new QAction(QString::fromUtf8(designedText), this);
+    if (icon)
+        action->setIcon(QIcon(QString::fromUtf8(icon)));
+    SetPrompt(*action, id);
+    action->setEnabled(false);
+    m_commands[id].action = action;
+    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    return action;
+}
+
+void CMainFrame::SetPrompt(QAction& action, int id)
+{
+    action.setData(id);
+    const QString prompt = CommandPrompt(id);
+    if (prompt.isEmpty())
+        return;
+    action.setStatusTip(CommandStatusText(id));
+    action.setToolTip(CommandToolTip(id));
+}
+
+void CMainFrame::AddAccelerator(int id, const QList<QKeySequence>& keys)
+{
+    auto* accelerator = new QAction(this);
+    accelerator->setShortcuts(keys);
+    accelerator->setEnabled(false);
+    addAction(accelerator);  // keys work with the toolbar and the menus hidden too
+    m_commands[id].accelerators.push_back(accelerator);
+    connect(accelerator, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+}
+
+QList<QKeySequence> CMainFrame::GetAccelerators(int id) const
+{
+    QList<QKeySequence> keys;
+    const auto it = m_commands.find(id);
+    if (it != m_commands.end())
+        for (const QAction* accelerator : it->second.accelerators)
+            keys += accelerator->shortcuts();
+    return keys;
+}
+
+bool CMainFrame::OnCreate()
+{
+    AddCommand(ID_FILE_NEW, "&New\tCtrl+N", ":/toolbar/new.xpm");
+    AddCommand(ID_FILE_OPEN, "&Open...\tCtrl+O", ":/toolbar/open.xpm");
+    AddCommand(ID_FILE_CLOSE, "&Close");
+    AddCommand(ID_FILE_SAVE, "&Save\tCtrl+S", ":/toolbar/save.xpm");
+    AddCommand(ID_FILE_SAVE_AS, "Save &As...");
+    AddCommand(ID_ADD_PROJECT, "&Add Project...");
+    AddCommand(ID_FILE_PRINT, "&Print...\tCtrl+P", ":/toolbar/print.xpm");
+    AddCommand(ID_FILE_PRINT_PREVIEW, "Print Pre&view");
+    AddCommand(ID_FILE_PAGE_SETUP, "P&rint Setup...");
+    AddCommand(ID_FILE_MRU_FILE1, "Recent File");
+    for (int i = 1; i < kRecentFileCount; ++i)
+        AddCommand(ID_FILE_MRU_FILE1 + i, "")->setVisible(false);
+    AddCommand(ID_APP_EXIT, "E&xit");
+    AddCommand(ID_EXPORT_DXF, "DXF");
+    AddCommand(ID_EXPORT_ASCII, "ASCII");
+    AddCommand(ID_EXPORT_TRACKFOLD, "Trackfold");
+    AddCommand(ID_VIEW_MARKER_LIST, "&Marker list");
+    AddCommand(ID_SITE_MAP, "Site Map\tCtrl+M")->setCheckable(true);
+    AddCommand(ID_PROJECT_MANAGER, "Project Manager");
+    AddCommand(ID_EDIT_FILTER_LIST, "Edit &Filter List");
+    AddCommand(ID_TOGGLE_FILTERS, "Disable/Enable filters\tCtrl+F");
+    AddCommand(ID_MIGRATION, "&Migration")->setCheckable(true);
+    AddCommand(ID_SURFACE_MARKERS, "&Hide surface markers");
+    AddCommand(ID_CHANGE_PALETTE, "Change &Palette");
+    AddCommand(ID_OPTIONS, "&Options");
+    AddCommand(ID_CONVERT_BL_TO_GPS, "Convert project BL to GPS");
+    AddCommand(ID_WINDOW_CASCADE, "&Cascade");
+    AddCommand(ID_WINDOW_TILE_VERT, "&Tile");
+    AddCommand(ID_WINDOW_ARRANGE, "&Arrange Icons");
+    AddCommand(ID_HELP_USER_MANUAL, "&User Manual");
+    AddCommand(ID_APP_ABOUT, "&About Quarvis", ":/toolbar/about.xpm");
+    // Commands with keys but no menu entry.
+    for (const int id : {ID_COMMAND32808, ID_FILE_PRINT_DIRECT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE,
+                         ID_PREV_PANE})
+        AddCommand(id, "");
+    for (const Accelerator& accelerator : AcceleratorTable()) {
+        QList<QKeySequence> keys;
+        for (const char* key : accelerator.keys)
+            keys.push_back(QKeySequence(QString::fromLatin1(key)));
+        AddAccelerator(accelerator.id, keys);
+    }
+    m_wndToolBar = new QToolBar(QStringLiteral("Standard"), this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolbar128"));
+    m_wndToolBar->setIconSize(QSize(16, 15));
+    m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT}) {
+        if (id == 0)
+            m_wndToolBar->addSeparator();
+        else
+            m_wndToolBar->addAction(GetAction(id));
+    }
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    // The view toggles are the bars' own.
+    QAction* toolbarToggle = m_wndToolBar->toggleViewAction();
+    toolbarToggle->setText(QStringLiteral("&Toolbar"));
+    SetPrompt(*toolbarToggle, ID_VIEW_TOOLBAR);
+    m_commands[ID_VIEW_TOOLBAR].action = toolbarToggle;
+    QStatusBar* status = statusBar();
+    QAction* statusToggle = new QAction(QStringLiteral("&Status Bar"), this);
+    statusToggle->setCheckable(true);
+    statusToggle->setChecked(true);
+    SetPrompt(*statusToggle, ID_VIEW_STATUS_BAR);
+    connect(statusToggle, &QAction::toggled, status, &QStatusBar::setVisible);
+    m_commands[ID_VIEW_STATUS_BAR].action = statusToggle;
+
+    // The six indicators: the message pane takes the room the others leave.
+    m_paneMessage = new QLabel(QString::fromLatin1(kIdleMessage), status);
+    m_paneMessage->setObjectName(QStringLiteral("messagePane"));
+    m_paneMessage->setMinimumWidth(1);
+    status->addWidget(m_paneMessage, 1);
+    m_paneData = new QLabel(QStringLiteral(" "), status);
+    m_paneData->setMinimumWidth(200);
+    m_panePosition = new QLabel(QStringLiteral(" "), status);
+    m_panePosition->setMinimumWidth(300);
+    status->addPermanentWidget(m_paneData);
+    status->addPermanentWidget(m_panePosition);
+    const std::pair<QLabel**, const char*> locks[] = {
+        {&m_paneCaps, "CAP"}, {&m_paneNum, "NUM"}, {&m_paneScroll, "SCRL"}};
+    for (const auto& [pane, widest] : locks) {
+        *pane = new QLabel(status);
+        (*pane)->setAlignment(Qt::AlignCenter);
+        (*pane)->setMinimumWidth((*pane)->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + 8);
+        status->addPermanentWidget(*pane);
+    }
+    // The window system tells no application when a lock changes: the panes ask it on every
+    // key and twice a second, where it answers at all.
+    if (platform::ReadKeyboardLocks()) {
+        m_lockTimer = new QTimer(this);
+        m_lockTimer->setInterval(500);
+        connect(m_lockTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockPanes);
+        m_lockTimer->start();
+    }
+    UpdateLockPanes();
+
+    // The slider bar floats near the top right corner of the screen, hidden until the
+    // data view asks for it.
+    m_wndSliderBar = new CRemoteSliderDialogBar(this);
+    if (!m_wndSliderBar->Create(this, 0, 130, 1))
+        return false;
+    // Hidden before it floats: a floating bar is a window of its own, shown at once.
+    m_wndSliderBar->hide();
+    addDockWidget(Qt::RightDockWidgetArea, m_wndSliderBar);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1024;
+    m_wndSliderBar->FloatAt(QPoint(screenWidth - 330, 50));
+    m_wndSliderBar->SetKeepClear([this] { return BarBands(); });
+
+    // The marker bar floats and never docks; "MarkVis" says whether it starts shown.
+    m_wndMarkerBar = new CMarkerControl(this);
+    if (!m_wndMarkerBar->Create(this, 0, 132))
+        return false;
+    m_wndMarkerBar->hide();
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndMarkerBar);
+    m_wndMarkerBar->FloatAt(QPoint(20, 20));
+    m_wndMarkerBar->SetKeepClear([this] { return BarBands(); });
+    QAction* markerToggle = GetAction(ID_VIEW_MARKER_LIST);
+    markerToggle->setCheckable(true);
+    connect(m_wndMarkerBar, &QDockWidget::visibilityChanged, markerToggle,
+            [this, markerToggle] { markerToggle->setChecked(!m_wndMarkerBar->isHidden()); });
+    Connect(ID_VIEW_MARKER_LIST, [this] { OnViewMarkerList(); });
+    const auto hasWindows = [this] { return m_pMdiClient && !m_pMdiClient->subWindowList().isEmpty(); };
+    Connect(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); }, hasWindows);
+    Connect(ID_WINDOW_TILE_VERT, [this] { OnWindowTileVert(); }, hasWindows);
+    Connect(ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); }, hasWindows);
+    ConnectDataViewCommands();
+    const platform::Settings store;
+    m_bMarkerBarAtStart = store.GetInt(AppSettings::kMarkVis, AppSettings::kMarkVisDefault) != 0;
+    markerToggle->setChecked(false);
+
+    BuildMenus(false);
+    // Update handlers run before a key is matched, as they ran before an accelerator.
+    qApp->installEventFilter(this);
+    OnUpdateDataPane();
+    OnUpdatePositionPane();
+    CSplashWnd::ShowSplashScreen(this);
+    return true;
+}
+
+void CMainFrame::BuildMenus(bool document)
+{
+    QMenuBar* bar = menuBar();
+    // The menus go, the actions stay: they are the frame's. Later, since the command
+    // that swaps the menus may have come from one of them.
+    const QList<QAction*> old = bar->actions();
+    bar->clear();
+    for (QAction* popup : old)
+        if (QMenu* menu = popup->menu())
+            menu->deleteLater();
+    m_pWindowMenu = nullptr;
+    m_windowList.clear();
+    for (const Popup& popup : document ? DocumentMenu() : FrameMenu()) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(popup.title));
+        for (const int id : popup.entries) {
+            if (id == 0) {
+                menu->addSeparator();
+            } else if (id == kExportPopup) {
+                QMenu* sub = menu->addMenu(QString::fromUtf8(ExportPopup().title));
+                for (const int entry : ExportPopup().entries)
+                    sub->addAction(GetAction(entry));
+                connect(sub, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+            } else {
+                menu->addAction(GetAction(id));
+            }
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+        if (std::string_view(popup.title) == "&Window") {
+            m_pWindowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowList);
+        }
+    }
+    m_bDocumentMenu = document;
+    UpdateWindowList();
+}
+
+std::vector<QRect> CMainFrame::BarBands() const
+{
+    std::vector<QRect> bands;
+    const QWidget* menu = menuWidget();
+    if (!isVisible() || !menu || !menu->isVisible())
+        return bands;
+    const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const QRect menuRect = global(menu);
+    QRect bars = menuRect;
+    if (m_wndToolBar && m_wndToolBar->isVisible() && toolBarArea(m_wndToolBar) == Qt::TopToolBarArea)
+        bars |= global(m_wndToolBar);
+    QRect dataBar;
+    if (const CChildFrame* child = GetChildFrame(); child && child->isVisible()) {
+        dataBar = global(child->GetToolBar());
+    } else if (m_pMdiClient && m_pMdiClient->isVisible()) {
+        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_pMdiClient);
+        const int toolbar = m_wndToolBar ? m_wndToolBar->sizeHint().height() : 0;
+        const QRect client = global(m_pMdiClient);
+        dataBar = QRect(client.left(), client.top(), client.width(), caption + toolbar + 4);
+    }
+    if (dataBar.isValid())
+        bands.push_back(bars | dataBar);
+    bands.push_back(bars);
+    bands.push_back(menuRect);
+    return bands;
+}
+
+bool CMainFrame::IsFrameMenu(const QMenu* menu) const
+{
+    for (const QObject* o = menu; o; o = o->parent())
+        if (o == menuWidget())
+            return true;
+    return false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride)
+        UpdateCommandStates();
+    // A disabled entry says what it would do too; the menus tell only of enabled ones.
+    if (auto* menu = qobject_cast<QMenu*>(watched); menu && IsFrameMenu(menu)) {
+        if (event->type() == QEvent::MouseMove) {
+            QAction* entry = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            const bool disabled = entry && !entry->isEnabled() && !entry->isSeparator() && !entry->menu();
+            if (disabled)
+                SetMessageText(entry->statusTip());
+            else if (m_pDisabledHover)
+                SetMessageText(QString());
+            m_pDisabledHover = disabled ? entry : nullptr;
+        } else if (event->type() == QEvent::Hide && m_pDisabledHover) {
+            m_pDisabledHover = nullptr;
+            SetMessageText(QString());
+        }
+    }
+    if (m_lockTimer && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
+            UpdateLockPanes();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        // The menu clears the prompt of the entry it left while the mouse is on a disabled one.
+        if (!tip.isEmpty() || !m_pDisabledHover)
+            SetMessageText(tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::SetMessageText(const QString& prompt)
+{
+    if (m_paneMessage)
+        m_paneMessage->setText(prompt.isEmpty() ? QString::fromLatin1(kIdleMessage) : prompt);
+}
+
+void CMainFrame::UpdateLockPanes()
+{
+    ShowLockStates(platform::ReadKeyboardLocks());
+}
+
+void CMainFrame::ShowLockStates(const std::optional<platform::KeyboardLocks>& locks)
+{
+    if (!m_paneCaps)
+        return;
+    m_paneCaps->setText(locks && locks->caps ? QStringLiteral("CAP") : QString());
+    m_paneNum->setText(locks && locks->num ? QStringLiteral("NUM") : QString());
+    m_paneScroll->setText(locks && locks->scroll ? QStringLiteral("SCRL") : QString());
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || !m_bMarkerBarAtStart)
+        return;
+    // Later: the frame is mapped (and maximised) first, so the bar opens above it.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_bMarkerBarAtStart) {
+            m_bMarkerBarAtStart = false;
+            ShowMarkerBar(true);
+        }
+    }, Qt::QueuedConnection);
+}
+
+QAction* CMainFrame::GetAction(int id) const
+{
+    const auto it = m_commands.find(id);
+    return it == m_commands.end() ? nullptr : it->second.action;
+}
+
+void CMainFrame::Connect(int id, std::function<void()> handler, std::function<bool()> enabledWhen)
+{
+    Command& command = m_commands[id];
+    if (!command.action)
+        return;
+    command.handler = std::move(handler);
+    command.enabledWhen = std::move(enabledWhen);
+    UpdateCommandState(command);
+}
+
+void CMainFrame::ConnectUpdate(int id, std::function<void(QAction&)> update)
+{
+    Command& command = m_commands[id];
+    if (!command.action)
+        return;
+    command.update = std::move(update);
+    UpdateCommandState(command);
+}
+
+void CMainFrame::AttachAction(int id, QAction* action)
+{
+    Command& command = m_commands[id];
+    if (!command.action || !action)
+        return;
+    command.attached.emplace_back(action);
+    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    UpdateCommandState(command);
+}
+
+bool CMainFrame::ExecuteCommand(int id)
+{
+    const auto it = m_commands.find(id);
+    if (it == m_commands.end() || !it->second.handler)
+        return false;
+    UpdateCommandState(it->second);
+    if (!it->second.action->isEnabled())
+        return false;
+    // A copy: the handler may rewire commands, or close the frame's document.
+    const std::function<void()> handler = it->second.handler;
+    handler();
+    UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::UpdateCommandState(Command& command)
+{
+    // The bar toggles are the bars' own actions and need no routing.
+    if (!command.handler)
+        return;
+    std::erase_if(command.attached, [](const QPointer<QAction>& a) { return a.isNull(); });
+    auto evaluate = [&command](QAction& action) {
+        action.setEnabled(!command.enabledWhen || command.enabledWhen());
+        if (command.update)
+            command.update(action);
+    };
+    evaluate(*command.action);
+    for (const QPointer<QAction>& action : command.attached)
+        evaluate(*action);
+    for (QAction* accelerator : command.accelerators)
+        accelerator->setEnabled(command.action->isEnabled());
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    for (auto& [id, command] : m_commands)
+        UpdateCommandState(command);
+}
+
+void CMainFrame::SetActiveDocument(CQuarvisDoc* doc)
+{
+    const bool changed = doc != m_pActiveDoc || !doc;
+    if (m_pActiveDoc && m_pActiveDoc != doc) {
+        m_pActiveDoc->m_pMainFrame = nullptr;
+        m_pActiveDoc->m_pMarkerList = nullptr;
+    }
+    if (doc) {
+        doc->m_pMainFrame = this;
+        doc->m_pMarkerList = GetMarkerList();
+    }
+    if (changed)
+        platform::SendMessage(GetMarkerList(), UM_FILL_MARKER_LIST, 0, reinterpret_cast<platform::LPARAM>(doc));
+    if (changed) {
+        // The project's data view goes with it; deleted now, since the document may go next.
+        delete m_pChildFrame.data();
+        if (doc && doc->m_pProject && m_pMdiClient) {
+            m_pChildFrame = new CChildFrame(*doc);
+            // Queued: the project (and this frame) may go, which cannot happen inside the
+            // frame's own close event.
+            connect(m_pChildFrame, &CChildFrame::closeRequested, this,
+                    [this] { ExecuteCommand(ID_FILE_CLOSE); }, Qt::QueuedConnection);
+            m_pMdiClient->addSubWindow(m_pChildFrame);
+            // Filling the client without maximising: a maximised child would add its
+            // caption to the main window's.
+            const QSize room = m_pMdiClient->viewport()->size();
+            if (room.width() > 100 && room.height() > 100)
+                m_pChildFrame->resize(room);
+            m_pChildFrame->show();
+            AttachAction(ID_TOGGLE_FILTERS, m_pChildFrame->GetToolBar()->GetAction(ID_TOGGLE_FILTERS));
+            connect(m_pChildFrame->GetView(), &CQuarvisView::statusChanged, this, [this] {
+                OnUpdateDataPane();
+                OnUpdatePositionPane();
+            });
+            m_pChildFrame->GetView()->OnInitialUpdate();
+            m_pChildFrame->ActivateFrame();
+        }
+    }
+    m_pActiveDoc = doc;
+    if (m_bDocumentMenu != (doc != nullptr))
+        BuildMenus(doc != nullptr);
+    OnUpdateFrameTitle();
+    OnUpdateDataPane();
+    OnUpdatePositionPane();
+    UpdateCommandStates();
+}
+
+void CMainFrame::ConnectDataViewCommands()
+{
+    // Ctrl+G: the data view's jump along the profile.
+    Connect(ID_COMMAND32808, [this] {
+        if (CQuarvisView* view = GetDataView())
+            view->OnCommand32808();
+    }, [this] { return GetDataView() != nullptr; });
+    // Menu entry, Ctrl+F and the data view's toolbar button are one command. The menu
+    // says what it will do; the button shows pressed while the filters are off.
+    Connect(ID_TOGGLE_FILTERS, [this] {
+        if (m_pActiveDoc)
+            m_pActiveDoc->OnToggleFilters();
+    }, [this] { return GetDataView() != nullptr; });
+    ConnectUpdate(ID_TOGGLE_FILTERS, [this](QAction& action) {
+        const CQuarvisView* view = GetDataView();
+        if (!view)
+            return;
+        if (&action == GetAction(ID_TOGGLE_FILTERS)) {
+            action.setText(view->m_bFiltersEnabled ? QStringLiteral("&Disable All Filters\tCtrl+F")
+                                                   : QStringLiteral("&Enable All Filters\tCtrl+F"));
+        } else {
+            action.setCheckable(true);
+            action.setChecked(!view->m_bFiltersEnabled);
+        }
+    });
+}
+
+QWidget* CMainFrame::GetPrintView() const
+{
+    // The site map prints while its frame is the current window; else the data view.
+    if (m_pActiveDoc && m_pMdiClient) {
+        const QMdiSubWindow* current = m_pMdiClient->currentSubWindow();
+        if (CMapView* map = m_pActiveDoc->FindMapView())
+            for (const QWidget* w = map; w && current; w = w->parentWidget())
+                if (w == current)
+                    return map;
+    }
+    return GetDataView();
+}
+
+CChildFrame* CMainFrame::GetChildFrame() const
+{
+    return m_pChildFrame.data();
+}
+
+CQuarvisView* CMainFrame::GetDataView() const
+{
+    return m_pChildFrame ? m_pChildFrame->GetView() : nullptr;
+}
+
+CSliderBarView* CMainFrame::GetSliderBarView() const
+{
+    return GetDataView();
+}
+
+void CMainFrame::ReloadDataViews()
+{
+    if (CQuarvisView* view = GetDataView()) {
+        view->LoadTraceWindow();
+        view->OnUpdate();
+    }
+}
+
+void CMainFrame::UpdateAllViews()
+{
+    if (CQuarvisView* view = GetDataView())
+        view->OnUpdate();
+}
+
+std::string CMainFrame::BuildFrameTitle(const CQuarvisDoc* doc)
+{
+    std::string title = GetProductName();
+    if (doc)
+        title += " - " + GetFileNameFromPath(doc->GetPathName()) + " ";
+    return title;
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    setWindowTitle(QString::fromStdString(BuildFrameTitle(m_pActiveDoc)));
+}
+
+CQuarvisView* CMainFrame::GetStatusView() const
+{
+    CQuarvisView* view = GetDataView();
+    if (!view || !m_pMdiClient)
+        return view;
+    // Another active window (the site map) fills the panes itself.
+    const QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    return !active || active == m_pChildFrame ? view : nullptr;
+}
+
+void CMainFrame::OnUpdateDataPane()
+{
+    if (const CQuarvisView* view = GetStatusView()) {
+        m_paneData->setText(view->OnUpdateStatusProfile());
+        return;
+    }
+    if (CMapView* map = GetStatusMap()) {
+        m_paneData->setText(map->OnUpdateProfilePane());
+        return;
+    }
+    m_paneData->setText(m_pSettings->m_bData32 ? QStringLiteral(" (32 bits)") : QStringLiteral(" (16 bits)"));
+}
+
+void CMainFrame::OnUpdatePositionPane()
+{
+    if (const CQuarvisView* view = GetStatusView()) {
+        m_panePosition->setText(view->OnUpdateStatusPosition());
+        return;
+    }
+    if (const CMapView* map = GetStatusMap()) {
+        m_panePosition->setText(map->OnUpdatePositionPane());
+        return;
+    }
+    m_panePosition->setText(QString());
+}
+
+QLabel* CMainFrame::GetPane(int id) const
+{
+    switch (id) {
+    case ID_SEPARATOR: return m_paneMessage;
+    case ID_INDICATOR_DATA: return m_paneData;
+    case ID_INDICATOR_POSITION: return m_panePosition;
+    case ID_INDICATOR_CAPS: return m_paneCaps;
+    case ID_INDICATOR_NUM: return m_paneNum;
+    case ID_INDICATOR_SCRL: return m_paneScroll;
+    default: return nullptr;
+    }
+}
+
+std::string CMainFrame::UserManualPath()
+{
+    // Always the program's own copy: the current folder moves with every project.
+    const QDir doc(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));
+    return QFile::encodeName(doc.absoluteFilePath(QString::fromUtf8(kUserManual))).toStdString();
+}
+
+void CMainFrame::OnHelpUserManual()
+{
+    const std::string path = UserManualPath();
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+    if (!QFileInfo(file).isFile()) {
+        platform::MessageBox("The user manual was not found. It is looked for as\n" + path, "Error",
+                             platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
+        return;
+    }
+    if (!platform::OpenDocument(path))
+        platform::MessageBox("The user manual\n" + path + "\ncould not be opened.", "Error",
+                             platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
+}
+
+QList<QMdiSubWindow*> CMainFrame::ArrangeableWindows(QMdiArea::WindowOrder order, bool restoreMinimized) const
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_pMdiClient->subWindowList(order))
+        if (window->isVisible() && (restoreMinimized || !window->isMinimized())) {
+            if (window->isMaximized() || window->isMinimized())
+                window->showNormal();
+            windows.push_back(window);
+        }
+    return windows;
+}
+
+void CMainFrame::OnWindowCascade()
+{
+    // Each window keeps most of the client, stepped down and right by a caption's height so
+    // that every caption stays in reach; the active window ends on top; minimized windows
+    // stay so. (The library's own cascade sizes the windows by their size hints, which
+    // leaves only their toolbars.)
+    const QList<QMdiSubWindow*> windows = ArrangeableWindows(QMdiArea::StackingOrder, false);
+    if (windows.isEmpty())
+        return;
+    const QRect room = m_pMdiClient->viewport()->rect();
+    const int count = static_cast<int>(windows.size());
+    const int step = std::max(windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                                    windows.front()),
+                              16);
+    const int width = std::max(room.width() - (count - 1) * step, room.width() / 2);
+    const int height = std::max(room.height() - (count - 1) * step, room.height() / 2);
+    for (int i = 0; i < count; ++i) {
+        const int x = std::min(i * step, std::max(room.width() - width, 0));
+        const int y = std::min(i * step, std::max(room.height() - height, 0));
+        windows[i]->setGeometry(x, y, width, height);
+        windows[i]->raise();
+    }
+}
+
+void CMainFrame::OnWindowTileVert()
+{
+    // Side by side, each window the client's full height.
+    const QList<QMdiSubWindow*> windows = ArrangeableWindows(QMdiArea::CreationOrder, true);
+    if (windows.isEmpty())
+        return;
+    const QRect room = m_pMdiClient->viewport()->rect();
+    const int count = static_cast<int>(windows.size());
+    const int width = std::max(room.width() / count, 1);
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[i];
+        const int right = i == count - 1 ? room.right() + 1 : (i + 1) * width;
+        window->setGeometry(QRect(QPoint(i * width, 0), QPoint(right - 1, room.bottom())));
+    }
+}
+
+void CMainFrame::OnWindowArrange()
+{
+    // "Arrange Icons" has always tiled the windows.
+    ExecuteCommand(ID_WINDOW_TILE_VERT);
+}
+
+void CMainFrame::UpdateWindowList()
+{
+    for (QAction* entry : m_windowList)
+        delete entry;
+    m_windowList.clear();
+    if (!m_pWindowMenu || !m_pMdiClient)
+        return;
+    const QMdiSubWindow* active = m_pMdiClient->activeSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* window : m_pMdiClient->subWindowList()) {
+        if (window->isHidden() && !window->isMinimized())
+            continue;
+        if (n == 0)
+            m_windowList.push_back(m_pWindowMenu->addSeparator());
+        ++n;
+        // The frame's, like the commands, so that its prompt reaches the message pane.
+        auto* entry = new QAction(QStringLiteral("&%1 %2").arg(n).arg(window->windowTitle()), this);
+        m_pWindowMenu->addAction(entry);
+        entry->setData(AFX_IDM_FIRST_MDICHILD + n - 1);
+        entry->setStatusTip(CommandStatusText(AFX_IDM_FIRST_MDICHILD + n - 1));
+        entry->setCheckable(true);
+        entry->setChecked(window == active);
+        QPointer<QMdiSubWindow> target(window);
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_pMdiClient->setActiveSubWindow(target);
+        });
+        m_windowList.push_back(entry);
+    }
+}
+
+CMarkerList* CMainFrame::GetMarkerList() const
+{
+    return m_wndMarkerBar ? m_wndMarkerBar->GetList() : nullptr;
+}
+
+void CMainFrame::OnViewMarkerList()
+{
+    if (!m_wndMarkerBar)
+        return;
+    const bool show = !IsMarkerBarShown();
+    m_bMarkerBarAtStart = false;
+    ShowMarkerBar(show);
+}
+
+bool CMainFrame::IsMarkerBarShown() const
+{
+    return m_wndMarkerBar && (m_bMarkerBarAtStart || !m_wndMarkerBar->isHidden());
+}
+
+void CMainFrame::ShowMarkerBar(bool show)
+{
+    if (!m_wndMarkerBar)
+        return;
+    m_wndMarkerBar->setVisible(show);
+    if (show)
+        m_wndMarkerBar->raise();
+    GetAction(ID_VIEW_MARKER_LIST)->setChecked(!m_wndMarkerBar->isHidden());
+}
+
+void CMainFrame::OnShowSliderBar(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (!m_wndSliderBar)
+        return;
+    m_wndSliderBar->SetObjectMode(static_cast<int>(lParam));
+    m_wndSliderBar->SetRange(static_cast<int>(wParam & 0xFFFF));
+    m_wndSliderBar->setVisible(lParam != 0);
+    m_wndSliderBar->GetSlider()->setFocus();
+}
+
+platform::LRESULT CMainFrame::OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (msg == UM_SHOW_SLIDER_BAR) {
+        OnShowSliderBar(wParam, lParam);
+        return 0;
+    }
+    CMarkerList* list = GetMarkerList();
+    if (!list)
+        return 0;
+    if (msg == UM_IS_MARKER_SELECTED)
+        return wParam <= static_cast<platform::WPARAM>(INT_MAX) && list->IsRowSelected(static_cast<int>(wParam)) ? 1 : 0;
+    if (msg == UM_SELECT_MARKER) {
+        if (static_cast<platform::LPARAM>(wParam) == -1)
+            return list->SelectRow(-1, false);
+        if (wParam > static_cast<platform::WPARAM>(INT_MAX))
+            return list->rowCount();
+        return list->SelectRow(static_cast<int>(wParam), lParam == 0);
+    }
+    return 0;
+}
+
+void CMainFrame::SaveMarkerBarState()
+{
+    if (!m_wndMarkerBar)
+        return;
+    const QRect r = m_wndMarkerBar->frameGeometry();
+    const std::int32_t rect[4] = {r.left() - 2, r.top() - 18, r.left() + r.width(), r.top() + r.height()};
+    std::string bytes;
+    for (const std::int32_t v : rect)
+        for (int b = 0; b < 4; ++b)
+            bytes += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * b)) & 0xFF);
+    platform::Settings store;
+    store.WriteBinary(AppSettings::kMarkerList, bytes);
+    store.WriteInt(AppSettings::kMarkVis, IsMarkerBarShown() ? 1 : 0);
+}
+
+bool CMainFrame::OnClose()
+{
+    SaveMarkerBarState();
+    return !m_pActiveDoc || m_pActiveDoc->SaveModified();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,737 @@
+// The document's file work, switches and navigation, on survey folders written by the test.
+
+#include "app/document/quarvisdoc.h"
+#include "platform/core/fileerror.h"
+
+#include "app/document/filewarndlg.h"
+
+#include "model/appsettings.h"
+#include "model/baselineprofile.h"
+#include "model/keyvaluefile.h"
+#include "model/pathhelpers.h"
+#include "model/quarvisproject.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/textnumbers.h"
+#include "platform/gui/filedlg.h"
+
+#include "../../model/projectfixtures.h"
+#include "testsupport.h"
+
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using projectfixtures::ProfileFiles;
+using projectfixtures::WriteProfile;
+
+const char kCaption[] = "NVX Quarvis 2018";
+
+struct Line {
+    std::string name;
+    double dist = 0.0;
+    double length = 0.0;
+    double angle = 270.0;
+};
+
+// A version 1 project file with one baseline.
+std::string BaselineProject(const std::vector<Line>& lines)
+{
+    std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
+                       "STOP_X:10.000\r\nSTOP_Y:0.000\r\n";
+    text += platform::Format("NUMBER_OF_PROFILES:%zu\r\n", lines.size());
+    for (const Line& l : lines)
+        text += platform::Format("%s\r\nX_LENGTH:%.3f\r\nX_ANGLE:%.3f\r\nX_DIST2BASE:%.3f\r\n", l.name.c_str(), l.length,
+                                 l.angle, l.dist);
+    return text;
+}
+
+// Writes the lines' files and the project file; returns the project file's path.
+std::string WriteBaselineProject(const std::string& dir, const std::string& name, const std::vector<Line>& lines,
+                                 const ProfileFiles& files = {})
+{
+    for (const Line& l : lines)
+        WriteProfile(dir, l.name, files);
+    return testsupport::WriteFile(dir + "/" + name + ".qvx", BaselineProject(lines));
+}
+
+// Profile files with the fields a test cares about; the rest as the fixtures have them.
+ProfileFiles Files(int traces = 3, const std::string& markers = "", const std::string& coordinates = "")
+{
+    ProfileFiles f;
+    f.traces = traces;
+    f.markers = markers;
+    f.coordinates = coordinates;
+    return f;
+}
+
+class MarkerListProbe : public platform::MessageTarget {
+public:
+    platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override
+    {
+        messages.push_back({msg, wParam, lParam});
+        return 0;
+    }
+    struct Message {
+        std::uint32_t msg;
+        platform::WPARAM wParam;
+        platform::LPARAM lParam;
+        bool operator==(const Message&) const = default;
+    };
+    std::vector<Message> messages;
+};
+
+// The document with its window hooks recorded.
+class TestDoc : public CQuarvisDoc {
+public:
+    explicit TestDoc(AppSettings& settings) : CQuarvisDoc(settings) {}
+
+    int ReloadDataViews(int) override { return calls.push_back("reload"), 1; }
+    void RedrawSiteMap(int, int reinit) override { calls.push_back(reinit ? "map reinit" : "map"); }
+    void UpdateAllViews() override { calls.push_back("update"); }
+    void UpdateFrameTitle() override { calls.push_back("title"); }
+    void AddToRecentFileList(const std::string& path) override { recent.push_back(path); }
+    void ToggleViewFilters() override { calls.push_back("filters"); }
+    void ToggleViewSurfaceMarkers() override { calls.push_back("surface"); }
+    void ReloadProfileView() override { calls.push_back("profile view"); }
+    int RunProjectManager(int mode, const std::string& path, std::string& backupPath) override
+    {
+        calls.push_back(platform::Format("manager %d %s", mode, path.c_str()));
+        backupPath = managerBackup;
+        return managerAnswer;
+    }
+    bool EditFilters(KRadarProfile&) override { return calls.push_back("edit filters"), filtersChanged; }
+    // The warning dialog before Add Project, answered like a box (Yes or No).
+    int RunFileWarnDialog() override
+    {
+        return platform::MessageBox(CFileWarnDlg::kText, "Warning", platform::MB_YESNO | platform::MB_ICONWARNING) ==
+                       platform::IDYES
+                   ? platform::IDOK
+                   : platform::IDCANCEL;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> recent;
+    int managerAnswer = platform::IDCANCEL;
+    std::string managerBackup;
+    bool filtersChanged = false;
+};
+
+class QuarvisDocTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::ResetBoxes();
+        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
+            requests.push_back(request);
+            std::optional<std::string> answer;
+            if (!dialogAnswers.empty()) {
+                answer = dialogAnswers.front();
+                dialogAnswers.erase(dialogAnswers.begin());
+            }
+            return answer;
+        });
+        doc.m_pMarkerList = &markerList;
+        dir = testsupport::ScratchDir();
+    }
+    void TearDown() override
+    {
+        platform::SetFileDialogResponder({});
+        doc.m_pMarkerList = nullptr;
+    }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : testsupport::Boxes())
+            texts.push_back(b.text);
+        return texts;
+    }
+    platform::LPARAM Self() const { return reinterpret_cast<platform::LPARAM>(&doc); }
+    std::vector<std::string> Names(int set) const
+    {
+        std::vector<std::string> names;
+        const KProfileMatrix& m = doc.m_pProject->m_sets[static_cast<std::size_t>(set)]->m_matrix;
+        for (int i = 0; i < m.GetCount(); ++i)
+            names.push_back(fs::path(m.GetProfile(i)->GetDataPath()).stem().string());
+        return names;
+    }
+
+    AppSettings settings;
+    TestDoc doc{settings};
+    MarkerListProbe markerList;
+    std::vector<platform::FileDialogRequest> requests;
+    std::vector<std::optional<std::string>> dialogAnswers;
+    std::string dir;
+};
+
+TEST_F(QuarvisDocTest, OpenOrdersBaselineProfilesByProfOrderAndAlignsThem)
+{
+    // Interval 0.5: X_LENGTH 10 and 4 cross the baseline at traces 20 and 8.
+    const std::string path = WriteBaselineProject(dir, "Site", {{"B", 5.0, 4.0}, {"A", 1.0, 10.0}, {"C", 3.0, 0.0}},
+                                                  Files(30));
+    for (int order : {0, 1}) {
+        SCOPED_TRACE(order);
+        settings.m_nProfOrder = order;
+        settings.m_strCurDir.clear();
+        markerList.messages.clear();
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        EXPECT_EQ((order == 0 ? std::vector<std::string>{"A", "C", "B"} : std::vector<std::string>{"B", "C", "A"}),
+                  Names(0));
+        EXPECT_EQ(std::vector<std::int32_t>{20}, doc.m_setOffsets);
+        EXPECT_EQ((order == 0 ? std::vector<std::int32_t>{0, -20, -12} : std::vector<std::int32_t>{-12, -20, 0}),
+                  doc.m_profileOffsets[0]);
+        EXPECT_EQ(1, doc.m_bProjectOpen);
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(path, doc.GetPathName());
+        EXPECT_EQ(dir + "/", settings.m_strCurDir);
+        EXPECT_EQ((std::vector<MarkerListProbe::Message>{{UM_FILL_MARKER_LIST, 0, Self()}}), markerList.messages);
+    }
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+TEST_F(QuarvisDocTest, OpenKeepsTheOrderOfGpsProfiles)
+{
+    const std::string cor = projectfixtures::Fix(1, 52.1, 13.1, 30.0) + projectfixtures::Fix(3, 52.2, 13.2, 30.0);
+    for (const char* name : {"G3", "G1", "G2"})
+        WriteProfile(dir, name, Files(3, "", cor));
+    const std::string path =
+        testsupport::WriteFile(dir + "/Gps.qvx", "VERSION:2\r\nNUMBER_OF_PROFILES:3\r\nG3\r\nG1\r\nG2\r\n");
+    for (int order : {0, 1}) {
+        settings.m_nProfOrder = order;
+        ASSERT_EQ(1, doc.OnOpenDocument(path)) << order;
+        EXPECT_EQ((std::vector<std::string>{"G3", "G1", "G2"}), Names(0)) << order;
+        EXPECT_EQ((std::vector<std::int32_t>{0, 0, 0}), doc.m_profileOffsets[0]);
+    }
+}
+
+// Used to leave the document half open: the sets read up to the failure, the sample
+// width of the failed file, no project to go back to.
+TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
+{
+    const std::string good = WriteBaselineProject(dir, "Good", {{"A", 1.0}, {"B", 2.0}});
+    ASSERT_EQ(1, doc.OnOpenDocument(good));
+    ASSERT_EQ(0, settings.m_bData32);
+    doc.m_nCurProfile = 1;
+
+    const std::string other = testsupport::ScratchDir();
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string loaderText;   // the loader's reason, in the same box before the project's
+        std::string reason = {};  // the reader's reason, after the project's message
+    };
+    // A 32-bit first line followed by one without samples fails after the width changed.
+    ProfileFiles wide;
+    wide.data32 = true;
+    ProfileFiles noData;
+    noData.data = false;
+    WriteProfile(other, "W", wide);
+    WriteProfile(other, "X", noData);
+    testsupport::WriteFile(other + "/Half.qvx", BaselineProject({{"W", 1.0}, {"X", 2.0}}));
+    testsupport::WriteFile(other + "/Junk.qvx", "no project here\r\n");
+    std::string huge = "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n";
+    huge.resize(KQuarvisProject::kMaxFileBytes + 1, '\n');
+    testsupport::WriteFile(other + "/Huge.qvx", huge);
+    const Case cases[] = {
+        {"missing", other + "/Missing.qvx", ""},
+        {"not a project", other + "/Junk.qvx", ""},
+        {"fails half way", other + "/Half.qvx",
+         "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n"},
+        {"too large", other + "/Huge.qvx", "",
+         "\n" + other + "/Huge.qvx is too large for a project file (4194305 bytes, at most 4194304)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetBoxes();
+        settings.m_strCurDir.clear();
+        EXPECT_EQ(0, doc.OnOpenDocument(c.path));
+        // One failure, one box.
+        const auto& boxes = testsupport::Boxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(c.loaderText + "Cannot open project file." + c.reason, boxes.back().text);
+        EXPECT_EQ("Error", boxes.back().caption);
+        EXPECT_EQ(platform::MB_OK | platform::MB_ICONERROR, boxes.back().flags);
+        // "CurDir" follows the file even when it fails.
+        EXPECT_EQ(other + "/", settings.m_strCurDir);
+        EXPECT_EQ(good, doc.GetPathName());
+        EXPECT_EQ((std::vector<std::string>{"A", "B"}), Names(0));
+        EXPECT_EQ(dir + "/Good", doc.m_pProject->GetPathName());
+        EXPECT_EQ(0, settings.m_bData32);
+        EXPECT_EQ(1, doc.m_nCurProfile);
+        EXPECT_EQ(1, doc.m_bProjectOpen);
+    }
+}
+
+TEST_F(QuarvisDocTest, SaveWritesTheProjectAndClearsTheModifiedFlag)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}},
+                                                  Files(3, "1\t2\t3\tfirst\r\n"));
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    doc.GetMarkerAt(0)->m_strComment = "edited";
+    doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_markerList.MarkChanged();
+    doc.SetModifiedFlag();
+    testsupport::QueueAnswer(platform::IDYES);
+    EXPECT_EQ(1, doc.SaveModified());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t3\tedited\r\n", testsupport::ReadFile(dir + "/A.MRK"));
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ("Save changes to the current project?", testsupport::Boxes()[0].text);
+    EXPECT_EQ(kCaption, testsupport::Boxes()[0].caption);
+    EXPECT_EQ(platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION, testsupport::Boxes()[0].flags);
+    // Not modified: no question.
+    EXPECT_EQ(1, doc.SaveModified());
+    EXPECT_EQ(1u, testsupport::Boxes().size());
+}
+
+// A failed write used to count as saved: the document went on as if nothing were lost.
+TEST_F(QuarvisDocTest, FailedSaveIsReportedAndKeepsTheDocumentModified)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}});
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    // A folder where the project file belongs cannot be replaced (not even by root).
+    fs::remove(path);
+    fs::create_directory(path);
+    doc.SetModifiedFlag();
+
+    EXPECT_EQ(0, doc.OnSaveDocument(path));
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ(0u, testsupport::Boxes()[0].text.find("The project could not be saved.\n"));
+    EXPECT_EQ("Error", testsupport::Boxes()[0].caption);
+    EXPECT_EQ(platform::MB_OK | platform::MB_ICONERROR, testsupport::Boxes()[0].flags);
+
+    // Yes to the question with a save that fails: the answer is "do not go on".
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    EXPECT_EQ(0, doc.SaveModified());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(2u, testsupport::Boxes().size());
+
+    struct Case {
+        int answer, result;
+        bool modified;
+    };
+    for (const Case& c : {Case{platform::IDCANCEL, 0, true}, Case{platform::IDNO, 1, false}}) {
+        testsupport::QueueAnswer(c.answer);
+        EXPECT_EQ(c.result, doc.SaveModified()) << c.answer;
+        EXPECT_EQ(c.modified, doc.IsModified()) << c.answer;
+    }
+}
+
+TEST_F(QuarvisDocTest, SaveAsInTheSameFolderWritesUnderTheNewName)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}});
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    doc.recent.clear();
+
+    dialogAnswers = {std::nullopt};
+    doc.OnFileSaveAs();  // cancelled
+    EXPECT_EQ(path, doc.GetPathName());
+    EXPECT_TRUE(doc.calls.empty());
+
+    dialogAnswers = {dir + "/copy.qvx"};
+    doc.OnFileSaveAs();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_TRUE(requests[1].save);
+    EXPECT_EQ("qvx", requests[1].defaultExtension);
+    EXPECT_EQ(dir + "/Site", requests[1].fileName);
+    EXPECT_EQ("", requests[1].filter);
+    EXPECT_EQ(platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, requests[1].flags);
+    const std::string written = testsupport::ReadFile(dir + "/copy.qvx");
+    EXPECT_EQ(0u, written.find("VERSION:1\r\n"));
+    EXPECT_NE(std::string::npos, written.find("\r\nA\r\n"));
+    // The document, the recent-file list and the next proposal follow the file written.
+    EXPECT_EQ(dir + "/copy.qvx", doc.GetPathName());
+    EXPECT_EQ(std::vector<std::string>{dir + "/copy.qvx"}, doc.recent);
+    EXPECT_EQ(std::vector<std::string>{"title"}, doc.calls);
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    dialogAnswers = {dir + "/north.field"};
+    doc.OnFileSaveAs();
+    EXPECT_EQ(dir + "/copy", requests[2].fileName);
+    EXPECT_TRUE(fs::exists(dir + "/north.field.qvx"));
+    EXPECT_EQ(dir + "/north.field.qvx", doc.GetPathName());
+
+    // A failing Save As keeps the old name.
+    fs::create_directory(dir + "/bad.qvx");
+    dialogAnswers = {dir + "/bad.qvx"};
+    doc.OnFileSaveAs();
+    EXPECT_EQ(dir + "/north.field.qvx", doc.GetPathName());
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ(0u, testsupport::Boxes()[0].text.find("The project could not be saved."));
+}
+
+// Into another folder the profiles' files go along, after the Project Manager's
+// questions; the open project's own files are not touched.
+TEST_F(QuarvisDocTest, SaveAsIntoAnotherFolderCopiesTheProfilesOrRefuses)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}}, Files(3, "1\t2\t3\tm\r\n"));
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    doc.InsertMarker(4, 0, 2, 1);  // unsaved
+    const std::string question = "2 of 2 profile(s) are in different location then project folder.\n"
+                                 "Do you want to copy them to the project folder?";
+    struct Case {
+        int answer;
+        bool existing;  // B's files are already in the target folder
+        int overwrite;
+        std::vector<std::string> boxes;
+    };
+    const Case refusals[] = {
+        {platform::IDCANCEL, false, 0, {question}},
+        {platform::IDNO, false, 0,
+         {question, "The project was not saved under the new name.\nA project's profiles have to lie in its folder."}},
+        {platform::IDYES, true, platform::IDNO,
+         {question, "Profile B exist in target folder. Do you want to overwrite it?"}},
+    };
+    for (const Case& c : refusals) {
+        const std::string target = testsupport::ScratchDir();
+        if (c.existing)
+            WriteProfile(target, "B", Files(7));
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(c.answer);
+        if (c.overwrite)
+            testsupport::QueueAnswer(c.overwrite);
+        dialogAnswers = {target + "/moved.qvx"};
+        doc.OnFileSaveAs();
+        EXPECT_EQ(c.boxes, BoxTexts()) << c.answer;
+        EXPECT_EQ(path, doc.GetPathName());
+        EXPECT_FALSE(fs::exists(target + "/moved.qvx"));
+        EXPECT_FALSE(fs::exists(target + "/A.RD3"));
+        if (c.existing)
+            EXPECT_NE(std::string::npos, testsupport::ReadFile(target + "/B.RAD").find("LAST TRACE:7\r\n"));
+    }
+
+    // Yes, and Yes to overwriting: copies, the project written beside them.
+    const std::string target = testsupport::ScratchDir();
+    WriteProfile(target, "B", Files(7));
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    testsupport::QueueAnswer(platform::IDYES);
+    dialogAnswers = {target + "/moved.qvx"};
+    doc.OnFileSaveAs();
+    EXPECT_EQ(2u, BoxTexts().size());
+    EXPECT_EQ(target + "/moved.qvx", doc.GetPathName());
+    EXPECT_TRUE(fs::exists(target + "/moved.qvx"));
+    for (const char* file : {"/A.RD3", "/A.RAD", "/B.RD3", "/B.RAD"})
+        EXPECT_EQ(testsupport::ReadFile(dir + file), testsupport::ReadFile(target + file)) << file;
+    EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t3\tm\r\n", testsupport::ReadFile(dir + "/A.MRK"));
+    EXPECT_NE(testsupport::ReadFile(target + "/A.MRK").find("\t1\t4\t"), std::string::npos)
+        << "the unsaved marker went to the copy";
+    for (int column = 0; column < 2; ++column)
+        EXPECT_TRUE(IsSameFolder(GetFolderOfPath(doc.GetCurrentSet()->m_matrix.GetProfile(column)->GetDataPath()),
+                                 target));
+    EXPECT_EQ(target + "/moved", doc.m_pProject->GetPathName());
+}
+
+// Closing asks first: Cancel keeps the project open and modified, untouched on disk.
+// Closing used to leave the navigation pointing into the deleted project.
+TEST_F(QuarvisDocTest, CloseAsksCancelKeepsTheProjectAndClosingLeavesNothingToIndex)
+{
+    const std::string path =
+        WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}}, Files(3, "1\t2\t3\tm\r\n"));
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    doc.m_nCurSet = 0;
+    doc.m_nCurProfile = 1;
+    doc.m_nFirstVisibleProfile = 1;
+    doc.m_pCurMarker = doc.GetMarkerAt(1);
+    doc.m_nCurMarker = 1;
+    doc.SetModifiedFlag();
+    settings.m_bData32 = 0;
+    markerList.messages.clear();
+
+    testsupport::QueueAnswer(platform::IDCANCEL);
+    EXPECT_EQ(0, doc.OnCloseDocument());
+    EXPECT_EQ(std::vector<std::string>{"Save changes to the current project?"}, BoxTexts());
+    EXPECT_TRUE(markerList.messages.empty());
+    EXPECT_EQ(1, doc.m_bProjectOpen);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(0, settings.m_bData32);
+    EXPECT_EQ(doc.GetMarkerAt(1), doc.m_pCurMarker);
+
+    // No: closed without saving.
+    testsupport::QueueAnswer(platform::IDNO);
+    EXPECT_EQ(1, doc.OnCloseDocument());
+    EXPECT_EQ(2u, BoxTexts().size());
+    EXPECT_EQ((std::vector<MarkerListProbe::Message>{{UM_FILL_MARKER_LIST, 0, Self()}, {UM_FILL_MARKER_LIST, 0, 0}}),
+              markerList.messages);
+    EXPECT_EQ(1, settings.m_bData32);
+    EXPECT_EQ(0, doc.m_bProjectOpen);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.m_pProject->m_sets.empty());
+    EXPECT_EQ(nullptr, doc.m_pCurMarker);
+    EXPECT_EQ(-1, doc.m_nCurMarker);
+    EXPECT_EQ(nullptr, doc.GetCurrentProfile());
+    EXPECT_EQ(nullptr, doc.GetMarkerAt(0));
+    EXPECT_EQ(0, doc.GetVisibleProfileCount());
+    EXPECT_EQ(0, doc.GetMarkerIndexOffset());
+    EXPECT_FALSE(doc.CanEditFilterList());
+    doc.EditProfileFilter();
+    EXPECT_TRUE(doc.calls.empty());
+    // The old files were not written.
+    EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t3\tm\r\n", testsupport::ReadFile(dir + "/A.MRK"));
+}
+
+TEST_F(QuarvisDocTest, AddProjectAppendsTheSetsAndAlignsOnlyThoseAdded)
+{
+    ASSERT_EQ(1, doc.OnOpenDocument(WriteBaselineProject(dir, "Site", {{"A", 1.0, 10.0}})));
+    const std::string otherDir = testsupport::ScratchDir();
+    const std::string other = WriteBaselineProject(otherDir, "Other", {{"C", 2.0, 4.0}, {"D", 1.0, 2.0}});
+    doc.m_setOffsets[0] = 99;  // set 0 is not recomputed
+    // Indexes a stale view left behind point past the project.
+    doc.m_nCurSet = 3;
+    doc.m_nCurProfile = 7;
+    doc.m_nFirstVisibleProfile = 5;
+    markerList.messages.clear();
+
+    testsupport::QueueAnswer(platform::IDYES);
+    dialogAnswers = {other};
+    doc.OnAddProject();
+    const auto& boxes = testsupport::Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("If the radar data files have the same\nname this operation will overwrite \nfiles in the current "
+              "project directory.\nContinue?",
+              boxes[0].text);
+    EXPECT_EQ("Warning", boxes[0].caption);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_FALSE(requests[0].save);
+    EXPECT_EQ("qvx", requests[0].defaultExtension);
+    EXPECT_EQ(dir + "/Site", requests[0].fileName);
+    EXPECT_EQ("Quarvis project files (*.qvx)|*.qvx|All files (*.*)|*.*||", requests[0].filter);
+    EXPECT_EQ(platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, requests[0].flags);
+
+    ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+    EXPECT_EQ((std::vector<std::string>{"D", "C"}), Names(1));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ((std::vector<std::int32_t>{99, 8}), doc.m_setOffsets);
+    EXPECT_EQ((std::vector<std::int32_t>{-4, 0}), doc.m_profileOffsets[1]);
+    EXPECT_EQ(std::vector<std::string>{"update"}, doc.calls);
+    EXPECT_EQ((std::vector<MarkerListProbe::Message>{{UM_FILL_MARKER_LIST, 0, Self()}}), markerList.messages);
+    EXPECT_EQ(1, doc.m_nCurSet);
+    EXPECT_EQ(0, doc.m_nCurProfile);
+    EXPECT_EQ(0, doc.m_nFirstVisibleProfile);
+    ASSERT_NE(nullptr, doc.GetCurrentProfile());
+}
+
+TEST_F(QuarvisDocTest, AddProjectRefusals)
+{
+    const std::string own = WriteBaselineProject(dir, "Site", {{"A", 1.0}});
+    ASSERT_EQ(1, doc.OnOpenDocument(own));
+    const std::string otherDir = testsupport::ScratchDir();
+    WriteProfile(otherDir, "G", Files(3, "", projectfixtures::Fix(1, 52.0, 13.0, 1.0)));
+    const std::string gps = testsupport::WriteFile(otherDir + "/Gps.qvx", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nG\r\n");
+
+    struct Case {
+        const char* name;
+        int warnAnswer;
+        std::optional<std::string> chosen;
+        std::vector<std::string> boxes;  // after the warning
+        std::size_t dialogs;
+    };
+    const Case cases[] = {
+        {"warning answered No", platform::IDNO, own, {}, 0},
+        {"dialog cancelled", platform::IDYES, std::nullopt, {}, 1},
+        {"own file", platform::IDYES, own, {"It is not possible to add a project to itself."}, 1},
+        {"own file spelled otherwise", platform::IDYES, dir + "/./Site.qvx",
+         {"It is not possible to add a project to itself."}, 1},
+        {"other version", platform::IDYES, gps,
+         {"It is not possible to combine projects of different types (version numbers)."}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetBoxes();
+        requests.clear();
+        testsupport::QueueAnswer(c.warnAnswer);
+        dialogAnswers = {c.chosen};
+        doc.OnAddProject();
+        std::vector<std::string> texts = BoxTexts();
+        ASSERT_FALSE(texts.empty());
+        texts.erase(texts.begin());
+        EXPECT_EQ(c.boxes, texts);
+        for (std::size_t i = 1; i < testsupport::Boxes().size(); ++i) {
+            EXPECT_EQ(kCaption, testsupport::Boxes()[i].caption);
+            EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[i].flags);
+        }
+        EXPECT_EQ(c.dialogs, requests.size());
+        EXPECT_EQ(1u, doc.m_pProject->m_sets.size());
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+// A project file too large to be one is refused with its reason before it is read,
+// rather than met as a project of another version.
+TEST_F(QuarvisDocTest, AddProjectRefusesAFileTooLargeToBeAProject)
+{
+    ASSERT_EQ(1, doc.OnOpenDocument(WriteBaselineProject(dir, "Site", {{"A", 1.0}})));
+    std::string huge = "VERSION:1\r\nNUMBER_OF_BASELINES:0\r\n";
+    huge.resize(KKeyValueFile::kMaxFileBytes + 1, '\n');
+    const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/Huge.qvx", huge);
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    dialogAnswers = {path};
+    doc.OnAddProject();
+    ASSERT_EQ(2u, testsupport::Boxes().size());
+    EXPECT_EQ("Cannot open project file.\n" + path + " is too large (4194305 bytes)", testsupport::Boxes()[1].text);
+    EXPECT_EQ("Error", testsupport::Boxes()[1].caption);
+    EXPECT_EQ(1u, doc.m_pProject->m_sets.size());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// A merge of channel pairs writes the project at once; a failed write used to pass unseen.
+TEST_F(QuarvisDocTest, PairMergeThatCannotWriteIsReportedAndLeavesTheProjectModified)
+{
+    auto pairProject = [](const std::string& folder, const std::string& name, const std::string& line) {
+        WriteProfile(folder, line + "_1");
+        WriteProfile(folder, line + "_2");
+        return testsupport::WriteFile(folder + "/" + name + ".qvx",
+                                      "VERSION:3\r\nCHANNELS:2\r\n" + BaselineProject({{line, 1.0}}).substr(11));
+    };
+    const std::string own = pairProject(dir, "Site", "L");
+    ASSERT_EQ(1, doc.OnOpenDocument(own));
+    ASSERT_EQ(3, doc.m_pProject->m_nVersion);
+    const std::string other = pairProject(testsupport::ScratchDir(), "Other", "M");
+    fs::remove(own);
+    fs::create_directory(own);  // the project file can no longer be replaced
+
+    testsupport::QueueAnswer(platform::IDYES);
+    dialogAnswers = {other};
+    doc.OnAddProject();
+    ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(2u, testsupport::Boxes().size());
+    EXPECT_EQ(0u, testsupport::Boxes()[1].text.find("The project could not be saved.\n"));
+    EXPECT_EQ("Error", testsupport::Boxes()[1].caption);
+    EXPECT_EQ(2u, doc.m_profileOffsets.size());
+}
+
+TEST_F(QuarvisDocTest, NewProjectProposesTheNextNumberAndOpensWhatTheManagerBuilt)
+{
+    // Empty "CurDir": the documents folder's "qvx projects".
+    const std::string documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/qvx projects/";
+    EXPECT_EQ(documents + "Project" + std::to_string(NextFreeFileNumber(documents, "Project", ".qvx")),
+              doc.ProposeNewProjectPath());
+    EXPECT_EQ(documents, settings.m_strCurDir);
+
+    WriteProfile(dir, "L1");
+    WriteProfile(dir, "L2");
+    testsupport::WriteFile(dir + "/Project4.qvx", "");
+    settings.m_strCurDir = dir + "/";
+    doc.managerAnswer = platform::IDCANCEL;
+    EXPECT_EQ(0, doc.OnNewDocument());
+    EXPECT_EQ(0, doc.m_bProjectOpen);
+    EXPECT_EQ(std::vector<std::string>{"manager 0 " + dir + "/Project5"}, doc.calls);
+
+    // What the manager builds: two lines, in the wrong order.
+    doc.managerAnswer = platform::IDOK;
+    auto set = std::make_unique<KRadarProfileSet>(settings, 1);
+    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L1", {0, 0, 0}, {10, 0, 0}, 0, 270, 1.0, platform::MessageBoxReporter()));
+    ASSERT_TRUE(set->AddBaseLineProfile(dir + "/L2", {0, 0, 0}, {10, 0, 0}, 0, 270, 2.0, platform::MessageBoxReporter()));
+    doc.m_pProject->m_sets.push_back(std::move(set));
+    settings.m_nProfOrder = 1;
+    EXPECT_EQ(1, doc.OnNewDocument());
+    EXPECT_EQ(1, doc.m_bProjectOpen);
+    EXPECT_TRUE(doc.IsModified());
+    // The new project's folder, never an empty one.
+    EXPECT_EQ(dir + "/", settings.m_strCurDir);
+    EXPECT_EQ((std::vector<std::string>{"L2", "L1"}), Names(0));
+    EXPECT_EQ(1u, doc.m_profileOffsets.size());
+}
+
+TEST_F(QuarvisDocTest, ProjectManagerSwitchesAndFilterEditingTellTheViews)
+{
+    ASSERT_EQ(1, doc.OnOpenDocument(WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}})));
+    const std::string project = doc.m_pProject->GetPathName();
+    struct Case {
+        const char* name;
+        void (CQuarvisDoc::*command)();
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"filters", &CQuarvisDoc::OnToggleFilters, {"filters", "reload"}},
+        {"surface markers", &CQuarvisDoc::OnToggleSurfaceMarkers, {"surface", "reload"}},
+        {"migration", &CQuarvisDoc::OnMigration, {"profile view"}},
+        {"manager cancelled", &CQuarvisDoc::OnProjectManager, {"manager 1 " + project, "reload", "map"}},
+    };
+    for (const Case& c : cases) {
+        doc.calls.clear();
+        (doc.*c.command)();
+        EXPECT_EQ(c.calls, doc.calls) << c.name;
+    }
+    EXPECT_EQ(1, doc.m_bMigration);
+    doc.OnMigration();
+    EXPECT_EQ(0, doc.m_bMigration);
+
+    doc.calls.clear();
+    doc.managerAnswer = platform::IDOK;
+    doc.managerBackup = dir + "/~Site";
+    markerList.messages.clear();
+    doc.OnProjectManager();
+    EXPECT_EQ((std::vector<std::string>{"manager 1 " + project, "title", "reload", "map"}), doc.calls);
+    EXPECT_EQ(dir + "/~Site", settings.m_strCurDir);
+    EXPECT_EQ(1u, markerList.messages.size());
+
+    // Filter edits: only an accepted edit modifies the project.
+    for (bool changed : {false, true}) {
+        doc.calls.clear();
+        doc.filtersChanged = changed;
+        doc.m_nCurProfile = 1;
+        ASSERT_TRUE(doc.CanEditFilterList());
+        doc.EditProfileFilter();
+        EXPECT_EQ((changed ? std::vector<std::string>{"edit filters", "reload"}
+                           : std::vector<std::string>{"edit filters"}),
+                  doc.calls);
+        EXPECT_EQ(changed, doc.IsModified());
+    }
+    // A profile index past the set edits nothing.
+    doc.calls.clear();
+    doc.m_nCurProfile = 2;
+    doc.EditProfileFilter();
+    EXPECT_TRUE(doc.calls.empty());
+
+    EXPECT_TRUE(doc.CanConvertBaseLineToGPS());
+    for (int version : {2, 3, 4}) {
+        doc.m_pProject->m_nVersion = version;
+        EXPECT_FALSE(doc.CanConvertBaseLineToGPS()) << version;
+    }
+}
+
+TEST_F(QuarvisDocTest, CurrentMarkerKeepsItsRowThroughAReorder)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}});
+    WriteProfile(dir, "A", Files(3, "1\t1\t0\ta0\r\n2\t2\t0\ta1\r\n"));
+    WriteProfile(dir, "B", Files(3, "3\t3\t0\tb0\r\n"));
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    KMarker* b0 = doc.GetMarkerAt(2);
+    ASSERT_EQ("b0", b0->m_strComment);
+    doc.m_pCurMarker = b0;
+    doc.m_nCurMarker = 2;
+
+    doc.ApplyToAllProfiles(1);
+    ASSERT_EQ(1, doc.ComputeProfileOffsets(0));
+    EXPECT_EQ(0, doc.m_nCurMarker);
+    EXPECT_EQ(b0, doc.GetMarkerAt(0));
+    EXPECT_EQ(2, doc.GetMarkerIndex(doc.GetMarkerAt(2)));
+    doc.m_nCurSet = 0;
+    doc.m_nFirstVisibleProfile = 1;
+    EXPECT_EQ(1, doc.GetMarkerIndexOffset());
+    EXPECT_EQ(1, doc.GetVisibleProfileCount());
+}
+
+TEST_F(QuarvisDocTest, DestructionEmptiesTheMarkerList)
+{
+    MarkerListProbe probe;
+    {
+        CQuarvisDoc other(settings);
+        other.m_pMarkerList = &probe;
+    }
+    EXPECT_EQ((std::vector<MarkerListProbe::Message>{{UM_FILL_MARKER_LIST, 0, 0}}), probe.messages);
+}
+
+}  // namespace

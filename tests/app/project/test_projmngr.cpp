@@ -1,0 +1,762 @@
+// The Project Manager driven through its widgets: composing new projects of every kind,
+// dragging profiles, the questions of OK, and the backup that Cancel restores from.
+
+#include "app/project/advdlg.h"
+#include "platform/core/fileerror.h"
+#include "app/project/advwarning.h"
+#include "app/project/propdlg.h"
+#include "model/profileorder.h"
+#include "app/project/proflist.h"
+#include "app/project/projmngr.h"
+#include "app/document/quarvisdoc.h"
+#include "model/appsettings.h"
+#include "model/baselineprofile.h"
+#include "model/filterlist.h"
+#include "model/gpsprofile.h"
+#include "model/quarvisproject.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/settings.h"
+#include "platform/core/textnumbers.h"
+#include "platform/gui/filedlg.h"
+
+#include "../../model/projectfixtures.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::IDCANCEL;
+using platform::IDNO;
+using platform::IDOK;
+using platform::IDYES;
+using projectfixtures::Fix;
+using projectfixtures::ProfileFiles;
+using projectfixtures::WriteProfile;
+
+// Profile files in lower case, as the dialog's own tests choose them.
+ProfileFiles Plain(int traces = 3, const std::string& coordinates = "", const std::string& markers = "")
+{
+    ProfileFiles f;
+    f.upperCase = false;
+    f.traces = traces;
+    f.coordinates = coordinates;
+    f.markers = markers;
+    return f;
+}
+
+const std::string kFixes = Fix(1, 52.1, 13.1, 30.0) + Fix(3, 52.2, 13.2, 30.0);
+
+// The document with its window hooks; every reload checks that the offsets the views
+// would read belong to the project as it is.
+class ManagerDoc : public CQuarvisDoc {
+public:
+    explicit ManagerDoc(AppSettings& settings) : CQuarvisDoc(settings) {}
+
+    int ReloadDataViews(int) override
+    {
+        ++reloads;
+        decltype(m_setOffsets) sets;
+        decltype(m_profileOffsets) profiles;
+        ::ComputeProfileOffsets(*m_pProject, 0, false, false, sets, profiles);
+        if (sets != m_setOffsets || profiles != m_profileOffsets || m_nFirstVisibleProfile < 0)
+            ++staleReloads;
+        return 1;
+    }
+    int RunPropertiesDialog(CPropDlg& dialog) override
+    {
+        ++propertyDialogs;
+        dialog.m_fDistToStart = 7.0f;
+        return IDOK;
+    }
+
+    int reloads = 0;
+    int staleReloads = 0;
+    int propertyDialogs = 0;
+};
+
+// The dialog with its inner dialogs answered.
+class TestManager : public CProjMngr {
+public:
+    int RunAdvWarning(CAdvWarning& dialog) override
+    {
+        warnings.push_back(dialog.m_bShowAgain);
+        dialog.m_bShowAgain = 0;
+        return IDOK;
+    }
+    int RunGeneralDialog(CAdvDlg& dialog) override
+    {
+        general = std::make_unique<CAdvDlg>();
+        general->m_bEqualInterval = dialog.m_bEqualInterval;
+        general->m_dDistance = dialog.m_dDistance;
+        dialog.m_bEqualInterval = 1;
+        dialog.m_bRight = 1;
+        dialog.m_bLeft = 0;
+        dialog.m_bOpposite = 1;
+        dialog.m_dDistance = 2.0;
+        return IDOK;
+    }
+
+    std::vector<int> warnings;
+    std::unique_ptr<CAdvDlg> general;  // what the General dialog was given
+};
+
+std::vector<std::string> Rows(const QListWidget* list)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.push_back(list->item(i)->text().toStdString());
+    return rows;
+}
+
+class ProjMngrTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::ResetBoxes();
+        platform::SetFileDialogResponder([this](const platform::FileDialogRequest& request) {
+            requests.push_back(request);
+            platform::FileDialogAnswer answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            return answer;
+        });
+        src = testsupport::ScratchDir();
+        dir = testsupport::ScratchDir();
+        for (int i = g_filterList.GetSize() - 1; i >= 0; --i)
+            g_filterList.RemoveFilter(i);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        platform::SetFileDialogResponder({});
+    }
+
+    // The dialog as File > New (mode 0) or View > Project Manager (mode 1) opens it.
+    TestManager& Open(int mode, const std::string& path)
+    {
+        manager = std::make_unique<TestManager>();
+        manager->m_pDoc = &doc;
+        manager->m_strPath = path;
+        if (mode == 1) {
+            manager->m_nMode = 1;
+            manager->m_bTypeLocked = 1;
+            manager->m_bPathEditable = 0;
+        }
+        manager->InitDialog();
+        manager->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(manager.get()));
+        return *manager;
+    }
+
+    // "Add" of the profile list, the file dialog answering `paths`.
+    void AddProfiles(const std::vector<std::string>& paths)
+    {
+        answers.push_back(platform::FileDialogAnswer(paths));
+        manager->m_btnAddProfiles->click();
+    }
+
+    // Drags row `from` with the mouse and drops it at `to` (a point of the list's client area).
+    void Drag(int from, QPoint to)
+    {
+        CProfList* list = manager->m_listProfiles;
+        QWidget* viewport = list->viewport();
+        const QPoint start = list->visualItemRect(list->item(from)).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(0, to.y() > start.y() ? 12 : -12));
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    }
+    QPoint RowPoint(int row, int dy = 0) const
+    {
+        const QRect r = manager->m_listProfiles->visualItemRect(manager->m_listProfiles->item(row));
+        return r.center() + QPoint(0, dy);
+    }
+
+    KRadarProfileSet& Set(int i) const { return *doc.m_pProject->m_sets[static_cast<std::size_t>(i)]; }
+    std::vector<std::string> Names(int set, int row = 0) const
+    {
+        std::vector<std::string> names;
+        const KProfileMatrix& m = Set(set).m_matrix;
+        for (int c = 0; c < static_cast<int>(m.m_channels[static_cast<std::size_t>(row)].size()); ++c)
+            names.push_back(fs::path(m.GetProfileAt(row, c)->GetDataPath()).stem().string());
+        return names;
+    }
+    KBaseLineProfile& Baseline(int set, int column) const
+    {
+        return *dynamic_cast<KBaseLineProfile*>(Set(set).m_matrix.GetProfile(column));
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : testsupport::Boxes())
+            texts.push_back(b.text);
+        return texts;
+    }
+
+    AppSettings settings;
+    ManagerDoc doc{settings};
+    std::unique_ptr<TestManager> manager;
+    std::vector<platform::FileDialogRequest> requests;
+    std::deque<platform::FileDialogAnswer> answers;
+    std::string src;
+    std::string dir;
+};
+
+// The dialog starts on the filter of its default extension: both kinds while the data width
+// is detected from the files (a folder of 16-bit profiles does not look empty), a fixed
+// width's own kind otherwise, whatever width the last project had.
+TEST_F(ProjMngrTest, AddStartsOnTheFilterOfTheDataWidth)
+{
+    struct Case {
+        int profSize;
+        int data32;
+        const char* extension;
+        const char* firstFilter;
+    };
+    const Case cases[] = {
+        {0, 1, "rd7", "Kavrel (*.rd3 *.rd7)"},
+        {0, 0, "rd3", "Kavrel (*.rd3 *.rd7)"},
+        {1, 1, "rd3", "Kavrel (*.rd3)"},
+        {1, 0, "rd3", "Kavrel (*.rd3)"},
+        {2, 1, "rd7", "Kavrel (*.rd7)"},
+        {2, 0, "rd7", "Kavrel (*.rd7)"},
+    };
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_btnAddBaseline->click();
+    for (const Case& c : cases) {
+        settings.m_nProfSize = c.profSize;
+        settings.m_bData32 = c.data32;
+        requests.clear();
+        AddProfiles({});
+        ASSERT_EQ(1u, requests.size());
+        const platform::FileDialogRequest& request = requests[0];
+        EXPECT_EQ(c.extension, request.defaultExtension) << c.profSize << c.data32;
+        EXPECT_EQ(c.firstFilter, platform::NameFilterOfExtension(request.filter, request.defaultExtension).toStdString())
+            << c.profSize << c.data32;
+    }
+}
+
+TEST_F(ProjMngrTest, NewBaselineProjectFromOutsideFilesKeepsTheDraggedOrderOnDisk)
+{
+    for (const char* name : {"A", "B", "C"})
+        WriteProfile(src, name, Plain(3, "", name == std::string("A") ? "2\t1\t3\tfirst\r\n" : ""));
+    const std::string folder = dir + "/survey";
+    doc.m_pProject->m_strBasePath = folder + "/Project0";
+    TestManager& m = Open(0, folder + "/Project0");
+
+    EXPECT_TRUE(m.m_radioBaseline->isChecked());
+    EXPECT_FALSE(m.m_checkDualspan->isChecked());
+    EXPECT_FALSE(m.m_btnOK->isEnabled());  // no baseline yet
+    EXPECT_FALSE(m.m_btnAddProfiles->isEnabled());
+    m.m_btnAddBaseline->click();
+    EXPECT_EQ(std::vector<std::string>{"Baseline 1"}, Rows(m.m_listBaselines));
+    EXPECT_TRUE(m.m_btnOK->isEnabled());
+
+    // Chosen in any order, added sorted; each one unit further along the baseline.
+    AddProfiles({src + "/C.rd3", src + "/A.rd3", src + "/B.rd3"});
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("rd7", requests[0].defaultExtension);
+    EXPECT_EQ("Kavrel (*.rd3;*.rd7)|*.rd3;*.rd7|Kavrel (*.rd3)|*.rd3|Kavrel (*.rd7)|*.rd7|All files (*.*)|*.*||",
+              requests[0].filter);
+    EXPECT_EQ(platform::OFN_ALLOWMULTISELECT | platform::OFN_FILEMUSTEXIST, requests[0].flags);
+    EXPECT_EQ(folder + "/", requests[0].initialFolder);
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), Rows(m.m_listProfiles));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(k, Baseline(0, k).m_dDist2Base);
+        EXPECT_DOUBLE_EQ(270.0, Baseline(0, k).m_dAngle);
+        EXPECT_DOUBLE_EQ(2.0, Baseline(0, k).m_end.x);
+    }
+    EXPECT_EQ(2, m.m_listProfiles->currentRow());
+
+    // A onto C: A goes before C; list and project agree.
+    Drag(0, RowPoint(2));
+    EXPECT_EQ((std::vector<std::string>{"B", "A", "C"}), Rows(m.m_listProfiles));
+    EXPECT_EQ((std::vector<std::string>{"B", "A", "C"}), Names(0));
+    EXPECT_EQ(1, doc.m_nFirstVisibleProfile);
+    EXPECT_EQ(0, doc.staleReloads);
+
+    testsupport::QueueAnswer(IDYES);  // create the folder
+    testsupport::QueueAnswer(IDYES);  // copy the profiles
+    m.m_btnOK->click();
+    EXPECT_EQ(IDOK, m.ModalResult());
+    EXPECT_EQ((std::vector<std::string>{"Project path does not exist. Do you want to create path?",
+                                        "3 of 3 profile(s) are in different location then project folder.\nDo you "
+                                        "want to copy them to the project folder?"}),
+              BoxTexts());
+    EXPECT_EQ(folder + "/Project0.qvx", doc.GetPathName());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(folder + "/", fs::path(Set(0).m_matrix.GetProfile(k)->GetDataPath()).parent_path().string() + "/");
+    EXPECT_EQ(1u, Set(0).m_matrix.GetProfile(1)->m_markerList.m_markers.size());
+
+    // Saved and opened again: the order the user made, every file in the project folder.
+    ASSERT_EQ(1, doc.OnSaveDocument(doc.GetPathName()));
+    for (const char* file : {"A.rad", "A.rd3", "A.mrk", "B.rad", "B.rd3", "C.rd3", "Project0.qvx"})
+        EXPECT_TRUE(fs::exists(folder + "/" + file)) << file;
+    EXPECT_TRUE(fs::exists(src + "/A.rd3"));
+    ManagerDoc reopened(settings);
+    ASSERT_EQ(1, reopened.OnOpenDocument(folder + "/Project0.qvx"));
+    const KProfileMatrix& again = reopened.m_pProject->m_sets[0]->m_matrix;
+    ASSERT_EQ(3, again.GetCount());
+    std::vector<std::string> order;
+    for (int k = 0; k < 3; ++k) {
+        order.push_back(fs::path(again.GetProfile(k)->GetDataPath()).filename().string());
+        EXPECT_EQ(folder, fs::path(again.GetProfile(k)->GetDataPath()).parent_path().string());
+    }
+    EXPECT_EQ((std::vector<std::string>{"B.rd3", "A.rd3", "C.rd3"}), order);
+}
+
+TEST_F(ProjMngrTest, DropsMoveTheColumnAndTheListIsRefilledFromTheSet)
+{
+    for (const char* name : {"P0", "P1", "P2", "P3"})
+        WriteProfile(src, name, Plain(3, kFixes));
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_radioGPS->click();
+    EXPECT_EQ(2, doc.m_pProject->m_nVersion);
+    AddProfiles({src + "/P0.rd3", src + "/P1.rd3", src + "/P2.rd3", src + "/P3.rd3"});
+    ASSERT_EQ(4, m.m_listProfiles->count());
+    EXPECT_TRUE(m.m_btnOK->isEnabled());
+
+    struct Case {
+        const char* name;
+        int from;
+        int row;
+        int dy;  // from the row's centre; below it the drop still names that row
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"row 0 onto row 3", 0, 3, 0, {"P1", "P2", "P0", "P3"}},
+        {"row 3 onto row 0", 3, 0, 0, {"P3", "P1", "P2", "P0"}},
+        {"lower half of row 0", 2, 0, 4, {"P2", "P3", "P1", "P0"}},
+        {"below the last row", 0, 3, 30, {"P3", "P1", "P0", "P2"}},
+    };
+    for (const Case& c : cases) {
+        Drag(c.from, RowPoint(c.row, c.dy));
+        EXPECT_EQ(c.order, Names(0)) << c.name;
+        EXPECT_EQ(c.order, Rows(m.m_listProfiles)) << c.name;
+    }
+    EXPECT_EQ(0, doc.staleReloads);
+    EXPECT_EQ(1, m.m_bModified);
+}
+
+TEST_F(ProjMngrTest, DualspanPairsAreTakenFromTheChannelSuffix)
+{
+    for (const char* name : {"LINE01_1", "LINE01_2", "LINE02_1", "LINE02_2", "A_1B", "LINE_1_2", "SOLO_1"})
+        WriteProfile(src, name, Plain());
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_checkDualspan->click();  // an empty project: no question
+    EXPECT_TRUE(m.m_checkDualspan->isChecked());
+    EXPECT_EQ(3, doc.m_pProject->m_nVersion);
+    EXPECT_EQ(2, doc.m_pProject->m_nChannels);
+    m.m_btnAddBaseline->click();
+
+    // A name without a channel suffix, or with its partner missing, adds nothing at all.
+    struct Refused {
+        std::vector<std::string> files;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {{src + "/LINE01_1.rd3", src + "/A_1B.rd3"}, "Dualspan is selected. A_1B is not a valid profile."},
+        {{src + "/LINE_1_2.rd3"}, "Dualspan is selected. corrensondent profile channel LINE_1_1 was not found."},
+        {{src + "/SOLO_1.rd3"}, "Dualspan is selected. corrensondent profile channel SOLO_2 was not found."},
+    };
+    for (const Refused& r : refused) {
+        testsupport::ResetBoxes();
+        AddProfiles(r.files);
+        EXPECT_EQ(std::vector<std::string>{r.message}, BoxTexts());
+        EXPECT_EQ(0, Set(0).m_matrix.GetCount());
+    }
+
+    // One channel chosen finds its partner; both channels chosen give one column.
+    testsupport::ResetBoxes();
+    AddProfiles({src + "/LINE02_2.rd3", src + "/LINE01_1.rd3", src + "/LINE02_1.rd3"});
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Rows(m.m_listProfiles));
+    EXPECT_EQ((std::vector<std::string>{"LINE01_1", "LINE02_1"}), Names(0, 0));
+    EXPECT_EQ((std::vector<std::string>{"LINE01_2", "LINE02_2"}), Names(0, 1));
+
+    // The same pair again is dropped silently; the same name from elsewhere is refused.
+    const std::string other = testsupport::ScratchDir();
+    WriteProfile(other, "LINE01_1", Plain());
+    WriteProfile(other, "LINE01_2", Plain());
+    AddProfiles({src + "/LINE01_2.rd3"});
+    EXPECT_TRUE(BoxTexts().empty());
+    AddProfiles({other + "/LINE01_1.rd3"});
+    EXPECT_EQ(std::vector<std::string>{"profile LINE01 already exist. Can't be added"}, BoxTexts());
+    EXPECT_EQ(2, Set(0).m_matrix.GetCount());
+
+    testsupport::QueueAnswer(IDYES);
+    m.m_btnOK->click();
+    ASSERT_EQ(IDOK, m.ModalResult());
+    ASSERT_EQ(1, doc.OnSaveDocument(doc.GetPathName()));
+    KQuarvisProject reread(settings);
+    ASSERT_TRUE(reread.Read(dir + "/Project0.qvx", platform::MessageBoxReporter()));
+    EXPECT_EQ(3, reread.m_nVersion);
+    ASSERT_EQ(2, reread.m_sets[0]->m_matrix.GetChannelCount());
+    EXPECT_EQ(2, reread.m_sets[0]->m_matrix.GetCount());
+    EXPECT_EQ(dir + "/LINE02_2.rd3", reread.m_sets[0]->m_matrix.GetProfileAt(1, 1)->GetDataPath());
+}
+
+TEST_F(ProjMngrTest, AKindSwitchWithAFailingProfileLeavesTheProjectAsItWas)
+{
+    WriteProfile(src, "A", Plain(3, kFixes));
+    WriteProfile(src, "B", Plain(3));  // no coordinates
+    WriteProfile(src, "C", Plain(3, kFixes));
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3", src + "/B.rd3", src + "/C.rd3"});
+    std::vector<const KRadarProfile*> before;
+    for (int k = 0; k < 3; ++k)
+        before.push_back(Set(0).m_matrix.GetProfile(k));
+
+    testsupport::QueueAnswer(IDYES);  // baselines exist: continue
+    m.m_radioGPS->click();
+    EXPECT_EQ((std::vector<std::string>{
+                  "You already have one or more baselines in this project! Do you want to continue?",
+                  "3 Can not find file with coordinates for " + src + "/B.rd3"}),
+              BoxTexts());
+    EXPECT_TRUE(m.m_radioBaseline->isChecked());
+    EXPECT_FALSE(m.m_radioGPS->isChecked());
+    EXPECT_EQ(1, doc.m_pProject->m_nVersion);
+    ASSERT_EQ(3, Set(0).m_matrix.GetCount());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(before[static_cast<std::size_t>(k)], Set(0).m_matrix.GetProfile(k)) << k;
+        EXPECT_EQ("BaseLineProfile", Set(0).m_matrix.GetProfile(k)->GetTypeName());
+    }
+    EXPECT_EQ(std::vector<std::string>{"Baseline 1"}, Rows(m.m_listBaselines));
+
+    // With the coordinates there, three baselines become the one GPS set.
+    testsupport::WriteFile(src + "/B.cor", kFixes);
+    m.m_btnAddBaseline->click();
+    m.m_btnAddBaseline->click();
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(IDYES);
+    m.m_radioGPS->click();
+    EXPECT_EQ(1u, BoxTexts().size());
+    EXPECT_EQ(2, doc.m_pProject->m_nVersion);
+    ASSERT_EQ(1u, doc.m_pProject->m_sets.size());
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), Names(0));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ("GPSProfile", Set(0).m_matrix.GetProfile(k)->GetTypeName());
+    EXPECT_EQ((std::vector<std::string>{"A.rd3", "B.rd3", "C.rd3"}), Rows(m.m_listProfiles));
+    EXPECT_EQ(0, m.m_listBaselines->count());
+    EXPECT_FALSE(m.m_btnAddBaseline->isEnabled());
+
+    // And back: baseline profiles again, listed under "Baseline 1".
+    m.m_radioBaseline->click();
+    EXPECT_EQ(1, doc.m_pProject->m_nVersion);
+    EXPECT_EQ("BaseLineProfile", Set(0).m_matrix.GetProfile(2)->GetTypeName());
+    EXPECT_EQ(std::vector<std::string>{"Baseline 1"}, Rows(m.m_listBaselines));
+    EXPECT_EQ(0, doc.staleReloads);
+}
+
+TEST_F(ProjMngrTest, CancelOnTheOpenProjectLeavesFilesAndMemoryAsBefore)
+{
+    WriteProfile(dir, "L1", Plain(3, "", "1\t1\t2\tkept\r\n"));
+    WriteProfile(dir, "L2", Plain());
+    WriteProfile(dir, "L3", Plain());
+    WriteProfile(src, "X", Plain());
+    const std::string project = testsupport::WriteFile(
+        dir + "/Site.qvx",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\nSTOP_X:2.000\r\n"
+        "STOP_Y:0.000\r\nNUMBER_OF_PROFILES:3\r\nL1\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\n"
+        "L2\r\nX_LENGTH:0.500\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\nL3\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\n"
+        "X_DIST2BASE:2.000\r\n");
+    ASSERT_EQ(1, doc.OnOpenDocument(project));
+    // Unsaved work: a new marker and a filter list that is not on disk.
+    KMarker marker;
+    marker.m_nTrace = 2;
+    marker.m_nSample = 3;
+    marker.m_strComment = "unsaved";
+    Set(0).m_matrix.GetProfile(1)->m_markerList.Add(marker);
+    Set(0).m_matrix.GetProfile(1)->m_markerList.MarkChanged();
+    doc.SetModifiedFlag(true);
+    doc.m_nFirstVisibleProfile = 1;
+    ASSERT_TRUE(g_filterList.Load(testsupport::WriteFile(src + "/list.fdf", "FILTER:1\r\nSTART:3\r\nEND:9\r\n").c_str()));
+    const int filters = g_filterList.GetSize();
+    ASSERT_EQ(1, filters);
+    const std::string memory = projectfixtures::Describe(*doc.m_pProject);
+    const auto files = testsupport::ReadFolder(dir);
+
+    TestManager& m = Open(1, doc.m_pProject->GetPathName());
+    // Opening writes the backup and nothing else.
+    auto opened = testsupport::ReadFolder(dir);
+    ASSERT_EQ(1u, opened.count("~Site.qvx"));
+    EXPECT_EQ(0u, opened["~Site.qvx"].find("VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n"));
+    opened.erase("~Site.qvx");
+    EXPECT_EQ(files, opened);
+    EXPECT_TRUE(m.BackupWritten());
+    EXPECT_FALSE(m.m_radioBaseline->isEnabled());
+    EXPECT_FALSE(m.m_editPath->isEnabled());
+    EXPECT_EQ(1, m.m_listProfiles->currentRow());
+
+    // Edits of every kind, then Cancel. L2 is drawn reversed, so the drag changes the offsets.
+    m.m_listProfiles->setCurrentRow(2);
+    m.m_btnDeleteProfile->click();
+    const QRect last = m.m_listProfiles->visualItemRect(m.m_listProfiles->item(1));
+    Drag(0, QPoint(last.center().x(), last.bottom() + 8));
+    EXPECT_EQ((std::vector<std::string>{"L2", "L1"}), Names(0));
+    EXPECT_EQ((decltype(doc.m_setOffsets){0, -2}), doc.m_profileOffsets[0]);
+    m.m_btnGeneral->click();
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/X.rd3"});
+    m.m_listBaselines->setCurrentRow(0);
+    m.m_btnDeleteBaseline->click();
+    ASSERT_EQ(1u, doc.m_pProject->m_sets.size());
+    EXPECT_EQ(0, doc.staleReloads);
+    m.m_btnCancel->click();
+
+    EXPECT_EQ(IDCANCEL, m.ModalResult());
+    EXPECT_EQ(files, testsupport::ReadFolder(dir));
+    EXPECT_EQ(memory, projectfixtures::Describe(*doc.m_pProject));
+    EXPECT_EQ(filters, g_filterList.GetSize());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(project, doc.GetPathName());
+    EXPECT_EQ(dir + "/Site", doc.m_pProject->GetPathName());
+    EXPECT_EQ(1, doc.m_nFirstVisibleProfile);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+}
+
+TEST_F(ProjMngrTest, ABackupThatCannotBeReadIsKeptAndTheProjectStaysWhole)
+{
+    WriteProfile(dir, "L1", Plain());
+    WriteProfile(dir, "L2", Plain());
+    ASSERT_EQ(1, doc.OnOpenDocument(testsupport::WriteFile(
+                     dir + "/Site.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
+                                        "START_Y: 0.000\r\nSTOP_X:1.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
+                                        "L1\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\nL2\r\n"
+                                        "X_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:1.000\r\n")));
+    TestManager& m = Open(1, doc.m_pProject->GetPathName());
+    m.m_btnDeleteProfile->click();
+    testsupport::WriteFile(dir + "/~Site.qvx", "VERSION:9\r\n");
+    m.m_btnCancel->click();
+
+    EXPECT_EQ(IDCANCEL, m.ModalResult());
+    ASSERT_EQ(1u, BoxTexts().size());
+    EXPECT_NE(std::string::npos, BoxTexts()[0].find(dir + "/~Site.qvx"));
+    EXPECT_TRUE(fs::exists(dir + "/~Site.qvx"));
+    ASSERT_EQ(1u, doc.m_pProject->m_sets.size());
+    EXPECT_EQ(std::vector<std::string>{"L2"}, Names(0));
+    EXPECT_EQ(dir + "/Site", doc.m_pProject->GetPathName());
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(ProjMngrTest, OnlyABackupTheDialogWroteIsDeleted)
+{
+    // A stray ".qvx" in the current folder is no backup of a new project.
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir);
+    testsupport::WriteFile(dir + "/.qvx", "someone's file");
+    WriteProfile(src, "G", Plain(3, kFixes));
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_radioGPS->click();
+    AddProfiles({src + "/G.rd3"});
+    testsupport::QueueAnswer(IDYES);
+    m.m_btnOK->click();
+    fs::current_path(saved);
+    EXPECT_EQ(IDOK, m.ModalResult());
+    EXPECT_FALSE(m.BackupWritten());
+    EXPECT_EQ("someone's file", testsupport::ReadFile(dir + "/.qvx"));
+    EXPECT_TRUE(m.m_strBackupPath.empty());
+}
+
+TEST_F(ProjMngrTest, DeletingKeepsTheFirstShownProfileValidAndTheOffsetsCurrent)
+{
+    for (const char* name : {"A", "B"})
+        WriteProfile(src, name, Plain(8));
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3", src + "/B.rd3"});
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3"});
+    ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+
+    // The last profile of a set: nothing left to show, but never row -1.
+    m.m_btnDeleteProfile->click();
+    EXPECT_EQ(0, m.m_listProfiles->count());
+    EXPECT_EQ(0, doc.m_nFirstVisibleProfile);
+    EXPECT_FALSE(m.m_btnDeleteProfile->isEnabled());
+    // Through the Delete key as well.
+    m.m_listBaselines->setCurrentRow(0);
+    ASSERT_EQ(2, m.m_listProfiles->count());
+    m.m_listProfiles->setCurrentRow(1);
+    QTest::keyClick(m.m_listProfiles, Qt::Key_Delete);
+    EXPECT_EQ(std::vector<std::string>{"A"}, Names(0));
+    m.m_btnDeleteProfile->click();
+    EXPECT_EQ(0, doc.m_nFirstVisibleProfile);
+
+    m.m_btnDeleteBaseline->click();
+    m.m_btnDeleteBaseline->click();
+    EXPECT_TRUE(doc.m_pProject->m_sets.empty());
+    EXPECT_EQ(0, doc.m_nFirstVisibleProfile);
+    EXPECT_FALSE(m.m_btnOK->isEnabled());
+    EXPECT_GT(doc.reloads, 0);
+    EXPECT_EQ(0, doc.staleReloads);
+}
+
+TEST_F(ProjMngrTest, OkCopiesOnRequestAndLeavesOutWhatTheUserRefuses)
+{
+    for (const char* name : {"A", "B", "C"})
+        WriteProfile(src, name, Plain());
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        std::vector<std::string> kept;
+        bool closed;
+        int bTraces;  // traces of the B in the project folder afterwards
+    };
+    const Case cases[] = {
+        {"no copies: the outside profiles leave", {IDNO}, {}, true, 5},
+        {"copy, but keep the B that is there", {IDYES, IDNO}, {"A", "C"}, true, 5},
+        {"copy over B", {IDYES, IDYES}, {"A", "B", "C"}, true, 3},
+        {"cancel at the overwrite question", {IDYES, IDCANCEL}, {"A", "B", "C"}, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = testsupport::ScratchDir();
+        WriteProfile(folder, "B", Plain(5));  // a B of another survey in the project folder
+        doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
+        testsupport::ResetBoxes();
+        TestManager& m = Open(0, folder + "/Project0");
+        m.m_btnAddBaseline->click();
+        AddProfiles({src + "/A.rd3", src + "/B.rd3", src + "/C.rd3"});
+        for (int answer : c.answers)
+            testsupport::QueueAnswer(answer);
+        m.m_btnOK->click();
+        EXPECT_EQ(c.closed, !m.isVisible());
+        if (c.closed)
+            EXPECT_EQ(IDOK, m.ModalResult());
+        EXPECT_EQ(c.kept, Names(0));
+        if (!c.closed)
+            EXPECT_EQ(c.kept, Rows(m.m_listProfiles));
+        if (c.answers.size() > 1)
+            EXPECT_EQ("Profile B exist in target folder. Do you want to overwrite it?", BoxTexts().at(1));
+        EXPECT_EQ(static_cast<std::size_t>(c.bTraces) * 4 * 2, testsupport::ReadFile(folder + "/B.rd3").size());
+    }
+}
+
+TEST_F(ProjMngrTest, AddedProfilesStandOneUnitApartFromTheFirst)
+{
+    for (const char* name : {"A", "B", "C", "D"})
+        WriteProfile(src, name, Plain());
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3"});
+    EXPECT_DOUBLE_EQ(1.0, Baseline(0, 0).m_end.x);  // one profile: a baseline of length 1
+    Baseline(0, 0).m_dDist2Base = 2.5;
+    AddProfiles({src + "/C.rd3", src + "/B.rd3"});
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(2.5 + k, Baseline(0, k).m_dDist2Base) << k;
+        EXPECT_DOUBLE_EQ(0.0, Baseline(0, k).m_dLength);
+        EXPECT_DOUBLE_EQ(270.0, Baseline(0, k).m_dAngle);
+        EXPECT_DOUBLE_EQ(0.0, Baseline(0, k).m_start.x);
+        EXPECT_DOUBLE_EQ(2.0, Baseline(0, k).m_end.x);
+    }
+
+    // "General": right of the baseline, every second one reversed, 2 units apart.
+    {
+        platform::Settings store;
+        store.WriteInt(AppSettings::kAdvState, 3);
+        store.WriteString(AppSettings::kAdvDist, "1,5");
+        store.Flush();
+    }
+    m.m_btnGeneral->click();
+    ASSERT_NE(nullptr, m.general);
+    EXPECT_DOUBLE_EQ(1.0, m.general->m_dDistance);  // read as the C library reads it
+    EXPECT_DOUBLE_EQ(4.5, Baseline(0, 1).m_dDist2Base);
+    EXPECT_DOUBLE_EQ(6.5, Baseline(0, 2).m_dDist2Base);
+    EXPECT_DOUBLE_EQ(90.0, Baseline(0, 1).m_dAngle);
+    EXPECT_DOUBLE_EQ(1.5, Baseline(0, 1).m_dLength);  // 3 traces of 0.5
+    EXPECT_DOUBLE_EQ(270.0, Baseline(0, 2).m_dAngle);
+    EXPECT_DOUBLE_EQ(4.0, Baseline(0, 0).m_end.x);
+    const platform::Settings store;
+    EXPECT_EQ(11, store.GetInt(AppSettings::kAdvState, 0));
+    EXPECT_EQ(" 2.0", store.GetString(AppSettings::kAdvDist, ""));
+
+    // "Advanced": the warning while it is wanted, then the document's properties.
+    {
+        platform::Settings writable;
+        writable.WriteInt(AppSettings::kAdvWarnFlag, 1);
+        writable.Flush();
+    }
+    m.m_listProfiles->setCurrentRow(1);
+    m.m_btnAdvanced->click();
+    m.m_btnAdvanced->click();
+    EXPECT_EQ(std::vector<int>{1}, m.warnings);
+    EXPECT_EQ(0, platform::Settings().GetInt(AppSettings::kAdvWarnFlag, 1));
+    EXPECT_EQ(2, doc.propertyDialogs);
+    EXPECT_EQ(3, m.m_listProfiles->count());
+}
+
+TEST_F(ProjMngrTest, TheDialogShowsTheProjectsKindAndChoosesFolders)
+{
+    struct Case {
+        int version;
+        bool gps;
+        bool pairs;
+    };
+    for (const Case& c : {Case{1, false, false}, Case{2, true, false}, Case{3, false, true}, Case{4, true, true}}) {
+        doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
+        doc.m_pProject->m_nVersion = c.version;
+        TestManager& m = Open(0, dir + "/Project0");
+        EXPECT_EQ(c.gps, m.m_radioGPS->isChecked()) << c.version;
+        EXPECT_EQ(!c.gps, m.m_radioBaseline->isChecked()) << c.version;
+        EXPECT_EQ(c.pairs, m.m_checkDualspan->isChecked()) << c.version;
+        EXPECT_EQ(c.pairs ? 2 : 1, doc.m_pProject->m_nChannels) << c.version;
+        EXPECT_EQ(!c.gps, m.m_btnAddBaseline->isEnabled()) << c.version;
+        EXPECT_EQ(!c.gps, m.m_listBaselines->isEnabled()) << c.version;
+        EXPECT_EQ(c.gps, m.m_btnAddProfiles->isEnabled()) << c.version;
+        EXPECT_EQ(c.gps, m.m_btnOK->isEnabled()) << c.version;  // a baseline project needs a baseline
+    }
+    // A file's larger channel count stays.
+    doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
+    doc.m_pProject->m_nVersion = 4;
+    doc.m_pProject->m_nChannels = 3;
+    Open(0, dir + "/Project0");
+    EXPECT_EQ(3, doc.m_pProject->m_nChannels);
+
+    // Dualspan on an empty GPS project: version 4 without a question; off again: 2.
+    TestManager& m = *manager;
+    m.m_checkDualspan->click();
+    EXPECT_FALSE(m.m_checkDualspan->isChecked());
+    EXPECT_EQ(2, doc.m_pProject->m_nVersion);
+    m.m_checkDualspan->click();
+    EXPECT_EQ(4, doc.m_pProject->m_nVersion);
+    EXPECT_EQ(2, doc.m_pProject->m_nChannels);
+    EXPECT_TRUE(BoxTexts().empty());
+
+    // The folder button names the next free project of the chosen folder.
+    testsupport::WriteFile(src + "/Project0.qvx", "");
+    testsupport::WriteFile(src + "/Project4.qvx", "");
+    answers.push_back(std::optional<std::string>(src));
+    m.m_btnFolder->click();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_TRUE(requests[0].folder);
+    EXPECT_EQ("Choose directory", requests[0].title);
+    EXPECT_EQ(dir + "/", requests[0].fileName);
+    EXPECT_EQ(src + "/Project5", m.m_editPath->text().toStdString());
+
+    // An empty name is refused.
+    m.m_editPath->clear();
+    m.m_btnOK->click();
+    EXPECT_EQ(std::vector<std::string>{"You have to set Project Name!"}, BoxTexts());
+    EXPECT_TRUE(m.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// Printing in the running program: File > Print through the print dialog, Print Direct
+// on the printer of Print Setup, the preview, and the site map; PDF files read back.
+
+#include "app/dataview/childframe.h"
+#include "app/shell/commandids.h"
+#include "app/sitemap/mapframe.h"
+#include "app/sitemap/mapview.h"
+#include "app/document/quarvisdoc.h"
+#include "app/dataview/quarvisview.h"
+#include "platform/gui/printableview.h"
+#include "platform/gui/printsetupdlg.h"
+#include "views/radargrampage.h"
+
+#include "../appfixtures.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+// Pages and page size of a PDF file as a PDF reader sees them (poppler's pdfinfo,
+// installed by the setup script); without it the page objects are counted.
+struct PdfFacts {
+    int pages = -1;
+    std::string pageSize;  // "595 x 842 pts (A4)"
+};
+
+PdfFacts ReadPdf(const std::string& path)
+{
+    PdfFacts facts;
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {QString::fromStdString(path)});
+    if (pdfinfo.waitForFinished(60000) && pdfinfo.exitStatus() == QProcess::NormalExit) {
+        for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("Pages:")))
+                facts.pages = line.mid(6).trimmed().toInt();
+            else if (line.startsWith(QLatin1String("Page size:")))
+                facts.pageSize = line.mid(10).trimmed().toStdString();
+        }
+        return facts;
+    }
+    const QString bytes = QString::fromLatin1(QByteArray::fromStdString(testsupport::ReadFile(path)));
+    facts.pages = static_cast<int>(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))));
+    return facts;
+}
+
+// Three profiles of 64 samples; the second, 3000 traces, is the longest by far.
+std::string WriteSurvey(const std::string& dir)
+{
+    projectfixtures::WriteLine(dir, "LINE01", 1000, 64, 1, "100\t20\t1\tPipe\r\n");
+    projectfixtures::WriteLine(dir, "LINE02", 3000, 64, 5000, "2500\t30\t3\tCable\r\n");
+    projectfixtures::WriteLine(dir, "LINE03", 500, 64, 9000);
+    std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
+                       "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:3\r\n";
+    for (const char* name : {"LINE01", "LINE02", "LINE03"})
+        text += std::string(name) + "\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:1.000\r\n";
+    return testsupport::WriteFile(dir + "/Survey.qvx", text);
+}
+
+class PrintingTest : public appfixtures::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        testsupport::ResetBoxes();
+        dir = testsupport::ScratchDir();
+        doc = app->OpenDocumentFile(WriteSurvey(dir));
+        ASSERT_NE(doc, nullptr);
+        view = frame->GetDataView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(doc->GetVisibleProfileCount(), 3);
+        // A coarser printer than the usual 1200 dpi keeps the pages small.
+        app->GetPrinter().setResolution(300);
+    }
+    void TearDown() override
+    {
+        platform::SetPrintDialogResponder({});
+        platform::SetPrintSetupResponder({});
+    }
+
+    // Pages of the survey on the printer as it is set up now.
+    int ExpectedPages(int* tracesPerPage = nullptr)
+    {
+        const platform::PrintInfo info = platform::PrintInfoFor(app->GetPrinter(), view->logicalDpiX());
+        const RadargramPageState state = view->BuildPageState();
+        const RadargramPage::Layout layout = RadargramPage::ComputeLayout(info, state.dataHeight, 3);
+        EXPECT_GT(layout.tracesPerPage, 0);
+        if (tracesPerPage)
+            *tracesPerPage = layout.tracesPerPage;
+        return RadargramPage::PageCount(layout, state.rows);
+    }
+
+    // Answers the print dialog with OK after `choose` has had the printer.
+    void AnswerPrintDialog(std::function<void(QPrinter&)> choose = {})
+    {
+        platform::SetPrintDialogResponder([this, choose](QPrinter& printer, int maxPage) {
+            ++dialogs;
+            estimated = maxPage;
+            if (choose)
+                choose(printer);
+            return true;
+        });
+    }
+
+    std::string dir;
+    CQuarvisDoc* doc = nullptr;
+    CQuarvisView* view = nullptr;
+    int dialogs = 0;
+    int estimated = 0;
+};
+
+TEST_F(PrintingTest, PrintWritesEveryRowToItsEndIntoAPdf)
+{
+    int c = 0;
+    const int pages = ExpectedPages(&c);
+    // Every row to its end: the 3000 traces of the second, not the first row's 1000.
+    EXPECT_EQ(pages, (3000 + c - 1) / c);
+    EXPECT_GT(pages, (1000 + c - 1) / c);
+    AnswerPrintDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(estimated, pages);
+    // No printer on this system: the output is the project's own PDF file.
+    const std::string pdf = dir + "/Survey.pdf";
+    EXPECT_EQ(app->GetPrinter().outputFormat(), QPrinter::PdfFormat);
+    const PdfFacts facts = ReadPdf(pdf);
+    EXPECT_EQ(facts.pages, pages);
+    EXPECT_NE(facts.pageSize.find("A4"), std::string::npos) << facts.pageSize;
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+TEST_F(PrintingTest, PageCountFollowsThePaperChosenInTheDialog)
+{
+    const int portrait = ExpectedPages();
+    app->GetPrinter().setPageOrientation(QPageLayout::Landscape);
+    const int landscape = ExpectedPages();
+    app->GetPrinter().setPageOrientation(QPageLayout::Portrait);
+    ASSERT_NE(portrait, landscape);
+
+    AnswerPrintDialog([](QPrinter& printer) { printer.setPageOrientation(QPageLayout::Landscape); });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(estimated, portrait);  // the dialog's range was only an estimate
+    const PdfFacts facts = ReadPdf(dir + "/Survey.pdf");
+    EXPECT_EQ(facts.pages, landscape);
+    EXPECT_NE(facts.pageSize.find("842 x 595"), std::string::npos) << facts.pageSize;
+}
+
+TEST_F(PrintingTest, TheDialogsPageRangeAndCancel)
+{
+    ASSERT_GE(ExpectedPages(), 3);
+    AnswerPrintDialog([](QPrinter& printer) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+    });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    const std::string pdf = dir + "/Survey.pdf";
+    EXPECT_EQ(ReadPdf(pdf).pages, 2);
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(pdf)));
+    platform::SetPrintDialogResponder([](QPrinter&, int) { return false; });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+TEST_F(PrintingTest, PrintSetupChoosesThePrinterThatPrintDirectUses)
+{
+    const std::string pdf = dir + "/setup.pdf";
+    platform::SetPrintSetupResponder([&](platform::PrintSetupDlg& dialog) {
+        QComboBox* printers = dialog.PrinterList();
+        EXPECT_EQ(printers->itemText(printers->count() - 1).toStdString(), platform::PrintSetupDlg::kPdfPrinterName);
+        printers->setCurrentIndex(printers->count() - 1);
+        dialog.FileEdit()->setText(QString::fromStdString(pdf));
+        dialog.PaperList()->setCurrentIndex(dialog.PaperList()->findText(QStringLiteral("A3")));
+        dialog.LandscapeButton()->setChecked(true);
+        dialog.accept();
+    });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PAGE_SETUP));
+    EXPECT_EQ(app->GetPrinter().outputFileName().toStdString(), pdf);
+    EXPECT_EQ(app->GetPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+    const int pages = ExpectedPages();
+
+    // Print Direct: no print dialog, every page on that printer; the file is confirmed.
+    AnswerPrintDialog();
+    files.otherwise = pdf;
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_DIRECT));
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].fileName, pdf);
+    const PdfFacts facts = ReadPdf(pdf);
+    EXPECT_EQ(facts.pages, pages);
+    EXPECT_NE(facts.pageSize.find("(A3)"), std::string::npos) << facts.pageSize;
+    EXPECT_NE(facts.pageSize.find("1191 x 842"), std::string::npos) << facts.pageSize;
+
+    // Cancel leaves the printer as it was.
+    platform::SetPrintSetupResponder([](platform::PrintSetupDlg& dialog) {
+        dialog.PaperList()->setCurrentIndex(0);
+        dialog.reject();
+    });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PAGE_SETUP));
+    EXPECT_EQ(app->GetPrinter().pageLayout().pageSize().id(), QPageSize::A3);
+}
+
+TEST_F(PrintingTest, PrintDirectIntoAPdfConfirmsTheFileEachTime)
+{
+    app->GetPrinter().setOutputFileName(QString());
+    app->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = dir + "/direct.pdf";
+    files.answers.push_back(pdf);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_DIRECT));
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].fileName, dir + "/Survey.pdf");  // the project's own
+    EXPECT_TRUE(files.requests[0].save);
+    EXPECT_NE(files.requests[0].flags & platform::OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(ReadPdf(pdf).pages, ExpectedPages());
+
+    // The next one offers that file again; Cancel prints nothing.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(pdf)));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_DIRECT));
+    ASSERT_EQ(files.requests.size(), 2u);
+    EXPECT_EQ(files.requests[1].fileName, pdf);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+}
+
+TEST_F(PrintingTest, AReadOnlyPdfStaysAsItWas)
+{
+    const std::string pdf = testsupport::WriteFile(dir + "/Survey.pdf", "the old printout");
+    ASSERT_EQ(::chmod(pdf.c_str(), 0444), 0);
+    AnswerPrintDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(testsupport::ReadFile(pdf), "the old printout");
+    ASSERT_EQ(testsupport::Boxes().size(), 1u);
+    EXPECT_EQ(testsupport::Boxes()[0].text, "Cannot write the file " + pdf + "\nThe file is read-only.");
+    EXPECT_EQ(testsupport::Boxes()[0].caption, "Error");
+}
+
+TEST_F(PrintingTest, PrintingLeavesTheScreenAsItWas)
+{
+    doc->m_nFirstVisibleTrace = 120;
+    doc->m_nFirstVisibleSample = 10;
+    view->OnUpdate();
+    const QImage before = view->RenderPicture();
+    const int windowStart = view->Windows().m_nWindowStart;
+    AnswerPrintDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    ASSERT_GT(ReadPdf(dir + "/Survey.pdf").pages, 1);
+    EXPECT_EQ(doc->m_nFirstVisibleTrace, 120);
+    EXPECT_EQ(view->Windows().m_nWindowStart, windowStart);
+    EXPECT_EQ(view->RenderPicture(), before);
+}
+
+TEST_F(PrintingTest, PreviewPaintsThePagesOfThePaperItShowsAndCloses)
+{
+    const int portrait = ExpectedPages();
+    app->GetPrinter().setPageOrientation(QPageLayout::Landscape);
+    const int landscape = ExpectedPages();
+    app->GetPrinter().setPageOrientation(QPageLayout::Portrait);
+    // A range chosen for an earlier print does not narrow the preview.
+    app->GetPrinter().setPrintRange(QPrinter::PageRange);
+    app->GetPrinter().setFromTo(2, 2);
+
+    bool seen = false;
+    testsupport::WithModalDialog<QPrintPreviewDialog, bool>(
+        [&] { return frame->ExecuteCommand(ID_FILE_PRINT_PREVIEW); },
+        [&](QPrintPreviewDialog& dialog) {
+            auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(preview, nullptr);
+            seen = true;
+            EXPECT_EQ(preview->pageCount(), portrait);
+            preview->setLandscapeOrientation();
+            preview->updatePreview();
+            EXPECT_EQ(preview->pageCount(), landscape);
+            dialog.reject();
+        });
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/Survey.pdf")));
+}
+
+TEST_F(PrintingTest, TheSiteMapPrintsWhileItsFrameIsTheCurrentWindow)
+{
+    if (!doc->OnUpdateSiteMap())
+        ASSERT_TRUE(frame->ExecuteCommand(ID_SITE_MAP));
+    ASSERT_NE(doc->m_pMapFrame, nullptr);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    frame->GetMdiClient()->setActiveSubWindow(doc->m_pMapFrame);
+    ASSERT_EQ(frame->GetPrintView(), doc->m_pMapFrame->GetView());
+    AnswerPrintDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(estimated, 1);
+    EXPECT_EQ(ReadPdf(dir + "/Survey site map.pdf").pages, 1);
+
+    frame->GetMdiClient()->setActiveSubWindow(frame->GetChildFrame());
+    EXPECT_EQ(frame->GetPrintView(), view);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "triangularfirfilter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -30,6 +31,8 @@ constexpr std::size_t kStripValues = std::size_t{1} << 16;
 constexpr std::size_t kMinStripTraces = 8;
 // Traces that cheap steps take at a time: the DC filter sums eight traces side by side.
 constexpr std::size_t kGroup = 8;
+// Floats in a cache line.
+constexpr std::size_t kLineFloats = 16;
 
 }  // namespace
 
@@ -106,41 +109,30 @@ void StripRunner::ApplyAlongTraces(const Step& step, const In* src, Out* dst, st
             ->ApplyAlongTraces(src, dst, &part, type == typeid(CTriangularFIRFilter));
 }
 
+bool StripRunner::LineBuffer::Reserve(std::size_t values)
+{
+    if (values <= size)
+        return true;
+    size = 0;
+    data = nullptr;
+    storage.reset();
+    storage = AllocateFloats(values + kLineFloats, false);
+    if (!storage)
+        return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(storage.get());
+    data = storage.get() + (kLineFloats - at / sizeof(float) % kLineFloats) % kLineFloats;
+    size = values;
+    return true;
+}
+
 bool StripRunner::ReserveStrip(std::size_t values)
 {
-    if (kGroup * m_n > m_groupSize) {
-        m_groupSize = 0;
-        m_group = AllocateFloats(kGroup * m_n, false);
-        if (!m_group)
-            return false;
-        m_groupSize = kGroup * m_n;
-    }
-    if (values <= m_stripSize)
-        return true;
-    m_stripSize = 0;
-    for (auto& buffer : m_strip) {
-        buffer.reset();
-        buffer = AllocateFloats(values, false);
-        if (!buffer)
-            return false;
-    }
-    m_stripSize = values;
-    return true;
+    return m_group.Reserve(kGroup * m_n) && m_strip[0].Reserve(values) && m_strip[1].Reserve(values);
 }
 
 bool StripRunner::ReserveFull(int index)
 {
-    const std::size_t values = m_n * m_traces;
-    std::unique_ptr<float[]>& buffer = m_full[index];
-    if (values <= m_fullSize[index])
-        return true;
-    m_fullSize[index] = 0;
-    buffer.reset();
-    buffer = AllocateFloats(values, false);
-    if (!buffer)
-        return false;
-    m_fullSize[index] = values;
-    return true;
+    return m_full[index].Reserve(m_n * m_traces);
 }
 
 void StripRunner::ApplyCheap(const Step& step, const float* src, float* dst, std::size_t traces) const
@@ -166,7 +158,7 @@ void StripRunner::RunCheapSteps(const std::vector<Step>& steps, std::size_t k, s
                                 const float* src, std::size_t count, Target target, Done done)
 {
     const std::size_t n = m_n;
-    float* const buffer = m_group.get();
+    float* const buffer = m_group.data;
     for (std::size_t t = 0; t < count; t += kGroup) {
         const std::size_t traces = std::min(kGroup, count - t);
         const float* from = src ? src + t * n : buffer;
@@ -193,8 +185,8 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         halo += step.halo;
     if (!ReserveStrip((m_stripTraces + 2 * halo) * n))
         return false;
-    float* const strip[2] = {m_strip[0].get(), m_strip[1].get()};
-    float* const store = out.store >= 0 ? m_full[out.store].get() : nullptr;
+    float* const strip[2] = {m_strip[0].data, m_strip[1].data};
+    float* const store = out.store >= 0 ? m_full[out.store].data : nullptr;
     // A first step that reads the samples itself, a last one that writes them.
     const bool fromSamples = in.buffer < 0 && !steps.empty() && TakesSamples(steps.front());
     const bool toSamples = out.samples && !store && !steps.empty() && TakesSamples(steps.back());
@@ -237,7 +229,7 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         const float* cur = nullptr;
         std::size_t k0 = 0;
         if (in.buffer >= 0) {
-            cur = m_full[in.buffer].get() + lo * n;
+            cur = m_full[in.buffer].data + lo * n;
         } else if (fromSamples) {
             float* target = steps.size() == 1 && store ? store + lo * n : strip[0];
             ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + lo * n, target, hi - lo);
@@ -437,22 +429,22 @@ bool StripRunner::Run(const std::vector<CFilter*>& filters, const Sample* src, S
                 if (fromSamples)
                     hfir->ApplyValues(src, dst, &m_info);
                 else
-                    hfir->ApplyValues(m_full[in.buffer].get(), dst, &m_info);
+                    hfir->ApplyValues(m_full[in.buffer].data, dst, &m_info);
                 return true;
             }
             const int to = in.buffer == 0 ? 1 : 0;
             if (!ReserveFull(to))
                 return false;
             if (fromSamples) {
-                hfir->ApplyValues(src, m_full[to].get(), &m_info);
+                hfir->ApplyValues(src, m_full[to].data, &m_info);
                 in = Input{nullptr, to};
                 continue;
             }
             // Another class is given an empty destination: one that fills only part of it
             // still gives the same result every time.
             if (!hfir)
-                std::memset(m_full[to].get(), 0, total * sizeof(float));
-            if (filter->Apply(m_full[in.buffer].get(), m_full[to].get(), &m_info))
+                std::memset(m_full[to].data, 0, total * sizeof(float));
+            if (filter->Apply(m_full[in.buffer].data, m_full[to].data, &m_info))
                 in.buffer = to;
             continue;
         }

@@ -24,6 +24,16 @@ public:
 
 private:
     enum class Kind { PerTrace, Grid, TimeGain, DelMean, Whole };
+    // A buffer of floats that starts on a cache line: traces whose lengths allow start on
+    // lines too, and a vector stored into them fills one line instead of two halves.
+    struct LineBuffer {
+        std::unique_ptr<float[]> storage;
+        float* data = nullptr;
+        std::size_t size = 0;  // floats from data on
+        // At least `values` floats (the old ones are lost when it grows); false when they
+        // cannot be had.
+        bool Reserve(std::size_t values);
+    };
     struct Step;
     struct Input;
     struct Output;
@@ -57,12 +67,9 @@ private:
     std::size_t m_n = 0;       // samples per trace
     std::size_t m_traces = 0;  // traces of the block
     std::size_t m_stripTraces = 0;
-    std::unique_ptr<float[]> m_strip[2];
-    std::size_t m_stripSize = 0;
-    std::unique_ptr<float[]> m_group;  // the traces of a group of cheap steps
-    std::size_t m_groupSize = 0;
-    std::unique_ptr<float[]> m_full[2];
-    std::size_t m_fullSize[2] = {0, 0};
+    LineBuffer m_strip[2];
+    LineBuffer m_group;  // the traces of a group of cheap steps
+    LineBuffer m_full[2];
     std::vector<std::vector<double>> m_means;  // the mean traces of the delete mean filters
     std::vector<float> m_largest;              // the largest products of the time gain filters
 };

@@ -1,4 +1,4 @@
-// The readers against the files that used to cost them most.
+// The readers against the files that cost them most.
 //
 // Time: the project header reader (Add Project) over a block that claims a hundred
 // million profiles followed by bare one-letter lines, and over thousands of blocks as

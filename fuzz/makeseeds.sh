@@ -85,3 +85,31 @@ seed $n version4 "VERSION:4\r\nCHANNELS:2\r\nNUMBER_OF_PROFILES:1\r\nP\r\n${sep}
 n=fuzz_settings
 seed $n saved '[settings]\nZeroLevel=12\nVertScale=1\nProfOrder=0\nProfSize=1\nMaxProfile=6\nUnits=1\nTitleFlag=1\nTitleText=North field\nOrientation=0\nCoordOrder=1\nVelocity=@ByteArray(\\0\\0\\0\\0\\0\\0Y@)\nCurDir=/home/ana/qvx projects\nType%%20%%230=Pipe\nType%%20%%231=Cable\nMarkVis=1\n'
 seed $n odd '[settings]\nMaxProfile=99\nVelocity=@ByteArray(abc)\nPalette=@ByteArray()\nZeroLevel=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x7f)\nTitleText=@ByteArray(\\xe9t\\xe9)\n'
+
+# The writers and the renderers take their survey, settings and choices from the bytes
+# (fuzzer/FuzzedDataProvider.h): the exports' golden files of the tests are bytes as
+# good as any to start from, besides a few plain patterns.
+for n in fuzz_dxfexport fuzz_textexports fuzz_renderers; do
+    mkdir -p "corpus/$n"
+    for golden in ../tests/app/golden/*; do
+        cp "$golden" "corpus/$n/seed-golden-$(basename "$golden")"
+    done
+    seed $n zeros '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+    seed $n ones '\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01'
+    seed $n ramp '\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f'
+done
+
+# The cached map image: the program's own pictures (PNG), and what a service that is no
+# map service may send.
+n=fuzz_mapimage
+mkdir -p "corpus/$n"
+cp ../resources/about.png "corpus/$n/seed-about.png"
+cp ../resources/background.png "corpus/$n/seed-background.png"
+seed $n html '<html><body>Over quota</body></html>\x00\x00\x00\x00'
+seed $n png-signature-only '\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00'
+
+# The recent-file list and the frames' placements in the settings file (the store's own
+# text format): as the program writes them, and with paths and records it must refuse.
+n=fuzz_settingslists
+seed $n saved '[Recent%%20File%%20List]\nFile1=/home/ana/qvx projects/North.qvx\nFile2=/home/ana/qvx projects/Project2.qvx\nFile3=/data/A&B site.qvx\n\n[settings]\nDataView=@ByteArray(,\\0\\0\\0\\0\\0\\0\\0\\x1\\0\\0\\0\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\n\\0\\0\\0\\x14\\0\\0\\0\\x90\\x1\\0\\0,\\x1\\0\\0)\nMapView=@ByteArray(,\\0\\0\\0\\0\\0\\0\\0\\x3\\0\\0\\0\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0\\x20\\x3\\0\\0X\\x2\\0\\0)\n'
+seed $n odd '[Recent%%20File%%20List]\nFile1=\nFile2=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x7f)\nFile4=\\xe9t\\xe9.qvx\nFile9=/ignored.qvx\n\n[settings]\nDataView=@ByteArray(,\\0\\0\\0)\nMapView=@ByteArray(,\\0\\0\\0\\0\\0\\0\\0\\x1\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\x80\\0\\0\\0\\x80\\xff\\xff\\xff\\x7f\\xff\\xff\\xff\\x7f)\n'

@@ -7,7 +7,9 @@
 
 namespace {
 
-// The value positions have always been computed with; stored layouts depend on it.
+// Pi to six decimals: the positions in the DXF and ASCII exports and in the coordinate
+// files that the conversion to GPS writes are computed with it, so a project's positions
+// agree with the files it has produced.
 constexpr double kPi = 3.141592;
 
 }  // namespace

@@ -191,7 +191,9 @@ point3D KGPSProfile::Interpolate(int trace, double scale, bool sorted) const
     if (p.trace == trace || i == 0)
         return PositionOf(p, scale);
     const CCoord& q = m_coords[i - 1];
-    // Single precision, as positions have always been interpolated.
+    // The fraction in single precision: the positions of the DXF, ASCII and Trackfold
+    // exports and of the site map are computed with it, and agree to the last digit
+    // with those of the same files exported elsewhere.
     const float f = static_cast<float>(static_cast<std::int64_t>(trace) - q.trace) /
                     static_cast<float>(static_cast<std::int64_t>(p.trace) - q.trace);
     return point3D((q.longitude + (p.longitude - q.longitude) * f) * scale,
@@ -249,7 +251,9 @@ double KGPSProfile::DistanceTo(const point3D& p) const
     double best = std::numeric_limits<double>::infinity();
     auto measure = [&](int t) {
         const point3D at = Interpolate(t, GPS_POSITION_SCALE, sorted);
-        // Whole units, as the site map has always measured.
+        // Trace positions in whole units (a hundred-thousandth of a degree), the grain of
+        // the site map's points, so that the nearest profile is the one the map shows
+        // nearest.
         const double dx = p.x - std::trunc(at.x);
         const double dy = p.y - std::trunc(at.y);
         best = std::min(best, std::sqrt(dx * dx + dy * dy));

@@ -33,10 +33,14 @@ std::string MarkerPositionText(const KRadarProfile& profile, const KMarker& mark
     if (profile.GetTypeName() == "GPSProfile") {
         const std::string x = FormatDMS(p.x);
         const std::string y = FormatDMS(p.y);
-        return TrimRight(platform::Format("%s / %s Depth:%-8.2f", x.c_str(), y.c_str(), depth)) + " " + unit;
+        return TrimRight(platform::Format("%s / %s Depth:%-8.2f", x.c_str(), y.c_str(),
+                                          platform::WithoutNegativeZero(depth, 2))) +
+               " " + unit;
     }
-    return platform::Format("X:%-8.2f  Y:%-8.2f  Z:%-8.2f  %s", settings.ToDisplayUnits(p.x),
-                            settings.ToDisplayUnits(p.y), depth, unit.c_str());
+    return platform::Format("X:%-8.2f  Y:%-8.2f  Z:%-8.2f  %s",
+                            platform::WithoutNegativeZero(settings.ToDisplayUnits(p.x), 2),
+                            platform::WithoutNegativeZero(settings.ToDisplayUnits(p.y), 2),
+                            platform::WithoutNegativeZero(depth, 2), unit.c_str());
 }
 
 KMarker& AddMarker(KRadarProfile& profile, bool forward, std::uint8_t type, int trace, int sample)

@@ -67,6 +67,11 @@ public:
     bool IsMapped() const { return m_lpData != nullptr; }
     bool IsOpen() const { return m_bOpen; }
     std::uint64_t GetLength() const { return m_dwLength; }
+    // The mapped bytes the file still holds: GetLength() until another program shortens
+    // the file under the view (the bytes beyond then read as zeros).
+    std::uint64_t GetReadableLength() const { return m_mapping.ReadableSize(); }
+    // True once after a read of the view met bytes its file no longer held.
+    bool TakeFault() const { return m_mapping.TakeFault(); }
     const std::string& GetMappingName() const { return m_sMappingName; }
     OpenStatus GetOpenStatus() const { return m_openStatus; }
     // Why the last MapFile, MapHandle or Open failed, with the file concerned.

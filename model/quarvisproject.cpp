@@ -10,6 +10,7 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/tempfiles.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
@@ -167,6 +168,8 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    // What an earlier session left half written here, when it was killed, goes now.
+    platform::RemoveStaleTemporaryFiles(GetFolderOfPath(file));
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kMaxFileBytes) {
         m_error = {file + " is too large for a project file (" + std::to_string(size) + " bytes, at most " +
@@ -375,9 +378,28 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
     return out ? out.str() : std::string();
 }
 
+std::vector<std::string> KQuarvisProject::ReadOnlyTargets() const
+{
+    std::vector<std::string> files;
+    auto check = [&](const std::string& path) {
+        if (platform::IsReadOnlyFile(path))
+            files.push_back(path);
+    };
+    check(platform::ResolvePathCase(m_strBasePath + kExtension));
+    for (const auto& set : m_sets)
+        for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
+            for (const auto& profile : row)
+                if (profile && !profile->m_markerList.IsRefusedFileKept())
+                    check(platform::ResolvePathCase(profile->m_markerList.GetPathName()));
+    if (HasProfile(m_sets))
+        check(FiltersPath(m_strBasePath));
+    return files;
+}
+
 bool KQuarvisProject::Write(int currentSet)
 {
     m_error.Clear();
+    m_readOnlyFiles.clear();
     std::vector<std::string> errors;
     if (m_strBasePath.empty()) {
         m_error.message = "The project has no file name.";
@@ -385,6 +407,13 @@ bool KQuarvisProject::Write(int currentSet)
     }
     if (m_nVersion < 1 || m_nVersion > 4) {
         m_error = {platform::Format("Unknown project version %d.", m_nVersion), m_strBasePath + kExtension, 0};
+        return false;
+    }
+    // A file the user marked read-only is not replaced, and then nothing is written: the
+    // project on disk stays as it was, whole.
+    m_readOnlyFiles = ReadOnlyTargets();
+    if (!m_readOnlyFiles.empty()) {
+        m_error = {m_readOnlyFiles.front() + ": " + platform::kReadOnlyReason, m_readOnlyFiles.front(), 0};
         return false;
     }
     if (m_nChannels > 1 && currentSet >= 0 && static_cast<std::size_t>(currentSet) < m_sets.size())

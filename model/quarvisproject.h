@@ -46,7 +46,9 @@ public:
     // when the project has a profile, the filter list. With more than one channel the
     // other channel of set `currentSet` (the document's current set; -1 for none)
     // first gets the current channel's markers. Every file is replaced whole or not at
-    // all; false when any could not be written (GetError says which).
+    // all; false when any could not be written (GetError says which). When any of these
+    // files is marked read-only, nothing is written (GetReadOnlyFiles names them). A
+    // file that is a symbolic link is written through to the file it names.
     [[nodiscard]] bool Write(int currentSet = -1);
     // Write as if the base path were `basePath`: only the project file and the filter
     // list go there. m_strBasePath keeps its value.
@@ -75,6 +77,9 @@ public:
     // as they are when there is none. The first found wins a tie.
     void FindNearestProfile(int& column, int& setIndex, const point3D& p) const;
 
+    // The files the last Write refused to replace because the user marked them
+    // read-only (it then wrote nothing); empty otherwise.
+    const std::vector<std::string>& GetReadOnlyFiles() const { return m_readOnlyFiles; }
     // Why the last Write, WriteProjectFile or merge's write failed, or why the last Read
     // refused the project file for its size or the memory it needs; empty otherwise (a
     // Read's other failures have been reported, or need no words).
@@ -114,7 +119,11 @@ private:
     // index `firstNew` on dropped again, when it would.
     bool KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report);
 
+    // The files Write would replace that are marked read-only.
+    std::vector<std::string> ReadOnlyTargets() const;
+
     AppSettings* m_pSettings;
     // WriteProjectFile, which changes nothing else, sets it too.
     mutable platform::FileError m_error;
+    std::vector<std::string> m_readOnlyFiles;
 };

@@ -13,6 +13,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
+#include <vector>
 
 // Sample files are little-endian and read in place.
 static_assert(std::endian::native == std::endian::little);
@@ -42,14 +44,27 @@ std::string FolderPrefix(const std::string& folder)
 }
 
 // Copies the existing file `sourcePath` (any case) into `targetFolder` under its own
-// name, replacing a file there whose name differs only in case.
-bool CopyIntoFolder(const std::string& sourcePath, const std::string& targetFolder)
+// name, replacing a file there whose name differs only in case. A file the copy adds to
+// the folder goes to `created`; why a copy failed, to `error` (a missing source is no
+// failure to explain).
+bool CopyIntoFolder(const std::string& sourcePath, const std::string& targetFolder,
+                    std::vector<std::string>* created = nullptr, std::string* error = nullptr)
 {
     const std::string source = platform::FindPathNoCase(sourcePath);
     if (source.empty())
         return false;
     const std::string target = platform::ResolvePathCase(FolderPrefix(targetFolder) + GetNameExtOfPath(source));
-    return platform::CopyFile(source, target, false);
+    struct stat st {};
+    const bool existed = ::lstat(target.c_str(), &st) == 0;
+    std::string why;
+    if (!platform::CopyFile(source, target, false, &why)) {
+        if (error && error->empty())
+            *error = why;
+        return false;
+    }
+    if (created && !existed)
+        created->push_back(target);
+    return true;
 }
 
 }  // namespace
@@ -132,6 +147,9 @@ bool KRadarProfile::Load(const std::string& basePath, platform::FileErrorReporte
         m_pData32 = static_cast<const int*>(view);
     else
         m_pData16 = static_cast<const short*>(view);
+    m_nDataBytes = m_mapFile.GetLength();
+    m_bDataFileShrunk = false;
+    m_bDataChangeTold = false;
 
     // A header without a trace count takes it from the file. A header with one keeps
     // it; windows still never read past the file, and show the missing traces empty.
@@ -156,6 +174,7 @@ void KRadarProfile::CloseData()
     m_mapFile.UnMap();
     m_pData16 = nullptr;
     m_pData32 = nullptr;
+    m_nDataBytes = 0;
 }
 
 std::string KRadarProfile::GetDataPath() const
@@ -173,7 +192,30 @@ int KRadarProfile::GetDataTraces() const
     if (!IsLoaded() || m_header.m_samples < 1)
         return 0;
     const std::size_t traceBytes = static_cast<std::size_t>(m_header.m_samples) * (IsData32() ? 4 : 2);
-    return static_cast<int>(std::min<std::size_t>(m_mapFile.GetLength() / traceBytes, INT32_MAX));
+    return static_cast<int>(std::min<std::uint64_t>(m_nDataBytes / traceBytes, INT32_MAX));
+}
+
+void KRadarProfile::CheckDataFile() const
+{
+    if (!IsLoaded())
+        return;
+    const std::uint64_t now = m_mapFile.GetReadableLength();
+    if (now < m_nDataBytes) {
+        m_nDataBytes = now;
+        m_bDataFileShrunk = true;
+    }
+}
+
+bool KRadarProfile::TakeDataFileChange(platform::FileError& notice)
+{
+    if (!m_bDataFileShrunk || m_bDataChangeTold)
+        return false;
+    m_bDataChangeTold = true;
+    notice = {platform::Format("The data file\n%s\nwas shortened by another program while it was open: it now "
+                               "holds %d of the %d traces. The missing traces are shown empty.",
+                               m_strDataPath.c_str(), GetDataTraces(), std::max(m_header.m_lastTrace, 0)),
+              m_strDataPath, 0};
+    return true;
 }
 
 MeasureInfo KRadarProfile::GetMeasureInfo(int traces) const
@@ -191,6 +233,24 @@ MeasureInfo KRadarProfile::GetMeasureInfo(int traces) const
 
 template <typename Sample>
 bool KRadarProfile::ReadTraces(const Sample* data, Sample* out, int first, int count, bool applyFilters) const
+{
+    if (!data)
+        return ReadTracesOnce(data, out, first, count, applyFilters);
+    // The file is looked at before the read; should it lose bytes during the read, the
+    // missing pages read as zeros and the window is read once more within what is left.
+    CheckDataFile();
+    bool result = ReadTracesOnce(data, out, first, count, applyFilters);
+    if (m_mapFile.TakeFault()) {
+        m_bDataFileShrunk = true;
+        CheckDataFile();
+        result = ReadTracesOnce(data, out, first, count, applyFilters);
+        static_cast<void>(m_mapFile.TakeFault());
+    }
+    return result;
+}
+
+template <typename Sample>
+bool KRadarProfile::ReadTracesOnce(const Sample* data, Sample* out, int first, int count, bool applyFilters) const
 {
     if (count <= 0 || m_header.m_samples < 1)
         return data != nullptr;
@@ -254,11 +314,21 @@ int KRadarProfile::GetPreviewTraces() const
 
 bool KRadarProfile::EditFilters()
 {
-    const MeasureInfo info = GetMeasureInfo(GetPreviewTraces());
-    if (m_pData32)
-        return g_filterList.Edit32(nullptr, m_pData32, &info);
-    if (m_pData16)
-        return g_filterList.Edit(nullptr, m_pData16, &info);
+    // The editor previews a copy: the mapped file may change while the dialog is open.
+    CheckDataFile();
+    const int traces = GetPreviewTraces();
+    const MeasureInfo info = GetMeasureInfo(traces);
+    const std::size_t samples = static_cast<std::size_t>(traces) * static_cast<std::size_t>(m_header.m_samples);
+    if (m_pData32) {
+        std::vector<int> copy(std::max<std::size_t>(samples, 1));
+        GetTraces32(copy.data(), 0, traces, false);
+        return g_filterList.Edit32(nullptr, copy.data(), &info);
+    }
+    if (m_pData16) {
+        std::vector<short> copy(std::max<std::size_t>(samples, 1));
+        GetTraces16(copy.data(), 0, traces, false);
+        return g_filterList.Edit(nullptr, copy.data(), &info);
+    }
     return false;
 }
 
@@ -279,18 +349,28 @@ bool KRadarProfile::SaveAs(const std::string& folder)
 }
 
 int KRadarProfile::CopyFiles(const std::string& name, const std::string& sourceFolder,
-                             const std::string& targetFolder, bool skipIfPresent)
+                             const std::string& targetFolder, bool skipIfPresent, std::vector<std::string>* created,
+                             std::string* error)
 {
-    if (!IsPlainFileName(name))
+    if (error)
+        error->clear();
+    if (!IsPlainFileName(name)) {
+        if (error)
+            *error = name + " is not a file name";
         return 2;
+    }
     const std::string source = FolderPrefix(sourceFolder) + name;
     if (skipIfPresent && IsExistingFile(FolderPrefix(targetFolder) + name + ".rad"))
         return 1;
-    const bool header = CopyIntoFolder(source + ".rad", targetFolder);
-    CopyIntoFolder(source + ".cor", targetFolder);
-    CopyIntoFolder(source + ".mrk", targetFolder);
-    const bool data32 = CopyIntoFolder(source + kExtension32, targetFolder);
-    const bool data16 = CopyIntoFolder(source + kExtension16, targetFolder);
-    CopyIntoFolder(source + ".srd", targetFolder);
-    return header && (data32 || data16) ? 0 : 2;
+    const bool header = CopyIntoFolder(source + ".rad", targetFolder, created, error);
+    CopyIntoFolder(source + ".cor", targetFolder, created, error);
+    CopyIntoFolder(source + ".mrk", targetFolder, created, error);
+    const bool data32 = CopyIntoFolder(source + kExtension32, targetFolder, created, error);
+    const bool data16 = CopyIntoFolder(source + kExtension16, targetFolder, created, error);
+    CopyIntoFolder(source + ".srd", targetFolder, created, error);
+    if (header && (data32 || data16))
+        return 0;
+    if (error && error->empty())
+        *error = "cannot find " + source + (header ? " with a data file" : ".rad");
+    return 2;
 }

@@ -5,6 +5,7 @@
 #include "memmapfile.h"
 #include "point3d.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,16 +67,26 @@ public:
     // Copies name + ".rad", ".cor", ".mrk", ".rd7", ".rd3", ".srd" from one folder to
     // another: 0 copied (".rad" and a sample file), 1 skipped (skipIfPresent and the
     // target ".rad" exists), 2 failed. A name that is not a plain file name is refused.
+    // The files the copy adds to the target folder (none was there under that name)
+    // are appended to `created`; `error` gets the reason of the first failure, as the
+    // system gave it ("No space left on device").
     static int CopyFiles(const std::string& name, const std::string& sourceFolder, const std::string& targetFolder,
-                         bool skipIfPresent);
+                         bool skipIfPresent, std::vector<std::string>* created = nullptr,
+                         std::string* error = nullptr);
 
     // The width this profile's samples have (by its data extension): a project whose
     // profiles differ here cannot be shown with one application-wide width.
     bool IsData32() const;
     bool IsLoaded() const { return m_pData16 != nullptr || m_pData32 != nullptr; }
     // Traces the mapped file holds whole (0 without samples). Windows read at most
-    // min(this, m_header.m_lastTrace) traces.
+    // min(this, m_header.m_lastTrace) traces. Another program may shorten the file while
+    // it is mapped: every read looks at the file first, and the traces it no longer
+    // holds read as missing from then on.
     int GetDataTraces() const;
+    // Once after the sample file was found shortened while mapped: `notice` says which
+    // file and how many of its traces are left. False when there is nothing to tell.
+    bool TakeDataFileChange(platform::FileError& notice);
+    bool HasUntoldDataFileChange() const { return m_bDataFileShrunk && !m_bDataChangeTold; }
     // Why the last Load, SaveAs or file work of a derived class failed; empty after a
     // success.
     const platform::FileError& GetError() const { return m_error; }
@@ -101,7 +112,14 @@ protected:
 private:
     template <typename Sample>
     bool ReadTraces(const Sample* data, Sample* out, int first, int count, bool applyFilters) const;
+    template <typename Sample>
+    bool ReadTracesOnce(const Sample* data, Sample* out, int first, int count, bool applyFilters) const;
+    // The bytes of the sample file that are still there, looked at again.
+    void CheckDataFile() const;
     bool FailLoad(const std::string& text, const platform::FileError& cause, platform::FileErrorReporter& report);
 
     AppSettings* m_pSettings;
+    mutable std::uint64_t m_nDataBytes = 0;  // of the mapped samples, as last found on disk
+    mutable bool m_bDataFileShrunk = false;  // the file lost bytes while mapped
+    bool m_bDataChangeTold = false;
 };

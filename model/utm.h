@@ -4,8 +4,9 @@
 
 // Geographic coordinates (decimal degrees) to and from Universal Transverse Mercator
 // (metres and a zone text such as "33V") on a reference ellipsoid of a fixed table.
-// Every caller uses WGS-84. The constants are the historical ones of this conversion
-// (pi as 3.14159265), so results match coordinates the program wrote before.
+// Every caller uses WGS-84. The constants are those of the classic series (pi as
+// 3.14159265): the UTM values in the exports and the coordinates that the conversion to
+// GPS writes into coordinate files are computed with them, and read back with them.
 
 inline constexpr int kEllipsoidWgs84 = 23;
 

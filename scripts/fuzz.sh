@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses of the file readers (fuzz/, clang with AddressSanitizer
-# and UndefinedBehaviorSanitizer) and runs every harness over its seed corpus and then
-# for the given time, several at once. Prints per harness the executions, the code
-# reached (edges of the instrumented libraries) and the findings; exits non-zero on any
-# crash, hang, leak, memory blow-up, sanitizer report or broken invariant.
+# Builds the libFuzzer harnesses (fuzz/, clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer) of the file readers, the writers, the cached map image, the
+# lists read from the settings and the renderers, and runs every harness over its seed
+# corpus and then for the given time, several at once. Prints per harness the
+# executions, the code reached (edges of the instrumented libraries) and the findings;
+# exits non-zero on any crash, hang, leak, memory blow-up, sanitizer report or broken
+# invariant, or when a drawing of the DXF harness fails the CAD reader's audit.
 #
 #   scripts/fuzz.sh [SECONDS_PER_HARNESS [PARALLEL]]     (default 60 s, all cores)
 #   FUZZERS="fuzz_markerlist fuzz_headerinfo" scripts/fuzz.sh 600 3
@@ -30,6 +32,7 @@ cmake --build "$build" --target fuzzers --parallel "${QUARVIS_JOBS:-$(nproc)}"
 harnesses=${FUZZERS:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')}
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 
@@ -37,7 +40,7 @@ run_one() {
     local h=$1 run="$root/$build/run/$1"
     mkdir -p "$run/corpus" "$run/findings"
     rm -f "$run/findings/"*
-    local dict=() extra=() asan=$ASAN_OPTIONS
+    local dict=() extra=() asan=$ASAN_OPTIONS lsan=$LSAN_OPTIONS
     [ -f "$root/fuzz/dict/$h.dict" ] && dict=("-dict=$root/fuzz/dict/$h.dict")
     case "$h" in
         # The settings store's own parser (Qt's) tries to reserve whatever length a
@@ -47,9 +50,12 @@ run_one() {
             extra=(-malloc_limit_mb=65536)
             asan="$asan:max_allocation_size_mb=1024"
             ;;
+        fuzz_renderers)
+            lsan="suppressions=$root/fuzz/lsan-renderers.supp"
+            ;;
     esac
     # A run that finds something ends early; its exit status is read from the log.
-    ASAN_OPTIONS=$asan "$root/$build/fuzz/$h" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
+    ASAN_OPTIONS=$asan LSAN_OPTIONS=$lsan "$root/$build/fuzz/$h" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
         -malloc_limit_mb=1024 \
         -print_final_stats=1 "${dict[@]}" "${extra[@]}" -artifact_prefix="$run/findings/" \
         "$run/corpus" "$root/fuzz/corpus/$h" >"$run/log" 2>&1 || true
@@ -70,10 +76,11 @@ failed=0
 printf '\n%-20s %12s %8s %7s %9s %7s %7s  %s\n' harness executions exec/s edges features corpus "rss MB" findings
 for h in $harnesses; do
     log="$build/run/$h/log"
-    execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1)
-    speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | awk '{print $2}' | tail -1)
-    rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | awk '{print $2}' | tail -1)
-    last=$(grep -E '^#[0-9]+' "$log" | grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' | tail -1)
+    # A harness that stops on its seeds has no statistics: its columns stay empty.
+    execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1 || true)
+    speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | awk '{print $2}' | tail -1 || true)
+    rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | awk '{print $2}' | tail -1 || true)
+    last=$(grep -E '^#[0-9]+' "$log" | grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' | tail -1 || true)
     cov=$(echo "$last" | awk '{print $2}')
     ft=$(echo "$last" | awk '{print $4}')
     corp=$(echo "$last" | awk '{print $6}')
@@ -88,6 +95,25 @@ for h in $harnesses; do
     printf '%-20s %12s %8s %7s %9s %7s %7s  %s\n' "$h" "${execs:--}" "${speed:--}" "${cov:--}" "${ft:--}" \
         "${corp:--}" "${rss:--}" "$state"
 done
+
+# Every drawing of the DXF export's corpus (those that hold an entity) also goes through
+# the CAD reader's audit that the tests run on the exports' golden drawings.
+if [[ " $(echo $harnesses) " == *" fuzz_dxfexport "* ]]; then
+    run="$build/run/fuzz_dxfexport"
+    rm -rf "$run/drawings"
+    mkdir -p "$run/drawings"
+    QUARVIS_FUZZ_DXF_OUT="$root/$run/drawings" "$build/fuzz/fuzz_dxfexport" -runs=0 "$run/corpus" \
+        fuzz/corpus/fuzz_dxfexport >/dev/null 2>&1 || true
+    python=/usr/bin/python3
+    [ -x "$python" ] || python=python3
+    drawings=$(find "$run/drawings" -name '*.dxf' | wc -l)
+    if [ "$drawings" -gt 0 ] && ! find "$run/drawings" -name '*.dxf' -print0 |
+            xargs -0 "$python" tests/app/dxfaudit.py >"$run/audit" 2>&1; then
+        failed=1
+        echo "fuzz_dxfexport: drawings fail the DXF audit: $(grep -m1 -E 'error|cannot|not an R12|no entities' "$run/audit")"
+    fi
+    echo "DXF audit of the fuzz_dxfexport corpus: $drawings drawings (log: $run/audit)"
+fi
 
 # Lines reached: every corpus run once through a build with source-based coverage.
 if [ "${COVERAGE:-0}" = 1 ]; then

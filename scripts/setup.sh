@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the program need on Debian 12 (run as root).
+#   setup.sh          the build and the tests
+#   setup.sh --run    also what the running program uses besides (scripts/run.sh)
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,11 @@ packages=(
     # The fuzzing harnesses (scripts/fuzz.sh): clang with libFuzzer, and the coverage tools.
     clang-14 libclang-rt-14-dev llvm-14
 )
+if [ "${1:-}" = "--run" ]; then
+    # Help > User Manual: a PDF viewer that needs no desktop (the program starts it
+    # where no desktop session opens files), and the desktops' own file launcher.
+    packages+=(xpdf xdg-utils)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

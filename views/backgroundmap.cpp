@@ -8,17 +8,42 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstring>
+
 namespace {
 
 constexpr const char* kMapTypes[] = {"roadmap", "satellite", "terrain", "hybrid"};
 // Decoding stops above this many megabytes of pixels.
 constexpr int kAllocationLimitMb = 128;
+
+// Every chunk of a PNG file lies within the file: a chunk that claims more bytes than the
+// file holds has the decoder ask for all of them first (gigabytes, for a file of a
+// few kilobytes). Such a file is no picture.
+bool ChunksFit(const std::string& bytes)
+{
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
+        return false;
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const std::uint32_t length = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                     (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+        if (length > bytes.size() - at - 12)
+            return false;
+        if (std::memcmp(p + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + std::size_t{length};
+    }
+    return false;
+}
 
 bool ReadPng(QImageReader& reader, QImage& image)
 {
@@ -83,6 +108,8 @@ std::string CBackgroundMap::RequestUrl() const
 
 bool CBackgroundMap::DecodePng(const std::string& bytes, QImage& image)
 {
+    if (!ChunksFit(bytes))
+        return false;
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -97,9 +124,14 @@ bool CBackgroundMap::LoadCachedImage(const std::string& path, QImage& image)
     const QFileInfo info(QString::fromStdString(path));
     if (!info.isFile() || info.size() > kMaxCacheBytes)
         return false;
-    QImageReader reader(info.filePath());
-    reader.setDecideFormatFromContent(true);
-    return ReadPng(reader, image);
+    // Read whole (it is small), so that the file is decoded exactly as a download is.
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(kMaxCacheBytes + 1);
+    if (bytes.size() > kMaxCacheBytes)
+        return false;
+    return DecodePng(bytes.toStdString(), image);
 }
 
 CBackgroundMap::Request CBackgroundMap::CurrentRequest() const

@@ -30,12 +30,13 @@ DataViewTransform::Hit DataViewTransform::fromScreen(QPoint point) const
 }
 
 DataViewTransform ComputeDataRect(int clientWidth, int clientHeight, const std::vector<DataRowExtent>& rows,
-                                  int samples0, int& firstTrace, int& firstSample, bool* clamped, int marginX)
+                                  int samples0, int& firstTrace, int& firstSample, bool* clamped, int marginX,
+                                  int rightMargin)
 {
     DataViewTransform t;
     t.rows = static_cast<int>(rows.size());
-    const int extraMargin = std::max(marginX - t.marginX, 0);
-    t.marginX += extraMargin;
+    const int extraMargin = std::max(marginX - t.marginX, 0) + std::max(rightMargin - 70, 0);
+    t.marginX += std::max(marginX - t.marginX, 0);
     std::int64_t width = static_cast<std::int64_t>(clientWidth) - 120 - extraMargin;
     std::int64_t height = static_cast<std::int64_t>(clientHeight) - 100;
     if (clamped)

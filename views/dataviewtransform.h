@@ -42,11 +42,12 @@ struct DataRowExtent {
     int offset = 0;
 };
 
-// The data area of a client of the given size (less 120 pixels on the right and 100
-// at the bottom for names and scales), shrunk to the data there is and with the scroll
+// The data area of a client of the given size (less 120 pixels across and 100 at the
+// bottom for names and scales), shrunk to the data there is and with the scroll
 // position pulled back so that no blank area shows where data could. firstTrace and
 // firstSample are read and clamped; `clamped` tells whether either was touched. A left
-// margin wider than the usual 50 pixels (for wide axis labels) narrows the area by as much.
+// margin wider than the usual 50 pixels, or a right one wider than the usual 70 (for
+// wide axis labels), narrows the area by as much.
 DataViewTransform ComputeDataRect(int clientWidth, int clientHeight, const std::vector<DataRowExtent>& rows,
                                   int samples0, int& firstTrace, int& firstSample, bool* clamped = nullptr,
-                                  int marginX = 50);
+                                  int marginX = 50, int rightMargin = 70);

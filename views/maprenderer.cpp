@@ -265,6 +265,7 @@ bool MapRenderer::SetupScales(CScaleAxis& axis, const MapState& state, const Axi
     axis.m_dScale = sizeScale;
     axis.m_bGrid = state.showGrid ? 1 : 0;
     axis.m_bFixedMargins = 1;  // the site map keeps a fixed frame for its scales
+    axis.m_keepClear.clear();
     SetScaleTitles(axis, state, multiplier);
     return true;
 }
@@ -292,6 +293,8 @@ QImage MapRenderer::Render(const MapState& state, CScaleAxis& axis)
     axis.m_bounds = state.Bounds();
     if (!SetupScales(axis, state, inner, world, 1.0))
         return picture;
+    // Labels that would run under the scroll bars are left out.
+    axis.m_rcRoom = QRect(0, 0, std::max(w - MapState::kScrollBar, 0), std::max(h - MapState::kScrollBar, 0));
 
     QImage framed(w, h, QImage::Format_RGB32);
     framed.fill(Qt::white);
@@ -362,6 +365,7 @@ void MapRenderer::DrawPage(QPainter& painter, const MapState& state, CScaleAxis&
                                  moved(area.right, paper.offset.x()), moved(area.bottom, dy)};
             axis.m_bounds = state.Bounds();
             if (SetupScales(axis, paper, area, world, q)) {
+                axis.m_rcRoom = QRect(0, 0, hr, vr);
                 axis.Draw(painter, 15, true);
                 axis.DrawGrid(painter);
             }

@@ -26,6 +26,9 @@ class QPainter;
 
 // Everything a paint of the site map needs, filled from the document and the view.
 struct MapState {
+    // The view's scroll bars cover this many pixels at the right and bottom of the client.
+    static constexpr int kScrollBar = 16;
+
     const KQuarvisProject* project = nullptr;
     const AppSettings* settings = nullptr;  // units and orientation
     const CBackgroundMap* background = nullptr;  // GPS projects; its bounds place the fixes

@@ -132,6 +132,14 @@ QPoint KMapTransform::ToScreen(const point3D& lngLat) const
     return QPoint(SaturateToDevice(x), SaturateToDevice(y));
 }
 
+LatLng KMapTransform::ToLatLng(QPoint device) const
+{
+    // Without an extent every place maps onto the corner, and the corner is all it names.
+    const double lng = m_dScaleX != 0.0 ? m_bounds.lng1 + (device.x() - m_nOriginX + 0.5) / m_dScaleX : m_bounds.lng1;
+    const double lat = m_dScaleY != 0.0 ? m_bounds.lat1 - (device.y() - m_nOriginY + 0.5) / m_dScaleY : m_bounds.lat1;
+    return LatLng(lat, lng);
+}
+
 void KMapTransform::DrawSegment(QPainter& painter, const point3D& a, const point3D& b) const
 {
     painter.drawLine(WorldToDevice(a), WorldToDevice(b));

@@ -49,6 +49,9 @@ public:
     QPoint ToScreen(const point3D& lngLat) const;
     QPoint ToScreen(const CCoord& fix) const;
     QPoint ToScreen(const LatLng& p) const;
+    // The place in the middle of a device pixel through the degree mapping: the pixel
+    // where ToScreen draws a fix names that fix back, to within the pixel's size.
+    LatLng ToLatLng(QPoint device) const;
 
     // The profile's line: a baseline profile from its first to its last trace with a
     // square at the first, a GPS profile through its fixes with a square at the first.

@@ -30,7 +30,8 @@ int SamplesOf(const TraceWindowRow& row)
     return row.profile ? std::max(row.profile->m_header.m_samples, 0) : 0;
 }
 
-// Reads `count` display traces of a row and colours its strip from them.
+// Colours a row's strip from `count` display traces read for the page alone: for a
+// page whose traces no trace window can hold.
 template <typename Sample>
 void FillRow(RadargramRenderer& renderer, QImage& image, const TraceWindowRow& row, std::int64_t first, int count,
              const RadargramPageState& state, const StripGeometry& geometry)
@@ -107,13 +108,23 @@ void RadargramPage::Draw(QPainter& painter, const RadargramPageState& state, con
     if (l.HasData() && state.settings) {
         const std::int64_t first = static_cast<std::int64_t>(std::max(info.m_nCurPage, 1) - 1) * l.tracesPerPage;
         DrawStrips(painter, state, l, first);
-        DrawAxes(painter, state, l, first);
-        DrawMarkers(painter, state, l, first);
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        // The separators cross the whole page but for the axis titles; the labels keep
+        // clear of them.
+        std::vector<int> separators;
+        m_axis.m_keepClear.clear();
         for (int k = 1; k < n; ++k) {
-            const int y = ClampToInt(std::trunc(l.stripHeight * k * l.scaleY + l.image.top()));
-            painter.drawLine(0, y, l.page.width(), y);
+            separators.push_back(ClampToInt(std::trunc(l.stripHeight * k * l.scaleY + l.image.top())));
+            m_axis.m_keepClear.emplace_back(0, separators.back(), l.page.width(), 1);
         }
+        m_axis.m_rcRoom = l.page;
+        const std::vector<QRect> axisBoxes =
+            DrawAxes(painter, state, l, first) ? m_axis.DrawnBoxes() : std::vector<QRect>();
+        DrawMarkers(painter, state, l, first);
+        DrawNames(painter, state, l);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        const int gap = ClampToInt(std::trunc(3.0 * l.sizeScale));
+        for (const int y : separators)
+            RadargramRenderer::DrawSeparator(painter, y, 0, l.page.width(), axisBoxes, gap);
     }
     DrawHeader(painter, state, info);
     painter.restore();
@@ -130,28 +141,74 @@ void RadargramPage::DrawStrips(QPainter& painter, const RadargramPageState& stat
     // The last four rows of every strip stay white, as a gap between the strips.
     const int filled = std::max(0, static_cast<int>(std::ceil(l.stripHeight - 4.0)));
     const bool data32 = state.settings->m_bData32 != 0;
+    const bool windowed = LoadWindowFor(state, first, c);
     for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
+        const TraceWindowRow& row = state.rows[static_cast<std::size_t>(i)];
         StripGeometry geometry;
         geometry.top = static_cast<int>(std::trunc(l.stripHeight * i));
         geometry.x1 = c;
         geometry.y1 = filled;
         geometry.firstSample = state.firstSample;
-        if (data32)
-            FillRow<int>(m_renderer, image, state.rows[static_cast<std::size_t>(i)], first, c, state, geometry);
+        const int samples = SamplesOf(row);
+        StripSource source;
+        source.samplesPerTrace = samples;
+        if (windowed && samples > 0) {
+            const std::size_t block = m_windows.BlockOffset(i);
+            const int from = static_cast<int>(first);
+            if (data32)
+                source.samples32 = m_windows.GetTraces32(block, from, c, samples);
+            else
+                source.samples16 = m_windows.GetTraces16(block, from, c, samples);
+        }
+        if (source.samples16 || source.samples32 || samples == 0)
+            m_renderer.FillStrip(image, geometry, source, state.settings->m_palette);
+        else if (data32)
+            FillRow<int>(m_renderer, image, row, first, c, state, geometry);
         else
-            FillRow<short>(m_renderer, image, state.rows[static_cast<std::size_t>(i)], first, c, state, geometry);
+            FillRow<short>(m_renderer, image, row, first, c, state, geometry);
     }
     painter.drawImage(l.image, image);
 }
 
-void RadargramPage::DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& l, std::int64_t first)
+bool RadargramPage::LoadWindowFor(const RadargramPageState& state, std::int64_t first, int count)
+{
+    const int traces =
+        TraceWindowCache::TracesFor(count, std::max<int>(state.windowTraces, TraceWindowCache::kWindowTraces));
+    if (count < 1 || traces > TraceWindowCache::kMaxWindowTraces)
+        return false;
+    const std::int64_t start = TraceWindowCache::StartFor(first, count, traces);
+    // Pages so far out lie wholly outside every profile, which no window reaches.
+    if (start < std::numeric_limits<int>::min() || first + count > std::numeric_limits<int>::max())
+        return false;
+    WindowKey key{state.rows, state.settings, state.settings->m_bData32 != 0, state.filtersEnabled,
+                  state.migration, traces, start};
+    if (m_bWindowLoaded && key == m_windowKey)
+        return true;
+    m_windows.SetRows(state.rows);
+    m_windows.SetOptions(state.settings, key.data32, key.filters, key.migration);
+    m_windows.SetWindowTraces(traces);
+    m_windows.m_nWindowStart = static_cast<int>(start);
+    m_windows.LoadTraceWindow();
+    m_windowKey = std::move(key);
+    m_bWindowLoaded = m_windows.m_nWindowSize > 0;
+    return m_bWindowLoaded;
+}
+
+void RadargramPage::ReleaseWindow()
+{
+    m_windows = TraceWindowCache();
+    m_windowKey = WindowKey();
+    m_bWindowLoaded = false;
+}
+
+bool RadargramPage::DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& l, std::int64_t first)
 {
     const KRadarProfile* last = nullptr;
     for (const TraceWindowRow& row : state.rows)
         if (row.profile)
             last = row.profile;
     if (!last)
-        return;
+        return false;
     const AppSettings& settings = *state.settings;
     const AxisUnits units = RadargramRenderer::AxisUnitsOf(last->m_header, settings);
     // The axes lie on the strips' own rectangle, so that ticks and zero level fall on
@@ -168,13 +225,13 @@ void RadargramPage::DrawAxes(QPainter& painter, const RadargramPageState& state,
     m_axis.m_dScale = l.sizeScale;
     RadargramRenderer::SetAxisTitles(m_axis, units.distance, settings);
     m_axis.Draw(painter, 15, true);
+    return true;
 }
 
 void RadargramPage::DrawMarkers(QPainter& painter, const RadargramPageState& state, const Layout& l,
                                 std::int64_t first)
 {
     const double s = l.sizeScale;
-    const QFont nameFont = RadargramRenderer::TextFont(ClampToInt(std::trunc(12.0 * s)), true);
     // The strips in trace and strip-row units, to find the markers as the screen does.
     DataViewTransform v;
     v.marginX = 0;
@@ -187,7 +244,6 @@ void RadargramPage::DrawMarkers(QPainter& painter, const RadargramPageState& sta
     const int h = v.StripHeight();
     const QRect& a = l.image;
     const QRect& f = l.frame;
-    const int nameHeight = QFontMetrics(nameFont).height();
     for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
         const TraceWindowRow& row = state.rows[static_cast<std::size_t>(i)];
         if (!row.profile)
@@ -208,9 +264,30 @@ void RadargramPage::DrawMarkers(QPainter& painter, const RadargramPageState& sta
                                                ClampToInt(std::trunc((l.stripHeight - dv + 15.0) * l.scaleY)), s, 50,
                                                50);
         }
-        const int nameX = ClampToInt(std::trunc(50.0 * s + f.left() + f.width() + nameHeight));
+    }
+}
+
+void RadargramPage::DrawNames(QPainter& painter, const RadargramPageState& state, const Layout& l)
+{
+    const double s = l.sizeScale;
+    const QFont nameFont = RadargramRenderer::TextFont(ClampToInt(std::trunc(12.0 * s)), true);
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const QRect& a = l.image;
+    const QRect& f = l.frame;
+    // The glyphs stand left of x: 50 screen pixels right of the frame, or further out
+    // where the axis labels need the room.
+    const int beside = a.left() + a.width() + m_axis.RightRoom(15) + RadargramRenderer::kNameGap;
+    const int nameX = std::max(ClampToInt(std::trunc(50.0 * s + f.left() + f.width())), beside) + nameHeight;
+    if (nameX > l.page.width())
+        return;
+    for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
+        const TraceWindowRow& row = state.rows[static_cast<std::size_t>(i)];
+        if (!row.profile)
+            continue;
         const int nameY = ClampToInt(std::trunc(20.0 * s + f.top() + i * (f.height() / l.rows)));
-        RadargramRenderer::DrawProfileName(painter, nameFont, nameX, nameY, *row.profile);
+        // Down to the strip's end, short of the separator below it.
+        const int bottom = ClampToInt(std::trunc(l.stripHeight * (i + 1) * l.scaleY + a.top() - 3.0 * s));
+        RadargramRenderer::DrawProfileName(painter, nameFont, nameX, nameY, *row.profile, bottom - nameY);
     }
 }
 

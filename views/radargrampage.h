@@ -26,13 +26,17 @@ struct RadargramPageState {
     int setOffset = 0;
     bool filtersEnabled = true;
     bool migration = false;
+    // Traces of the screen's trace window (TraceWindowCache::WindowTraces): the pages
+    // read their traces through the filters in windows of this size and alignment.
+    int windowTraces = TraceWindowCache::kWindowTraces;
     std::string documentPath;  // named in the header
 };
 
 // The data view on paper: pages that run along the display traces from trace 0, each
 // showing the screen's strips for the next stretch of traces with axes, markers, profile
 // names, separators and a header. The strips are coloured by the screen's pixel loop from
-// traces read through the profiles; symbols, labels and axes are the screen's too.
+// the trace window the screen loads for the page's traces (read through the filters
+// and migrated as a whole); symbols, labels and axes are the screen's too.
 class RadargramPage {
 public:
     // The geometry of every page of one printer's paper (device pixels).
@@ -59,14 +63,40 @@ public:
     void Draw(QPainter& painter, const RadargramPageState& state, const platform::PrintInfo& info);
     // The axes of the last page drawn.
     const CScaleAxis& Axis() const { return m_axis; }
+    // Frees the trace window the pages read from (at the end of a printout); the next
+    // page loads its own again.
+    void ReleaseWindow();
 
 private:
+    // What the window was loaded for: pages of one printout in the same window share it.
+    struct WindowKey {
+        std::vector<TraceWindowRow> rows;
+        const AppSettings* settings = nullptr;
+        bool data32 = false;
+        bool filters = false;
+        bool migration = false;
+        int traces = 0;
+        std::int64_t start = 0;
+        friend bool operator==(const WindowKey&, const WindowKey&) = default;
+    };
+    // Loads (or keeps) the window the screen loads for display traces first .. first +
+    // count - 1; false when the traces cannot be read through a window.
+    bool LoadWindowFor(const RadargramPageState& state, std::int64_t first, int count);
+
     void DrawStrips(QPainter& painter, const RadargramPageState& state, const Layout& layout, std::int64_t first);
-    void DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& layout, std::int64_t first);
+    // False (nothing drawn) without a displayed profile.
+    bool DrawAxes(QPainter& painter, const RadargramPageState& state, const Layout& layout, std::int64_t first);
     static void DrawMarkers(QPainter& painter, const RadargramPageState& state, const Layout& layout,
                             std::int64_t first);
+    // Each row's profile name beside its strip, right of the axis labels.
+    void DrawNames(QPainter& painter, const RadargramPageState& state, const Layout& layout);
     static void DrawHeader(QPainter& painter, const RadargramPageState& state, const platform::PrintInfo& info);
 
     RadargramRenderer m_renderer;  // the screen's pixel loop and colour table
     CScaleAxis m_axis;
+    // The page's traces as the screen's trace window holds them: filters that work
+    // across traces then give the page what the screen shows in that window.
+    TraceWindowCache m_windows;
+    WindowKey m_windowKey;
+    bool m_bWindowLoaded = false;
 };

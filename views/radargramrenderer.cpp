@@ -375,16 +375,50 @@ QFont RadargramRenderer::TextFont(int pixelSize, bool bold)
 }
 
 void RadargramRenderer::DrawProfileName(QPainter& painter, const QFont& font, int x, int y,
-                                        const KRadarProfile& profile)
+                                        const KRadarProfile& profile, int length)
 {
+    const QFontMetrics metrics(font);
+    const QString name = platform::DecodeText(GetFileNameFromPath(profile.GetDataPath()));
+    const QString shown = metrics.elidedText(name, Qt::ElideMiddle, std::max(length, 0));
+    // A name cut down to its ellipsis tells nothing.
+    if (shown.isEmpty() || (shown != name && shown.size() < 4))
+        return;
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.translate(x, y);
     painter.rotate(90);
-    painter.drawText(QPointF(0, QFontMetrics(font).ascent()),
-                     platform::DecodeText(GetFileNameFromPath(profile.GetDataPath())));
+    painter.drawText(QPointF(0, metrics.ascent()), shown);
     painter.restore();
+}
+
+void RadargramRenderer::DrawSeparator(QPainter& painter, int y, int x0, int x1, const std::vector<QRect>& around,
+                                      int gap)
+{
+    // The rows the pen covers: y alone at one pixel, y - 1 and y at two.
+    const int width = std::max(painter.pen().width(), 1);
+    const int top = y - width / 2;
+    const int bottom = y + (width - 1) / 2;
+    std::vector<std::pair<int, int>> cuts;
+    for (const QRect& box : around)
+        if (box.top() <= bottom && box.bottom() >= top)
+            cuts.emplace_back(box.left() - gap, box.right() + gap);
+    std::sort(cuts.begin(), cuts.end());
+    int from = x0;
+    for (const auto& [left, right] : cuts) {
+        if (left > from)
+            painter.drawLine(from, y, std::min(left, x1), y);
+        from = std::max(from, right + 1);
+        if (from >= x1)
+            return;
+    }
+    if (from < x1)
+        painter.drawLine(from, y, x1, y);
+}
+
+QRect RadargramState::Visible() const
+{
+    return QRect(0, 0, std::max(client.width() - kScrollBar, 0), std::max(client.height() - kScrollBar, 0));
 }
 
 const QRgb* RadargramRenderer::Colours16(const PaletteData& palette)
@@ -628,7 +662,6 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
     int globalIndex = state.markerIndexOffset;
     int velocityLabels = 0;
     int groundLabels = 0;
-    const QFont nameFont = TextFont(12, true);
     for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
         const RadargramRow& row = state.rows[i];
         if (!row.profile)
@@ -657,8 +690,29 @@ void RadargramRenderer::DrawMarkers(QPainter& painter, const RadargramState& sta
             DrawMarkerLabel(painter, xi + 15, i * h + yi + 15, label, v.width - xi - 15, h - yi - 15, 1.0, v.marginX,
                             v.marginY);
         }
-        // The data file's name beside the strip, running downward.
-        DrawProfileName(painter, nameFont, v.marginX + v.width + 54, v.marginY + 20 + i * v.height / v.rows, profile);
+    }
+}
+
+void RadargramRenderer::DrawProfileNames(QPainter& painter, const RadargramState& state, CScaleAxis& axis)
+{
+    const DataViewTransform& v = state.view;
+    const int h = v.StripHeight();
+    const QFont nameFont = TextFont(12, true);
+    const int nameHeight = QFontMetrics(nameFont).height();
+    // The names' glyphs stand left of x: at 54 pixels beside the data area, or further out
+    // where the labels and zero marks need the room.
+    const int right = v.marginX + v.width;
+    const int x = std::max(right + 54, right + axis.RightRoom(15) + kNameGap + nameHeight);
+    const QRect visible = state.Visible();
+    if (x > visible.right() + 1)
+        return;
+    for (int i = 0; i < static_cast<int>(state.rows.size()) && i < v.rows; ++i) {
+        if (!state.rows[i].profile)
+            continue;
+        // Down from 20 pixels below the strip's top to just above the next separator.
+        const int y = v.marginY + 20 + i * v.height / v.rows;
+        const int bottom = std::min(v.marginY + (i + 1) * h - 3, visible.bottom());
+        DrawProfileName(painter, nameFont, x, y, *state.rows[i].profile, bottom - y);
     }
 }
 
@@ -685,6 +739,7 @@ bool RadargramRenderer::SetUpAxes(const RadargramState& state, CScaleAxis& axis)
     axis.SetParams(axisRect, world, units.perTrace, units.perSample, settings.m_nZeroLevel, v.rows, 1,
                    longest >= 100000 ? 10 : 5, 0);
     axis.m_dScale = 1.0;
+    axis.m_bZeroMarks = 1;
     SetAxisTitles(axis, units.distance, settings);
     return true;
 }
@@ -693,6 +748,17 @@ int RadargramRenderer::AxisLeftRoom(const RadargramState& state)
 {
     CScaleAxis axis;
     return SetUpAxes(state, axis) ? axis.LeftRoom(15) : 0;
+}
+
+int RadargramRenderer::RightRoom(const RadargramState& state)
+{
+    CScaleAxis axis;
+    if (!SetUpAxes(state, axis))
+        return 0;
+    // The names' glyphs end 54 pixels beside the data area, or a gap right of the labels
+    // and marks; the scroll bar follows.
+    return std::max(axis.RightRoom(15) + kNameGap + QFontMetrics(TextFont(12, true)).height(), 54) +
+           RadargramState::kScrollBar;
 }
 
 DataViewTransform RadargramRenderer::LayOutDataArea(const RadargramState& state, int& firstTrace, int& firstSample,
@@ -709,20 +775,24 @@ DataViewTransform RadargramRenderer::LayOutDataArea(const RadargramState& state,
     laidOut.view = ComputeDataRect(width, height, extents, samples0, firstTrace, firstSample, clamped);
     // Two pixels spare, so that the title does not touch the window's edge.
     const int room = AxisLeftRoom(laidOut) + 2;
-    if (room <= laidOut.view.marginX)
+    const int rightRoom = RightRoom(laidOut);
+    const int defaultRight = 70;
+    if (room <= laidOut.view.marginX && rightRoom <= defaultRight)
         return laidOut.view;
     bool clampedAgain = false;
-    const DataViewTransform view =
-        ComputeDataRect(width, height, extents, samples0, firstTrace, firstSample, &clampedAgain, room);
+    const DataViewTransform view = ComputeDataRect(width, height, extents, samples0, firstTrace, firstSample,
+                                                   &clampedAgain, std::max(room, 50), std::max(rightRoom, defaultRight));
     if (clamped)
         *clamped = *clamped || clampedAgain;
     return view;
 }
 
-void RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis)
+bool RadargramRenderer::DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis)
 {
-    if (SetUpAxes(state, axis))
-        axis.Draw(painter, 15);
+    if (!SetUpAxes(state, axis))
+        return false;
+    axis.Draw(painter, 15);
+    return true;
 }
 
 void RadargramRenderer::Draw(QPainter& painter, const RadargramState& state, TraceWindowCache& windows,
@@ -738,11 +808,18 @@ void RadargramRenderer::Draw(QPainter& painter, const RadargramState& state, Tra
     painter.drawImage(v.marginX, v.marginY, m_pixels);
     DrawMarkers(painter, state);
 
-    painter.setPen(QPen(QColor(255, 192, 192), 2, Qt::SolidLine, Qt::FlatCap));
+    // The axes first: their labels keep clear of the separators, which pass the titles by.
+    std::vector<int> separators;
+    axis.m_keepClear.clear();
     for (int k = 1; k < v.rows; ++k) {
-        const int y = v.marginY - 1 + k * h;
-        painter.drawLine(0, y, state.client.width(), y);
+        separators.push_back(v.marginY - 1 + k * h);
+        axis.m_keepClear.emplace_back(0, separators.back() - 1, state.client.width(), 2);
     }
+    axis.m_rcRoom = state.Visible();
+    const std::vector<QRect> axisBoxes = DrawAxes(painter, state, axis) ? axis.DrawnBoxes() : std::vector<QRect>();
+    painter.setPen(QPen(QColor(255, 192, 192), 2, Qt::SolidLine, Qt::FlatCap));
+    for (const int y : separators)
+        DrawSeparator(painter, y, 0, state.client.width(), axisBoxes, 3);
 
     const std::int64_t x0 = static_cast<std::int64_t>(state.setOffset) - v.firstTrace;
     if (x0 > 0 && x0 < v.width) {
@@ -751,7 +828,7 @@ void RadargramRenderer::Draw(QPainter& painter, const RadargramState& state, Tra
         painter.drawLine(x, v.marginY, x, v.marginY + v.height - 5);
     }
 
-    DrawAxes(painter, state, axis);
+    DrawProfileNames(painter, state, axis);
     if (state.hyperbola)
         DrawHyperbola(painter, *state.hyperbola, state.settings->m_nZeroLevel);
 }

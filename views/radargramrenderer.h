@@ -4,6 +4,7 @@
 #include "hyperbolainfo.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <array>
@@ -37,8 +38,11 @@ struct RadargramRow {
 
 // Everything a paint of the data view needs, filled from the document and the view.
 struct RadargramState {
+    // The view's scroll bars cover this many pixels at the right and bottom of the client.
+    static constexpr int kScrollBar = 16;
+
     DataViewTransform view;  // data area and scroll position (already clamped)
-    QSize client;            // size of the picture, scroll bars excluded or not
+    QSize client;            // size of the picture, the scroll bars included
     std::vector<RadargramRow> rows;
     bool hasSet = true;          // the document's current set exists
     int setOffset = 0;           // the set's offset line, in display traces
@@ -46,6 +50,9 @@ struct RadargramState {
     std::function<bool(int)> isMarkerSelected;  // by global marker index; empty: none is
     const AppSettings* settings = nullptr;      // palette, sample width, units, scales
     const HyperbolaInfo* hyperbola = nullptr;   // the overlay, drawn last; null when off
+
+    // The part of the client that the scroll bars leave.
+    QRect Visible() const;
 };
 
 // Where a strip's pixels come from: the samples of the trace shown in the strip's first
@@ -107,8 +114,16 @@ public:
     // (rescaled to feet only when it is a distance) and nanoseconds, or the depth at the
     // velocity, per sample.
     static AxisUnits AxisUnitsOf(const KHeaderInfo& header, const AppSettings& settings);
-    // The profile's data-file name (without folder), running downward from (x, y).
-    static void DrawProfileName(QPainter& painter, const QFont& font, int x, int y, const KRadarProfile& profile);
+    // The profile's data-file name (without folder), running downward from (x, y) with
+    // its glyphs left of x, within `length` pixels: shortened in the middle when longer,
+    // left out when not even that fits.
+    static void DrawProfileName(QPainter& painter, const QFont& font, int x, int y, const KRadarProfile& profile,
+                                int length);
+    // A horizontal line at y from x0 to x1 in the painter's pen, broken `gap` pixels
+    // either side of each box it would cross (the axis title beside the strips).
+    static void DrawSeparator(QPainter& painter, int y, int x0, int x1, const std::vector<QRect>& around, int gap);
+    // Pixels between the right-hand labels or zero marks and the profile names.
+    static constexpr int kNameGap = 3;
     // Arial (or its stand-ins) of a pixel height, bold for profile names.
     static QFont TextFont(int pixelSize, bool bold);
     // Device point of a marker of displayed row `rowIndex`; false when the marker is hidden
@@ -123,9 +138,13 @@ public:
     static bool SetUpAxes(const RadargramState& state, CScaleAxis& axis);
     // Pixels left of the data area that the axes' labels and title take.
     static int AxisLeftRoom(const RadargramState& state);
+    // Pixels right of the data area that the axes' labels, the zero marks, the profile
+    // names beside them and the vertical scroll bar take.
+    static int RightRoom(const RadargramState& state);
     // The data area of state.client for state.rows (ComputeDataRect, the scroll position
-    // clamped in place), its left margin widened when wide time or depth labels leave
-    // the usual 50 pixels too little room for the axis title.
+    // clamped in place), its margins widened when wide time or depth labels leave the
+    // usual 50 pixels too little room for the axis title, or the usual 70 on the right
+    // too little for the labels, the zero marks and the profile names.
     static DataViewTransform LayOutDataArea(const RadargramState& state, int& firstTrace, int& firstSample,
                                             bool* clamped = nullptr);
 
@@ -151,7 +170,10 @@ private:
     const QRgb* Colours16(const PaletteData& palette);
     void ComputeRegion(const RadargramState& state, TraceWindowCache& windows, int x0, int x1, int y0, int y1);
     void DrawMarkers(QPainter& painter, const RadargramState& state);
-    void DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis);
+    // Each name beside its strip, right of what the axes draw there.
+    static void DrawProfileNames(QPainter& painter, const RadargramState& state, CScaleAxis& axis);
+    // False (nothing drawn) without a displayed profile.
+    bool DrawAxes(QPainter& painter, const RadargramState& state, CScaleAxis& axis);
 
     QImage m_pixels;
     std::vector<QRgb> m_colours16;

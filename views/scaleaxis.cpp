@@ -95,6 +95,26 @@ void TextOut(QPainter& p, const QFont& font, bool rotated, int x, int y, Align a
     p.restore();
 }
 
+// The box a text covers as TextOut draws it: its ink upright, a line across turned
+// (the blanks that pad the formats take no room). Empty for a blank text.
+QRect TextBox(const QFont& font, bool rotated, int x, int y, Align align, const std::string& text)
+{
+    const QString s = platform::DecodeText(text);
+    if (s.trimmed().isEmpty())
+        return {};
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance(s);
+    const int dx = align == Align::Left ? 0 : align == Align::Center ? -w / 2 : -w;
+    const QString visible = s.trimmed();
+    const int blanks = fm.horizontalAdvance(s.left(s.indexOf(visible)));
+    const QRect ink = fm.tightBoundingRect(visible);  // from the origin on the baseline
+    const int left = dx + blanks + ink.left();
+    const int right = dx + blanks + ink.right();
+    if (!rotated)
+        return QRect(QPoint(x + left, y + fm.ascent() + ink.top()), QPoint(x + right, y + fm.ascent() + ink.bottom()));
+    return QRect(QPoint(x, y - right), QPoint(x + fm.height() - 1, y - left));
+}
+
 }  // namespace
 
 const std::vector<std::string>& CScaleAxis::FontFamilies()
@@ -130,6 +150,8 @@ bool CScaleAxis::Clear()
     m_ticksY.clear();
     m_labelsX.clear();
     m_labelsY.clear();
+    m_labelsXTop.clear();
+    m_labelsYRight.clear();
     return false;
 }
 
@@ -285,51 +307,91 @@ bool CScaleAxis::ComputeGridLabels()
     Clear();
     if (!ParamsUsable() || !m_bounds.IsValid())
         return false;
-    const double pixW = static_cast<double>(m_rcAxis.Width()) / 5.0;
-    const double pixH = static_cast<double>(m_rcAxis.Height()) / 5.0;
-    const double degW = (m_bounds.lng2 - m_bounds.lng1) / 5.0;
-    const double degH = (m_bounds.lat1 - m_bounds.lat2) / 5.0;
-    const double step = std::max(degW, degH);
-    const double pix = degW >= degH ? pixW : pixH;
-    if (!(step > 0) || !(pix >= 1))
+    const double north = m_bounds.lat1;
+    const double west = m_bounds.lng1;
+    const double south = m_bounds.lat2;
+    const double east = m_bounds.lng2;
+    const double spanLng = east - west;
+    const double spanLat = north - south;
+    if (!(spanLng > 0) || !(spanLat > 0))
+        return false;
+    // One degree step for both axes, but each axis with its own pixels per degree, as
+    // the map spreads the bounds over the area: away from the equator a degree of
+    // longitude covers fewer pixels than one of latitude.
+    const double step = std::max(spanLng, spanLat) / 5.0;
+    const double pixX = step * static_cast<double>(m_rcAxis.Width()) / spanLng;
+    const double pixY = step * static_cast<double>(m_rcAxis.Height()) / spanLat;
+    if (!(pixX >= 1) || !(pixY >= 1))
         return false;
 
     const float sec = static_cast<float>((step - std::trunc(step)) * 3600.0);
     const char* secFormat = SecondsFormat(sec);
 
+    // Each line where the map draws its latitude or longitude.
+    std::vector<double> lats;
+    std::vector<double> lngs;
     long long i = 0;
-    for (double y = m_rcAxis.bottom; y > m_rcAxis.top; ++i, y = m_rcAxis.bottom - i * pix) {
-        const double lat = m_bounds.lat2 + i * step;
-        if (i == 0)
-            m_dGridLat1 = lat;
-        m_dGridLat2 = lat;
+    for (double y = m_rcAxis.bottom; y > m_rcAxis.top; ++i, y = m_rcAxis.bottom - static_cast<double>(i) * pixY) {
+        const double lat = south + static_cast<double>(i) * step;
+        lats.push_back(lat);
         m_ticksY.push_back(static_cast<int>(y));
         m_labelsY.push_back(FormatDegrees(lat, secFormat));
     }
     i = 0;
-    for (double x = m_rcAxis.left; x < m_rcAxis.right; ++i, x = m_rcAxis.left + i * pix) {
-        const double lon = m_bounds.lng1 + i * step;
-        if (i == 0)
-            m_dGridLon1 = lon;
-        m_dGridLon2 = lon;
+    for (double x = m_rcAxis.left; x < m_rcAxis.right; ++i, x = m_rcAxis.left + static_cast<double>(i) * pixX) {
+        const double lng = west + static_cast<double>(i) * step;
+        lngs.push_back(lng);
         m_ticksX.push_back(static_cast<int>(x));
-        m_labelsX.push_back(FormatDegrees(lon, secFormat));
+        m_labelsX.push_back(FormatDegrees(lng, secFormat));
     }
+    m_dGridLat1 = lats.front();
+    m_dGridLat2 = lats.back();
+    m_dGridLon1 = lngs.front();
+    m_dGridLon2 = lngs.back();
 
     if (m_nMode == 2) {
-        ConvertLatLongToUtm(m_dGridLat1, m_dGridLon1);
-        const std::string zone = ConvertLatLongToUtm(m_dGridLat2, m_dGridLon2);
+        double n2 = m_dGridLat2, e2 = m_dGridLon2;
+        const std::string zone = ConvertLatLongToUtm(n2, e2);
         m_strTitleX = "UTM Zone: " + zone + "   Easting";
         m_strTitleY = "Northing";
-        auto relabel = [](std::vector<std::string>& labels, double first, double last) {
-            const std::size_t n = labels.size();
-            const float stepF = n > 1 ? static_cast<float>((last - first) / static_cast<double>(n - 1)) : 0.0f;
-            const char* format = UtmFormat(stepF);
-            for (std::size_t k = 0; k < n; ++k)
-                labels[k] = FormatValue(format, first + static_cast<double>(k) * stepF);
+        // A label names the place where it stands: the northing of a latitude line
+        // changes along it (grid north is not true north) and the easting of a
+        // longitude line from south to north, so the left labels give the northings
+        // at the west edge, the right ones at the east edge, the bottom labels the
+        // eastings at the south edge and the top ones at the north edge.
+        auto utm = [](double lat, double lng, bool northing) {
+            ConvertLatLongToUtm(lat, lng);
+            return northing ? lat : lng;
         };
-        relabel(m_labelsY, m_dGridLat1, m_dGridLat2);
-        relabel(m_labelsX, m_dGridLon1, m_dGridLon2);
+        std::vector<double> left, right, bottom, top;
+        for (const double lat : lats) {
+            left.push_back(utm(lat, west, true));
+            right.push_back(utm(lat, east, true));
+        }
+        for (const double lng : lngs) {
+            bottom.push_back(utm(south, lng, false));
+            top.push_back(utm(north, lng, false));
+        }
+        m_dGridLat1 = left.front();
+        m_dGridLat2 = left.back();
+        m_dGridLon1 = bottom.front();
+        m_dGridLon2 = bottom.back();
+        auto relabel = [](std::vector<std::string>& labels, const std::vector<double>& values, const char* format) {
+            labels.clear();
+            for (const double v : values)
+                labels.push_back(FormatValue(format, v));
+        };
+        auto formatOf = [](const std::vector<double>& values) {
+            const std::size_t n = values.size();
+            return UtmFormat(n > 1 ? static_cast<float>((values.back() - values.front()) / static_cast<double>(n - 1))
+                                   : 0.0f);
+        };
+        const char* formatY = formatOf(left);
+        const char* formatX = formatOf(bottom);
+        relabel(m_labelsY, left, formatY);
+        relabel(m_labelsYRight, right, formatY);
+        relabel(m_labelsX, bottom, formatX);
+        relabel(m_labelsXTop, top, formatX);
     }
     return true;
 }
@@ -348,7 +410,8 @@ std::vector<CScaleAxis::StripTick> CScaleAxis::StripTicks() const
                 continue;
             if (y < m_rcAxis.top + u * r || y > m_rcAxis.top + (u + 1) * r)
                 continue;
-            out.push_back({static_cast<int>(y), m_labelsY[i]});
+            const std::string& right = i < m_labelsYRight.size() ? m_labelsYRight[i] : m_labelsY[i];
+            out.push_back({static_cast<int>(y), m_labelsY[i], right});
         }
     }
     return out;
@@ -421,8 +484,14 @@ int CScaleAxis::TitleClearX(int sides, const QFont& hFont, const QFont& vFont, b
     // line's ascent right of x.
     const QFontMetrics metrics(vFont);
     const QRect ink = metrics.tightBoundingRect(platform::DecodeText(m_strTitleY));
-    const int gap = std::max(2, static_cast<int>(3 * m_dScale));
-    return LeftLabelsEdge(sides, hFont, rotated) - gap - metrics.ascent() - std::max(ink.bottom(), 0) - 1;
+    return LeftLabelsEdge(sides, hFont, rotated) - TitleGap(rotated) - metrics.ascent() - std::max(ink.bottom(), 0) -
+           1;
+}
+
+int CScaleAxis::TitleGap(bool rotatedLabels) const
+{
+    // Turned labels read along the title's line: a blank's width keeps them apart.
+    return rotatedLabels ? std::max(3, static_cast<int>(6 * m_dScale)) : std::max(2, static_cast<int>(3 * m_dScale));
 }
 
 int CScaleAxis::TitleOnDeviceX(const QFont& vFont) const
@@ -431,15 +500,171 @@ int CScaleAxis::TitleOnDeviceX(const QFont& vFont) const
     return -metrics.ascent() - std::min(metrics.tightBoundingRect(platform::DecodeText(m_strTitleY)).top(), 0);
 }
 
-int CScaleAxis::VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont, bool keepOnDevice) const
+std::vector<CScaleAxis::Item> CScaleAxis::LayOutItems(int sides, bool printing, bool measuring)
 {
-    const int x = static_cast<int>(Frame().left - 45 * m_dScale);
-    const int clear = TitleClearX(sides, hFont, vFont, VerticalLabelsRotated(sides, hFont, vFont));
-    if (!keepOnDevice)
-        return std::min(x, clear);
-    // Never pushed off the device's left edge: a caller without room for both keeps the
-    // title readable.
-    return std::min(x, std::max(clear, TitleOnDeviceX(vFont)));
+    std::vector<Item> items;
+    const double s = m_dScale;
+    const QFont hFont = MakeFont(std::trunc(14 * s));
+    const QFont vFont = MakeFont(std::trunc(13 * s));
+    const AxisRect f = Frame();
+    // A mark keeps a small gap; texts keep about a blank's width, so that two labels in a
+    // row never read as one.
+    const int gap = std::max(1, static_cast<int>(2 * s));
+    const int textGap = std::max(2, static_cast<int>(6 * s));
+    const bool useRoom = !measuring && !m_rcRoom.isEmpty();
+
+    // Free: on the room, off the owner's lines (touching them is fine) and at least the
+    // gap away from every item placed before.
+    auto collides = [&](const QRect& box, int g) -> const Item* {
+        for (const Item& it : items)
+            if (it.box.adjusted(-g, -g, g, g).intersects(box))
+                return &it;
+        return nullptr;
+    };
+    auto isFree = [&](const QRect& box, int g) {
+        if (box.isEmpty() || (useRoom && !m_rcRoom.contains(box)))
+            return false;
+        if (!measuring)
+            for (const QRect& r : m_keepClear)
+                if (r.intersects(box))
+                    return false;
+        return collides(box, g) == nullptr;
+    };
+    auto addText = [&](Item::Kind kind, int side, bool verticalFont, bool rotated, int x, int y, Align align,
+                       const std::string& text) {
+        Item it;
+        it.kind = kind;
+        it.side = side;
+        it.verticalFont = verticalFont;
+        it.rotated = rotated;
+        it.x = x;
+        it.y = y;
+        it.align = static_cast<int>(align);
+        it.text = text;
+        it.box = TextBox(verticalFont ? vFont : hFont, rotated, x, y, align, text);
+        if (isFree(it.box, textGap))
+            items.push_back(std::move(it));
+    };
+
+    // Labels: the vertical ones strip by strip, then the horizontal ones; in a corner the
+    // label placed first keeps its room.
+    const bool vertical = VerticalLabelsRotated(sides, hFont, vFont);
+    for (const StripTick& t : StripTicks()) {
+        if (t.label.empty())
+            continue;
+        if (vertical) {
+            if (sides & 1)
+                addText(Item::kLabel, 1, true, true, static_cast<int>(f.left - 30 * s), t.y, Align::Center, t.label);
+            if (sides & 2)
+                addText(Item::kLabel, 2, true, true, static_cast<int>(f.right + 12 * s), t.y, Align::Center,
+                        t.labelRight);
+        } else {
+            if (sides & 1)
+                addText(Item::kLabel, 1, false, false, static_cast<int>(f.left - 10 * s), t.y - 5, Align::Right,
+                        t.label);
+            // The blanks that pad the formats line numbers up at their right ends; labels
+            // that start at the ticks go without them.
+            if (sides & 2)
+                addText(Item::kLabel, 2, false, false, static_cast<int>(f.right + 10 * s), t.y - 5, Align::Left,
+                        std::string(platform::TrimBlanks(t.labelRight)));
+        }
+    }
+    const int cy = QFontMetrics(hFont).height();
+    const int shift = m_nMode != 0 ? 5 : 0;
+    for (std::size_t i = 0; i < m_ticksX.size(); ++i) {
+        const int x = m_ticksX[i];
+        if (x < m_rcAxis.left || x > m_rcAxis.right || m_labelsX[i].empty())
+            continue;
+        if (sides & 4)
+            addText(Item::kLabel, 4, false, false, x + shift, static_cast<int>(f.top - cy - 10 * s), Align::Center,
+                    i < m_labelsXTop.size() ? m_labelsXTop[i] : m_labelsX[i]);
+        if (sides & 8)
+            addText(Item::kLabel, 8, false, false, x + shift, static_cast<int>(f.bottom + 10 * s), Align::Center,
+                    m_labelsX[i]);
+    }
+
+    // Zero marks point at the zero level from outside the labels beside it. They stand
+    // where rotated labels go; labels rotated only for lack of room keep their place, and
+    // the "0" among them marks the zero.
+    if (m_bZeroMarks && !printing && !(vertical && !LabelsRotatedByMode())) {
+        const long long stripH = m_rcAxis.Height() / m_nRows + 1;
+        const long long z = static_cast<long long>(m_nZeroLevel) - m_rcWorld.top;
+        for (int k = 0; z > 0 && z < stripH && k < m_nRows; ++k) {
+            const int y = static_cast<int>(k * stripH + (m_bDown ? m_rcAxis.top + z : m_rcAxis.bottom - z));
+            for (const int side : {1, 2}) {
+                if (!(sides & side))
+                    continue;
+                int x = side == 1 ? f.left - 30 : f.right + 30;
+                QRect box(x, y - 6, 11, 13);
+                for (int tries = 0; tries < 8; ++tries) {
+                    const Item* hit = collides(box, gap);
+                    if (!hit)
+                        break;
+                    x = side == 1 ? hit->box.left() - gap - 11 : hit->box.right() + gap + 1;
+                    box.moveLeft(x);
+                }
+                if (isFree(box, gap)) {
+                    Item it;
+                    it.kind = Item::kMark;
+                    it.side = side;
+                    it.x = x;
+                    it.y = y;
+                    it.box = box;
+                    items.push_back(it);
+                }
+            }
+        }
+    }
+
+    // The titles come last so that they clear what stands beside the area; a title that
+    // cannot, for want of room on the device, takes the place of what it would cover.
+    auto dropCovered = [&](const QRect& box) {
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&](const Item& it) { return it.box.adjusted(-gap, -gap, gap, gap).intersects(box); }),
+                    items.end());
+    };
+    const QString titleY = platform::DecodeText(m_strTitleY);
+    if (!titleY.trimmed().isEmpty()) {
+        const QFontMetrics metrics(vFont);
+        const QRect ink = metrics.tightBoundingRect(titleY);
+        int edge = static_cast<int>(f.left - 8 * s);  // the labelled ticks
+        for (const Item& it : items)
+            if (it.side == 1)
+                edge = std::min(edge, it.box.left());
+        // The title reads upward: its glyphs' bottoms face the labels, from the baseline a
+        // line's ascent right of x.
+        const int clear = edge - TitleGap(vertical) - metrics.ascent() - std::max(ink.bottom(), 0) - 1;
+        int x = std::min(static_cast<int>(f.left - 45 * s), clear);
+        if (!measuring)
+            x = std::min(static_cast<int>(f.left - 45 * s), std::max(clear, TitleOnDeviceX(vFont)));
+        const int vMid = static_cast<int>((static_cast<long long>(m_rcAxis.top) + m_rcAxis.bottom) / 2);
+        const int w = metrics.horizontalAdvance(titleY);
+        Item it;
+        it.kind = Item::kTitleY;
+        it.verticalFont = true;
+        it.rotated = true;
+        it.x = x;
+        it.y = vMid;
+        it.align = static_cast<int>(Align::Center);
+        it.text = m_strTitleY;
+        it.box = QRect(QPoint(x + metrics.ascent() + ink.top(), vMid + w / 2 - ink.right()),
+                       QPoint(x + metrics.ascent() + ink.bottom(), vMid + w / 2 - ink.left()));
+        dropCovered(it.box);
+        items.push_back(it);
+    }
+    if (!platform::DecodeText(m_strTitleX).trimmed().isEmpty()) {
+        const int hMid = static_cast<int>((static_cast<long long>(m_rcAxis.left) + m_rcAxis.right) / 2);
+        Item it;
+        it.kind = Item::kTitleX;
+        it.x = hMid;
+        it.y = static_cast<int>(f.top - 2 * cy - 15 * s);
+        it.align = static_cast<int>(Align::Center);
+        it.text = m_strTitleX;
+        it.box = TextBox(hFont, false, it.x, it.y, Align::Center, it.text);
+        dropCovered(it.box);
+        items.push_back(it);
+    }
+    return items;
 }
 
 int CScaleAxis::LeftRoom(int sides)
@@ -447,22 +672,32 @@ int CScaleAxis::LeftRoom(int sides)
     ComputeLayout();
     if (!AreaUsable())
         return 0;
-    const QFont hFont = MakeFont(std::trunc(14 * m_dScale));
-    const QFont vFont = MakeFont(std::trunc(13 * m_dScale));
-    int left = LeftLabelsEdge(sides, hFont, VerticalLabelsRotated(sides, hFont, vFont));
+    int left = Frame().left;
     if (sides & 1)
-        left = std::min(left, Frame().left - 30);  // zero marks
-    const QString title = platform::DecodeText(m_strTitleY);
-    if (!title.trimmed().isEmpty()) {
-        const QFontMetrics metrics(vFont);
-        const int inkTop = metrics.tightBoundingRect(title).top();  // negative: above the baseline
-        left = std::min(left, VerticalTitleX(sides, hFont, vFont, false) + metrics.ascent() + std::min(inkTop, 0));
-    }
+        left = std::min(left, static_cast<int>(Frame().left - 8 * m_dScale));
+    for (const Item& it : LayOutItems(sides, false, true))
+        if (it.side == 1 || it.kind == Item::kTitleY)
+            left = std::min(left, it.box.left());
     return static_cast<int>(std::max(0LL, static_cast<long long>(m_rcAxis.left) - left));
+}
+
+int CScaleAxis::RightRoom(int sides)
+{
+    ComputeLayout();
+    if (!AreaUsable())
+        return 0;
+    int right = Frame().right + 1;
+    if (sides & 2)
+        right = std::max(right, static_cast<int>(Frame().right + 8 * m_dScale) + 1);
+    for (const Item& it : LayOutItems(sides, false, true))
+        if (it.side == 2)
+            right = std::max(right, it.box.right() + 1);
+    return static_cast<int>(std::max(0LL, static_cast<long long>(right) - m_rcAxis.right));
 }
 
 void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
 {
+    m_drawn.clear();
     ComputeLayout();
     if (!AreaUsable())
         return;
@@ -484,64 +719,31 @@ void CScaleAxis::Draw(QPainter& painter, int sides, bool printing)
     if (sides & 1)
         painter.drawLine(f.left, f.top, f.left, f.bottom);
 
-    const int cy = QFontMetrics(hFont).height();
-    const int vMid = static_cast<int>((static_cast<long long>(m_rcAxis.top) + m_rcAxis.bottom) / 2);
-    const int hMid = static_cast<int>((static_cast<long long>(m_rcAxis.left) + m_rcAxis.right) / 2);
-    TextOut(painter, vFont, true, VerticalTitleX(sides, hFont, vFont, true), vMid, Align::Center, m_strTitleY);
-    TextOut(painter, hFont, false, hMid, static_cast<int>(f.top - 2 * cy - 15 * s), Align::Center, m_strTitleX);
-
-    const bool vertical = VerticalLabelsRotated(sides, hFont, vFont);
     for (const StripTick& t : StripTicks()) {
         const bool minor = t.label.empty();
-        if (!minor) {
-            if (vertical) {
-                if (sides & 1)
-                    TextOut(painter, vFont, true, static_cast<int>(f.left - 30 * s), t.y, Align::Center, t.label);
-                if (sides & 2)
-                    TextOut(painter, vFont, true, static_cast<int>(f.right + 12 * s), t.y, Align::Center, t.label);
-            } else {
-                if (sides & 1)
-                    TextOut(painter, hFont, false, static_cast<int>(f.left - 10 * s), t.y - 5, Align::Right, t.label);
-                if (sides & 2)
-                    TextOut(painter, hFont, false, static_cast<int>(f.right + 10 * s), t.y - 5, Align::Left, t.label);
-            }
-        }
         if (sides & 1)
             DrawYTick(painter, f.left, t.y, 1, minor, s);
         if (sides & 2)
             DrawYTick(painter, f.right, t.y, 2, minor, s);
     }
-
-    // Zero marks stand where rotated labels go; labels rotated only for lack of room keep
-    // their place, and the "0" among them marks the zero.
-    if (!printing && !(vertical && !LabelsRotatedByMode())) {
-        const long long stripH = m_rcAxis.Height() / m_nRows + 1;
-        const long long z = static_cast<long long>(m_nZeroLevel) - m_rcWorld.top;
-        if (z > 0 && z < stripH) {
-            for (int k = 0; k < m_nRows; ++k) {
-                const long long y = k * stripH + (m_bDown ? m_rcAxis.top + z : m_rcAxis.bottom - z);
-                DrawTriangleMark(painter, true, f.left - 30, static_cast<int>(y), 0x0000FF);
-                DrawTriangleMark(painter, false, f.right + 30, static_cast<int>(y), 0x0000FF);
-            }
-        }
-    }
-
-    const int shift = m_nMode != 0 ? 5 : 0;
     for (std::size_t i = 0; i < m_ticksX.size(); ++i) {
         const int x = m_ticksX[i];
         if (x < m_rcAxis.left || x > m_rcAxis.right)
             continue;
         const bool minor = m_labelsX[i].empty();
-        if (sides & 4) {
-            TextOut(painter, hFont, false, x + shift, static_cast<int>(f.top - cy - 10 * s), Align::Center,
-                    m_labelsX[i]);
+        if (sides & 4)
             DrawXTick(painter, x, f.top, 4, minor, s);
-        }
-        if (sides & 8) {
-            TextOut(painter, hFont, false, x + shift, static_cast<int>(f.bottom + 10 * s), Align::Center,
-                    m_labelsX[i]);
+        if (sides & 8)
             DrawXTick(painter, x, f.bottom, 8, minor, s);
-        }
+    }
+
+    for (const Item& it : LayOutItems(sides, printing, false)) {
+        m_drawn.push_back(it.box);
+        if (it.kind == Item::kMark)
+            DrawTriangleMark(painter, it.side == 1, it.x, it.y, 0x0000FF);
+        else
+            TextOut(painter, it.verticalFont ? vFont : hFont, it.rotated, it.x, it.y, static_cast<Align>(it.align),
+                    it.text);
     }
     painter.restore();
 }

@@ -2,6 +2,8 @@
 
 #include "latlng.h"
 
+#include <QRect>
+
 #include <string>
 #include <vector>
 
@@ -32,7 +34,8 @@ public:
 
     struct StripTick {
         int y = 0;
-        std::string label;  // empty: unlabelled
+        std::string label;       // empty: unlabelled
+        std::string labelRight;  // the label on the right side
     };
 
     CScaleAxis() = default;
@@ -49,12 +52,21 @@ public:
     // The vertical ticks repeated in every strip, as Draw places them.
     std::vector<StripTick> StripTicks() const;
 
-    // sides: 1 left, 2 right, 4 top, 8 bottom. Zero marks only when not printing. The
-    // frame is drawn whenever the rectangles are usable, ticks only where a factor is.
+    // sides: 1 left, 2 right, 4 top, 8 bottom. Zero marks (m_bZeroMarks) only when not
+    // printing. The frame is drawn whenever the rectangles are usable, ticks only where
+    // a factor is. No text or mark covers another one, one of m_keepClear, or leaves
+    // m_rcRoom: a label without room is left out, and a zero mark moves outward past
+    // the labels beside it (or is left out).
     void Draw(QPainter& painter, int sides, bool printing = false);
-    // Pixels left of the axis rectangle that Draw(sides) needs for frame, ticks, labels
-    // and a vertical title clear of them; lays the ticks out. 0 when nothing is drawn.
+    // Pixels left of the axis rectangle that Draw(sides) needs for frame, ticks, labels,
+    // zero marks and a vertical title clear of them; lays the ticks out. 0 when nothing
+    // is drawn.
     int LeftRoom(int sides);
+    // Pixels right of the axis rectangle that the right-hand labels and zero marks of
+    // Draw(sides) take; 0 when nothing stands there.
+    int RightRoom(int sides);
+    // Boxes of the titles, labels and zero marks of the last Draw.
+    const std::vector<QRect>& DrawnBoxes() const { return m_drawn; }
     void DrawGrid(QPainter& painter) const;
     static void DrawXTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
     static void DrawYTick(QPainter& painter, int x, int y, int side, bool minor, double scale);
@@ -85,13 +97,41 @@ public:
     // Set by an owner whose frame around the area cannot grow (the site map's 50 pixels):
     // vertical labels too wide to stand upright beside the title are drawn rotated.
     int m_bFixedMargins = 0;
+    // Set by the data view, whose vertical axis counts from a time zero: red marks point
+    // at the zero level of every strip. Other owners have no zero to mark.
+    int m_bZeroMarks = 0;
+    // Where texts and marks may go (device pixels), such as the part of a window that its
+    // scroll bars leave; an empty rectangle: anywhere.
+    QRect m_rcRoom;
+    // Lines and boxes drawn by the owner (strip separators) that labels keep clear of.
+    std::vector<QRect> m_keepClear;
     std::vector<int> m_ticksY;
     std::vector<int> m_ticksX;
     std::vector<std::string> m_labelsY;
     std::vector<std::string> m_labelsX;
+    // UTM grid: the labels of the right and top sides, which name other places than
+    // those of the left and bottom sides; empty in the other modes (both sides alike).
+    std::vector<std::string> m_labelsYRight;
+    std::vector<std::string> m_labelsXTop;
     LatLngRect m_bounds;
 
 private:
+    // A text or zero mark as Draw places it, with the box it covers.
+    struct Item {
+        enum Kind { kTitleY, kTitleX, kLabel, kMark } kind = kLabel;
+        int side = 0;           // 1 left, 2 right, 4 top, 8 bottom (labels and marks)
+        bool verticalFont = false;
+        bool rotated = false;   // reads upward
+        int x = 0;
+        int y = 0;
+        int align = 0;          // 0 left, 1 centre, 2 right
+        std::string text;
+        QRect box;
+    };
+    // Places every text and mark of Draw(sides); `measuring` ignores m_rcRoom and lets
+    // the vertical title leave the device, to find the room the axes need.
+    std::vector<Item> LayOutItems(int sides, bool printing, bool measuring);
+
     bool Clear();
     static bool FactorUsable(double factor);
     bool AreaUsable() const;
@@ -102,14 +142,15 @@ private:
     // and the least x that keeps the title on the device.
     int TitleClearX(int sides, const QFont& hFont, const QFont& vFont, bool rotated) const;
     int TitleOnDeviceX(const QFont& vFont) const;
-    // Device x of the vertical title's left edge, clear of the left tick labels (or,
-    // keeping it on the device, as near to that as x >= 0 allows).
-    int VerticalTitleX(int sides, const QFont& hFont, const QFont& vFont, bool keepOnDevice) const;
+    // Room between the vertical title and the labels beside it, upright or turned.
+    int TitleGap(bool rotatedLabels) const;
     // The grid modes and very large values rotate the vertical labels; so does a lack of
     // room within fixed margins (m_bFixedMargins).
     bool LabelsRotatedByMode() const;
     bool VerticalLabelsRotated(int sides, const QFont& hFont, const QFont& vFont) const;
     AxisRect Frame() const;
+
+    std::vector<QRect> m_drawn;
 };
 
 // "12°30' 00''" style label of a value in degrees; secondsFormat formats the seconds.

@@ -183,6 +183,31 @@ bool TraceWindowCache::Load(std::vector<Sample>& window)
     return result;
 }
 
+std::int64_t TraceWindowCache::StartFor(std::int64_t first, int count, int windowTraces)
+{
+    const std::int64_t traces = std::max(windowTraces, 1);
+    const std::int64_t end = first + count;  // one past the last requested trace
+    const std::int64_t e = first / traces;
+    const bool crossing = e != end / traces;
+    const std::int64_t w0 = crossing ? e * traces + traces / 2 : e * traces;
+    if (first < w0 || end >= w0 + traces || w0 > std::numeric_limits<int>::max())
+        return first;
+    return w0;
+}
+
+int TraceWindowCache::TracesFor(int count, int current)
+{
+    if (count < current)
+        return current;
+    const std::int64_t traces = (static_cast<std::int64_t>(count) / kWindowTraces + 1) * kWindowTraces;
+    return static_cast<int>(std::min<std::int64_t>(traces, std::numeric_limits<int>::max()));
+}
+
+void TraceWindowCache::SetWindowTraces(int traces)
+{
+    m_nWindowTraces = std::clamp(traces, static_cast<int>(kWindowTraces), static_cast<int>(kMaxWindowTraces));
+}
+
 bool TraceWindowCache::Place(std::size_t blockOffset, int first, int count, int samplesPerTrace, std::size_t& element)
 {
     if (count < 1 || count >= kMaxWindowTraces || samplesPerTrace < 1 || m_rows.empty())
@@ -191,7 +216,7 @@ bool TraceWindowCache::Place(std::size_t blockOffset, int first, int count, int 
     if (count >= m_nWindowTraces) {
         // A data area as wide as the window or wider: the window grows so that the
         // visible traces and some room beside them fit.
-        m_nWindowTraces = (count / kWindowTraces + 1) * kWindowTraces;
+        m_nWindowTraces = TracesFor(count, m_nWindowTraces);
         reload = true;
     }
     const std::int64_t traces = m_nWindowTraces;
@@ -199,11 +224,7 @@ bool TraceWindowCache::Place(std::size_t blockOffset, int first, int count, int 
     const std::int64_t end = b + count;  // one past the last requested trace
     std::int64_t w0 = m_nWindowStart;
     if (end >= w0 + traces || b < w0) {
-        const std::int64_t e = b / traces;
-        const bool crossing = e != end / traces;
-        w0 = crossing ? e * traces + traces / 2 : e * traces;
-        if (b < w0 || end >= w0 + traces || w0 > std::numeric_limits<int>::max())
-            w0 = b;
+        w0 = StartFor(b, count, m_nWindowTraces);
         m_nWindowStart = static_cast<int>(w0);
         reload = true;
     }

@@ -12,6 +12,7 @@ struct TraceWindowRow {
     const KRadarProfile* profile = nullptr;
     int offset = 0;       // display trace t shows profile trace t + offset (forward)
     bool forward = true;  // reversed: profile trace N - 1 - (t + offset)
+    friend bool operator==(const TraceWindowRow&, const TraceWindowRow&) = default;
 };
 
 // The data view's cache of traces: for every displayed row a block of WindowTraces()
@@ -53,6 +54,16 @@ public:
                                   const AppSettings* migrateWith, short* out);
     static bool ReadDisplayTraces(const TraceWindowRow& row, std::int64_t first, int count, bool filters,
                                   const AppSettings* migrateWith, int* out);
+
+    // Where a window of `windowTraces` traces starts when it moves to hold display
+    // traces first .. first + count - 1: at a multiple of its size, half a window past
+    // one when the traces cross it, else (they still do not fit) at `first`.
+    static std::int64_t StartFor(std::int64_t first, int count, int windowTraces);
+    // The window's size for a request of `count` traces: `current`, or whole windows
+    // more than the request when it is as wide or wider.
+    static int TracesFor(int count, int current);
+    // Traces per block from the next load on (kWindowTraces .. kMaxWindowTraces).
+    void SetWindowTraces(int traces);
 
     // Element where row i's block begins, and the row's samples per trace.
     std::size_t BlockOffset(int row) const;

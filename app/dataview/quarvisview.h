@@ -123,6 +123,7 @@ public:
     // and one page of them. The printout reads its own traces; the view stays as it is.
     void OnPreparePrinting(platform::PrintInfo& info) override;
     void OnPrint(QPainter& painter, const platform::PrintInfo& info) override;
+    void OnEndPrinting() override;
     std::string GetPrintTitle() const override;
     std::string GetDefaultPdfPath() const override;
     // What a printout takes from the screen now: rows, data height, first sample.
@@ -234,6 +235,7 @@ private:
     QScrollBar* m_wndHScroll = nullptr;
     QScrollBar* m_wndVScroll = nullptr;
     bool m_bSettingBars = false;
+    bool m_bChangeReportQueued = false;  // a report of shortened sample files is on its way
     bool m_bRecomputeAll = true;  // the next paint reuses no pixels
     // The row where the marker under the mouse (or being dragged) was found: a drag moves
     // it within its own profile, whichever profile the document holds as current.

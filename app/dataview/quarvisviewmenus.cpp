@@ -137,6 +137,7 @@ void CQuarvisView::OnMarkerMenuCommand(int id, int row, int trace, int sample)
         doc.m_bGpsVerticalProjection = id == kMenuGpsVertical ? 1 : 0;
         LoadTraceWindow();
         OnUpdate();
+        doc.RedrawSiteMap(1, 0);  // the shown section turns with the profiles
         break;
     case kMenuGpsLeft:
     case kMenuGpsRight:
@@ -151,6 +152,7 @@ void CQuarvisView::OnMarkerMenuCommand(int id, int row, int trace, int sample)
         doc.ComputeProfileOffsets(0, 0);
         LoadTraceWindow();
         OnUpdate();
+        doc.RedrawSiteMap(1, 0);
         break;
     default: break;
     }

@@ -115,6 +115,7 @@ RadargramPageState CQuarvisView::BuildPageState() const
     page.settings = &doc.GetSettings();
     page.filtersEnabled = m_bFiltersEnabled;
     page.migration = doc.m_bMigration != 0;
+    page.windowTraces = m_windows.WindowTraces();
     page.documentPath = doc.GetPathName();
     const std::vector<RadargramRow> rows = CollectRows();
     std::vector<DataRowExtent> extents;
@@ -149,6 +150,11 @@ void CQuarvisView::OnPrint(QPainter& painter, const platform::PrintInfo& info)
     m_page.Draw(painter, BuildPageState(), info);
 }
 
+void CQuarvisView::OnEndPrinting()
+{
+    m_page.ReleaseWindow();
+}
+
 std::string CQuarvisView::GetPrintTitle() const
 {
     return m_pDoc->GetPrintTitle();
@@ -167,6 +173,18 @@ void CQuarvisView::paintEvent(QPaintEvent*)
     // The square between the two scroll bars.
     painter.fillRect(width() - kScrollBarSize, height() - kScrollBarSize, kScrollBarSize, kScrollBarSize,
                      palette().window());
+    // A sample file found shortened while its traces were read is told of after the
+    // paint: no box opens in the middle of one.
+    if (!m_bChangeReportQueued && m_pDoc->HasUntoldDataFileChanges()) {
+        m_bChangeReportQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_bChangeReportQueued = false;
+                m_pDoc->ReportChangedDataFiles();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CQuarvisView::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 #include "model/projectheader.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
+#include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -133,7 +135,12 @@ bool CQuarvisDoc::WriteProject(const std::string* saveAsBase)
 {
     const bool ok = saveAsBase ? m_pProject->SaveAs(*saveAsBase, CurrentSetForWrite())
                                : m_pProject->Write(CurrentSetForWrite());
-    if (!ok) {
+    if (!ok && !m_pProject->GetReadOnlyFiles().empty()) {
+        // Refused as the exports refuse a read-only file; nothing was written.
+        platform::MessageBoxBatch oneBox;
+        for (const std::string& path : m_pProject->GetReadOnlyFiles())
+            ReportWriteFailure(path, platform::kReadOnlyReason);
+    } else if (!ok) {
         std::string text = kSaveFailed;
         if (!m_pProject->GetError().IsEmpty())
             text += "\n" + m_pProject->GetError().message;
@@ -239,11 +246,14 @@ void CQuarvisDoc::OnFileSaveAs()
     if (platform::EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
         base = GetPathWithoutExtension(path);
     std::vector<MovedProfile> moved;
-    if (!MoveProfilesToFolder(GetFolderOfPath(base), moved))
+    std::vector<std::string> copies;
+    if (!MoveProfilesToFolder(GetFolderOfPath(base), moved, copies))
         return;
     if (!WriteProject(&base)) {
-        // The document stays as it was, with its profiles where they were.
+        // The document stays as it was, with its profiles where they were, and the
+        // copies this attempt added to the other folder go again.
         RestoreProfiles(moved);
+        RemoveFiles(copies);
         return;
     }
     m_pProject->m_strBasePath = base;
@@ -278,7 +288,14 @@ void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)
         RelocateProfile(*m.profile, m.oldBase);
 }
 
-bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved)
+void CQuarvisDoc::RemoveFiles(const std::vector<std::string>& paths)
+{
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+        ::unlink(it->c_str());
+}
+
+bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
+                                       std::vector<std::string>& copies)
 {
     // A project file names its profiles, which lie beside it: saved into another
     // folder, the project takes copies of its profiles' files along.
@@ -305,12 +322,21 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
                                  platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
             return false;
     }
+    // A copy that stops (Cancel, or a profile that does not load from its copy) takes
+    // back every file it added to the folder.
     for (KRadarProfile* profile : outside) {
         const std::string name = GetTitleOfPath(profile->GetDataPath());
-        while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false) != 0) {
-            if (platform::MessageBox(platform::Format(kProfileCopyFailed, name.c_str()), "Error",
-                                     platform::MB_RETRYCANCEL | platform::MB_ICONERROR) != platform::IDRETRY)
+        std::string why;
+        while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false, &copies,
+                                        &why) != 0) {
+            const std::string text =
+                platform::Format(kProfileCopyFailed, name.c_str()) + (why.empty() ? std::string() : "\n" + why);
+            if (platform::MessageBox(text, "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) !=
+                platform::IDRETRY) {
+                RemoveFiles(copies);
+                copies.clear();
                 return false;
+            }
         }
     }
     for (KRadarProfile* profile : outside) {
@@ -318,6 +344,8 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
         if (!RelocateProfile(*profile, folder + GetTitleOfPath(profile->GetDataPath()))) {
             RestoreProfiles(moved);
             moved.clear();
+            RemoveFiles(copies);
+            copies.clear();
             return false;
         }
     }
@@ -469,10 +497,34 @@ void CQuarvisDoc::EditProfileFilter()
     KRadarProfile* profile = GetCurrentProfile();
     if (!profile)
         return;
-    if (EditFilters(*profile)) {
+    const bool changed = EditFilters(*profile);
+    ReportChangedDataFiles();
+    if (changed) {
         SetModifiedFlag(true);
         ReloadDataViews(1);
     }
+}
+
+int CQuarvisDoc::ReportChangedDataFiles()
+{
+    platform::MessageBoxBatch oneBox;
+    int told = 0;
+    for (KRadarProfile* profile : AllProfiles()) {
+        platform::FileError notice;
+        if (profile->TakeDataFileChange(notice)) {
+            platform::MessageBoxReporter().Warning(notice.message, notice.file);
+            ++told;
+        }
+    }
+    return told;
+}
+
+bool CQuarvisDoc::HasUntoldDataFileChanges() const
+{
+    for (const KRadarProfile* profile : AllProfiles())
+        if (profile->HasUntoldDataFileChange())
+            return true;
+    return false;
 }
 
 void CQuarvisDoc::ApplyToAllProfiles(int descending)

@@ -130,6 +130,12 @@ public:
     // as a GPS project. The open project stays as it was unless every file was written.
     void OnConvertBaseLineToGPS();
 
+    // Another program may shorten a sample file while the project has it mapped; its
+    // missing traces then read as empty and the project stays open. This tells the user
+    // once about each such file (one box for all found so far); the number told.
+    int ReportChangedDataFiles();
+    bool HasUntoldDataFileChanges() const;
+
     // The current set, or null when m_nCurSet is no set of the project.
     KRadarProfileSet* GetCurrentSet() const;
     // The current profile of the current set's current channel, or null.
@@ -234,8 +240,12 @@ private:
     // Every profile of every set and channel.
     std::vector<KRadarProfile*> AllProfiles() const;
     // Copies the profiles that lie elsewhere into `folder`, after the questions, and has
-    // them use the copies; false (nothing switched) when the user or a copy stops it.
-    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved);
+    // them use the copies; `copies` gets the files the copying added to the folder.
+    // False (nothing switched, and those files removed again) when the user or a copy
+    // stops it.
+    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
+                              std::vector<std::string>& copies);
+    static void RemoveFiles(const std::vector<std::string>& paths);
     static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
     static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // A new site-map frame for this document, shown.

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -30,9 +31,11 @@ std::string LayerName(const std::string& typeName, int type, const char* suffix)
         return platform::Format("Markers - type #%d %s", type + 1, suffix);
     const std::size_t room = kMaxLayerName - std::string("Markers -  ").size() - std::string(suffix).size();
     std::string name = typeName.substr(0, room);
-    // A line break would end the value early and break the file's structure.
+    // A line break would end the value early and break the file's structure, and CAD
+    // programs refuse a layer whose name holds one of the characters Windows refuses in
+    // file names, a comma, a semicolon, an equals sign or a backquote.
     for (char& ch : name)
-        if (static_cast<unsigned char>(ch) < 0x20)
+        if (static_cast<unsigned char>(ch) < 0x20 || std::strchr("<>/\\\":;?*|=,`", ch))
             ch = '_';
     return "Markers - " + name + " " + suffix;
 }
@@ -288,9 +291,16 @@ void CDXFObject::WriteMarker(const KMarker& marker, const KRadarProfile& profile
     WriteCircle(point3D(p.x, p.y, surface), radius, m_surfaceLayers[layer]);
 }
 
+bool CDXFObject::IsWritable(const point3D& p) const
+{
+    // Finite in metres is not enough: in feet a place beyond 5.5e307 m becomes "inf".
+    return IsFinite(p) && std::isfinite(m_pSettings->ToDisplayUnits(p.x)) &&
+           std::isfinite(m_pSettings->ToDisplayUnits(p.y)) && std::isfinite(m_pSettings->ToDisplayUnits(p.z));
+}
+
 void CDXFObject::WriteLine(const point3D& a, const point3D& b, const Layer& layer)
 {
-    if (!IsFinite(a) || !IsFinite(b))
+    if (!IsWritable(a) || !IsWritable(b))
         return;
     m_out += "  0\r\nLINE\r\n";
     WriteHandle();
@@ -303,7 +313,7 @@ void CDXFObject::WriteLine(const point3D& a, const point3D& b, const Layer& laye
 void CDXFObject::WriteCircle(const point3D& centre, float radius, const Layer& layer)
 {
     // No sampling frequency gives no depth; a circle there would make the file unreadable.
-    if (!IsFinite(centre) || !std::isfinite(radius))
+    if (!IsWritable(centre) || !std::isfinite(m_pSettings->ToDisplayUnits(radius)))
         return;
     m_out += "  0\r\nCIRCLE\r\n";
     WriteHandle();

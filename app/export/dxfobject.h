@@ -63,6 +63,8 @@ private:
     void WriteTrack(const KRadarProfile& profile);
     void WriteMarker(const KMarker& marker, const KRadarProfile& profile, bool gps);
 
+    // A place whose numbers, in the display unit, are all finite.
+    bool IsWritable(const point3D& p) const;
     void WriteLine(const point3D& a, const point3D& b, const Layer& layer);
     void WriteCircle(const point3D& centre, float radius, const Layer& layer);
     void WriteColor(int colour);

@@ -16,11 +16,12 @@ bool IsBaselineProject(const KQuarvisProject& project)
     return project.m_nVersion == 1 || project.m_nVersion == 3;
 }
 
-// A tab or a line break in a comment would start a new column or row.
+// A tab or a line break in a comment or a type name would start a new column or row,
+// and a NUL byte would end the text there.
 std::string OneLine(std::string comment)
 {
     for (char& c : comment)
-        if (c == '\t' || c == '\r' || c == '\n')
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\0')
             c = ' ';
     return comment;
 }
@@ -79,7 +80,8 @@ std::string MarkerTextExport::AsciiText(bool utmMode) const
         for (const KMarker& marker : profile.m_markerList.m_markers) {
             if (!IsSelected(index++))
                 continue;
-            const std::string type = TypeLabel(marker.m_nType, settings);
+            // A type's name is the user's text too: its tabs and line breaks go as well.
+            const std::string type = OneLine(TypeLabel(marker.m_nType, settings));
             const std::string comment = OneLine(marker.m_strComment);
             const point3D p = profile.GetTracePosition(marker.m_nTrace);
             const double surface = p.z - profile.m_header.m_gpsHeight;

@@ -1,5 +1,6 @@
 #include "app/project/projmngr.h"
 
+#include "app/project/listrows.h"
 #include "app/project/proflist.h"
 #include "app/document/quarvisdoc.h"
 #include "app/dataview/quarvisview.h"
@@ -40,6 +41,10 @@ using platform::IDOK;
 using platform::IDRETRY;
 using platform::IDYES;
 
+using projectlists::ClearList;
+using projectlists::SelectedRow;
+using projectlists::SelectRow;
+
 namespace {
 
 const char kProjectExtension[] = ".qvx";
@@ -47,30 +52,6 @@ const char kProjectExtension[] = ".qvx";
 QString Text(const char* text)
 {
     return QString::fromLatin1(text);
-}
-
-int SelectedRow(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->row(items.front());
-}
-
-// Selects a row as the program does: without the notification a user's click gives.
-void SelectRow(QListWidget* list, int row)
-{
-    const QSignalBlocker blocker(list);
-    if (row < 0 || row >= list->count()) {
-        list->clearSelection();
-        list->setCurrentRow(-1);
-        return;
-    }
-    list->setCurrentRow(row);
-}
-
-void ClearList(QListWidget* list)
-{
-    const QSignalBlocker blocker(list);
-    list->clear();
 }
 
 // The name a list shows for a profile: its data file's title, without the channel
@@ -575,7 +556,8 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                 const std::string source = GetFolderOfPath(header);
                 bool skip = true;
                 for (;;) {
-                    const int result = KRadarProfile::CopyFiles(name, source, folder, skip);
+                    std::string why;
+                    const int result = KRadarProfile::CopyFiles(name, source, folder, skip, nullptr, &why);
                     if (result == 1) {
                         const int overwrite =
                             Box(platform::Format(kProfileExistsQuestion, name.c_str()),
@@ -592,8 +574,10 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                         return false;
                     }
                     if (result == 2) {
-                        if (Box(platform::Format(kProfileCopyFailed, name.c_str()), "Error",
-                                platform::MB_RETRYCANCEL | platform::MB_ICONERROR) == IDRETRY)
+                        // The reason the system gave ("No space left on device") follows.
+                        if (Box(platform::Format(kProfileCopyFailed, name.c_str()) +
+                                    (why.empty() ? std::string() : "\n" + why),
+                                "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) == IDRETRY)
                             continue;
                         matrix.m_nCurChannel = 0;
                         return false;

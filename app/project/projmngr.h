@@ -146,8 +146,9 @@ private:
     // After a drop in a baseline set the columns take the set's distances in their new
     // order, so sorting by distance keeps the order the user made.
     void KeepOrderByDistance(KRadarProfileSet& set);
-    // Copies the profiles that lie outside the project folder into it (OnOK steps 3-5);
-    // false when the dialog is to stay open.
+    // Asks about the profiles that lie outside the project folder and copies them into it
+    // (or drops them from the project), before OK gives the project its new path; false
+    // when the user cancels or a copy fails, and the dialog is to stay open.
     bool BringProfilesIntoFolder(const std::string& folder);
 
     bool m_bBackupWritten = false;

@@ -6,6 +6,7 @@
 
 #include "app/project/advdlg.h"
 #include "app/project/advwarning.h"
+#include "app/project/listrows.h"
 #include "app/project/proflist.h"
 #include "app/document/quarvisdoc.h"
 #include "model/appsettings.h"
@@ -37,31 +38,11 @@
 
 using platform::IDOK;
 
+using projectlists::ClearList;
+using projectlists::SelectedRow;
+using projectlists::SelectRow;
+
 namespace {
-
-int SelectedRow(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->row(items.front());
-}
-
-// Selects a row as the program does: without the notification a user's click gives.
-void SelectRow(QListWidget* list, int row)
-{
-    const QSignalBlocker blocker(list);
-    if (row < 0 || row >= list->count()) {
-        list->clearSelection();
-        list->setCurrentRow(-1);
-        return;
-    }
-    list->setCurrentRow(row);
-}
-
-void ClearList(QListWidget* list)
-{
-    const QSignalBlocker blocker(list);
-    list->clear();
-}
 
 bool IsGpsVersion(int version)
 {

@@ -4,6 +4,7 @@
 #include "app/project/projmngr.h"
 
 #include "app/document/quarvisdoc.h"
+#include "app/project/listrows.h"
 #include "app/project/proflist.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
@@ -38,36 +39,16 @@
 using platform::IDCANCEL;
 using platform::IDYES;
 
+using projectlists::ClearList;
+using projectlists::SelectedRow;
+using projectlists::SelectRow;
+
 namespace {
 
 const char kProfileFilter[] = "Kavrel (*.rd3)|*.rd3|Kavrel (*.rd7)|*.rd7|All files (*.*)|*.*||";
 // With the width detected from the files the dialog starts on both kinds.
 const char kProfileFilterBothWidths[] =
     "Kavrel (*.rd3;*.rd7)|*.rd3;*.rd7|Kavrel (*.rd3)|*.rd3|Kavrel (*.rd7)|*.rd7|All files (*.*)|*.*||";
-
-int SelectedRow(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->row(items.front());
-}
-
-// Selects a row as the program does: without the notification a user's click gives.
-void SelectRow(QListWidget* list, int row)
-{
-    const QSignalBlocker blocker(list);
-    if (row < 0 || row >= list->count()) {
-        list->clearSelection();
-        list->setCurrentRow(-1);
-        return;
-    }
-    list->setCurrentRow(row);
-}
-
-void ClearList(QListWidget* list)
-{
-    const QSignalBlocker blocker(list);
-    list->clear();
-}
 
 bool EndsWith(const std::string& text, const char* suffix)
 {

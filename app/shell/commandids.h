@@ -1,7 +1,8 @@
 #pragma once
 
-// Command ids of the menus, the toolbar and the accelerators; the numbers are the ones
-// the program has always used, so logs and stored state keep their meaning.
+// Command ids of the menus, the toolbar and the accelerators: the ids of the Windows
+// resources, by which the prompts, the command handlers and the update handlers find
+// each command, and the numbers the status-bar prompts and the tests name.
 
 // File
 inline constexpr int ID_FILE_NEW = 57600;

@@ -767,9 +767,10 @@ void CMainFrame::OnHelpUserManual()
                              platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
         return;
     }
+    // Without a viewer the user still learns where the manual is, to open it by hand.
     if (!platform::OpenDocument(path))
-        platform::MessageBox("The user manual\n" + path + "\ncould not be opened.", "Error",
-                             platform::MB_OK | platform::MB_ICONERROR, platform::HandleFromWidget(this));
+        platform::MessageBox(std::string(CMainFrame::kUserManualNoViewer) + "\n" + path, "Warning",
+                             platform::MB_OK | platform::MB_ICONWARNING, platform::HandleFromWidget(this));
 }
 
 QList<QMdiSubWindow*> CMainFrame::ArrangeableWindows(QMdiArea::WindowOrder order, bool restoreMinimized) const
@@ -826,7 +827,7 @@ void CMainFrame::OnWindowTileVert()
 
 void CMainFrame::OnWindowArrange()
 {
-    // "Arrange Icons" has always tiled the windows.
+    // The MDI area lines up minimised windows by itself; "Arrange Icons" tiles the rest.
     ExecuteCommand(ID_WINDOW_TILE_VERT);
 }
 

@@ -73,7 +73,8 @@ public:
     // The MDI client that holds the data view's frame and the site map's.
     QMdiArea* GetMdiClient() const { return m_pMdiClient; }
 
-    // Window menu: cascade, tile side by side, and arrange (which tiles, as it always did).
+    // Window menu: cascade, tile side by side, and arrange, which tiles too: the MDI area
+    // keeps its minimised windows in a row of their own.
     void OnWindowCascade();
     void OnWindowTileVert();
     void OnWindowArrange();
@@ -120,6 +121,10 @@ public:
     // The manual "Quarvis 2018.pdf" in the program's documentation folder ("doc" beside
     // the program), by absolute path. Opening a missing one names where it was looked for.
     static std::string UserManualPath();
+    // Told, followed by the manual's path, when no viewer could be started for it.
+    static constexpr const char* kUserManualNoViewer =
+        "No program that shows PDF files could be started for the user manual.\n"
+        "Open this file with a PDF viewer:";
 
     // Asks the open document about unsaved changes; false keeps the frame open.
     bool OnClose();

@@ -58,7 +58,8 @@ public:
     static constexpr double kMinZoom = 1.0e-6;
     static constexpr double kMaxZoom = 1.0e6;
 
-    // Scroll codes of the bars, in the numbering the program has always used.
+    // Scroll codes of the bars, with the values of the Windows scroll messages (line up
+    // 0 to end scroll 8), by which the handlers and their callers name them.
     enum ScrollCode { SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
                       SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8 };
     // The designed state of one scroll bar; the widget bar mirrors it.

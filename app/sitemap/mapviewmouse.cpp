@@ -333,16 +333,21 @@ QString CMapView::OnUpdatePositionPane() const
     if (!project)
         return {};
     if (m_bShowScales) {
-        const point3D p = ScreenToWorld(m_ptMouse.x(), m_ptMouse.y());
         const AppSettings& settings = doc.GetSettings();
         if (!IsGps()) {
+            const point3D p = ScreenToWorld(m_ptMouse.x(), m_ptMouse.y());
             const std::string unit = settings.GetUnitName();
-            return QString::fromStdString(platform::Format("x = %4.1f %s : y = %4.1f %s", settings.ToDisplayUnits(p.x),
-                                                           unit.c_str(), settings.ToDisplayUnits(p.y), unit.c_str()));
+            return QString::fromStdString(platform::Format(
+                "x = %4.1f %s : y = %4.1f %s", platform::WithoutNegativeZero(settings.ToDisplayUnits(p.x), 1),
+                unit.c_str(), platform::WithoutNegativeZero(settings.ToDisplayUnits(p.y), 1), unit.c_str()));
         }
+        // A GPS place is read through the mapping that draws the fixes: longitude and
+        // latitude each with their own pixels per degree.
+        const LatLng place = MapRenderer::ScreenTransform(BuildState()).ToLatLng(m_ptMouse);
+        const point3D p(place.lng * GPS_POSITION_SCALE, place.lat * GPS_POSITION_SCALE, 0.0);
         if (m_bUtmMode) {
-            double northing = p.y / GPS_POSITION_SCALE;
-            double easting = p.x / GPS_POSITION_SCALE;
+            double northing = place.lat;
+            double easting = place.lng;
             const std::string zone = ConvertLatLongToUtm(northing, easting);
             return QString::fromStdString(platform::Format("Zone: %s | Northing: %d | Easting: %d", zone.c_str(),
                                                            TruncToInt(northing), TruncToInt(easting)));

@@ -282,8 +282,9 @@ void CCustomGainFilterDialog::OnCurveChanged()
 void CCustomGainFilterDialog::ShowPointInfo()
 {
     const int k = std::clamp(m_gainWindow.GetSelected(), 0, CCustomGainFilter::kPoints - 1);
-    // A 32nd of the trace per point, as the label has always read (the curve itself
-    // spreads the points over 31 intervals).
+    // The label reads a 32nd of the trace per point: point k stands for the k-th of 32
+    // equal stretches of the trace (the curve itself spreads the points over 31
+    // intervals).
     const std::int64_t sample = static_cast<std::int64_t>(m_nSamples) * k / 32;
     m_staticSample->setText(QString::fromStdString(platform::Format("%lld", static_cast<long long>(sample))));
     const double gain = m_dLower + static_cast<double>(m_filter.m_gain[k]) * (m_dUpper - m_dLower);

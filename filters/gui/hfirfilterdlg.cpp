@@ -24,7 +24,7 @@ CHFIRFilterDialog::CHFIRFilterDialog(QWidget* parent) : CFilterSettingsDialog(pa
     m_lowEdit = NewEdit(settings);
     m_startEdit = NewEdit(settings);
     auto* grid = new QGridLayout(settings);
-    // The window lengths count traces, but their unit has always read "samples".
+    // The window lengths count traces; the dialog's template labels them "samples".
     AddRow(grid, 0, "&Background removal", m_highEdit, "samples");
     AddRow(grid, 1, "&Lowpass", m_lowEdit, "samples");
     AddRow(grid, 2, "&Start sample", m_startEdit);

@@ -14,7 +14,7 @@
 namespace {
 
 // A horizontal slider whose Up and Page Up keys move left and Down and Page Down
-// right, as the selector has always done.
+// right, the way a Windows trackbar takes them.
 class TraceSlider : public QSlider {
 public:
     explicit TraceSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}

@@ -1,14 +1,23 @@
 #include "atomicfile.h"
 
+#include "tempfiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
 namespace {
+
+WriteFaultHook& FaultHook()
+{
+    static WriteFaultHook hook;
+    return hook;
+}
 
 mode_t NewFileMode()
 {
@@ -26,24 +35,35 @@ ReplacementFile::ReplacementFile(const std::string& target, int mode) : m_target
         Fail("empty file name");
         return;
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string pattern = folder + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    m_fd = ::mkstemp(buffer.data());
-    if (m_fd < 0) {
-        Fail("cannot create a file in the folder of " + target);
+    // Through a link to the file it names: the link is the user's, and so is its target.
+    if (!FollowLinks(target, m_target)) {
+        Fail("cannot replace " + target);
         return;
     }
-    m_tempPath = buffer.data();
+    if (IsReadOnlyFile(m_target)) {
+        m_readOnly = true;
+        m_ok = false;
+        m_error = kReadOnlyReason;
+        return;
+    }
+    const std::size_t slash = m_target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    // What killed writers left here goes before this program adds a file of its own.
+    RemoveStaleTemporaryFilesOnce(folder);
+    m_fd = CreateTemporaryFile(folder, name, m_tempPath);
+    if (m_fd < 0) {
+        m_tempPath.clear();
+        Fail("cannot create a file in the folder of " + m_target);
+        return;
+    }
     if (mode < 0) {
         struct stat st {};
-        mode = ::stat(target.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : static_cast<int>(NewFileMode());
+        mode = ::stat(m_target.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777)
+                                                  : static_cast<int>(NewFileMode());
     }
     if (::fchmod(m_fd, static_cast<mode_t>(mode)) != 0)
-        Fail("cannot set the permissions of " + target);
+        Fail("cannot set the permissions of " + m_target);
 }
 
 ReplacementFile::~ReplacementFile()
@@ -66,6 +86,12 @@ bool ReplacementFile::Write(const void* data, std::size_t size)
 {
     const char* p = static_cast<const char*>(data);
     while (m_ok && m_fd >= 0 && size > 0) {
+        if (const WriteFaultHook& hook = FaultHook()) {
+            if (const int err = hook(m_target, m_written)) {
+                errno = err;
+                return Fail("cannot write " + m_target);
+            }
+        }
         const ssize_t n = ::write(m_fd, p, size);
         if (n < 0 && errno == EINTR)
             continue;
@@ -73,6 +99,7 @@ bool ReplacementFile::Write(const void* data, std::size_t size)
             return Fail("cannot write " + m_target);
         p += n;
         size -= static_cast<std::size_t>(n);
+        m_written += static_cast<std::uint64_t>(n);
     }
     return m_ok && m_fd >= 0;
 }
@@ -113,6 +140,45 @@ bool IsReadOnlyFile(const std::string& path)
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+void SetWriteFaultHook(WriteFaultHook hook)
+{
+    FaultHook() = std::move(hook);
+}
+
+bool FollowLinks(const std::string& path, std::string& target)
+{
+    std::string current = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = current;
+            return true;
+        }
+        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = 0;
+        for (;;) {
+            n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+            if (n < 0) {
+                target = current;
+                return true;  // gone meanwhile: the path is the file
+            }
+            if (static_cast<std::size_t>(n) < buffer.size())
+                break;
+            buffer.resize(buffer.size() * 2);
+        }
+        const std::string link(buffer.data(), static_cast<std::size_t>(n));
+        if (!link.empty() && link.front() == '/') {
+            current = link;
+        } else {
+            const std::size_t slash = current.rfind('/');
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+        }
+    }
+    errno = ELOOP;
+    return false;
 }
 
 }  // namespace platform

@@ -10,9 +10,14 @@ namespace platform {
 
 // A read-only memory mapping of part of a regular file: the file's bytes are paged in
 // on access and never copied as a whole. Open, then Map; the file is closed once the
-// view exists. Reading the view after another program shortened the file faults, as it
-// would on any mapping; writers that replace survey files therefore rename new files
-// into place instead of truncating.
+// view exists, so that thousands of views need no descriptors.
+//
+// Another program may shorten the file while it is mapped (truncate, or a copy written
+// over it in place). Reading the view there would end the process (SIGBUS); instead the
+// pages the file no longer backs read as zeros, and the reader learns of it:
+// ReadableSize() gives the bytes the file still holds (checked against the file on
+// disk before a read), and TakeFault() tells whether a read touched bytes that had gone
+// meanwhile. A file replaced by renaming another over it keeps its old, mapped bytes.
 class PLATFORM_API MappedFile {
 public:
     MappedFile() = default;
@@ -23,7 +28,7 @@ public:
     // Opens an existing regular file for reading (a FIFO, device or folder is refused).
     bool Open(const std::string& path, std::string* error = nullptr);
     bool IsOpen() const { return m_fd >= 0; }
-    // Size of the open file in bytes.
+    // Size of the open file in bytes (at Open, Map or the last ReadableSize).
     std::uint64_t FileSize() const { return m_fileSize; }
 
     // Maps `length` bytes from `offset` of the open file; the range must lie inside the
@@ -34,6 +39,13 @@ public:
     const unsigned char* Data() const { return m_data; }
     // Mapped bytes, without the zero tail.
     std::uint64_t Size() const { return m_length; }
+    // The mapped bytes, from the start, that the file still holds: Size() until the file
+    // is shortened. Looks at the file (by the path it was opened with, when that still
+    // names the same file) each time; never grows again once it has shrunk past a read.
+    std::uint64_t ReadableSize() const;
+    // True once after a read of the view met bytes the file no longer held (they read
+    // as zeros); the read should be repeated within ReadableSize().
+    bool TakeFault() const;
     // Writes dirty pages back; true without a view (nothing to write).
     bool Flush();
     // Tells the system that the mapped bytes [offset, offset + length) are not needed for
@@ -47,11 +59,16 @@ public:
 
 private:
     int m_fd = -1;
-    std::uint64_t m_fileSize = 0;
+    mutable std::uint64_t m_fileSize = 0;
+    std::string m_path;        // as opened: the file is looked at again by it
+    std::uint64_t m_device = 0;  // which file that was
+    std::uint64_t m_inode = 0;
+    std::uint64_t m_offset = 0;  // of the mapped range in the file
     void* m_view = nullptr;  // page-aligned start of the mapping
     std::size_t m_viewSize = 0;
     const unsigned char* m_data = nullptr;
     std::uint64_t m_length = 0;
+    void* m_guard = nullptr;  // the view's entry among the guarded ranges
 };
 
 }  // namespace platform

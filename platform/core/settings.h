@@ -17,6 +17,7 @@ namespace platform {
 class PLATFORM_API Settings {
 public:
     static constexpr const char* kOrganisation = "Norvane";
+    // The program's title: the settings' application and the caption of its own boxes.
     static constexpr const char* kApplication = "NVX Quarvis 2018";
     static constexpr const char* kDefaultSection = "settings";
 

@@ -404,6 +404,13 @@ std::size_t ParseDouble(std::string_view text, double& out)
     return ParseReal(text, out);
 }
 
+double WithoutNegativeZero(double value, int decimals)
+{
+    // printf rounds half to even on the exact binary value; comparing the text is exact.
+    const std::string text = Format("%.*f", decimals, value);
+    return text.find_first_not_of("-0.") == std::string::npos ? 0.0 : value;
+}
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';

@@ -27,6 +27,10 @@ PLATFORM_API std::size_t ParseInt(std::string_view text, int& out);
 PLATFORM_API std::size_t ParseFloat(std::string_view text, float& out);
 PLATFORM_API std::size_t ParseDouble(std::string_view text, double& out);
 
+// `value`, or +0 when it rounds to zero at `decimals` places: a value shown to the user
+// reads 0.00, never -0.00.
+PLATFORM_API double WithoutNegativeZero(double value, int decimals);
+
 // ASCII-only helpers; the C library's versions depend on the locale.
 PLATFORM_API bool IsBlank(char c);
 PLATFORM_API std::string ToUpperAscii(std::string_view text);

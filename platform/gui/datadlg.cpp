@@ -1,15 +1,15 @@
 #include "datadlg.h"
 
+#include "platform/core/settings.h"
+
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QPushButton>
 
 namespace platform {
 
-DataDialog::DataDialog(QWidget* parent) : QDialog(parent)
+// The program's boxes all carry its title, whatever the executable is called.
+DataDialog::DataDialog(QWidget* parent) : QDialog(parent), m_messageCaption(Settings::kApplication)
 {
-    const QByteArray name = QCoreApplication::applicationName().toUtf8();
-    m_messageCaption.assign(name.constData(), static_cast<std::size_t>(name.size()));
 }
 
 bool DataDialog::UpdateData(bool save)

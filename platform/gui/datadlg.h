@@ -42,7 +42,7 @@ public:
     void accept() override;
     void reject() override;
 
-    // Caption of the boxes that refuse a value.
+    // Caption of the boxes that refuse a value: the program's title unless set.
     void SetMessageCaption(const std::string& caption) { m_messageCaption = caption; }
     const std::string& MessageCaption() const { return m_messageCaption; }
 

@@ -29,7 +29,8 @@ public:
     // with bounds lo <= v <= hi when given.
     void Int(QLineEdit* edit, int& value);
     void Int(QLineEdit* edit, int& value, int lo, int hi);
-    // Numbers shown with six significant digits, as the edit fields always showed them.
+    // Numbers shown with six significant digits, as the Windows dialogs' data exchange
+    // formats them.
     void Float(QLineEdit* edit, float& value);
     void Float(QLineEdit* edit, float& value, float lo, float hi);
     void Double(QLineEdit* edit, double& value);

@@ -40,6 +40,8 @@ int ShowQtMessageBox(const MessageBoxRequest& request)
     if (!owner)
         owner = QApplication::activeWindow();
     QMessageBox box(icon, DecodeText(request.caption), DecodeText(request.text), buttons, owner);
+    // The text can be selected and copied (a file's path, say), as from a Windows box.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Cancel: return IDCANCEL;

@@ -20,6 +20,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,7 @@ void PaintPages(PrintableView& view, QPagedPaintDevice& device, QPainter& painte
         view.OnPrint(painter, info);
         painter.restore();
     }
+    view.OnEndPrinting();
 }
 
 // The chosen pages on the printer; a PDF printer's file is written through a temporary
@@ -173,6 +175,65 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
     return result;
 }
 
+// The file the last print left on a printer. Any other file the printer holds was
+// named in Print Setup.
+struct LeftFile {
+    const QPrinter* printer = nullptr;
+    QString file;
+};
+
+LeftFile& LastLeft()
+{
+    static LeftFile left;
+    return left;
+}
+
+// The printer's file while one view prints: the view's own is offered. The printer
+// keeps the file of the last print (clearing it would turn a PDF printer into the
+// system's), and that file counts as no one's choice for the next view.
+class OfferedPdf {
+public:
+    OfferedPdf(PrintableView& view, QPrinter& printer) : m_view(view), m_printer(printer)
+    {
+        const LeftFile& left = LastLeft();
+        if (left.printer != &printer || left.file != printer.outputFileName())
+            m_setupFile = PathBytes(printer.outputFileName());
+    }
+    OfferedPdf(const OfferedPdf&) = delete;
+    OfferedPdf& operator=(const OfferedPdf&) = delete;
+    ~OfferedPdf()
+    {
+        if (m_taken)
+            m_view.m_strPdfPath = m_taken.value();
+        LastLeft() = {&m_printer, m_printer.outputFileName()};
+    }
+
+    std::string Path() const
+    {
+        if (!m_view.m_strPdfPath.empty())
+            return m_view.m_strPdfPath;
+        return m_setupFile.empty() ? m_view.GetDefaultPdfPath() : m_setupFile;
+    }
+    // A PDF printer offers the view's file.
+    void Offer()
+    {
+        if (m_printer.outputFormat() == QPrinter::PdfFormat)
+            m_printer.setOutputFileName(PathText(Path()));
+    }
+    // The view printed into this file: it is the view's from now on.
+    void Printed(const PrintResult& result)
+    {
+        if (result.outcome == PrintResult::kPrinted && !result.path.empty())
+            m_taken = result.path;
+    }
+
+private:
+    PrintableView& m_view;
+    QPrinter& m_printer;
+    std::string m_setupFile;  // named in Print Setup; empty: none
+    std::optional<std::string> m_taken;
+};
+
 bool RunPrintDialog(QPrinter& printer, int maxPage, QWidget* owner)
 {
     if (Responder())
@@ -210,26 +271,25 @@ PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bo
     const double screenDpi = ScreenDpi(owner);
     printer.setDocName(PathText(view.GetPrintTitle()));
     const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    OfferedPdf offered(view, printer);
     if (!direct) {
-        // The dialog offers the project's own PDF until the user names another.
-        if (pdf && printer.outputFileName().isEmpty())
-            printer.setOutputFileName(PathText(view.GetDefaultPdfPath()));
+        // The dialog offers the view's PDF; the user may name another.
+        offered.Offer();
         PrintInfo estimate = PrintInfoFor(printer, screenDpi);
         view.OnPreparePrinting(estimate);
         if (!RunPrintDialog(printer, estimate.m_nMaxPage, owner))
             return {};
     } else if (pdf) {
         // A file is no sheet of paper: printing into one never replaces a file unasked.
-        // The printer's file (Print Setup's, or the last one) is offered first.
-        std::string path = PathBytes(printer.outputFileName());
-        if (path.empty())
-            path = view.GetDefaultPdfPath();
+        std::string path = offered.Path();
         if (!SaveFileDialog("pdf", path, kPdfFileFilter, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                             HandleFromWidget(DialogParent(owner)), path))
             return {};
         printer.setOutputFileName(PathText(path));
     }
-    return Output(view, printer, screenDpi, direct);
+    PrintResult result = Output(view, printer, screenDpi, direct);
+    offered.Printed(result);
+    return result;
 }
 
 PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* owner)
@@ -239,8 +299,8 @@ PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* ow
         return result;
     const double screenDpi = ScreenDpi(owner);
     printer.setDocName(PathText(view.GetPrintTitle()));
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        printer.setOutputFileName(PathText(view.GetDefaultPdfPath()));
+    OfferedPdf offered(view, printer);
+    offered.Offer();
     // A preview shows every page, whatever range the last print chose.
     printer.setPrintRange(QPrinter::AllPages);
     printer.setPageRanges(QPageRanges());
@@ -259,6 +319,7 @@ PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* ow
             return;
         }
         result = Output(view, *target, screenDpi, false);
+        offered.Printed(result);
     });
     dialog.exec();
     return result;

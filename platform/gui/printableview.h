@@ -25,9 +25,16 @@ public:
     virtual void OnPreparePrinting(PrintInfo& info) = 0;
     // Draws page info.m_nCurPage; the painter's origin is the drawing rectangle's corner.
     virtual void OnPrint(QPainter& painter, const PrintInfo& info) = 0;
+    // After the last page of a printout (or of a preview's painting): what the pages
+    // shared may go.
+    virtual void OnEndPrinting() {}
     // The job's name, and the PDF file offered when none has been chosen yet.
     virtual std::string GetPrintTitle() const = 0;
     virtual std::string GetDefaultPdfPath() const = 0;
+
+    // The PDF file this view last printed into; offered to it again, never to another
+    // view. Empty until the view has printed into a file.
+    std::string m_strPdfPath;
 };
 
 // The file types of the dialogs that choose a PDF file.
@@ -50,8 +57,11 @@ PLATFORM_API std::unique_ptr<QPrinter> CreateApplicationPrinter();
 
 // Print (direct false): the print dialog on `printer`, then the pages chosen there;
 // Print Direct: every page on the printer as it is set up, asking only for the file of
-// a PDF printer (its own file offered). The page count follows the printer used. PDF
-// output goes to a temporary file that replaces the chosen one only once complete.
+// a PDF printer. A PDF printer offers the view's own file: the one it last printed
+// into, else the one Print Setup named for the printer (to the next print), else the
+// view's default; a file one view printed into is never offered to another. The page
+// count follows the printer used. PDF output goes to a temporary file that replaces the
+// chosen one only once complete.
 // `owner` gives the dialogs their parent and the screen resolution.
 PLATFORM_API PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct);
 

@@ -79,6 +79,35 @@ TEST_F(EditsTest, PositionTextInMetresFeetAndDegrees)
     }
 }
 
+// A profile on the baseline's start, at right angles to it: the short pi of the
+// directions puts its traces a hair left of x = 0, and the depth of a marker on the zero
+// level is 0. Both read 0.00, never -0.00.
+TEST_F(EditsTest, PositionTextShowsNoNegativeZero)
+{
+    auto& line = Add<KBaseLineProfile>(100, 0);
+    line.m_start = point3D(0.0, 0.0, 0.0);
+    line.m_end = point3D(-10.0, 0.0, 0.0);
+    line.m_dDist2Base = 0.0;
+    line.m_dAngle = 90.0;
+    line.m_header.m_distanceInterval = 0.5;
+    settings.m_nZeroLevel = 40;
+    KMarker marker;
+    marker.m_nTrace = 60;
+    marker.m_nSample = 40;
+    std::vector<point3D> where;
+    line.GetPoints(where, marker.m_nTrace, 1);
+    ASSERT_EQ(1u, where.size());
+    ASSERT_LT(where[0].x, 0.0);
+    ASSERT_GT(where[0].x, -0.005);
+    for (const int units : {0, 1}) {
+        settings.m_nUnits = units;
+        const std::string text = MarkerPositionText(line, marker, settings);
+        EXPECT_EQ(0u, text.find("X:0.00 ")) << text;
+        EXPECT_NE(std::string::npos, text.find("Z:0.00 ")) << text;
+        EXPECT_EQ(std::string::npos, text.find("-0.00")) << text;
+    }
+}
+
 TEST_F(EditsTest, AddedMarkersMirrorOnReversedProfilesAndRemovalKeepsTheOrder)
 {
     KRadarProfile& a = Add<KBaseLineProfile>(100, 3);

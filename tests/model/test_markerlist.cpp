@@ -241,7 +241,7 @@ TEST(MarkerList, FilesBeyondTheLimitsAreRefusedAndKept)
     EXPECT_FALSE(full.Save());
     EXPECT_EQ(most, testsupport::ReadFile(BasePath(dir) + ".mrk"));
 
-    // Missing files and unknown versions stay quiet, as before.
+    // Missing files and unknown versions fail without a message.
     KMarkerList none;
     EXPECT_FALSE(none.Load(dir + "/NONE"));
     EXPECT_TRUE(none.GetError().message.empty());

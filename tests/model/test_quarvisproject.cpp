@@ -6,6 +6,7 @@
 #include "model/pathhelpers.h"
 #include "model/quarvisproject.h"
 
+#include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/namedlock.h"
 #include "projectfixtures.h"
@@ -22,6 +23,9 @@
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -515,7 +519,8 @@ TEST(QuarvisProject, ProfilesThatCannotBeLoadedAreReported)
         {"gps header missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nGPSNOHEADER\r\n",
          {"Cannot read header file:\n" + d + "GPSNOHEADER.rad"},
          {0}},
-        // A missing data file used to count as added, and the profile vanished on save.
+        // A missing data file is not added: counted as added, the profile would vanish on
+        // save.
         {"gps data missing", "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nNODATA\r\n",
          {"Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + d + "NODATA.rd7\n" + d +
           "NODATA.rd3"},
@@ -747,6 +752,98 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
     EXPECT_EQ(dir + "/P", p.project.GetPathName());
     ASSERT_TRUE(p.project.Write());
     EXPECT_EQ(good, testsupport::ReadFile(dir + "/P.QVX"));
+}
+
+// The user's marks on a project's files. A file made read-only (in a folder that is
+// not) is not replaced: the write is refused before anything of the project is written.
+// A symbolic link is written through: the file it names gets the new content and the
+// link stays a link. Before, both were replaced by a new plain file. The header, which
+// the options rewrite, is treated alike.
+TEST(QuarvisProject, ReadOnlyFilesAreKeptAndLinksWrittenThrough)
+{
+    FilterListScope filters;
+    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
+                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
+                             "X_DIST2BASE:1\r\n";
+    struct Case {
+        const char* file;
+        const char* written;  // what the write puts into it
+    };
+    const Case cases[] = {
+        {"P.QVX", "X_DIST2BASE:7.500"},
+        {"LINE01.MRK", "\tnew\r\n"},
+        {"filters.dat", "FILTER:8\r\n"},
+        {"LINE01.RAD", "SITE:New site\r\n"},
+    };
+    for (const Case& c : cases)
+        for (const bool link : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (link ? " linked" : " read-only"));
+            const std::string dir = testsupport::ScratchDir();
+            ProfileFiles marked;
+            marked.markers = "1\t2\t3\tx\r\n";
+            WriteProfile(dir, "LINE01", marked);
+            testsupport::WriteFile(dir + "/P.QVX", text);
+            testsupport::WriteFile(dir + "/filters.dat", "FILTER:1\r\nSTART:3\r\nEND:9\r\n");
+            Project p;
+            ASSERT_TRUE(p.project.Read(dir + "/P.QVX", platform::MessageBoxReporter()));
+            auto* profile = dynamic_cast<KBaseLineProfile*>(p.project.m_sets[0]->m_matrix.GetProfile(0));
+            ASSERT_NE(nullptr, profile);
+            profile->m_dDist2Base = 7.5;
+            KMarker marker;
+            marker.m_strComment = "new";
+            profile->m_markerList.Add(marker);
+            profile->m_markerList.MarkChanged();
+            profile->m_header.m_site = "New site";
+            FilterListScope::Set(kTwoFilters);
+
+            const std::string path = dir + "/" + c.file;
+            const std::string elsewhere = testsupport::ScratchDir() + "/" + c.file;
+            if (link) {
+                fs::rename(path, elsewhere);
+                fs::create_symlink(elsewhere, path);
+            } else {
+                ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+            }
+            const auto before = testsupport::ReadFolder(dir);
+            const bool header = std::string(c.file) == "LINE01.RAD";
+            const bool written = header ? profile->m_header.Write() : p.project.Write();
+            if (link) {
+                EXPECT_TRUE(written);
+                EXPECT_TRUE(fs::is_symlink(path));
+                EXPECT_NE(std::string::npos, testsupport::ReadFile(elsewhere).find(c.written));
+            } else {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(before, testsupport::ReadFolder(dir));
+                const std::string& why = header ? profile->m_header.GetError().message : p.project.GetError().message;
+                EXPECT_NE(std::string::npos, why.find("The file is read-only.")) << why;
+                if (!header)
+                    EXPECT_EQ(std::vector<std::string>{path}, p.project.GetReadOnlyFiles());
+            }
+        }
+}
+
+// A save killed (kill -9) while it wrote a marker file leaves its temporary file in the
+// project folder; opening the project there removes it.
+TEST(QuarvisProject, OpeningRemovesWhatAKilledSaveLeft)
+{
+    const std::string dir = testsupport::ScratchDir();
+    WriteProfile(dir, "LINE01");
+    testsupport::WriteFile(dir + "/P.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\n"
+                                           "START_Y: 0\r\nSTOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\n"
+                                           "LINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n");
+    const std::set<std::string> files = FilesIn(dir);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        platform::ReplacementFile marker(dir + "/LINE01.mrk");
+        marker.Write("HEADER VERSION:100\r\n", 20);
+        ::raise(SIGKILL);
+    }
+    ASSERT_GT(writer, 0);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_EQ(files.size() + 1, FilesIn(dir).size());
+    Project p;
+    ASSERT_TRUE(p.project.Read(dir + "/P.qvx", platform::MessageBoxReporter()));
+    EXPECT_EQ(files, FilesIn(dir));
 }
 
 TEST(QuarvisProject, SaveAsWritesOnlyTheProjectFileElsewhere)

@@ -198,6 +198,80 @@ TEST(RadarProfileWindows, TruncatedFileReadsOnlyWhatItHolds)
     }
 }
 
+// Another program shortens the mapped sample file between two window reads: cut
+// short in place (truncate), or written over in place by a shorter copy (cp). The next
+// read must not end the process; the traces that are gone read as missing, the profile
+// says once which file changed, and a file replaced by a rename keeps its old traces.
+TEST(RadarProfileWindows, FileShortenedWhileMappedReadsWhatIsLeft)
+{
+    FilterListScope filters(kDeleteMean);
+    constexpr int kTraces = 64;
+    constexpr int kSamples = 512;  // a trace of 16-bit samples fills a quarter of a page
+    enum class Change { Truncate, CopyOver, RenameOver };
+    struct Case {
+        const char* name;
+        Change change;
+        int cut;   // whole traces the shorter file holds
+        int left;  // traces the profile can read afterwards
+    };
+    const Case cases[] = {
+        {"truncated within a trace", Change::Truncate, 20, 20},
+        {"truncated to nothing", Change::Truncate, 0, 0},
+        {"shorter copy written over it", Change::CopyOver, 7, 7},
+        {"shorter file renamed over it", Change::RenameOver, 5, kTraces},
+    };
+    for (const bool data32 : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (data32 ? ", 32-bit" : ", 16-bit"));
+            const std::string base = MakeProfile(data32, kTraces, kSamples, kTraces);
+            const std::string path = base + (data32 ? ".rd7" : ".rd3");
+            const std::size_t traceBytes = static_cast<std::size_t>(kSamples) * (data32 ? 4 : 2);
+            Profile p;
+            testsupport::ResetBoxes();
+            ASSERT_TRUE(LoadProfile(p, base));
+            EXPECT_EQ(ExpectedWindow(data32, kTraces, kSamples, 0, kTraces, false),
+                      ReadWindow(p.profile, data32, 0, kTraces, false));
+
+            const std::string shorter = testsupport::ReadFile(path).substr(0, c.cut * traceBytes + 6);
+            if (c.change == Change::Truncate) {
+                ASSERT_EQ(0, ::truncate(path.c_str(), static_cast<off_t>(shorter.size())));
+            } else if (c.change == Change::CopyOver) {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(static_cast<ssize_t>(shorter.size()), ::write(fd, shorter.data(), shorter.size()));
+                ::close(fd);
+            } else {
+                testsupport::WriteFile(path + ".new", shorter);
+                ASSERT_EQ(0, ::rename((path + ".new").c_str(), path.c_str()));
+            }
+
+            for (const bool filtered : {false, true}) {
+                SCOPED_TRACE(filtered ? "filtered" : "raw");
+                EXPECT_EQ(ExpectedWindow(data32, c.left, kSamples, -3, kTraces + 6, filtered),
+                          ReadWindow(p.profile, data32, -3, kTraces + 6, filtered));
+            }
+            EXPECT_EQ(c.left, p.profile.GetDataTraces());
+            EXPECT_EQ(kTraces, p.profile.m_header.m_lastTrace);  // the header is not touched
+            platform::FileError notice;
+            if (c.left == kTraces) {
+                EXPECT_FALSE(p.profile.TakeDataFileChange(notice));
+            } else {
+                ASSERT_TRUE(p.profile.TakeDataFileChange(notice));
+                EXPECT_EQ(path, notice.file);
+                EXPECT_EQ("The data file\n" + path + "\nwas shortened by another program while it was open: it now holds " +
+                              std::to_string(c.left) + " of the 64 traces. The missing traces are shown empty.",
+                          notice.message);
+                // Told once, however often it is read again.
+                ReadWindow(p.profile, data32, 0, kTraces, true);
+                EXPECT_FALSE(p.profile.TakeDataFileChange(notice));
+            }
+            // The filter editor previews what is left.
+            EXPECT_EQ(std::min(c.left, 200), p.profile.GetPreviewTraces());
+            // The model raises no box of its own.
+            EXPECT_TRUE(testsupport::Boxes().empty());
+        }
+}
+
 // Only the profile's own width is ever read: the other width, a closed profile and a
 // profile that never loaded give zeros, not a read through a null pointer.
 TEST(RadarProfileWindows, OtherWidthOrNoSamplesGiveZeros)

@@ -217,7 +217,8 @@ TEST(RadarProfileSet, GpsFailuresAreCodesAndAddNothing)
         std::string box;
     };
     const Case cases[] = {
-        // A missing data file used to count as added: the profile vanished on the next save.
+        // A missing data file is not added: counted as added, the profile would vanish on
+        // the next save.
         {"NODATA", false, KRadarProfileSet::kNoDataFile,
          "Can not open data file with file extension .rd7 or .rd3. See Options in menu.\n" + dir + "/NODATA.rd7\n" +
              dir + "/NODATA.rd3"},
@@ -311,7 +312,7 @@ TEST(RadarProfileSet, MarkersOfTheCurrentChannelAreCopiedToTheOther)
     EXPECT_EQ(dir + "/P_1.mrk", set.m_matrix.GetProfileAt(0, 0)->m_markerList.GetPathName());
 }
 
-// A GPS project without profiles, or a baseline without any, used to reach for a
+// A GPS project without profiles, or a baseline without any: nothing reaches for a
 // profile that is not there.
 TEST(RadarProfileSet, EmptyRowsAreLeftAlone)
 {

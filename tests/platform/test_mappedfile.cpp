@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +186,84 @@ TEST(MappedFile, ReleasedPagesLeaveTheProcessAndReadBackTheSame)
     file.Release(10, 5);
     file.Release(1u << 20, 1);
     EXPECT_EQ(bytes.substr(0, 10), Mapped(file));
+}
+
+// Another program shortens a mapped file. Reading the view where the file no longer
+// holds bytes gives zeros instead of SIGBUS; the view says how much is left, checked
+// before a read (ReadableSize) or learnt from a read that met the missing pages
+// (TakeFault). Either way, what is gone stays gone for this view.
+TEST(MappedFile, ShortenedFileReadsAsZerosBeyondItsNewEnd)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string bytes = Pattern(4 * page);
+    struct Case {
+        const char* name;
+        std::size_t zeroTail;
+        bool lookFirst;  // ReadableSize before the read, or the read meets the gap
+    };
+    for (const Case c : {Case{"looked at first", 0, true}, Case{"found by the read", 0, false},
+                         Case{"with a zero tail", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/line.rd3", bytes);
+        platform::MappedFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Map(0, bytes.size(), c.zeroTail));
+        EXPECT_EQ(bytes.size(), file.ReadableSize());
+        EXPECT_FALSE(file.TakeFault());
+
+        ASSERT_EQ(0, ::truncate(path.c_str(), static_cast<off_t>(page + page / 2)));
+        if (c.lookFirst)
+            EXPECT_EQ(page + page / 2, file.ReadableSize());
+        // Every byte of the view can be read; those past the new end are zero.
+        std::string seen(reinterpret_cast<const char*>(file.Data()), bytes.size());
+        EXPECT_EQ(bytes.substr(0, page + page / 2), seen.substr(0, page + page / 2));
+        EXPECT_EQ(std::string(bytes.size() - page - page / 2, '\0'), seen.substr(page + page / 2));
+        EXPECT_TRUE(file.TakeFault());
+        EXPECT_FALSE(file.TakeFault());
+        EXPECT_EQ(page + page / 2, file.ReadableSize());
+
+        // The file grows again: the pages read as zeros stay zeros, and so does the size.
+        ASSERT_EQ(0, ::truncate(path.c_str(), static_cast<off_t>(bytes.size())));
+        EXPECT_EQ(page + page / 2, file.ReadableSize());
+        file.Close();
+        EXPECT_EQ(0u, file.ReadableSize());
+    }
+
+    // A file renamed over the mapped one leaves the view its own bytes.
+    const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/kept.rd3", bytes);
+    platform::MappedFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_TRUE(file.Map(page, 2 * page, 0));
+    testsupport::WriteFile(path + ".new", "short");
+    ASSERT_EQ(0, ::rename((path + ".new").c_str(), path.c_str()));
+    EXPECT_EQ(2 * page, file.ReadableSize());
+    EXPECT_EQ(bytes.substr(page, 2 * page), Mapped(file));
+    EXPECT_FALSE(file.TakeFault());
+}
+
+// Only the views' faults are taken: a mapping made elsewhere that reads past its file's
+// end still ends the process, as it would without the views.
+TEST(MappedFileDeathTest, OtherMappingsStillFault)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string dir = testsupport::ScratchDir();
+    const std::string viewed = testsupport::WriteFile(dir + "/viewed.rd3", Pattern(2 * page));
+    const std::string other = testsupport::WriteFile(dir + "/other.bin", Pattern(2 * page));
+    EXPECT_DEATH(
+        {
+            platform::MappedFile file;
+            if (!file.Open(viewed) || !file.Map(0, 2 * page, 0))
+                std::_Exit(0);
+            const int fd = ::open(other.c_str(), O_RDONLY);
+            void* raw = ::mmap(nullptr, 2 * page, PROT_READ, MAP_SHARED, fd, 0);
+            if (raw == MAP_FAILED || ::truncate(other.c_str(), 0) != 0)
+                std::_Exit(0);
+            const volatile char* bytes = static_cast<const volatile char*>(raw);
+            std::fprintf(stderr, "%d\n", bytes[page]);
+            std::_Exit(0);
+        },
+        "");
 }
 
 }  // namespace

@@ -137,6 +137,24 @@ TEST(TextNumbers, DecimalCommaLocaleChangesNothing)
     EXPECT_EQ(1.0, d);
 }
 
+// A coordinate a hair below zero reads 0.00 on screen; a value that does round away
+// from zero keeps its sign.
+TEST(TextNumbers, ValuesRoundingToZeroShowWithoutASign)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* shown;
+    } cases[] = {
+        {-1e-9, 2, "0.00"},  {-0.0, 2, "0.00"},    {-0.0049, 2, "0.00"}, {-0.006, 2, "-0.01"},
+        {-0.04, 1, "0.0"},   {-0.06, 1, "-0.1"},   {0.004, 2, "0.00"},   {-12.5, 2, "-12.50"},
+        {-0.4, 0, "0"},      {-1e-300, 3, "0.000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.shown, platform::Format("%.*f", c.decimals, platform::WithoutNegativeZero(c.value, c.decimals)))
+            << c.value;
+}
+
 TEST(TextNumbers, AsciiHelpers)
 {
     EXPECT_EQ("LINE01.RD3", platform::ToUpperAscii("line01.rd3"));

@@ -19,9 +19,14 @@
 #include <sstream>
 #include <sys/stat.h>
 
+// The leak check does not follow __tls_get_addr: with it, the check misreads the
+// dynamic TLS of the libraries that Qt's print support plugin loads (libcups and its
+// kin) and stops the program at exit with a fatal error, depending only on how the
+// test program happens to be laid out. Our own libraries are linked, not loaded, and
+// keep no dynamic TLS.
 extern "C" const char* __asan_default_options()
 {
-    return "allocator_may_return_null=1:detect_leaks=1";
+    return "allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0";
 }
 
 extern "C" const char* __ubsan_default_options()

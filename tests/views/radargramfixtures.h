@@ -6,6 +6,7 @@
 #include "model/appsettings.h"
 #include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
+#include "model/filterlist.h"
 #include "views/dataviewtransform.h"
 #include "views/radargramrenderer.h"
 #include "views/scaleaxis.h"
@@ -71,6 +72,25 @@ struct Scene {
         EXPECT_TRUE(profiles.back()->Load(base, platform::MessageBoxReporter()));
         return *profiles.back();
     }
+};
+
+// The program's filter list holds the filters of `definition` (a filter definition
+// file's text) while the scope lasts; then it is empty again.
+class FilterListScope {
+public:
+    explicit FilterListScope(const std::string& definition)
+    {
+        const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/list.fdf", definition);
+        loaded = g_filterList.Load(path.c_str());
+    }
+    ~FilterListScope()
+    {
+        const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/empty.fdf", "");
+        static_cast<void>(g_filterList.Load(path.c_str()));
+    }
+    FilterListScope(const FilterListScope&) = delete;
+    FilterListScope& operator=(const FilterListScope&) = delete;
+    bool loaded = false;
 };
 
 // A view over the rows with a data area of the given size at the usual margins.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <filesystem>
 
 namespace {
@@ -264,6 +266,29 @@ TEST_F(BackgroundMapTest, ZoomSizeAndCentre)
     EXPECT_EQ(map.GetZoom(), z);
 }
 
+// The largest block allocated while `work` runs, where the sanitizer lets the test
+// watch allocations (0 elsewhere).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_largest{0};
+
+std::size_t LargestAllocation(const std::function<void()>& work)
+{
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks &&
+                               __sanitizer_install_malloc_and_free_hooks(
+                                   [](const volatile void*, std::size_t size) {
+                                       if (g_watching && size > g_largest)
+                                           g_largest = size;
+                                   },
+                                   [](const volatile void*) {}) != 0;
+    g_largest = 0;
+    g_watching = hooked;
+    work();
+    g_watching = false;
+    return g_largest;
+}
+
 TEST(BackgroundMapCache, LoadsOnlySanePngFiles)
 {
     const std::string dir = testsupport::ScratchDir();
@@ -283,6 +308,23 @@ TEST(BackgroundMapCache, LoadsOnlySanePngFiles)
     testsupport::WriteFile(huge, PngBytes(8, 8, Qt::red));
     std::filesystem::resize_file(huge, 64u * 1024u * 1024u);  // sparse
     EXPECT_FALSE(CBackgroundMap::LoadCachedImage(huge, image));
+
+    // A chunk after the picture that claims more bytes than the file holds: the PNG
+    // decoder asked for that much memory first (1.5 GB here, from a file of a few
+    // hundred bytes; the fuzzed cache reader found it). Such a file is no picture, and
+    // nothing near its claim is allocated.
+    std::string claims = PngBytes(8, 6, Qt::red);
+    const std::string bogus("\x60\x00\x00\x00tEXtComment\0x", 4 + 4 + 10);
+    claims.insert(claims.size() - 12, bogus);
+    for (const bool fromFile : {true, false}) {
+        image = QImage();
+        const std::string path = testsupport::WriteFile(dir + "/claims.png", claims);
+        const std::size_t largest = LargestAllocation([&] {
+            EXPECT_FALSE(fromFile ? CBackgroundMap::LoadCachedImage(path, image) : CBackgroundMap::DecodePng(claims, image));
+        });
+        EXPECT_LT(largest, std::size_t{64} << 20);
+        EXPECT_TRUE(image.isNull());
+    }
 }
 
 TEST(HttpDownload, LimitsAndFileReplacement)

@@ -5,15 +5,21 @@
 
 #include "views/backgroundmap.h"
 
+#include "model/utm.h"
+
 #include "platform/core/printinfo.h"
 
+#include "layoutchecks.h"
 #include "mapfixtures.h"
 #include "testsupport.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -146,6 +152,23 @@ TEST_F(MapRendererTest, ScalesFrameTheMapWithTitlesAndMultiplier)
     state.project = &empty;
     state.zoom = 10.0;
     EXPECT_EQ(Render().pixelColor(45, 200), kWhite);
+}
+
+// The map's world origin has no time zero to mark: where it falls between the ends of
+// the vertical scale (a new project near 0, 0), the frame stays free of red marks.
+TEST_F(MapRendererTest, ScalesCarryNoZeroMarkAtTheWorldOrigin)
+{
+    state.showScales = true;
+    CScaleAxis axis;
+    const QImage image = renderer.Render(state, axis);
+    ASSERT_LT(axis.m_rcWorld.top, 0);
+    ASSERT_GT(axis.m_rcWorld.bottom, 0);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((x < 50 || x >= 350 || y < 50 || y >= 350) && image.pixelColor(x, y) == kRed)
+                ++red;
+    EXPECT_EQ(red, 0);
 }
 
 TEST_F(MapRendererTest, PaperShowsVisibleMarkersWithTheirShapesAndNoSections)
@@ -283,6 +306,67 @@ struct GpsMap {
     }
 };
 
+// A GPS survey near 47 N, a thousandth of a degree across: labels of degrees, minutes
+// and tenths of seconds, as wide as the grid's spacing. In a small and a large window
+// and on paper, no label, turned or upright, touches another or a title, none runs under
+// the scroll bars or off the page, and each side keeps labels.
+TEST(MapRendererGps, LabelsStayApartInTheCornersAndOffTheScrollBars)
+{
+    GpsMap map;
+    using mapfixtures::Fix;
+    map.project.m_sets.clear();
+    mapfixtures::AddSet(map.project, map.settings,
+                        mapfixtures::Profiles(mapfixtures::Gps(
+                            map.settings, {Fix(1, 47.3692, 8.5395), Fix(41, 47.3708, 8.5478)}, 41, {{21, 1}})));
+    // Bounds of the map service's proportions for the small window: a degree of
+    // longitude covers cos(47.37) of the pixels of a degree of latitude.
+    map.background.m_bounds = LatLngRect(47.3745, 8.5390, 47.3655, 8.5483);
+    MapState& state = map.state;
+    state.showScales = true;
+    // Labels on all four sides: left, right, top, bottom.
+    auto expectEverySide = [](const CScaleAxis& axis, const std::vector<QRect>& boxes) {
+        const AxisRect& a = axis.m_rcAxis;
+        int sides[4] = {};
+        for (const QRect& b : boxes) {
+            sides[0] += b.right() < a.left;
+            sides[1] += b.left() > a.right;
+            sides[2] += b.bottom() < a.top;
+            sides[3] += b.top() > a.bottom;
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_GE(sides[k], 2) << "side " << k;
+    };
+    for (const QSize client : {QSize(420, 560), QSize(700, 800)}) {
+        SCOPED_TRACE(std::to_string(client.width()) + " x " + std::to_string(client.height()));
+        state.client = client;
+        MapRenderer renderer;
+        CScaleAxis axis;
+        renderer.Render(state, axis);
+        ASSERT_EQ(axis.m_nMode, 1);
+        // Labels in a row keep about a blank's width between them.
+        layoutchecks::ExpectApart(axis.DrawnBoxes(), QRect(0, 0, client.width() - 16, client.height() - 16), 4);
+        expectEverySide(axis, axis.DrawnBoxes());
+    }
+    state.client = QSize(700, 800);
+    MapRenderer renderer;
+    CScaleAxis axis;
+    const QImage page = DrawPage(renderer, state, axis);
+    layoutchecks::ExpectApart(axis.DrawnBoxes(), page.rect(), 5 * static_cast<int>(axis.m_dScale));
+    expectEverySide(axis, axis.DrawnBoxes());
+    // "Latitude" stands clear of the labels beside it, which read along the same line: a
+    // gap of a blank's width (5 screen pixels) at least.
+    // The title is the leftmost of what stands left of the map.
+    const int q = static_cast<int>(axis.m_dScale);
+    QRect title;
+    for (const QRect& b : axis.DrawnBoxes())
+        if (b.right() < axis.m_rcAxis.left && (title.isNull() || b.left() < title.left()))
+            title = b;
+    ASSERT_FALSE(title.isNull());
+    for (const QRect& b : axis.DrawnBoxes())
+        if (b.right() < axis.m_rcAxis.left && b != title)
+            EXPECT_GE(b.left() - title.right(), 5 * q) << "the title touches a label";
+}
+
 TEST(MapRendererGps, FixesAndMarkersLieOnTheBackgroundsBounds)
 {
     GpsMap map;
@@ -329,6 +413,164 @@ TEST(MapRendererGps, PaperPutsTracksAndScalesInOneFrame)
     EXPECT_EQ(axis.m_labelsX.front().substr(0, 2), "10");
     EXPECT_EQ((axis.m_ticksX[2] + axis.m_ticksX[3]) / 2, 1275);
     EXPECT_EQ(axis.m_strTitleX, "Longitude");
+}
+
+// A survey of about 450 m at mid or high latitude over a background of the map
+// service's proportions (a degree of longitude covers cos(latitude) of the pixels of one
+// of latitude), on a 600 x 500 client: zoom and offsets as the view sets them.
+struct SurveyMap {
+    AppSettings settings;
+    KQuarvisProject project{settings};
+    CBackgroundMap background{testsupport::ScratchDir()};
+    std::vector<std::vector<std::int32_t>> offsets{{0}};
+    MapState state;
+
+    SurveyMap(double latitude, double longitude)
+    {
+        project.m_nVersion = 2;
+        std::vector<CCoord> fixes;
+        for (int i = 0; i < 12; ++i)  // a bent track northeast
+            fixes.push_back(mapfixtures::Fix(1 + 10 * i, latitude + 0.00025 * i - 0.000004 * i * i,
+                                             longitude + 0.0004 * i));
+        const LatLngRect data(fixes.back().latitude, longitude, latitude, fixes.back().longitude);
+        mapfixtures::AddSet(project, settings, mapfixtures::Profiles(mapfixtures::Gps(settings, fixes, 111)));
+        background.SetSize(500, 400);
+        background.ZoomToBounds(data);
+        background.SetCenter(data.Center());
+        background.Enable(false);
+        const LatLngRect& b = background.GetBounds();
+        state.project = &project;
+        state.settings = &settings;
+        state.background = &background;
+        state.client = QSize(600, 500);
+        state.zoom = std::min(400.0 / ((b.lat1 - b.lat2) * 1e5), 500.0 / ((b.lng2 - b.lng1) * 1e5));
+        state.offset = QPoint(static_cast<int>(std::trunc(std::trunc(b.lng1 * 1e5) * state.zoom)) - 50,
+                              static_cast<int>(std::trunc(std::trunc(b.lat2 * 1e5) * state.zoom)) - 50);
+        state.maxProfile = 4;
+        state.profileOffsets = &offsets;
+        state.showScales = true;
+    }
+};
+
+// Degrees of a label "47°24' 07.7''" ("-" before a negative one), and the size of its
+// last digit in degrees.
+std::pair<double, double> DegreesOf(const std::string& label)
+{
+    std::string text = label;
+    for (const std::string piece : {"\xC2\xB0", "'"})
+        for (std::size_t at; (at = text.find(piece)) != std::string::npos;)
+            text.replace(at, piece.size(), " ");
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double d = 0.0, m = 0.0;
+    std::string seconds;
+    in >> d >> m >> seconds;
+    const std::size_t point = seconds.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(seconds.size() - point - 1);
+    std::istringstream sin(seconds);
+    sin.imbue(std::locale::classic());
+    double sec = 0.0;
+    sin >> sec;
+    const double value = std::fabs(d) + m / 60.0 + sec / 3600.0;
+    return {label[0] == '-' ? -value : value, std::pow(10.0, -decimals) / 3600.0};
+}
+
+// UTM label: the number and the size of its last digit.
+std::pair<double, double> MetresOf(const std::string& label)
+{
+    std::istringstream in(label);
+    in.imbue(std::locale::classic());
+    double v = 0.0;
+    in >> v;
+    const std::size_t point = label.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(label.size() - point - 1);
+    return {v, std::pow(10.0, -decimals)};
+}
+
+double UtmOf(double lat, double lng, bool northing)
+{
+    ConvertLatLongToUtm(lat, lng);
+    return northing ? lat : lng;
+}
+
+// Every grid label stands within a pixel of the place it names, as the track is drawn:
+// on screen and on paper, in latitude/longitude and in UTM, at 47.4 and at 70 degrees
+// north. A label can say no more than its last digit; half of it is allowed besides.
+TEST(MapRendererGps, GridLabelsStandWhereTheMapDrawsWhatTheyName)
+{
+    struct Case {
+        double latitude, longitude;
+        bool utm;
+        bool paper;
+    };
+    std::vector<Case> cases;
+    for (const auto& [lat, lng] : {std::pair{47.4, 8.55}, {70.0, 23.7}})
+        for (const bool utm : {false, true})
+            for (const bool paper : {false, true})
+                cases.push_back({lat, lng, utm, paper});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.latitude << (c.utm ? " UTM" : " lat/long")
+                                        << (c.paper ? " paper" : " screen"));
+        SurveyMap map(c.latitude, c.longitude);
+        map.state.utmMode = c.utm;
+        MapRenderer renderer;
+        CScaleAxis axis;
+        KMapTransform t = MapRenderer::ScreenTransform(map.state);
+        if (c.paper) {
+            DrawPage(renderer, map.state, axis);
+            t.SetPixelRect(MapRenderer::GpsPageRect(map.state, {150, 300, 2400, 3000}));  // LetterAt300's P
+        } else {
+            renderer.Render(map.state, axis);
+        }
+        // The scales frame the area the fixes are spread over.
+        ASSERT_EQ(axis.m_rcAxis.left, t.m_rcPixels.left);
+        ASSERT_EQ(axis.m_rcAxis.top, t.m_rcPixels.top);
+        ASSERT_EQ(axis.m_rcAxis.bottom, t.m_rcPixels.bottom);
+        const LatLngRect& b = map.background.GetBounds();
+        const double perLat = t.m_dScaleY;  // pixels per degree
+        const double perLng = t.m_dScaleX;
+        // The bounds are of the service's proportions: the grid's two axes differ.
+        ASSERT_GT(perLat / perLng, 1.0 / std::cos(c.latitude * M_PI / 180.0) - 0.05);
+        ASSERT_GE(axis.m_ticksY.size(), 2u);
+        ASSERT_GE(axis.m_ticksX.size(), 2u);
+        ASSERT_EQ(axis.m_labelsY.size(), axis.m_ticksY.size());
+
+        for (std::size_t i = 0; i < axis.m_ticksY.size(); ++i) {
+            const int y = axis.m_ticksY[i];
+            if (!c.utm) {
+                const auto [lat, digit] = DegreesOf(axis.m_labelsY[i]);
+                const double named = t.m_rcPixels.top + (b.lat1 - lat) * perLat;
+                EXPECT_LE(std::fabs(y - named), 1.0 + 0.5 * digit * perLat) << axis.m_labelsY[i] << " at y " << y;
+                continue;
+            }
+            // Ground size of a pixel in metres, about.
+            const double pixel = 111700.0 / perLat;
+            const double lat = t.ToLatLng(QPoint(t.m_rcPixels.left, y)).lat;
+            for (const bool right : {false, true}) {
+                const std::string& label = right ? axis.m_labelsYRight[i] : axis.m_labelsY[i];
+                const auto [northing, digit] = MetresOf(label);
+                EXPECT_LE(std::fabs(northing - UtmOf(lat, right ? b.lng2 : b.lng1, true)), pixel + 0.5 * digit)
+                    << label << (right ? " right" : " left") << " at y " << y;
+            }
+        }
+        for (std::size_t i = 0; i < axis.m_ticksX.size(); ++i) {
+            const int x = axis.m_ticksX[i];
+            if (!c.utm) {
+                const auto [lng, digit] = DegreesOf(axis.m_labelsX[i]);
+                const double named = t.m_rcPixels.left + (lng - b.lng1) * perLng;
+                EXPECT_LE(std::fabs(x - named), 1.0 + 0.5 * digit * perLng) << axis.m_labelsX[i] << " at x " << x;
+                continue;
+            }
+            const double pixel = 111700.0 * std::cos(c.latitude * M_PI / 180.0) / perLng;
+            const double lng = t.ToLatLng(QPoint(x, t.m_rcPixels.top)).lng;
+            for (const bool top : {false, true}) {
+                const std::string& label = top ? axis.m_labelsXTop[i] : axis.m_labelsX[i];
+                const auto [easting, digit] = MetresOf(label);
+                EXPECT_LE(std::fabs(easting - UtmOf(top ? b.lat1 : b.lat2, lng, false)), pixel + 0.5 * digit)
+                    << label << (top ? " top" : " bottom") << " at x " << x;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "views/scaleaxis.h"
 #include "views/tracewindowcache.h"
 
+#include "layoutchecks.h"
 #include "radargramfixtures.h"
 #include "testsupport.h"
 
@@ -371,6 +372,80 @@ TEST(RadargramRendering, AxesFrameTheDataWithoutASamplingFrequency)
     EXPECT_FALSE(view.axis.m_ticksX.empty());
     EXPECT_TRUE(view.axis.m_ticksY.empty());
     EXPECT_EQ("Time [ns]", view.axis.m_strTitleY);
+}
+
+// Beside the strips of a window laid out as the view lays it out, nothing overlaps: the
+// time labels, the red zero marks (also where the zero level falls beside a profile's
+// name), the names and the separators; the names stay off the scroll bar and within
+// their strips, and the separators pass the axis title by.
+TEST(RadargramRendering, LabelsZeroMarksNamesAndSeparatorsStayClear)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        int zeroLevel;
+        int samples;
+        QSize client;
+    } cases[] = {
+        {"zero level beside the name", 1, 60, 256, {600, 400}},
+        {"two strips, a separator at the title's height", 2, 30, 256, {600, 520}},
+        {"four strips in a small window", 4, 12, 128, {480, 470}},
+        {"zero level near the strip's end", 3, 110, 128, {700, 500}},
+    };
+    const QColor red(255, 0, 0), pink(255, 192, 192);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.settings.m_nZeroLevel = c.zeroLevel;
+        std::vector<RadargramRow> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.push_back({&scene.Add(false, 2000, c.samples), 0, true});
+        View view(scene, rows, 100, 100);
+        view.state.client = c.client;
+        int trace = 0, sample = 0;
+        view.state.view = RadargramRenderer::LayOutDataArea(view.state, trace, sample);
+        const DataViewTransform& v = view.state.view;
+        ASSERT_GT(v.width, 100);
+        const QImage picture = view.Paint();
+        const std::vector<QRect> boxes = view.axis.DrawnBoxes();
+        const QRect visible = view.state.Visible();
+        layoutchecks::ExpectApart(boxes, visible);
+
+        // The zero marks are drawn, on both sides of every strip.
+        int left = 0, right = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y) == red)
+                    ++(x < v.marginX ? left : right);
+        EXPECT_GT(left, 40 * c.rows);
+        EXPECT_GT(right, 40 * c.rows);
+        // Separators only outside the boxes (the title among them).
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y) == pink)
+                    EXPECT_FALSE(layoutchecks::InAnyBox(boxes, {x, y})) << x << "," << y;
+
+        // The names are the pixels that go when the profiles have none.
+        for (auto& p : scene.profiles)
+            p->m_strDataPath.clear();
+        const QImage unnamed = view.Paint();
+        std::vector<int> namePixels(static_cast<std::size_t>(c.rows));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixel(x, y) == unnamed.pixel(x, y))
+                    continue;
+                EXPECT_FALSE(layoutchecks::InAnyBox(boxes, {x, y}, 1)) << "name at " << x << "," << y;
+                EXPECT_TRUE(visible.contains(x, y)) << "name under the scroll bar at " << x << "," << y;
+                EXPECT_GT(x, v.marginX + v.width);
+                const int row = (y - v.marginY) / v.StripHeight();
+                ASSERT_GE(y, v.marginY);
+                ASSERT_LT(row, c.rows) << "name past the last strip at " << y;
+                EXPECT_LT(y, v.marginY + (row + 1) * v.StripHeight() - 2) << "name across a separator";
+                ++namePixels[static_cast<std::size_t>(row)];
+            }
+        for (int i = 0; i < c.rows; ++i)
+            EXPECT_GT(namePixels[static_cast<std::size_t>(i)], 50) << "no name beside strip " << i;
+    }
 }
 
 TEST(DataViewTransform, DataRectClampsTheScrollPosition)

@@ -3,6 +3,7 @@
 
 #include "views/radargrampage.h"
 
+#include "layoutchecks.h"
 #include "radargramfixtures.h"
 
 #include <QImage>
@@ -307,6 +308,37 @@ TEST_P(RadargramPageTest, SeparatorsAndHeaderWithoutTheScreensOverlays)
     EXPECT_TRUE(header);
 }
 
+// Two strips: the separator runs at the height of the vertical title and is broken
+// around it; the labels keep clear of it and of one another, all on the page.
+TEST_P(RadargramPageTest, SeparatorsPassTheTitleAndLabelsStayClear)
+{
+    page.rows.pop_back();
+    scene.settings.m_nZeroLevel = 10;
+    const RadargramPage::Layout l = RadargramPage::ComputeLayout(info, kHeight, 2);
+    const QImage paper = DrawPage(1);
+    const std::vector<QRect> boxes = printer.Axis().DrawnBoxes();
+    layoutchecks::ExpectApart(boxes, paper.rect());
+    const int y = l.image.top() + kHeight;  // the separator between the two strips
+    QRect title;
+    for (const QRect& b : boxes)
+        if (title.isNull() || b.left() < title.left())
+            title = b;
+    ASSERT_LE(title.top(), y);
+    ASSERT_GE(title.bottom(), y);
+    for (const QRect& b : boxes)
+        if (b != title)
+            EXPECT_FALSE(b.top() <= y && b.bottom() >= y) << "a label on the separator at " << b.x() << "," << b.y();
+    const int gap = static_cast<int>(3 * info.SizeScale());
+    int dotted = 0;
+    for (int x = 0; x < title.left() - gap; ++x)
+        dotted += paper.pixelColor(x, y) == QColor(0, 0, 0);
+    EXPECT_GT(dotted, 5) << "no separator left of the title";
+    for (int x = title.left() - gap + 1; x < title.left() - 1; ++x)
+        EXPECT_EQ(paper.pixelColor(x, y), QColor(255, 255, 255)) << "the separator runs into the title at " << x;
+    for (int x = title.right() + 2; x < title.right() + gap; ++x)
+        EXPECT_EQ(paper.pixelColor(x, y), QColor(255, 255, 255)) << "the separator runs out of the title at " << x;
+}
+
 TEST_P(RadargramPageTest, APageWithoutDataAreaCarriesItsHeaderOnly)
 {
     page.dataHeight = 0;
@@ -322,6 +354,103 @@ TEST_P(RadargramPageTest, APageWithoutDataAreaCarriesItsHeaderOnly)
     EXPECT_EQ(DrawPage(1).copy(0, info.m_nDpi, paper.width(), paper.height() - info.m_nDpi),
               paper.copy(0, info.m_nDpi, paper.width(), paper.height() - info.m_nDpi));
 }
+
+// Filters that work across traces (delete mean trace over the whole block, AGC, a 3 x 3
+// average) print what the screen shows: every page reads its traces through the filters
+// in the window the data view loads for them (4000 traces from a multiple of 4000, or
+// from 2000 past one when the traces cross it), never in a block of its own. Two rows of
+// 5000 traces (the second reversed and offset) print at one printer pixel a screen
+// pixel, 1500 traces a page: the windows of pages 1 to 4 start at 0, 0, 2000 and 4000.
+class PrintedWindowsTest : public testing::TestWithParam<bool> {};
+
+TEST_P(PrintedWindowsTest, EveryPageShowsTheScreensPixelsOfTheSameWindow)
+{
+    const bool data32 = GetParam();
+    const FilterListScope filters("FILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n"
+                                  "FILTER:10\r\nSCALE:3000\r\nWINDOW:41\r\n"
+                                  "FILTER:4\r\nGRID:3\r\n");
+    ASSERT_TRUE(filters.loaded);
+    ASSERT_EQ(g_filterList.GetSize(), 3);
+
+    constexpr int kTraces = 5000, kSamples = 40, kPerPage = 1500, kStrip = 64;
+    // A flat reflector whose strength drifts along the line, over a weaker pattern.
+    const auto value = [data32](int t, int s) {
+        const int reflector = s == 15 ? 6000 + (t % 1000) * 4 : 0;
+        const int v = reflector + ((t * 37 + s * 101) % 400) - 200;
+        return data32 ? static_cast<std::uint32_t>(v) << 16 : static_cast<std::uint32_t>(v) & 0xFFFFu;
+    };
+    Scene scene;
+    KBaseLineProfile& a = scene.Add(data32, kTraces, kSamples, value);
+    KBaseLineProfile& b = scene.Add(data32, kTraces, kSamples, value);
+    ASSERT_EQ(scene.settings.m_bData32 != 0, data32);
+    const std::vector<RadargramRow> rows = {{&a, 0, true}, {&b, -300, false}};
+
+    RadargramPageState page;
+    for (const RadargramRow& r : rows)
+        page.rows.push_back({r.profile, r.offset, r.forward});
+    page.settings = &scene.settings;
+    page.dataHeight = 2 * kStrip;
+    page.firstSample = 0;
+    page.filtersEnabled = true;
+    page.windowTraces = TraceWindowCache::kWindowTraces;
+    platform::PrintInfo info = PageFor(96, kPerPage, 2 * kStrip);
+    const RadargramPage::Layout l = RadargramPage::ComputeLayout(info, page.dataHeight, 2);
+    ASSERT_EQ(l.tracesPerPage, kPerPage);
+    ASSERT_DOUBLE_EQ(l.scaleX, 1.0);
+    ASSERT_DOUBLE_EQ(l.scaleY, 1.0);
+    ASSERT_EQ(RadargramPage::PageCount(l, page.rows), 4);
+
+    RadargramPage printer;
+    View screen(scene, rows, kPerPage, 2 * kStrip);
+    screen.windows.SetOptions(&scene.settings, data32, true, false);
+    const int windowStarts[] = {0, 0, 2000, 4000};
+    std::size_t differ = 0;  // pixels of the pages that filtering alone would give
+    for (const int number : {3, 1, 4, 2}) {  // a page is the same whichever was printed before
+        SCOPED_TRACE("page " + std::to_string(number));
+        const int first = (number - 1) * kPerPage;
+        screen.windows.m_nWindowStart = windowStarts[number - 1];
+        ASSERT_TRUE(screen.windows.LoadTraceWindow());
+        screen.state.view.firstTrace = first;
+        screen.renderer.m_nLastFirstTrace = first;
+        screen.Paint();
+        ASSERT_EQ(screen.windows.m_nWindowStart, windowStarts[number - 1]);  // the traces lie inside it
+        const QImage& pixels = screen.renderer.Pixels();
+
+        info.m_nCurPage = number;
+        QImage paper(info.m_rectDraw.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter painter(&paper);
+        printer.Draw(painter, page, info);
+        painter.end();
+        // The strips' rows, less the last four (white on paper) and the separator's row.
+        std::size_t wrong = 0;
+        for (int i = 0; i < 2; ++i)
+            for (int x = 0; x < kPerPage; ++x)
+                for (int y = i == 0 ? 0 : 1; y < kStrip - 4; ++y)
+                    wrong += paper.pixel(l.image.left() + x, l.image.top() + kStrip * i + y) !=
+                             pixels.pixel(x, kStrip * i + y);
+        EXPECT_EQ(wrong, 0u);
+
+        // Filtered on its own, the page would look otherwise.
+        const TraceWindowRow own{&a, 0, true};
+        std::vector<int> block(static_cast<std::size_t>(kPerPage) * kSamples);
+        std::vector<short> block16(block.size());
+        if (data32)
+            TraceWindowCache::ReadDisplayTraces(own, first, kPerPage, true, nullptr, block.data());
+        else
+            TraceWindowCache::ReadDisplayTraces(own, first, kPerPage, true, nullptr, block16.data());
+        for (int x = 0; x < kPerPage; ++x) {
+            const std::size_t at = static_cast<std::size_t>(x) * kSamples + 15;
+            const QRgb alone = data32 ? RadargramRenderer::ColorFromSample32(scene.settings.m_palette, block[at])
+                                      : RadargramRenderer::ColorFromSample16(scene.settings.m_palette, block16[at]);
+            differ += (alone & 0xFFFFFF) != (pixels.pixel(x, 15) & 0xFFFFFF);
+        }
+    }
+    EXPECT_GT(differ, 100u);  // the filters do work across traces here
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWidths, PrintedWindowsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Data32" : "Data16"; });
 
 INSTANTIATE_TEST_SUITE_P(BothWidths, RadargramPageTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Data32" : "Data16"; });

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -169,24 +170,52 @@ TEST(ScaleAxis, LatitudeLongitudeGrid)
     EXPECT_DOUBLE_EQ(a.m_dGridLon2, 12);
 }
 
-TEST(ScaleAxis, UtmGridRelabelsAndTitles)
+// Each UTM label names the place where it stands: a latitude line's northing at the
+// west edge on the left and at the east edge on the right (they differ: grid north is
+// not true north), a longitude line's easting at the south edge below and the north
+// edge above.
+TEST(ScaleAxis, UtmGridLabelsNameThePlacesBesideThem)
 {
     CScaleAxis a;
     a.SetParams({100, 100, 600, 600}, {0, 0, 500, 500}, 1, 1, 0, 1, 0, 1, 2);
     a.m_bounds = LatLngRect(60.05, 10.70, 60.0, 10.75);
     ASSERT_TRUE(a.ComputeGridLabels());
-    double n1 = 60.0, e1 = 10.70, n2 = 60.0 + 4 * 0.01, e2 = 10.70 + 4 * 0.01;
-    ConvertLatLongToUtm(n1, e1);
-    const std::string zone = ConvertLatLongToUtm(n2, e2);
+    auto utm = [](double lat, double lng, bool northing) {
+        ConvertLatLongToUtm(lat, lng);
+        return platform::Format("%7.0f", northing ? lat : lng);
+    };
+    double n = 60.04, e = 10.74;
+    const std::string zone = ConvertLatLongToUtm(n, e);
     EXPECT_EQ(a.m_strTitleX, "UTM Zone: " + zone + "   Easting");
     EXPECT_EQ(a.m_strTitleY, "Northing");
-    EXPECT_NEAR(a.m_dGridLat1, n1, 1e-6);
-    EXPECT_NEAR(a.m_dGridLon2, e2, 1e-6);
     ASSERT_EQ(a.m_labelsY.size(), 5u);
-    EXPECT_EQ(a.m_labelsY[0], platform::Format("%7.0f", n1));
-    const float step = static_cast<float>((n2 - n1) / 4);
-    EXPECT_EQ(a.m_labelsY[2], platform::Format("%7.0f", n1 + 2 * static_cast<double>(step)));
-    EXPECT_EQ(a.m_labelsX[0], platform::Format("%7.0f", e1));
+    ASSERT_EQ(a.m_labelsX.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        const double lat = 60.0 + 0.01 * static_cast<double>(k);
+        const double lng = 10.70 + 0.01 * static_cast<double>(k);
+        EXPECT_EQ(a.m_labelsY[k], utm(lat, 10.70, true)) << k;
+        EXPECT_EQ(a.m_labelsYRight[k], utm(lat, 10.75, true)) << k;
+        EXPECT_EQ(a.m_labelsX[k], utm(60.0, lng, false)) << k;
+        EXPECT_EQ(a.m_labelsXTop[k], utm(60.05, lng, false)) << k;
+    }
+    // 1.7 degrees east of the zone's meridian the two ends of a line differ by tens of metres.
+    auto number = [](const std::string& text) {
+        double v = 0.0;
+        const std::size_t at = text.find_first_not_of(' ');
+        std::from_chars(text.data() + at, text.data() + text.size(), v);
+        return v;
+    };
+    EXPECT_GT(number(a.m_labelsYRight[2]) - number(a.m_labelsY[2]), 20.0);
+    const std::vector<CScaleAxis::StripTick> strip = a.StripTicks();
+    ASSERT_EQ(strip.size(), 5u);
+    EXPECT_EQ(strip[2].label, a.m_labelsY[2]);
+    EXPECT_EQ(strip[2].labelRight, a.m_labelsYRight[2]);
+
+    // Back to latitude/longitude: both sides alike again.
+    a.m_nMode = 1;
+    ASSERT_TRUE(a.ComputeGridLabels());
+    EXPECT_TRUE(a.m_labelsYRight.empty());
+    EXPECT_EQ(a.StripTicks()[2].labelRight, a.StripTicks()[2].label);
 }
 
 QImage Render(CScaleAxis& a, int sides, bool printing = false, bool grid = false)
@@ -334,6 +363,7 @@ TEST(ScaleAxis, FixedMarginsTurnLabelsTooWideToStandUpright)
     CScaleAxis a;
     // Zero 20 pixels above the bottom: a red zero mark where the left labels stand.
     a.SetParams({left, 50, width - left, 250}, {0, -20, 200, 180}, 1.0, 0.6, 0, 1, 0, 5, 0);
+    a.m_bZeroMarks = 1;
     a.SetTitle(false, "Y Distance [m]");
     ASSERT_TRUE(a.ComputeLayout());
     ASSERT_NE(std::find(a.m_labelsY.begin(), a.m_labelsY.end(), "100"), a.m_labelsY.end());
@@ -426,10 +456,14 @@ TEST(ScaleAxis, DrawsFrameTicksLabelsAndTitles)
     EXPECT_FALSE(AnyDark(leftOnly, 92, 216, 108, 232));
 }
 
+// Zero marks belong to an owner with a time zero (the data view); others, such as the
+// site map, whose world origin may fall anywhere on its scales, draw none.
 TEST(ScaleAxis, ZeroMarksOnScreenOnlyAndGrid)
 {
     CScaleAxis a;
     a.SetParams({100, 100, 300, 200}, {0, 0, 200, 100}, 0.05, 0.05, 20, 1, 1, 5, 0);
+    EXPECT_NE(Render(a, 15, false, false).pixel(68, 120), qRgb(255, 0, 0)) << "no zero to mark";
+    a.m_bZeroMarks = 1;
     const QImage screen = Render(a, 15, false, false);
     EXPECT_EQ(screen.pixel(68, 120), qRgb(255, 0, 0));
     EXPECT_EQ(screen.pixel(337, 120), qRgb(255, 0, 0));

@@ -5,6 +5,7 @@
 #include "views/migration.h"
 #include "views/tracewindowcache.h"
 
+#include "radargramfixtures.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -220,25 +221,11 @@ TEST(TraceWindowCache, RequestsOutsideTheBufferOrOfTheOtherWidthGetNothing)
     EXPECT_EQ(nullptr, cache.GetTraces16(0, 0, 10, 0));
 }
 
-class FilterListScope {
-public:
-    explicit FilterListScope(const char* definition)
-    {
-        const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/list.fdf", definition);
-        loaded = g_filterList.Load(path.c_str());
-    }
-    ~FilterListScope()
-    {
-        const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/empty.fdf", "");
-        static_cast<void>(g_filterList.Load(path.c_str()));
-    }
-    bool loaded = false;
-};
-
 // Filtering and migration act on the block as the view shows it: filtered as read,
 // migrated after a reversed block was turned round.
 TEST(TraceWindowCache, FiltersAndMigrationOnRequest)
 {
+    using radargramfixtures::FilterListScope;
     FilterListScope filters("FILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n");
     ASSERT_TRUE(filters.loaded);
     for (bool data32 : {false, true}) {

@@ -174,8 +174,8 @@ TEST_F(ConvertTest, ConvertedProjectReopensWithTracesAlongTheGivenBaseline)
     ASSERT_EQ(1u, project.m_sets[0]->m_matrix.GetProfile(0)->m_markerList.m_markers.size());
 
     // Trace positions, computed here from the baseline rules: the given ends in UTM, the
-    // crossing at X_DIST2BASE along the baseline, the direction from X_ANGLE (with the
-    // historical 3.141592), traces 0.5 m apart less X_LENGTH.
+    // crossing at X_DIST2BASE along the baseline, the direction from X_ANGLE (with pi as
+    // 3.141592, as baseline positions take it), traces 0.5 m apart less X_LENGTH.
     double sn = 59.5, se = 17.0 + 45.0 / 60.0 + 30.0 / 3600.0;
     double en = 59.5 + 0.6469 / 3600.0, ee = se;
     const std::string zone = ConvertLatLongToUtmPlain(sn, se);
@@ -317,6 +317,34 @@ TEST_F(ConvertTest, AFailedCopyLeavesTheOriginalOpenAndNoNewProject)
     EXPECT_EQ(0u, testsupport::Boxes()[0].text.find("Cannot write the file " + target + "/Geo0001.rad"));
     EXPECT_EQ(before, projectfixtures::Describe(*doc.m_pProject));
     EXPECT_FALSE(fs::exists(target + "/Geo.qvx"));
+}
+
+// The conversion's boxes carry the program's full title, as the program's other boxes
+// do, whatever the executable is called: its own refusals and those of a field that does
+// not hold a number.
+TEST(ConvertDialog, RefusalsCarryTheProgramsTitle)
+{
+    struct Case {
+        const char* name;
+        const char* degrees;
+        const char* minutes;
+    } cases[] = {
+        {"minutes of 60", "59", "60"},
+        {"a latitude past the pole", "91", "0"},
+        {"letters for degrees", "5x", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetBoxes();
+        CConvertDlg dialog;
+        dialog.InitDialog();
+        dialog.m_wndStartLat.degrees->setText(QString::fromLatin1(c.degrees));
+        dialog.m_wndStartLat.minutes->setText(QString::fromLatin1(c.minutes));
+        dialog.accept();
+        EXPECT_EQ(platform::IDCANCEL, dialog.ModalResult());
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("NVX Quarvis 2018", testsupport::Boxes()[0].caption);
+    }
 }
 
 TEST(ConvertDialog, DegreesMinutesAndSecondsAreCheckedOnOk)

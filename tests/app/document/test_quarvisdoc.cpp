@@ -212,8 +212,8 @@ TEST_F(QuarvisDocTest, OpenKeepsTheOrderOfGpsProfiles)
     }
 }
 
-// Used to leave the document half open: the sets read up to the failure, the sample
-// width of the failed file, no project to go back to.
+// A failed open must not leave the document half open (the sets read up to the failure,
+// the sample width of the failed file, no project to go back to).
 TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
 {
     const std::string good = WriteBaselineProject(dir, "Good", {{"A", 1.0}, {"B", 2.0}});
@@ -291,7 +291,8 @@ TEST_F(QuarvisDocTest, SaveWritesTheProjectAndClearsTheModifiedFlag)
     EXPECT_EQ(1u, testsupport::Boxes().size());
 }
 
-// A failed write used to count as saved: the document went on as if nothing were lost.
+// A failed write does not count as saved: the document does not go on as if nothing
+// were lost.
 TEST_F(QuarvisDocTest, FailedSaveIsReportedAndKeepsTheDocumentModified)
 {
     const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}});
@@ -431,7 +432,7 @@ TEST_F(QuarvisDocTest, SaveAsIntoAnotherFolderCopiesTheProfilesOrRefuses)
 }
 
 // Closing asks first: Cancel keeps the project open and modified, untouched on disk.
-// Closing used to leave the navigation pointing into the deleted project.
+// Closing leaves no navigation pointing into the deleted project.
 TEST_F(QuarvisDocTest, CloseAsksCancelKeepsTheProjectAndClosingLeavesNothingToIndex)
 {
     const std::string path =
@@ -583,7 +584,8 @@ TEST_F(QuarvisDocTest, AddProjectRefusesAFileTooLargeToBeAProject)
     EXPECT_FALSE(doc.IsModified());
 }
 
-// A merge of channel pairs writes the project at once; a failed write used to pass unseen.
+// A merge of channel pairs writes the project at once; a failed write does not pass
+// unseen.
 TEST_F(QuarvisDocTest, PairMergeThatCannotWriteIsReportedAndLeavesTheProjectModified)
 {
     auto pairProject = [](const std::string& folder, const std::string& name, const std::string& line) {

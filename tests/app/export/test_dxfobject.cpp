@@ -4,6 +4,7 @@
 
 #include "app/document/quarvisdoc.h"
 #include "model/appsettings.h"
+#include "model/baselineprofile.h"
 #include "model/radarprofile.h"
 #include "model/utm.h"
 #include "platform/core/textnumbers.h"
@@ -13,6 +14,8 @@
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <filesystem>
 #include <set>
@@ -49,7 +52,8 @@ protected:
     }
 
     // Baseline (0,0)-(10,0); line A crosses at 2, line B at 6, both forward from the
-    // baseline (the angle's sine and cosine carry the small error of the historical pi).
+    // baseline (the angle's sine and cosine carry the small error of the six-decimal pi
+    // that baseline positions use).
     // A: markers of types 4 and 1; B: one of type 4 and one of type 0.
     void OpenBaselineProject()
     {
@@ -327,38 +331,64 @@ TEST_F(DxfTest, ManyMarkerTypesAndOddNames)
     ASSERT_EQ(1, doc.OnOpenDocument(qvx));
     SetSampling();
     settings.m_strMarkerTypes[0] = "Pipe\r\nA very long marker type name";
-    settings.m_strMarkerTypes[5] = "Void";
-    settings.m_strMarkerTypes[13] = "Void";
+    // Characters a layer name may not hold in a CAD program (the DXF audit of the
+    // fuzzed export found them) become '_'.
+    settings.m_strMarkerTypes[5] = "Void: 1/2";
+    settings.m_strMarkerTypes[13] = "Void: 1/2";
     for (int i = 0; i < 9; ++i)
         frame.rows.insert(i);
 
-    // Types 5 and 13 share "Void", type 200 shares type 0's name: seven layer pairs.
+    // Types 5 and 13 share "Void: 1/2", type 200 shares type 0's name: seven layer pairs.
     const Summary s = Summarise(Export(CDXFObject::kMarkers));
     const std::string longName = "Markers - Pipe__A very long mark";
     EXPECT_EQ(39u, (longName + " depth1").size());
     EXPECT_EQ((std::vector<std::string>{"BaseLine/1", "Profiles/5", longName + " depth1/2", "Markers - type #2 depth1/3",
                                         "Markers - type #3 depth1/5", "Markers - type #4 depth1/7",
-                                        "Markers - type #5 depth1/4", "Markers - Void depth1/6",
+                                        "Markers - type #5 depth1/4", "Markers - Void_ 1_2 depth1/6",
                                         "Markers - type #7 depth1/8", longName + " depth2/2",
                                         "Markers - type #2 depth2/3", "Markers - type #3 depth2/5",
                                         "Markers - type #4 depth2/7", "Markers - type #5 depth2/4",
-                                        "Markers - Void depth2/6", "Markers - type #7 depth2/8"}),
+                                        "Markers - Void_ 1_2 depth2/6", "Markers - type #7 depth2/8"}),
               s.layers);
     ASSERT_EQ(18u, s.entities.size());
-    EXPECT_EQ("CIRCLE Markers - Void depth1", s.entities[14]);
+    EXPECT_EQ("CIRCLE Markers - Void_ 1_2 depth1", s.entities[14]);
     EXPECT_EQ("CIRCLE " + longName + " depth2", s.entities[17]);
 }
 
+// A number that would be written as "nan" or "inf" makes the drawing unreadable: its
+// entity is left out. The fuzzed export found places that are finite in metres but
+// not in feet (a baseline beyond 5.5e307 m).
 TEST_F(DxfTest, NumbersThatCannotBeWrittenLeaveTheirEntityOut)
 {
-    OpenBaselineProject();
-    frame.rows = {0};
-    // No sampling frequency: no depth, so no depth circle; the surface circle stays.
-    doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_header.m_frequencySteps = 0;
-    const std::string text = Export(CDXFObject::kMarkers);
-    EXPECT_EQ((std::vector<std::string>{"CIRCLE Markers - type #5 depth2"}), Summarise(text).entities);
-    EXPECT_EQ(std::string::npos, text.find("nan"));
-    EXPECT_EQ(std::string::npos, text.find("inf"));
+    struct Case {
+        const char* name;
+        std::function<void(CQuarvisDoc&, AppSettings&)> change;
+        std::vector<std::string> entities;
+    };
+    const Case cases[] = {
+        {"no sampling frequency: no depth, the surface circle stays",
+         [](CQuarvisDoc& d, AppSettings&) { d.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_header.m_frequencySteps = 0; },
+         {"LINE BaseLine", "CIRCLE Markers - type #5 depth2"}},
+        {"a baseline beyond what feet can hold",
+         [](CQuarvisDoc& d, AppSettings& s) {
+             s.m_nUnits = 1;
+             for (int c = 0; c < 2; ++c)
+                 dynamic_cast<KBaseLineProfile*>(d.m_pProject->m_sets[0]->m_matrix.GetProfile(c))->m_end.x = 1e308;
+         },
+         {"CIRCLE Markers - type #5 depth1", "CIRCLE Markers - type #5 depth2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir = testsupport::ScratchDir();
+        settings.m_nUnits = 0;
+        OpenBaselineProject();
+        frame.rows = {0};
+        c.change(doc, settings);
+        const std::string text = Export(CDXFObject::kMarkers | CDXFObject::kBaseLines);
+        EXPECT_EQ(c.entities, Summarise(text).entities);
+        EXPECT_EQ(std::string::npos, text.find("nan"));
+        EXPECT_EQ(std::string::npos, text.find("inf"));
+    }
 }
 
 TEST_F(DxfTest, HandlesCountOnAcrossExports)

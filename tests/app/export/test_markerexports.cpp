@@ -158,6 +158,15 @@ TEST_F(MarkerExportTest, AsciiRowsFollowTheSelectionTheUnitsAndTheComments)
     EXPECT_NE(std::string::npos, text.find("\t\t\ttwo  lines\r\n")) << text;
     EXPECT_NE(std::string::npos, text.find("B.RD3                           \t\t 4   \t\t2    \t\t3    \t\t"))
         << text;
+    // Nor does one of a marker type's name, and a NUL byte does not cut it short (the
+    // fuzzed export found both).
+    settings.m_strMarkerTypes[3] = std::string("gas\tmain\r\nold\0duct", 18);
+    text = Ascii(false);
+    EXPECT_EQ(4, std::count(text.begin(), text.end(), '\n')) << text;
+    EXPECT_NE(std::string::npos,
+              text.find("B.RD3                           \t\t gas main  old duct\t\t2    \t\t3    \t\t"))
+        << text;
+    settings.m_strMarkerTypes[3].clear();
 
     // Feet: the unit in the header and every length divided by 0.3048.
     settings.m_nUnits = 1;

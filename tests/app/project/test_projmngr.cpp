@@ -14,6 +14,7 @@
 #include "model/filterlist.h"
 #include "model/gpsprofile.h"
 #include "model/quarvisproject.h"
+#include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -649,6 +651,26 @@ TEST_F(ProjMngrTest, OkCopiesOnRequestAndLeavesOutWhatTheUserRefuses)
             EXPECT_EQ("Profile B exist in target folder. Do you want to overwrite it?", BoxTexts().at(1));
         EXPECT_EQ(static_cast<std::size_t>(c.bTraces) * 4 * 2, testsupport::ReadFile(folder + "/B.rd3").size());
     }
+}
+
+// A copy that fails says why, as the system gave it: the disk is full.
+TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReason)
+{
+    WriteProfile(src, "A", Plain());
+    const std::string folder = testsupport::ScratchDir();
+    doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
+    testsupport::ResetBoxes();
+    TestManager& m = Open(0, folder + "/Project0");
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3"});
+    const std::string full = folder + "/A.rd3";
+    platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t) { return path == full ? ENOSPC : 0; });
+    testsupport::QueueAnswer(IDYES);     // copy them
+    testsupport::QueueAnswer(IDCANCEL);  // the copy failed: stop
+    m.m_btnOK->click();
+    platform::SetWriteFaultHook({});
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ("Failed to copy profile A.\ncannot write " + full + ": No space left on device", BoxTexts().at(1));
 }
 
 TEST_F(ProjMngrTest, AddedProfilesStandOneUnitApartFromTheFirst)

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -305,6 +306,54 @@ TEST_F(PrintingTest, TheSiteMapPrintsWhileItsFrameIsTheCurrentWindow)
 
     frame->GetMdiClient()->setActiveSubWindow(frame->GetChildFrame());
     EXPECT_EQ(frame->GetPrintView(), view);
+}
+
+// Each view offers its own PDF file, through the print dialog and Print Direct alike:
+// printing the site map never makes the data view offer the map's file, nor the other
+// way round; a file the user chose for a view is offered to that view again.
+TEST_F(PrintingTest, EachViewProposesItsOwnPdfFile)
+{
+    if (!doc->OnUpdateSiteMap()) {
+        ASSERT_TRUE(frame->ExecuteCommand(ID_SITE_MAP));
+    }
+    ASSERT_NE(doc->m_pMapFrame, nullptr);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QMdiArea& area = *frame->GetMdiClient();
+    auto activate = [&](bool map) {
+        area.setActiveSubWindow(map ? static_cast<QMdiSubWindow*>(doc->m_pMapFrame) : frame->GetChildFrame());
+        ASSERT_EQ(frame->GetPrintView(), map ? static_cast<QWidget*>(doc->m_pMapFrame->GetView()) : view);
+    };
+    const std::string mapPdf = dir + "/Survey site map.pdf";
+    const std::string viewPdf = dir + "/Survey.pdf";
+
+    std::vector<std::string> offered;
+    platform::SetPrintDialogResponder([&](QPrinter& printer, int) {
+        offered.push_back(printer.outputFileName().toStdString());
+        return true;
+    });
+    for (const bool map : {true, false, true, false}) {
+        activate(map);
+        ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{mapPdf, viewPdf, mapPdf, viewPdf}));
+    EXPECT_EQ(ReadPdf(mapPdf).pages, 1);
+    EXPECT_EQ(ReadPdf(viewPdf).pages, ExpectedPages());
+
+    // Print Direct asks for the file: the data view's own, then the one the user named
+    // for it; the map's own in between.
+    const std::string chosen = dir + "/deck.pdf";
+    files.answers = {chosen, mapPdf, chosen};
+    for (const bool map : {false, true, false}) {
+        activate(map);
+        ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_DIRECT));
+    }
+    ASSERT_EQ(files.requests.size(), 3u);
+    EXPECT_EQ(files.requests[0].fileName, viewPdf);
+    EXPECT_EQ(files.requests[1].fileName, mapPdf);
+    EXPECT_EQ(files.requests[2].fileName, chosen);
+    EXPECT_EQ(ReadPdf(chosen).pages, ExpectedPages());
+    EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
 }  // namespace

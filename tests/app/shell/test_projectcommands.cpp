@@ -245,7 +245,7 @@ TEST_F(ProjectCommandsTest, WindowMenuArrangesAndListsTheWindows)
     frame->GetAction(ID_WINDOW_CASCADE)->trigger();
     EXPECT_TRUE(other->isMinimized());
     EXPECT_EQ(child->geometry(), room);
-    // Arrange Icons tiles, as it always did.
+    // Arrange Icons tiles the windows.
     frame->GetAction(ID_WINDOW_ARRANGE)->trigger();
     EXPECT_EQ(child->geometry().height(), room.height());
     EXPECT_EQ(other->geometry().height(), room.height());
@@ -351,7 +351,7 @@ TEST_F(ProjectCommandsTest, AddProjectWarnsUntilTheUserSaysNotTo)
     ASSERT_EQ(doc->m_pProject->m_sets.size(), 2u);
     EXPECT_TRUE(doc->IsModified());
 
-    // No warning any more: straight to the file dialog (cancelled here).
+    // With the warning switched off: straight to the file dialog (cancelled here).
     answers.push_back(std::nullopt);
     frame->GetAction(ID_ADD_PROJECT)->trigger();
     EXPECT_EQ(requests.size(), 2u);

@@ -5,6 +5,7 @@
 #include "app/shell/commandids.h"
 #include "app/shell/mainframe.h"
 #include "app/shell/quarvisapp.h"
+#include "platform/core/messagebox.h"
 #include "platform/gui/opendocument.h"
 
 #include "../appfixtures.h"
@@ -142,14 +143,20 @@ TEST_F(UserManualTest, HelpUserManualOpensTheShippedManualWithoutAnErrorBox)
     EXPECT_EQ(opened, std::vector<std::string>{CMainFrame::UserManualPath()});
 }
 
-TEST_F(UserManualTest, AManualTheDesktopCannotShowIsReported)
+// Where no viewer can be started the user learns where the manual is, so as to open it
+// by hand: the message ends with its whole path on a line of its own.
+TEST_F(UserManualTest, WithoutAViewerTheMessageNamesTheManualsFile)
 {
     platform::SetOpenDocumentResponder([](const std::string&) { return false; });
     frame->GetAction(ID_HELP_USER_MANUAL)->trigger();
     const std::string path = CMainFrame::UserManualPath();
     ASSERT_EQ(testsupport::Boxes().size(), 1u);
-    EXPECT_EQ(testsupport::Boxes()[0].text, "The user manual\n" + path + "\ncould not be opened.");
-    EXPECT_EQ(testsupport::Boxes()[0].caption, "Error");
+    const testsupport::RecordedBox& box = testsupport::Boxes()[0];
+    EXPECT_EQ(box.text, std::string(CMainFrame::kUserManualNoViewer) + "\n" + path);
+    EXPECT_EQ(box.text.substr(box.text.rfind('\n') + 1), path);
+    EXPECT_NE(box.text.find("PDF viewer"), std::string::npos);
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_EQ(box.flags, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 }  // namespace

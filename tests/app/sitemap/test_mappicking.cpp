@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -458,10 +459,14 @@ TEST_F(MapPickingTest, GpsPositionPaneInDegreesOrUtm)
 {
     CMapView& v = Open(GpsLine(testsupport::ScratchDir()));
     const QLabel& position = *frame->GetPane(ID_INDICATOR_POSITION);
-    const QPoint onLine = v.WorldToScreen(dynamic_cast<const KGPSProfile&>(Line(0)).GetScaledPosition(true, 1));
+    // Where the map draws the first fix, 59.91 N 10.75 E (59 deg 54' 36'', 10 deg 45' 00'').
+    const KRadarProfile& line = Line(0);
+    const QPoint onLine = MapRenderer::ScreenTransform(v.BuildState())
+                              .TraceToDevice(line, dynamic_cast<const KGPSProfile&>(line).GetScaledPosition(true, 1));
     MoveTo(v, onLine);
-    EXPECT_TRUE(position.text().startsWith(QStringLiteral("Longitude = 10\u00B044'"))) << position.text().toStdString();
-    EXPECT_TRUE(position.text().contains(QStringLiteral(" : Latitude = 59\u00B054'"))) << position.text().toStdString();
+    const QRegularExpression firstFix(
+        QStringLiteral("^Longitude = 10\u00B0(44'59|45'00)\\.\\d'' : Latitude = 59\u00B054'3[56]\\.\\d''$"));
+    EXPECT_TRUE(position.text().contains(firstFix)) << position.text().toStdString();
     v.OnCoordinateMode();
     MoveTo(v, onLine);
     EXPECT_TRUE(position.text().startsWith(QStringLiteral("Zone: 32"))) << position.text().toStdString();

@@ -17,8 +17,10 @@
 #include "model/appsettings.h"
 #include "model/gpsprofile.h"
 #include "model/radarprofileset.h"
+#include "model/utm.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/gui/popupmenu.h"
 #include "platform/gui/windowplacement.h"
 
 #include "../../model/projectfixtures.h"
@@ -30,6 +32,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -152,7 +155,7 @@ TEST_F(MapViewTest, ExtentAndDefaultZoomOfBaselineProjects)
         int orientation;
         CMapView::Extent extent;
     } cases[] = {
-        // Base line x 0..10, traces y 0..1 (just below 1 with the historical pi),
+        // Base line x 0..10, traces y 0..1 (just below 1 with the six-decimal pi),
         // truncated and grown by 2 units.
         {"baseline", false, 1, {-2, -2, 12, 2}},
         // Left-handed: world y runs to the right.
@@ -408,6 +411,73 @@ TEST_F(MapViewTest, TheStaticMapIsFetchedAfterThePaintNotInIt)
     EXPECT_EQ(testsupport::Boxes().size(), 1u);
 }
 
+// Degrees of a position pane's "47°24'07.7''" (or "-0°..."), with a tenth of a second.
+double PaneDegrees(QString text)
+{
+    text.replace(QChar(0xB0), QLatin1Char(' ')).replace(QLatin1Char('\''), QLatin1Char(' '));
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return std::nan("");
+    const double value = std::fabs(parts[0].toDouble()) + parts[1].toDouble() / 60.0 + parts[2].toDouble() / 3600.0;
+    return text.startsWith(QLatin1Char('-')) ? -value : value;
+}
+
+// Where the map draws a fix, the position pane reads that fix: its latitude and
+// longitude, and in UTM mode its northing and easting, each within the ground size of a
+// pixel and the pane's last digit (a tenth of a second, a metre that is cut off). A
+// degree of longitude covers fewer pixels than one of latitude: at 47.4 and at 70
+// degrees north, about 0.68 and 0.34 of them.
+TEST_F(MapViewTest, PositionPaneReadsEachFixWhereTheMapDrawsIt)
+{
+    for (const auto& [lat0, lng0] : {std::pair{47.4, 8.55}, {70.0, 23.7}}) {
+        SCOPED_TRACE(lat0);
+        const std::string dir = testsupport::ScratchDir();
+        ProfileFiles f;
+        f.traces = 111;
+        for (int i = 0; i < 12; ++i)
+            f.coordinates += Fix(1 + 10 * i, lat0 + 0.00025 * i - 0.000004 * i * i, lng0 + 0.0004 * i, 400.0);
+        WriteProfile(dir, "TRACK", f);
+        const std::string path = dir + "/Track.qvx";
+        CMapView& v = Open(testsupport::WriteFile(path, "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nTRACK\r\n"));
+        const auto* track = dynamic_cast<const KGPSProfile*>(doc->m_pProject->m_sets[0]->m_matrix.GetProfile(0));
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->m_coords.size(), 12u);
+
+        const KMapTransform t = MapRenderer::ScreenTransform(v.BuildState());
+        const double tenth = 0.1 / 3600.0;
+        const double pixelLat = 1.0 / t.m_dScaleY;  // degrees
+        const double pixelLng = 1.0 / t.m_dScaleX;
+        const double metresLat = pixelLat * 111700.0;
+        const double metresLng = pixelLng * 111700.0 * std::cos(lat0 * M_PI / 180.0);
+        for (const CCoord& fix : track->m_coords) {
+            const QPoint at = t.ToScreen(fix);
+            v.OnMouseMove(at);
+            v.m_bUtmMode = 0;
+            const QString text = v.OnUpdatePositionPane();
+            const QRegularExpressionMatch dms =
+                QRegularExpression(QStringLiteral("^Longitude = (.*) : Latitude = (.*)$")).match(text);
+            ASSERT_TRUE(dms.hasMatch()) << text.toStdString();
+            EXPECT_LE(std::fabs(PaneDegrees(dms.captured(2)) - fix.latitude), pixelLat + tenth)
+                << text.toStdString() << " for the fix at trace " << fix.trace;
+            EXPECT_LE(std::fabs(PaneDegrees(dms.captured(1)) - fix.longitude), pixelLng + tenth)
+                << text.toStdString() << " for the fix at trace " << fix.trace;
+
+            v.m_bUtmMode = 1;
+            const QString utm = v.OnUpdatePositionPane();
+            const QRegularExpression pane(QStringLiteral("^Zone: (\\w+) \\| Northing: (\\d+) \\| Easting: (\\d+)$"));
+            const QRegularExpressionMatch numbers = pane.match(utm);
+            ASSERT_TRUE(numbers.hasMatch()) << utm.toStdString();
+            double northing = fix.latitude;
+            double easting = fix.longitude;
+            EXPECT_EQ(numbers.captured(1).toStdString(), ConvertLatLongToUtm(northing, easting));
+            EXPECT_LE(std::fabs(numbers.captured(2).toDouble() - northing), metresLat + 1.0)
+                << utm.toStdString() << " for the fix at trace " << fix.trace << ": " << northing;
+            EXPECT_LE(std::fabs(numbers.captured(3).toDouble() - easting), metresLng + 1.0)
+                << utm.toStdString() << " for the fix at trace " << fix.trace << ": " << easting;
+        }
+    }
+}
+
 TEST(MapFrame, ZoomFieldShowsTheRatio)
 {
     AppSettings settings;
@@ -558,6 +628,74 @@ TEST_F(MapViewTest, DocumentOpensHidesShowsAndClosesTheMap)
 
 // The program as the user runs it: opening a project opens the map beside the data
 // view, the map follows the data view's scrolling, and it goes with the project.
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Every change of order, direction and alignment that the data view's context menu
+// offers redraws the site map with it, so that the map marks the section the data view
+// now shows; closing the menu without a choice leaves the map alone.
+TEST_F(MapViewTest, TheMapRedrawsWithEveryOrderDirectionAndAlignment)
+{
+    CQuarvisApp app;
+    CMainFrame* frame = appfixtures::StartProgram(app);
+    ASSERT_NE(frame, nullptr);
+    app.m_settings.m_nOrientation = 1;
+    struct Case {
+        const char* entry;
+        int id;
+    };
+    const std::vector<Case> baseline = {{"From baseline end", 26}, {"From baseline start", 25}};
+    const std::vector<Case> gps = {{"Vertical projection", 22}, {"Horizontal projection", 21}, {"Right", 24},
+                                   {"Left", 23}};
+    for (const bool isGps : {false, true}) {
+        const std::string dir = testsupport::ScratchDir();
+        CQuarvisDoc* d = app.OpenDocumentFile(isGps ? GpsProject(dir) : BaselineProject(dir, 2000));
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->m_pMapFrame, nullptr);
+        CMapView& map = *d->m_pMapFrame->GetView();
+        CQuarvisView& data = *frame->GetDataView();
+        data.repaint();
+        const QPoint onData = data.BuildState(data.size()).view.toScreen(0, 10, 1).toPoint();
+        PaintCounter counter(map);
+        // A right click on the data whose menu chooses `id` (0: none): the paints that
+        // follow the choice.
+        auto choose = [&](int id) {
+            platform::SetPopupMenuResponder([&counter, id](QMenu&) {
+                // The open menu runs an event loop: what waited is painted meanwhile.
+                QCoreApplication::processEvents();
+                counter.paints = 0;
+                return id;
+            });
+            QTest::mousePress(&data, Qt::RightButton, {}, onData);
+            QTest::mouseRelease(&data, Qt::RightButton, {}, onData);
+            platform::SetPopupMenuResponder({});
+            QCoreApplication::processEvents();
+            return counter.paints;
+        };
+        EXPECT_EQ(choose(0), 0) << "a menu closed without a choice";
+        for (const Case& c : isGps ? gps : baseline) {
+            SCOPED_TRACE(c.entry);
+            const int forward = d->IsProfileForward(d->GetCurrentSet()->m_matrix.GetProfile(0));
+            EXPECT_GE(choose(c.id), 1);
+            if (c.id == 26 || c.id == 25) {  // the baseline's order turns LINE01 round
+                EXPECT_NE(d->IsProfileForward(d->GetCurrentSet()->m_matrix.GetProfile(0)), forward);
+            }
+        }
+        testsupport::QueueAnswer(platform::IDOK);
+        EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { app.OnFileNew(); }, [](CProjMngr& m) { m.reject(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(MapViewTest, InTheProgramTheMapFollowsTheDataView)
 {
     CQuarvisApp app;

@@ -1,5 +1,6 @@
-// Lists as a whole: no work to do, a disabled filter, and processing chains, beside a
-// plain copy of the block.
+// Lists as a whole: no work to do, a disabled filter, and processing chains; and the
+// baselines themselves: a copy of the block and the vectorised round trip of its samples
+// through floats, which runs at the same memory speed.
 
 #include "agcfilter.h"
 #include "benchsupport.h"
@@ -50,8 +51,20 @@ void BM_Memcpy(benchmark::State& state)
 {
     const auto src = StandardBlock<Sample>();
     std::vector<Sample> dst(src.size());
-    RunAgainstRoundTrip(state, src, [&] {
+    RunAgainstMemorySpeed(state, src, [&] {
         std::memcpy(dst.data(), src.data(), src.size() * sizeof(Sample));
+        benchmark::DoNotOptimize(dst.data());
+    });
+}
+
+template <typename Sample>
+void BM_VectorRoundTrip(benchmark::State& state)
+{
+    const auto src = StandardBlock<Sample>();
+    std::vector<Sample> dst(src.size());
+    VectorRoundTrip(src.data(), dst.data(), src.size());
+    RunAgainstMemorySpeed(state, src, [&] {
+        VectorRoundTrip(src.data(), dst.data(), src.size());
         benchmark::DoNotOptimize(dst.data());
     });
 }
@@ -66,5 +79,7 @@ BENCHMARK_TEMPLATE(BM_ApplyMedianChain, short)->Name("FilterListApply/chain-medi
 BENCHMARK_TEMPLATE(BM_ApplyMedianChain, int)->Name("FilterListApply32/chain-median5")->Apply(Configure);
 BENCHMARK_TEMPLATE(BM_Memcpy, short)->Name("memcpy/16bit")->Apply(Configure);
 BENCHMARK_TEMPLATE(BM_Memcpy, int)->Name("memcpy/32bit")->Apply(Configure);
+BENCHMARK_TEMPLATE(BM_VectorRoundTrip, short)->Name("VectorRoundTrip/16bit")->Apply(Configure);
+BENCHMARK_TEMPLATE(BM_VectorRoundTrip, int)->Name("VectorRoundTrip/32bit")->Apply(Configure);
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,15 +53,22 @@ void Windows(benchmark::State& state, bool filtered)
     }
     const int traces = profile.m_header.m_lastTrace;
     std::vector<short> out(static_cast<std::size_t>(kWindow) * kSamples);
-    // The first window hangs over the start of the file; stepping ones later over its end.
-    int first = -kWindow / 2;
+    // Every window lies wholly inside the file: the zeros of traces beyond it are no
+    // bandwidth. A stepping window that would leave the file starts again from its start,
+    // shifted so that it meets other pages than the round before.
+    const int windows = traces / kWindow;
+    int index = 0;
+    int round = 0;
     for (auto _ : state) {
-        profile.GetTraces16(out.data(), first, kWindow, filtered);
+        const int first = index * kWindow + round % kWindow;
+        profile.GetTraces16(out.data(), std::min(first, traces - kWindow), kWindow, filtered);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-        first += kWindow * stride;
-        if (first >= traces)
-            first -= traces + kWindow / 2;
+        index += stride;
+        if (index >= windows - 1) {
+            index %= windows - 1;
+            round += 997;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWindow * kSamples * 2);
     state.counters["traces_in_file"] = traces;

@@ -11,8 +11,8 @@
 // library chooses AVX2 once, when it is loaded, on a processor (and system) that runs it;
 // both builds give the same bits, which the tests check by switching between them. The
 // triangular FIR, bound by its arithmetic, has a third build for AVX-512, chosen the same
-// way, as have the transposes that feed the FIR filters and AGC; on that path every other
-// loop runs its AVX2 build.
+// way, as have the transposes that feed the FIR filters and AGC, the sums of the delete mean
+// trace filter and the average; on that path every other loop runs its AVX2 build.
 namespace tracefx {
 
 enum class CpuPath { Plain, Avx2, Avx512 };

@@ -18,4 +18,15 @@ public:
     // least those the windows of these outputs cover.
     void ApplyTraces(const float* src, std::size_t srcFirst, float* dst, const MeasureInfo* info, std::size_t first,
                      std::size_t end);
+    // The same, stored as the block's 16- or 32-bit samples the way the filter list stores
+    // them: for a list whose last filter this is.
+    template <typename Sample>
+    void ApplyTraces(const float* src, std::size_t srcFirst, Sample* dst, const MeasureInfo* info,
+                     std::size_t first, std::size_t end);
+
+private:
+    // ApplyTraces into dst, or, with `done`, a trace at a time into dst, each handed to
+    // done(trace, i, context) when complete.
+    void Run(const float* src, std::size_t srcFirst, float* dst, void (*done)(const float*, std::size_t, void*),
+             void* context, const MeasureInfo* info, std::size_t first, std::size_t end);
 };

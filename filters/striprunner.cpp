@@ -16,6 +16,7 @@
 #include "triangularfirfilter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -28,6 +29,10 @@ namespace {
 constexpr std::size_t kStripValues = std::size_t{1} << 16;
 // Fewer traces than this make the lanes across traces of the filters run half empty.
 constexpr std::size_t kMinStripTraces = 8;
+// Traces that cheap steps take at a time: the DC filter sums eight traces side by side.
+constexpr std::size_t kGroup = 8;
+// Floats in a cache line.
+constexpr std::size_t kLineFloats = 16;
 
 }  // namespace
 
@@ -104,34 +109,69 @@ void StripRunner::ApplyAlongTraces(const Step& step, const In* src, Out* dst, st
             ->ApplyAlongTraces(src, dst, &part, type == typeid(CTriangularFIRFilter));
 }
 
+bool StripRunner::LineBuffer::Reserve(std::size_t values)
+{
+    if (values <= size)
+        return true;
+    size = 0;
+    data = nullptr;
+    storage.reset();
+    storage = AllocateFloats(values + kLineFloats, false);
+    if (!storage)
+        return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(storage.get());
+    data = storage.get() + (kLineFloats - at / sizeof(float) % kLineFloats) % kLineFloats;
+    size = values;
+    return true;
+}
+
 bool StripRunner::ReserveStrip(std::size_t values)
 {
-    if (values <= m_stripSize)
-        return true;
-    m_stripSize = 0;
-    for (auto& buffer : m_strip) {
-        buffer.reset();
-        buffer = AllocateFloats(values, false);
-        if (!buffer)
-            return false;
-    }
-    m_stripSize = values;
-    return true;
+    return m_group.Reserve(kGroup * m_n) && m_strip[0].Reserve(values) && m_strip[1].Reserve(values);
 }
 
 bool StripRunner::ReserveFull(int index)
 {
-    const std::size_t values = m_n * m_traces;
-    std::unique_ptr<float[]>& buffer = m_full[index];
-    if (values <= m_fullSize[index])
-        return true;
-    m_fullSize[index] = 0;
-    buffer.reset();
-    buffer = AllocateFloats(values, false);
-    if (!buffer)
-        return false;
-    m_fullSize[index] = values;
-    return true;
+    return m_full[index].Reserve(m_n * m_traces);
+}
+
+void StripRunner::ApplyCheap(const Step& step, const float* src, float* dst, std::size_t traces) const
+{
+    switch (step.kind) {
+    case Kind::TimeGain:
+        static_cast<const CTimeGainFilter*>(step.filter)->Scale(src, dst, traces, m_largest[step.stat]);
+        break;
+    case Kind::DelMean:
+        CDelMeanFilter::Subtract(src, dst, m_n, traces, m_means[step.stat].data());
+        break;
+    default: {
+        MeasureInfo part = m_info;
+        part.traces = static_cast<int>(traces);
+        step.filter->Apply(src, dst, &part);
+        break;
+    }
+    }
+}
+
+template <typename Sample, typename Target, typename Done>
+void StripRunner::RunCheapSteps(const std::vector<Step>& steps, std::size_t k, std::size_t r, const Sample* samples,
+                                const float* src, std::size_t count, Target target, Done done)
+{
+    const std::size_t n = m_n;
+    float* const buffer = m_group.data;
+    for (std::size_t t = 0; t < count; t += kGroup) {
+        const std::size_t traces = std::min(kGroup, count - t);
+        const float* from = src ? src + t * n : buffer;
+        if (!src)
+            tracefx::ToFloats(samples + t * n, buffer, traces * n);
+        float* const last = target(t);
+        for (std::size_t i = k; i < r; ++i) {
+            float* const to = i + 1 == r && last ? last : buffer;
+            ApplyCheap(steps[i], from, to, traces);
+            from = to;
+        }
+        done(from, t, traces);
+    }
 }
 
 template <typename Sample>
@@ -145,8 +185,8 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         halo += step.halo;
     if (!ReserveStrip((m_stripTraces + 2 * halo) * n))
         return false;
-    float* const strip[2] = {m_strip[0].get(), m_strip[1].get()};
-    float* const store = out.store >= 0 ? m_full[out.store].get() : nullptr;
+    float* const strip[2] = {m_strip[0].data, m_strip[1].data};
+    float* const store = out.store >= 0 ? m_full[out.store].data : nullptr;
     // A first step that reads the samples itself, a last one that writes them.
     const bool fromSamples = in.buffer < 0 && !steps.empty() && TakesSamples(steps.front());
     const bool toSamples = out.samples && !store && !steps.empty() && TakesSamples(steps.back());
@@ -165,29 +205,85 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
         return true;
     }
 
+    // What the pass gathers from the traces [t0, t1) of its result, and the samples it
+    // writes of them; values holds trace t0 first.
+    const auto gather = [&](const float* values, std::size_t t0, std::size_t t1) {
+        if (out.timeGain)
+            m_largest[out.statIndex] = std::max(m_largest[out.statIndex], out.timeGain->LargestProduct(values, t1 - t0));
+        if (out.mean) {
+            const std::size_t a = std::max(t0, out.statFirst);
+            const std::size_t b = std::min(t1, out.statEnd);
+            if (a < b)
+                CDelMeanFilter::AddTraces(values + (a - t0) * n, n, b - a, out.mean);
+        }
+    };
+
     for (std::size_t s = first; s < end; s += m_stripTraces) {
         const std::size_t e = std::min(end, s + m_stripTraces);
         // The traces the strip's steps need, [lo, hi); each grid step leaves out its
         // halo, except at the ends of the block, where the windows are cut.
         std::size_t lo = s > halo ? s - halo : 0;
         std::size_t hi = std::min(traces, e + halo);
+        // Null while the strip's values are still the block's samples, which cheap steps
+        // that come first convert themselves, a group of traces at a time.
         const float* cur = nullptr;
         std::size_t k0 = 0;
         if (in.buffer >= 0) {
-            cur = m_full[in.buffer].get() + lo * n;
+            cur = m_full[in.buffer].data + lo * n;
         } else if (fromSamples) {
             float* target = steps.size() == 1 && store ? store + lo * n : strip[0];
             ApplyAlongTraces(steps.front(), static_cast<const Sample*>(in.samples) + lo * n, target, hi - lo);
             cur = target;
             k0 = 1;
-        } else {
+        } else if (steps.empty() || !IsCheap(steps.front())) {
             float* target = steps.empty() && store ? store + lo * n : strip[0];
             tracefx::ToFloats(static_cast<const Sample*>(in.samples) + lo * n, target, (hi - lo) * n);
             cur = target;
         }
         const std::size_t kEnd = toSamples ? steps.size() - 1 : steps.size();
-        for (std::size_t k = k0; k < kEnd; ++k) {
+        bool finished = false;  // the strip's result is written and gathered
+        for (std::size_t k = k0; k < kEnd;) {
             const Step& step = steps[k];
+            if (IsCheap(step)) {
+                std::size_t r = k + 1;
+                while (r < kEnd && IsCheap(steps[r]))
+                    ++r;
+                const Sample* samples = cur ? nullptr : static_cast<const Sample*>(in.samples) + lo * n;
+                if (r == steps.size()) {
+                    // The pass ends with them: each group goes to the store, or to the
+                    // samples, and is gathered from while it is in the cache.
+                    RunCheapSteps(
+                        steps, k, r, samples, cur, hi - lo,
+                        [&](std::size_t t) { return store ? store + (lo + t) * n : nullptr; },
+                        [&](const float* values, std::size_t t, std::size_t count) {
+                            const std::size_t t0 = std::max(lo + t, s);
+                            const std::size_t t1 = std::min(lo + t + count, e);
+                            if (t0 >= t1)
+                                return;
+                            const float* part = values + (t0 - lo - t) * n;
+                            gather(part, t0, t1);
+                            if (out.samples)
+                                tracefx::FromFloats(part, static_cast<Sample*>(out.samples) + t0 * n, (t1 - t0) * n);
+                        });
+                    finished = true;
+                } else {
+                    float* next = cur == strip[0] ? strip[1] : strip[0];
+                    RunCheapSteps(
+                        steps, k, r, samples, cur, hi - lo, [&](std::size_t t) { return next + t * n; },
+                        [](const float*, std::size_t, std::size_t) {});
+                    cur = next;
+                }
+                k = r;
+                continue;
+            }
+            if (step.kind == Kind::Grid && k + 1 == steps.size() && out.samples && !store &&
+                typeid(*step.filter) == typeid(CMeanFilter)) {
+                // The average that ends the list stores its traces as samples itself.
+                static_cast<CMeanFilter*>(step.filter)
+                    ->ApplyTraces(cur, lo, static_cast<Sample*>(out.samples) + s * n, &m_info, s, e);
+                finished = true;
+                break;
+            }
             std::size_t nlo = lo;
             std::size_t nhi = hi;
             if (step.kind == Kind::Grid) {
@@ -209,32 +305,22 @@ bool StripRunner::RunPass(const Input& in, const std::vector<Step>& steps, std::
                 else
                     static_cast<CMedianFilter*>(step.filter)->ApplyTraces(cur, lo, next, &m_info, nlo, nhi);
                 break;
-            case Kind::TimeGain:
-                static_cast<CTimeGainFilter*>(step.filter)->Scale(cur, next, count, m_largest[step.stat]);
-                break;
-            case Kind::DelMean:
-                CDelMeanFilter::Subtract(cur, next, n, count, m_means[step.stat].data());
-                break;
-            case Kind::Whole:
-                break;  // never a strip step
+            default:
+                break;  // cheap steps run above; a whole-block step is never a strip step
             }
             cur = next;
             lo = nlo;
             hi = nhi;
+            ++k;
         }
+        if (finished)
+            continue;
 
         // cur holds traces [lo, hi), which cover [s, e).
         const float* part = cur + (s - lo) * n;
         if (store && steps.empty() && in.buffer >= 0)
             std::memcpy(store + s * n, part, (e - s) * n * sizeof(float));
-        if (out.timeGain)
-            m_largest[out.statIndex] = std::max(m_largest[out.statIndex], out.timeGain->LargestProduct(part, e - s));
-        if (out.mean) {
-            const std::size_t a = std::max(s, out.statFirst);
-            const std::size_t b = std::min(e, out.statEnd);
-            if (a < b)
-                CDelMeanFilter::AddTraces(cur + (a - lo) * n, n, b - a, out.mean);
-        }
+        gather(part, s, e);
         if (toSamples)
             ApplyAlongTraces(steps.back(), part, static_cast<Sample*>(out.samples) + s * n, e - s);
         else if (out.samples)
@@ -343,22 +429,22 @@ bool StripRunner::Run(const std::vector<CFilter*>& filters, const Sample* src, S
                 if (fromSamples)
                     hfir->ApplyValues(src, dst, &m_info);
                 else
-                    hfir->ApplyValues(m_full[in.buffer].get(), dst, &m_info);
+                    hfir->ApplyValues(m_full[in.buffer].data, dst, &m_info);
                 return true;
             }
             const int to = in.buffer == 0 ? 1 : 0;
             if (!ReserveFull(to))
                 return false;
             if (fromSamples) {
-                hfir->ApplyValues(src, m_full[to].get(), &m_info);
+                hfir->ApplyValues(src, m_full[to].data, &m_info);
                 in = Input{nullptr, to};
                 continue;
             }
             // Another class is given an empty destination: one that fills only part of it
             // still gives the same result every time.
             if (!hfir)
-                std::memset(m_full[to].get(), 0, total * sizeof(float));
-            if (filter->Apply(m_full[in.buffer].get(), m_full[to].get(), &m_info))
+                std::memset(m_full[to].data, 0, total * sizeof(float));
+            if (filter->Apply(m_full[in.buffer].data, m_full[to].data, &m_info))
                 in.buffer = to;
             continue;
         }

@@ -179,7 +179,8 @@ void CTimeGainFilter::Scale(const float* src, float* dst, std::size_t traces, fl
     const std::size_t n = m_curve.size();
     // No product above 0: the block stays as it is.
     if (largest == 0.0f) {
-        std::memcpy(dst, src, traces * n * sizeof(float));
+        if (dst != src)
+            std::memcpy(dst, src, traces * n * sizeof(float));
         return;
     }
     const float fullScale = g_is32bit ? 2147483648.0f : 32767.0f;

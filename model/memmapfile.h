@@ -54,6 +54,9 @@ public:
     bool Close();
     // Writes the view back; false without a view.
     bool Flush();
+    // The view's bytes [offset, offset + length) are not needed for now: they leave the
+    // process's resident memory and are read again from the file when touched.
+    void Release(std::uint64_t offset, std::uint64_t length) const { m_mapping.Release(offset, length); }
     // Closes, removes the view and the lock, and returns to the initial state.
     void UnMap();
 

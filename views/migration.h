@@ -21,3 +21,12 @@ void MigrateTraces16(const KRadarProfile* profile, const AppSettings& settings, 
                      int samplesPerTrace);
 void MigrateTraces32(const KRadarProfile* profile, const AppSettings& settings, int* data, int traces,
                      int samplesPerTrace);
+
+// The builds of the summation: plain x86-64, AVX2 and AVX-512, all giving the same bits.
+// The best one this processor runs is chosen when the library loads.
+enum class MigrationBuild { Plain, Avx2, Avx512 };
+
+// Switches the build; false, and no change, when this processor cannot run it. For tests
+// and benchmarks.
+bool SetMigrationBuild(MigrationBuild build);
+MigrationBuild GetMigrationBuild();

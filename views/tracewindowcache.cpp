@@ -58,6 +58,24 @@ void Migrate(const KRadarProfile& profile, const AppSettings& settings, int* blo
     MigrateTraces32(&profile, settings, block, count, samples);
 }
 
+// Profile traces [first, first + count) have been read into a block: the block holds
+// them now, and the pages of the mapped file they came from leave the process's memory
+// (the system keeps them in its cache of the file). Otherwise every page a user scrolled
+// past would stay resident for as long as the profile is open.
+void ReleaseRead(const KRadarProfile& profile, std::int64_t first, int count)
+{
+    const int samples = profile.m_header.m_samples;
+    if (samples < 1 || !profile.IsLoaded())
+        return;
+    const std::int64_t lo = std::max<std::int64_t>(first, 0);
+    const std::int64_t hi = std::min<std::int64_t>(first + count, profile.GetDataTraces());
+    if (lo >= hi)
+        return;
+    const std::uint64_t traceBytes = static_cast<std::uint64_t>(samples) * (profile.IsData32() ? 4 : 2);
+    profile.m_mapFile.Release(static_cast<std::uint64_t>(lo) * traceBytes,
+                              static_cast<std::uint64_t>(hi - lo) * traceBytes);
+}
+
 template <typename Sample>
 bool ReadRow(const TraceWindowRow& row, std::int64_t firstDisplay, int count, bool filters,
              const AppSettings* migrateWith, Sample* out)
@@ -69,9 +87,10 @@ bool ReadRow(const TraceWindowRow& row, std::int64_t firstDisplay, int count, bo
     const std::int64_t first = row.forward ? row.offset + firstDisplay : n - row.offset - firstDisplay - count;
     bool read = false;
     // A block that starts beyond the int range lies wholly outside the profile: zeros.
-    if (first >= std::numeric_limits<int>::min() && first <= std::numeric_limits<int>::max())
+    if (first >= std::numeric_limits<int>::min() && first <= std::numeric_limits<int>::max()) {
         read = ReadBlock(*row.profile, out, static_cast<int>(first), count, filters);
-    else
+        ReleaseRead(*row.profile, first, count);
+    } else
         std::fill(out, out + static_cast<std::size_t>(count) * static_cast<std::size_t>(samples), Sample(0));
     if (!row.forward) {
         const std::size_t trace = static_cast<std::size_t>(samples);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -271,6 +272,22 @@ bool MappedFile::TakeFault() const
 bool MappedFile::Flush()
 {
     return !m_view || ::msync(m_view, m_viewSize, MS_SYNC) == 0;
+}
+
+void MappedFile::Release(std::uint64_t offset, std::uint64_t length) const
+{
+    if (!m_view || offset >= m_length || length == 0)
+        return;
+    length = std::min(length, m_length - offset);
+    const std::size_t page = PageSize();
+    // Every page the range touches, within the view: a page shared with bytes beside the
+    // range is read again when they are.
+    const auto view = reinterpret_cast<std::uintptr_t>(m_view);
+    const auto from = reinterpret_cast<std::uintptr_t>(m_data + offset) / page * page;
+    const auto to = std::min<std::uintptr_t>(RoundUp(reinterpret_cast<std::uintptr_t>(m_data + offset + length), page),
+                                             view + RoundUp(m_viewSize, page));
+    if (from < to)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 void MappedFile::Close()

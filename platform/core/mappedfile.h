@@ -48,6 +48,11 @@ public:
     bool TakeFault() const;
     // Writes dirty pages back; true without a view (nothing to write).
     bool Flush();
+    // Tells the system that the mapped bytes [offset, offset + length) are not needed for
+    // now: the pages holding them leave this process's resident memory (a file's pages
+    // stay in the system's cache) and are read again from the file when touched. Nothing
+    // without a view or outside it.
+    void Release(std::uint64_t offset, std::uint64_t length) const;
 
     // Removes the view and closes the file.
     void Close();

@@ -716,6 +716,134 @@ TEST(FastPaths, ChainsAcrossManyStrips)
     }
 }
 
+// A filter of no class of the library that mixes values no sample converts to into the
+// block: what the steps after it meet when an earlier filter leaves NaN, infinities, zeros
+// of both signs, tiny and huge values.
+class COddValuesFilter : public CFilter {
+public:
+    const char* GetName() const override { return "odd values"; }
+    int GetType() const override { return 0; }
+    bool Load(std::istream&) override { return true; }
+    bool Save(std::ostream&) override { return true; }
+    bool GetInfo(FilterInfo* info) override { return PrepareInfo(info, 0); }
+    bool Apply(const float* src, float* dst, const MeasureInfo* info) override
+    {
+        const std::vector<float> odd = OddFloats(97, 3);
+        for (std::size_t i = 0; i < BlockSize(info); ++i)
+            dst[i] = i % 3 == 0 ? odd[i % odd.size()] : src[i];
+        return true;
+    }
+};
+
+// Cheap steps (DC, threshold, custom and time gain, delete mean trace) in a row run a group
+// of traces at a time, the first of them converting the samples and those that end a pass
+// gathering their block-wide values or storing samples; an average that ends the list stores
+// its samples itself. Chains with such runs first, between and after the filters that need
+// neighbouring samples or traces, alone, after values no sample converts to, over blocks
+// of one group or less, of several groups and of several strips, give the bits of the
+// filters one by one, on every path, for both widths.
+template <typename Sample>
+void CheckCheapRuns()
+{
+    using Make = std::function<CFilter*()>;
+    const Make dc = [] { return new CDCFilter; };
+    const Make dcRange = [] {
+        auto* f = new CDCFilter;
+        f->m_nStart = 3;
+        f->m_nEnd = 90;
+        return f;
+    };
+    const Make delMean = [] { return new CDelMeanFilter; };
+    const Make delMeanRange = [] {
+        auto* f = new CDelMeanFilter;
+        f->m_bEntireDataSet = 0;
+        f->m_nFirst = 3;
+        f->m_nLast = 17;
+        return f;
+    };
+    const Make delMeanEmpty = [] {
+        auto* f = new CDelMeanFilter;
+        f->m_bEntireDataSet = 0;
+        f->m_nFirst = 9;
+        f->m_nLast = 2;
+        return f;
+    };
+    const Make fir = [] { return new CFIRFilter; };
+    const Make timeGain = [] { return new CTimeGainFilter; };
+    const Make steepGain = [] {
+        auto* f = new CTimeGainFilter;
+        f->m_nStart = 5;
+        f->m_fExponent = 40.0f;
+        f->m_fLinear = 300.0f;
+        return f;
+    };
+    const Make threshold = [] {
+        auto* f = new CThresholdFilter;
+        f->m_fLevel = 20000.0f;
+        return f;
+    };
+    const Make customGain = [] {
+        auto* f = new CCustomGainFilter;
+        for (int k = 0; k < CCustomGainFilter::kPoints; ++k)
+            f->m_gain[k] = static_cast<float>(k % 7) / 6.0f;
+        return f;
+    };
+    const Make agc = [] { return new CAGCFilter; };
+    const auto grid = [](bool median, int index) -> Make {
+        return [median, index]() -> CFilter* {
+            CGridFilter* f = median ? static_cast<CGridFilter*>(new CMedianFilter) : new CMeanFilter;
+            f->m_nSizeIndex = index;
+            return f;
+        };
+    };
+    const Make odd = [] { return new COddValuesFilter; };
+    struct Chain {
+        const char* name;
+        std::vector<Make> filters;
+    };
+    const Chain chains[] = {
+        {"DC > delete mean > FIR > time gain > average 3", {dc, delMean, fir, timeGain, grid(false, 0)}},
+        {"DC > time gain > delete mean > AGC", {dc, timeGain, delMean, agc}},
+        {"DC > time gain > delete mean > AGC > median 5", {dc, timeGain, delMean, agc, grid(true, 1)}},
+        {"threshold > custom gain > DC 3..90", {threshold, customGain, dcRange}},
+        {"odd > DC > threshold > steep gain > average 5", {odd, dc, threshold, steepGain, grid(false, 1)}},
+        {"FIR > DC > delete mean 3..17 > custom gain", {fir, dc, delMeanRange, customGain}},
+        {"delete mean > average 3 > time gain", {delMean, grid(false, 0), timeGain}},
+        {"average 3", {grid(false, 0)}},
+        {"average 11", {grid(false, 4)}},
+        {"time gain > average 7 > DC > average 3", {timeGain, grid(false, 2), dc, grid(false, 0)}},
+        {"odd > average 3", {odd, grid(false, 0)}},
+        {"odd > time gain > delete mean", {odd, timeGain, delMean}},
+        {"DC > empty delete mean > time gain > threshold", {dc, delMeanEmpty, timeGain, threshold}},
+    };
+    const Shape shapes[] = {{1024, 37}, {130, 301}, {64, 1500}, {7, 29}, {1, 9}, {300, 5}};
+    for (const tracefx::CpuPath path : CpuPaths()) {
+        CpuPathScope scope(path);
+        std::uint64_t seed = sizeof(Sample) * 1000;
+        for (const Chain& chain : chains)
+            for (const Shape& shape : shapes) {
+                CFilterManager fast;
+                CFilterManager slow;
+                for (const Make& make : chain.filters) {
+                    fast.Add(make());
+                    slow.Add(make());
+                }
+                EXPECT_TRUE(ListGivesTheReferenceSamples<Sample>(fast, slow, shape, ++seed))
+                    << chain.name << ", " << shape.samples << " x " << shape.traces << ", " << PathName(path);
+            }
+    }
+}
+
+TEST(FastPaths, CheapStepsRunTogetherAsTheyRunAlone16)
+{
+    CheckCheapRuns<short>();
+}
+
+TEST(FastPaths, CheapStepsRunTogetherAsTheyRunAlone32)
+{
+    CheckCheapRuns<int>();
+}
+
 // 16-bit samples are summed as integers before they join the running sums: more traces of
 // the largest samples than a 32-bit sum holds, and a block of floats beside them.
 TEST(FastPaths, DeleteMeanOfMoreTracesThanA32BitSumHolds)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,57 @@ TEST(MappedFile, SeesTheSizeAtMappingTime)
     EXPECT_FALSE(file.Map(0, 100, 0));
     EXPECT_EQ(40u, file.FileSize());
     EXPECT_TRUE(file.Map(0, 40, 0));
+}
+
+// Released pages leave the process's resident memory and come back with the file's bytes
+// when read again: whole files and ranges at unaligned offsets, with and without a zero
+// tail (whose private last page must keep its zeros), and ranges that reach past the view.
+TEST(MappedFile, ReleasedPagesLeaveTheProcessAndReadBackTheSame)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string bytes = Pattern(64 * page + 100);
+    const std::string path = testsupport::WriteFile(testsupport::ScratchDir() + "/long.rd3", bytes);
+    struct Case {
+        std::uint64_t offset;  // of the view in the file
+        std::size_t zeroTail;
+        std::uint64_t from;    // the released range, in the view
+        std::uint64_t length;
+    };
+    const std::uint64_t size = bytes.size();
+    const Case cases[] = {
+        {0, 0, 0, size},
+        {0, 0, 3 * page + 5, 20 * page},
+        {page + 7, 0, 0, size},
+        {0, 2, 0, size},
+        {5, 2, 10 * page, 1u << 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view at " << c.offset << ", tail " << c.zeroTail << ", released from "
+                                        << c.from);
+        platform::MappedFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Map(c.offset, size - c.offset, c.zeroTail));
+        const std::string expected = bytes.substr(c.offset);
+        EXPECT_EQ(expected, Mapped(file));  // every page read, so resident
+        const long before = testsupport::MappedResidentBytes(file.Data());
+        EXPECT_GE(before, static_cast<long>(size - c.offset - page));
+        file.Release(c.from, c.length);
+        const std::uint64_t released = std::min(c.length, size - c.offset - c.from);
+        EXPECT_LE(testsupport::MappedResidentBytes(file.Data()), before - static_cast<long>(released) + static_cast<long>(page));
+        EXPECT_EQ(expected, Mapped(file));
+        for (std::size_t k = 0; k < c.zeroTail; ++k)
+            EXPECT_EQ(0, file.Data()[file.Size() + k]);
+    }
+    // Nothing to release: no view, an empty range, a range beyond the view.
+    platform::MappedFile none;
+    none.Release(0, 100);
+    platform::MappedFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_TRUE(file.Map(0, 10, 0));
+    file.Release(0, 0);
+    file.Release(10, 5);
+    file.Release(1u << 20, 1);
+    EXPECT_EQ(bytes.substr(0, 10), Mapped(file));
 }
 
 // Another program shortens a mapped file. Reading the view where the file no longer

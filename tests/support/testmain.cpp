@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <clocale>
 #include <cstdlib>
 #include <deque>
@@ -98,6 +99,27 @@ std::map<std::string, std::string> ReadFolder(const std::string& dir)
         if (entry.is_regular_file())
             files[entry.path().filename().string()] = ReadFile(entry.path().string());
     return files;
+}
+
+long MappedResidentBytes(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream in("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        // A mapping's first line: its address range in hexadecimal, "from-to".
+        if (fields >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
+            inside = at >= from && at < to;
+            continue;
+        }
+        if (inside && line.rfind("Rss:", 0) == 0)
+            return std::stol(line.substr(4)) * 1024;
+    }
+    return -1;
 }
 
 DecimalCommaLocale::DecimalCommaLocale() : m_saved(std::locale())

@@ -43,6 +43,10 @@ std::string ReadFile(const std::string& path);
 // Every file of a folder (not its subfolders) by name, with its bytes.
 std::map<std::string, std::string> ReadFolder(const std::string& dir);
 
+// Bytes of the memory mapping that holds `address` which are resident in this process, as
+// the system counts them (/proc/self/smaps); -1 when no mapping holds it.
+long MappedResidentBytes(const void* address);
+
 // For the life of the object the process runs in a decimal-comma locale (de_DE, built
 // by the setup script), both the C locale and the C++ global one; Active() tells
 // whether such a locale exists here. The C locale comes back afterwards.

@@ -139,14 +139,45 @@ struct Reference {
     }
 };
 
-// Samples near full scale of either sign, with a few whole zero traces.
+// The builds of the summation this processor runs; the plain one always.
+std::vector<MigrationBuild> Builds()
+{
+    std::vector<MigrationBuild> builds;
+    const MigrationBuild saved = GetMigrationBuild();
+    for (const MigrationBuild b : {MigrationBuild::Plain, MigrationBuild::Avx2, MigrationBuild::Avx512})
+        if (SetMigrationBuild(b))
+            builds.push_back(b);
+    SetMigrationBuild(saved);
+    return builds;
+}
+
+const char* BuildName(MigrationBuild b)
+{
+    return b == MigrationBuild::Avx512 ? "AVX-512" : b == MigrationBuild::Avx2 ? "AVX2" : "plain";
+}
+
+// Puts migration back on the build chosen at load.
+class BuildScope {
+public:
+    explicit BuildScope(MigrationBuild b) : m_saved(GetMigrationBuild()) { EXPECT_TRUE(SetMigrationBuild(b)); }
+    ~BuildScope() { SetMigrationBuild(m_saved); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+private:
+    MigrationBuild m_saved;
+};
+
+// Samples near full scale of either sign, with a few whole zero traces, and `zeroHead`
+// and `zeroTail` zero traces at the ends (a window reaching past a profile's ends).
 template <typename Sample>
-std::vector<Sample> MakeBlock(int traces, int samples, std::uint32_t seed, double fullScale)
+std::vector<Sample> MakeBlock(int traces, int samples, std::uint32_t seed, double fullScale, int zeroHead = 0,
+                              int zeroTail = 0)
 {
     std::vector<Sample> data(static_cast<std::size_t>(traces) * samples);
     std::uint32_t state = seed;
     for (int t = 0; t < traces; ++t) {
-        if (t % 7 == 3)
+        if (t % 7 == 3 || t < zeroHead || t >= traces - zeroTail)
             continue;
         for (int s = 0; s < samples; ++s) {
             state = state * 1664525u + 1013904223u;
@@ -178,10 +209,15 @@ struct Case {
     const char* name;
     Geometry setup;
     int traces;
+    int zeroHead = 0;
+    int zeroTail = 0;
 };
 
 // q = velocity / (200 * interval): from apertures of a trace or two up to the limit of
-// 64, with and without antenna separation, time zero at 0 and inside the trace.
+// 64, with and without antenna separation, time zero at 0 and inside the trace. The
+// builds sum 4, 8 or 16 traces in a vector and up to 64 at a time: blocks of every width
+// around those, whose traces at the ends take fewer terms than the inner ones, depths that
+// fill no whole vector, and zero traces at one end or both.
 const Case kCases[] = {
     {"NarrowNoSeparation", {40, 0, 37.0, 0.5, 0.0}, 9},
     {"NarrowWithSeparation", {40, 0, 37.0, 0.5, 0.3}, 9},
@@ -190,6 +226,12 @@ const Case kCases[] = {
     {"ShallowSamplesDeepArrivals", {120, 5, 25.0, 0.5, 0.7}, 30},
     {"OneTrace", {30, 2, 100.0, 0.5, 0.1}, 1},
     {"NegativeZeroLevelIsZero", {30, -5, 90.0, 0.5, 0.1}, 6},
+    {"WideBlockOddDepths", {77, 6, 150.0, 0.5, 0.2}, 203},
+    {"WholeChunksOfTraces", {36, 4, 300.0, 0.5, 0.0}, 256},
+    {"ChunkPlusOne", {33, 0, 60.0, 0.5, 0.1}, 65},
+    {"ZeroTracesAtTheEnd", {50, 3, 200.0, 0.5, 0.4}, 180, 0, 71},
+    {"ZeroTracesAtBothEnds", {41, 0, 120.0, 0.5, 0.0}, 150, 37, 20},
+    {"OnlyTheMiddleTrace", {24, 0, 300.0, 0.5, 0.0}, 129, 64, 64},
 };
 
 template <typename Sample>
@@ -198,7 +240,8 @@ void ExpectMatchesReference(const Case& c)
     SCOPED_TRACE(c.name);
     const Fixture f(c.setup);
     const int samples = c.setup.samples;
-    const std::vector<Sample> original = MakeBlock<Sample>(c.traces, samples, 99u + c.traces, FullScale<Sample>());
+    const std::vector<Sample> original =
+        MakeBlock<Sample>(c.traces, samples, 99u + c.traces, FullScale<Sample>(), c.zeroHead, c.zeroTail);
     std::vector<Sample> expected = original;
     Reference(f).Migrate(expected, c.traces, samples, static_cast<float>(FullScale<Sample>()));
     std::vector<Sample> actual = original;
@@ -213,16 +256,25 @@ void ExpectMatchesReference(const Case& c)
             ASSERT_EQ(actual[t * samples + s], original[t * samples + s]);
 }
 
+// Every build gives the bits of the definition.
 TEST(Migration, MatchesTermByTermSummation16)
 {
-    for (const Case& c : kCases)
-        ExpectMatchesReference<short>(c);
+    for (const MigrationBuild b : Builds()) {
+        SCOPED_TRACE(BuildName(b));
+        BuildScope scope(b);
+        for (const Case& c : kCases)
+            ExpectMatchesReference<short>(c);
+    }
 }
 
 TEST(Migration, MatchesTermByTermSummation32)
 {
-    for (const Case& c : kCases)
-        ExpectMatchesReference<int>(c);
+    for (const MigrationBuild b : Builds()) {
+        SCOPED_TRACE(BuildName(b));
+        BuildScope scope(b);
+        for (const Case& c : kCases)
+            ExpectMatchesReference<int>(c);
+    }
 }
 
 // The cases above are only worth their name when their geometry reaches the limits.
@@ -374,9 +426,25 @@ TEST(Migration, ExtremeGeometryStaysInRange)
         const Fixture f(e.setup);
         const int samples = e.setup.samples;
         std::vector<short> d16 = MakeBlock<short>(e.traces, samples, 11u, 32767.0);
-        MigrateTraces16(&f.profile, f.settings, d16.data(), e.traces, samples);
         std::vector<int> d32 = MakeBlock<int>(e.traces, samples, 11u, 2147483648.0);
-        MigrateTraces32(&f.profile, f.settings, d32.data(), e.traces, samples);
+        // Every build gives the plain build's bits, at the ends of the tables too.
+        std::vector<short> plain16;
+        std::vector<int> plain32;
+        for (const MigrationBuild b : Builds()) {
+            BuildScope scope(b);
+            std::vector<short> b16 = d16;
+            MigrateTraces16(&f.profile, f.settings, b16.data(), e.traces, samples);
+            std::vector<int> b32 = d32;
+            MigrateTraces32(&f.profile, f.settings, b32.data(), e.traces, samples);
+            if (b == MigrationBuild::Plain) {
+                plain16 = b16;
+                plain32 = b32;
+            }
+            EXPECT_EQ(b16, plain16) << BuildName(b);
+            EXPECT_EQ(b32, plain32) << BuildName(b);
+        }
+        d16 = plain16;
+        d32 = plain32;
         // Either nothing was summed anywhere (all zero) or the peak is at full scale.
         const auto peak16 = std::max_element(d16.begin(), d16.end(), [](short x, short y) {
             return std::abs(int{x}) < std::abs(int{y});

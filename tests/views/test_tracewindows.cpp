@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -266,6 +267,37 @@ TEST(TraceWindowCache, FiltersAndMigrationOnRequest)
             const std::size_t last = static_cast<std::size_t>(kW - 1) * samples;
             EXPECT_NE(SampleValue(0, 0), got[last]);
         }
+    }
+}
+
+// Paging a window at a time through a profile, to its end and back, keeps a small part of
+// a window's worth of its mapped file resident: the pages a window was read from leave
+// the process once the window holds their samples (those the system mapped beside them on
+// a fault may stay), and come back from the file when a window needs them again.
+TEST(TraceWindowCache, PagingThroughAProfileKeepsItsFilePagesReleased)
+{
+    for (bool data32 : {false, true}) {
+        SCOPED_TRACE(data32 ? "32-bit" : "16-bit");
+        const int samples = 256;
+        auto p = MakeProfile(data32, 2 * kW + 123, samples);
+        const void* mapped = data32 ? static_cast<const void*>(p->profile.m_pData32) : p->profile.m_pData16;
+        const std::vector<TraceWindowRow> rows = {{&p->profile, 0, true}};
+        TraceWindowCache cache;
+        cache.SetRows(rows);
+        cache.SetOptions(&p->settings, data32, false, false);
+        ASSERT_TRUE(cache.LoadTraceWindow());
+        long most = testsupport::MappedResidentBytes(mapped);
+        for (const int first : {kW, 2 * kW, kW, 0}) {
+            const bool got = data32 ? cache.GetTraces32(0, first, kW - 1, samples) != nullptr
+                                    : cache.GetTraces16(0, first, kW - 1, samples) != nullptr;
+            ASSERT_TRUE(got);
+            ASSERT_EQ(first, cache.m_nWindowStart);
+            ExpectWindow(cache, rows, data32);
+            most = std::max(most, testsupport::MappedResidentBytes(mapped));
+        }
+        const long window = static_cast<long>(kW) * samples * (data32 ? 4 : 2);
+        EXPECT_GE(most, 0);
+        EXPECT_LE(most, window / 8);
     }
 }
 

@@ -30,6 +30,23 @@ constexpr int kNoLowest = 10000;
 constexpr int kNoHighest = -10000;
 constexpr int kNotFinite = 10000;
 
+// ValueBits for the values from j on that fill no whole vector, one at a time.
+inline void TailBits(const float* x, std::size_t j, std::size_t n, int& lowest, int& highest)
+{
+    for (; j < n; ++j) {
+        std::uint32_t u;
+        std::memcpy(&u, x + j, sizeof u);
+        const int m = static_cast<int>(u & 0x7FFFFFFFu);
+        if (m == 0)
+            continue;
+        const int e = m >> 23;
+        const int mantissa = (m & 0x7FFFFF) | (e != 0 ? 0x800000 : 0);
+        const int biased = e != 0 ? e : 1;
+        lowest = std::min(lowest, biased - 150 + __builtin_ctz(static_cast<unsigned>(mantissa)));
+        highest = std::max(highest, e == 255 ? kNotFinite : biased - 126);
+    }
+}
+
 // Whole numbers below 2^31 in magnitude, the usual trace (samples of the file itself), are
 // multiples of 2^0: that bound serves the sums as well as the exact lowest bit (a lower
 // bound only sends more windows to the definition, which gives the same bits) and takes
@@ -115,18 +132,7 @@ TRACEFX_ALWAYS_INLINE void ValueBits(const float* x, std::size_t n, int& lowest,
         lowest = std::min(lowest, static_cast<int>(low[k]));
         highest = std::max(highest, static_cast<int>(high[k]));
     }
-    for (; j < n; ++j) {
-        std::uint32_t u;
-        std::memcpy(&u, x + j, sizeof u);
-        const int m = static_cast<int>(u & 0x7FFFFFFFu);
-        if (m == 0)
-            continue;
-        const int e = m >> 23;
-        const int mantissa = (m & 0x7FFFFF) | (e != 0 ? 0x800000 : 0);
-        const int biased = e != 0 ? e : 1;
-        lowest = std::min(lowest, biased - 150 + __builtin_ctz(static_cast<unsigned>(mantissa)));
-        highest = std::max(highest, e == 255 ? kNotFinite : biased - 126);
-    }
+    TailBits(x, j, n, lowest, highest);
 }
 
 // GCC 12 takes the undefined vectors inside some AVX-512 intrinsics for uninitialised ones.
@@ -197,18 +203,7 @@ TRACEFX_AVX512 inline void ValueBits512(const float* x, std::size_t n, int& lowe
     const int top = _mm512_reduce_max_epi32(high);
     // 255: a NaN or an infinity.
     highest = top == 0 ? kNoHighest : top == 255 ? kNotFinite : top - 126;
-    for (; j < n; ++j) {
-        std::uint32_t u;
-        std::memcpy(&u, x + j, sizeof u);
-        const int m = static_cast<int>(u & 0x7FFFFFFFu);
-        if (m == 0)
-            continue;
-        const int e = m >> 23;
-        const int mantissa = (m & 0x7FFFFF) | (e != 0 ? 0x800000 : 0);
-        const int biased = e != 0 ? e : 1;
-        lowest = std::min(lowest, biased - 150 + __builtin_ctz(static_cast<unsigned>(mantissa)));
-        highest = std::max(highest, e == 255 ? kNotFinite : biased - 126);
-    }
+    TailBits(x, j, n, lowest, highest);
 }
 
 #pragma GCC diagnostic pop

@@ -95,6 +95,9 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
             return fail("cannot read " + source);
         if (n > 0 && !out.Write(buffer.data(), static_cast<std::size_t>(n)))
             break;
+        // The disk keeps pace with the copy, so the final flush is short: a window kept
+        // painted between pieces does not stop for it at the end.
+        out.WriteBack();
         copied += static_cast<std::uint64_t>(n);
         // An empty file is one piece too.
         if (tell && (n > 0 || !told)) {

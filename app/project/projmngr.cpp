@@ -626,8 +626,10 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                 // A channel of this column may have moved to its copy before.
                 for (int channel = 0; channel < matrix.GetChannelCount(); ++channel) {
                     const auto& row = matrix.m_channels[static_cast<std::size_t>(channel)];
-                    if (column < static_cast<int>(row.size()))
-                        std::erase_if(moved, [&](const Moved& m) { return m.profile == row[static_cast<std::size_t>(column)].get(); });
+                    if (column >= static_cast<int>(row.size()))
+                        continue;
+                    const KRadarProfile* gone = row[static_cast<std::size_t>(column)].get();
+                    std::erase_if(moved, [gone](const Moved& m) { return m.profile == gone; });
                 }
                 set->RemoveProfile(column);
                 ForgetCurrentMarker();

@@ -104,7 +104,10 @@ TEST(CopyProgressScope, AStoppedScopeFailsEveryLaterCopy)
     const std::string a = testsupport::WriteFile(dir + "/a.rad", "a");
     const std::string b = testsupport::WriteFile(dir + "/b.rad", "b");
     std::vector<std::string> outer;
-    platform::CopyProgressScope outside([&](const platform::CopyProgress& p) { return outer.push_back(p.target), true; });
+    platform::CopyProgressScope outside([&](const platform::CopyProgress& p) {
+        outer.push_back(p.target);
+        return true;
+    });
     {
         std::vector<std::string> inner;
         platform::CopyProgressScope scope([&](const platform::CopyProgress& p) {

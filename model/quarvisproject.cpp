@@ -8,6 +8,7 @@
 #include "streamhelpers.h"
 
 #include "platform/core/atomicfile.h"
+#include "platform/core/copyfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/tempfiles.h"
@@ -20,8 +21,16 @@
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Takes back the files a merge copied here, the last first.
+void RemoveFiles(const std::vector<std::string>& paths)
+{
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+        ::unlink(it->c_str());
+}
 
 constexpr char kExtension[] = ".qvx";
 constexpr char kFiltersName[] = "filters.dat";
@@ -656,6 +665,7 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
     }
 
     const std::size_t firstNew = m_sets.size();
+    std::vector<std::string> copies;
     for (const auto& source : other.m_sets) {
         auto set = std::make_unique<KRadarProfileSet>(*m_pSettings, 1);
         KProfileMatrix& matrix = source->m_matrix;
@@ -667,7 +677,15 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
                 continue;
             std::string folder, title;
             SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
-            if (!IsSameFolder(folder, destination) && !profile->SaveAs(destination)) {
+            if (!IsSameFolder(folder, destination) && !profile->SaveAs(destination, &copies)) {
+                if (platform::IsCopyCancelled()) {
+                    // Stopped by the user: the project stays as it was, without the copies.
+                    set.reset();
+                    m_sets.erase(m_sets.begin() + static_cast<std::ptrdiff_t>(firstNew), m_sets.end());
+                    RemoveFiles(copies);
+                    m_pSettings->m_bData32 = savedData32;
+                    return false;
+                }
                 report.Refusal("Cannot copy *.RD3 or *.RAD file.");
                 continue;
             }
@@ -686,6 +704,7 @@ bool KQuarvisProject::MergePairs(KProjectHeader& header, const std::string& othe
 {
     const int savedData32 = m_pSettings->m_bData32;
     const std::string source = GetFolderOfPath(otherPath);
+    std::vector<std::string> copies;
     // Numbers beyond the blocks the file holds are not worth looking for.
     const int baselines = std::min(header.GetBaselineCount(), header.GetBlockCount());
     for (int b = 1; b <= baselines; ++b) {
@@ -694,8 +713,13 @@ bool KQuarvisProject::MergePairs(KProjectHeader& header, const std::string& othe
             continue;
         for (const KProjectProfileEntry& entry : baseline->m_profiles) {
             // CopyFiles refuses names that are not plain file names.
-            KRadarProfile::CopyFiles(entry.name + "_1", source, destination, false);
-            KRadarProfile::CopyFiles(entry.name + "_2", source, destination, false);
+            KRadarProfile::CopyFiles(entry.name + "_1", source, destination, false, &copies);
+            KRadarProfile::CopyFiles(entry.name + "_2", source, destination, false, &copies);
+            if (platform::IsCopyCancelled()) {
+                // Stopped by the user: the project stays as it was, without the copies.
+                RemoveFiles(copies);
+                return false;
+            }
         }
     }
 

@@ -62,6 +62,8 @@ public:
     // project at once (GetError says whether that failed). False, after a refusal to
     // `report`, when nothing was merged: another version, a GPS project, or data files
     // of another width than this project's. Profiles that do not load are reported.
+    // Copies stopped through a cancelled platform::CopyProgressScope are taken back:
+    // false without a refusal, the project and its folder as they were.
     [[nodiscard]] bool Merge(const std::string& otherPath, platform::FileErrorReporter& report,
                              int currentSet = -1);
     // Deletes the set with its profiles; an index out of range is ignored.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // Sample files are little-endian and read in place.
@@ -65,6 +66,12 @@ bool CopyIntoFolder(const std::string& sourcePath, const std::string& targetFold
     if (created && !existed)
         created->push_back(target);
     return true;
+}
+
+void RemoveCopies(const std::vector<std::string>& paths)
+{
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+        ::unlink(it->c_str());
 }
 
 }  // namespace
@@ -333,20 +340,46 @@ bool KRadarProfile::EditFilters()
     return false;
 }
 
-bool KRadarProfile::SaveAs(const std::string& folder)
+bool KRadarProfile::SaveAs(const std::string& folder, std::vector<std::string>* created)
 {
     m_error.Clear();
+    // The targets not there yet: a copy that fails takes back those it made.
+    std::vector<std::string> fresh;
+    for (const std::string& path : {m_header.GetPathName(), m_markerList.GetPathName(), m_strDataPath}) {
+        if (path.empty())
+            continue;
+        const std::string target = platform::ResolvePathCase(FolderPrefix(folder) + GetNameExtOfPath(path));
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0)
+            fresh.push_back(target);
+    }
+    auto made = [&fresh] {
+        std::vector<std::string> paths;
+        for (const std::string& target : fresh) {
+            struct stat st {};
+            if (::lstat(target.c_str(), &st) == 0)
+                paths.push_back(target);
+        }
+        return paths;
+    };
+
     const bool headerCopied = m_header.CopyToFolder(folder);
     // Markers are optional: a profile without a marker file is still saved.
     static_cast<void>(m_markerList.CopyToFolder(folder));
-    if (!headerCopied) {
+    if (!headerCopied)
         m_error = m_header.GetError();
+    else if (!CopyIntoFolder(m_strDataPath, folder))
+        m_error = {platform::IsCopyCancelled() ? std::string(platform::kCopyCancelled)
+                                               : "cannot copy " + m_strDataPath + " into " + folder,
+                   m_strDataPath, 0};
+    const std::vector<std::string> copies = made();
+    if (!m_error.IsEmpty()) {
+        RemoveCopies(copies);
         return false;
     }
-    if (CopyIntoFolder(m_strDataPath, folder))
-        return true;
-    m_error = {"cannot copy " + m_strDataPath + " into " + folder, m_strDataPath, 0};
-    return false;
+    if (created)
+        created->insert(created->end(), copies.begin(), copies.end());
+    return true;
 }
 
 int KRadarProfile::CopyFiles(const std::string& name, const std::string& sourceFolder,
@@ -363,14 +396,24 @@ int KRadarProfile::CopyFiles(const std::string& name, const std::string& sourceF
     const std::string source = FolderPrefix(sourceFolder) + name;
     if (skipIfPresent && IsExistingFile(FolderPrefix(targetFolder) + name + ".rad"))
         return 1;
-    const bool header = CopyIntoFolder(source + ".rad", targetFolder, created, error);
-    CopyIntoFolder(source + ".cor", targetFolder, created, error);
-    CopyIntoFolder(source + ".mrk", targetFolder, created, error);
-    const bool data32 = CopyIntoFolder(source + kExtension32, targetFolder, created, error);
-    const bool data16 = CopyIntoFolder(source + kExtension16, targetFolder, created, error);
-    CopyIntoFolder(source + ".srd", targetFolder, created, error);
-    if (header && (data32 || data16))
+    std::vector<std::string> copies;
+    const bool header = CopyIntoFolder(source + ".rad", targetFolder, &copies, error);
+    CopyIntoFolder(source + ".cor", targetFolder, &copies, error);
+    CopyIntoFolder(source + ".mrk", targetFolder, &copies, error);
+    const bool data32 = CopyIntoFolder(source + kExtension32, targetFolder, &copies, error);
+    const bool data16 = CopyIntoFolder(source + kExtension16, targetFolder, &copies, error);
+    CopyIntoFolder(source + ".srd", targetFolder, &copies, error);
+    // A stopped copy is a failed one, whatever got through before.
+    if (header && (data32 || data16) && !platform::IsCopyCancelled()) {
+        if (created)
+            created->insert(created->end(), copies.begin(), copies.end());
         return 0;
+    }
+    // A header without its samples would pass for a profile in that folder: what this
+    // copy added goes again (files it replaced stay replaced).
+    RemoveCopies(copies);
+    if (error && platform::IsCopyCancelled())
+        *error = platform::kCopyCancelled;
     if (error && error->empty())
         *error = "cannot find " + source + (header ? " with a data file" : ".rad");
     return 2;

@@ -62,14 +62,17 @@ public:
     // unfiltered; true when the list was changed. False without samples.
     bool EditFilters();
     // Copies header, markers and samples into `folder` under their own names. True when
-    // header and samples were copied; a file is never copied onto itself.
-    [[nodiscard]] bool SaveAs(const std::string& folder);
+    // header and samples were copied; a file is never copied onto itself. The files the
+    // copy adds to the folder are appended to `created`; a copy that fails (or is
+    // cancelled) removes them again, and files it replaced stay replaced.
+    [[nodiscard]] bool SaveAs(const std::string& folder, std::vector<std::string>* created = nullptr);
     // Copies name + ".rad", ".cor", ".mrk", ".rd7", ".rd3", ".srd" from one folder to
     // another: 0 copied (".rad" and a sample file), 1 skipped (skipIfPresent and the
     // target ".rad" exists), 2 failed. A name that is not a plain file name is refused.
     // The files the copy adds to the target folder (none was there under that name)
-    // are appended to `created`; `error` gets the reason of the first failure, as the
-    // system gave it ("No space left on device").
+    // are appended to `created`; a copy that fails (or is cancelled) removes them again,
+    // and files it replaced stay replaced. `error` gets the reason of the first failure,
+    // as the system gave it ("No space left on device").
     static int CopyFiles(const std::string& name, const std::string& sourceFolder, const std::string& targetFolder,
                          bool skipIfPresent, std::vector<std::string>* created = nullptr,
                          std::string* error = nullptr);

@@ -14,6 +14,7 @@
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
 #include "platform/core/settings.h"
+#include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/filedlg.h"
 
 #include <QStandardPaths>
@@ -361,13 +362,19 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
                                  platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
             return false;
     }
-    // A copy that stops (Cancel, or a profile that does not load from its copy) takes
-    // back every file it added to the folder.
+    // A copy that stops (Cancel in the progress dialog or after a failure, or a profile
+    // that does not load from its copy) takes back every file it added to the folder.
+    platform::CopyProgressDlg progress(kCopyingProfiles);
     for (KRadarProfile* profile : outside) {
         const std::string name = GetTitleOfPath(profile->GetDataPath());
         std::string why;
         while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false, &copies,
                                         &why) != 0) {
+            if (progress.IsCancelled()) {
+                RemoveFiles(copies);
+                copies.clear();
+                return false;
+            }
             const std::string text =
                 platform::Format(kProfileCopyFailed, name.c_str()) + (why.empty() ? std::string() : "\n" + why);
             if (platform::MessageBox(text, "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) !=
@@ -476,7 +483,14 @@ void CQuarvisDoc::OnAddProject()
     }
     const bool versionWrites = m_pProject->m_nVersion == 3;
     platform::MessageBoxBatch oneBox;
-    if (!m_pProject->Merge(file, platform::MessageBoxReporter(), SetToMirrorOnWrite())) {
+    const int mirrored = SetToMirrorOnWrite();
+    bool merged = false;
+    {
+        // Cancel takes back what was copied; the project stays as it was.
+        platform::CopyProgressDlg progress(kCopyingProfiles);
+        merged = m_pProject->Merge(file, platform::MessageBoxReporter(), mirrored);
+    }
+    if (!merged) {
         ClampNavigation();
         return;
     }

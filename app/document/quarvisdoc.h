@@ -33,6 +33,8 @@ inline constexpr char kProfilesOutsideQuestion[] =
     "folder?";
 inline constexpr char kProfileExistsQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
 inline constexpr char kProfileCopyFailed[] = "Failed to copy profile %s.";
+// The caption of the progress dialog over every copy of profiles into a project folder.
+inline constexpr char kCopyingProfiles[] = "Copying profiles";
 
 class CConvertDlg;
 class CExportDlg;

@@ -15,6 +15,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
+#include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/dirdlg.h"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <numeric>
 #include <system_error>
+#include <unistd.h>
 
 using platform::IDCANCEL;
 using platform::IDNO;
@@ -537,6 +539,30 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
         return false;
     const bool copy = answer == IDYES;
 
+    // Cancel in the progress dialog takes back this pass's copies: the files it added
+    // go, and the profiles that moved to them refer to their old places again.
+    platform::CopyProgressDlg progress(kCopyingProfiles, GetSafeHwnd());
+    struct Moved {
+        KRadarProfile* profile;
+        std::string oldBase;
+    };
+    std::vector<Moved> moved;
+    std::vector<std::string> copies;
+    auto reload = [](KRadarProfile& profile, const std::string& base) {
+        // Markers not yet saved stay. A copy that does not load has said why; the
+        // profile stays in the list.
+        const std::vector<KMarker> markers = profile.m_markerList.m_markers;
+        profile.CloseData();
+        static_cast<void>(profile.Load(base, platform::MessageBoxReporter()));
+        profile.m_markerList.m_markers = markers;
+    };
+    auto takeBack = [&] {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            reload(*it->profile, it->oldBase);
+        for (auto it = copies.rbegin(); it != copies.rend(); ++it)
+            ::unlink(it->c_str());
+    };
+
     for (const auto& set : project.m_sets) {
         KProfileMatrix& matrix = set->m_matrix;
         for (int column = 0; column < matrix.GetCount();) {
@@ -557,7 +583,14 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                 bool skip = true;
                 for (;;) {
                     std::string why;
-                    const int result = KRadarProfile::CopyFiles(name, source, folder, skip, nullptr, &why);
+                    // A failed copy removes what it added itself; files the user agreed to
+                    // overwrite stay overwritten.
+                    const int result = KRadarProfile::CopyFiles(name, source, folder, skip, &copies, &why);
+                    if (result == 2 && progress.IsCancelled()) {
+                        takeBack();
+                        matrix.m_nCurChannel = 0;
+                        return false;
+                    }
                     if (result == 1) {
                         const int overwrite =
                             Box(platform::Format(kProfileExistsQuestion, name.c_str()),
@@ -582,17 +615,22 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                         matrix.m_nCurChannel = 0;
                         return false;
                     }
-                    // The profile now refers to its copy; markers not yet saved stay.
-                    const std::vector<KMarker> markers = profile->m_markerList.m_markers;
-                    profile->CloseData();
-                    // A copy that does not load has said why; the profile stays in the list.
-                    static_cast<void>(profile->Load(folder + name, platform::MessageBoxReporter()));
-                    profile->m_markerList.m_markers = markers;
+                    // The profile now refers to its copy.
+                    moved.push_back({profile, source + name});
+                    reload(*profile, folder + name);
                     break;
                 }
             }
             matrix.m_nCurChannel = 0;
             if (removed) {
+                // A channel of this column may have moved to its copy before.
+                for (int channel = 0; channel < matrix.GetChannelCount(); ++channel) {
+                    const auto& row = matrix.m_channels[static_cast<std::size_t>(channel)];
+                    if (column >= static_cast<int>(row.size()))
+                        continue;
+                    const KRadarProfile* gone = row[static_cast<std::size_t>(column)].get();
+                    std::erase_if(moved, [gone](const Moved& m) { return m.profile == gone; });
+                }
                 set->RemoveProfile(column);
                 ForgetCurrentMarker();
                 m_bModified = 1;

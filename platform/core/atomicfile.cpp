@@ -104,6 +104,23 @@ bool ReplacementFile::Write(const void* data, std::size_t size)
     return m_ok && m_fd >= 0;
 }
 
+void ReplacementFile::WriteBack()
+{
+    if (m_fd < 0 || !m_ok)
+        return;
+    if (m_writeBackStarted > m_writeBackWaited) {
+        ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackWaited),
+                          static_cast<off_t>(m_writeBackStarted - m_writeBackWaited),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        m_writeBackWaited = m_writeBackStarted;
+    }
+    if (m_written > m_writeBackStarted) {
+        ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackStarted),
+                          static_cast<off_t>(m_written - m_writeBackStarted), SYNC_FILE_RANGE_WRITE);
+        m_writeBackStarted = m_written;
+    }
+}
+
 bool ReplacementFile::Commit(bool failIfExists)
 {
     if (!m_ok || m_fd < 0)

@@ -35,6 +35,10 @@ public:
     // True when the target was refused as read-only.
     bool IsReadOnlyRefusal() const { return m_readOnly; }
     bool Write(const void* data, std::size_t size);
+    // Has the system start writing what was written since the last call to the disk, and
+    // waits for what the call before started: a long copy made of many writes leaves
+    // Commit little to wait for. Failures show at Commit.
+    void WriteBack();
     // Flushes, closes and moves the file into place. With failIfExists an existing
     // target is never replaced.
     bool Commit(bool failIfExists = false);
@@ -50,6 +54,8 @@ private:
     bool m_ok = true;
     bool m_readOnly = false;
     std::uint64_t m_written = 0;
+    std::uint64_t m_writeBackStarted = 0;  // bytes from 0 whose writing to disk was started
+    std::uint64_t m_writeBackWaited = 0;   // bytes from 0 known to be on disk
 };
 
 // A seam for tests: asked before every write of a ReplacementFile with the file it will

@@ -4,6 +4,8 @@
 #include "model/filterlist.h"
 #include "model/quarvisproject.h"
 
+#include "platform/core/atomicfile.h"
+#include "platform/core/copyfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
 #include "projectfixtures.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -161,6 +164,83 @@ TEST(ProjectMerge, ProfileThatCannotBeCopiedIsLeftOut)
     EXPECT_EQ(kCaption, testsupport::Boxes()[0].caption);
     EXPECT_EQ(platform::MB_ICONWARNING, testsupport::Boxes()[0].flags & platform::MB_ICONMASK);
     EXPECT_EQ((std::vector<std::string>{f.here + "/LINE11.RD3"}), DataPaths(p.project, 1));
+}
+
+// A profile whose samples cannot be copied (the disk is full) leaves nothing of it here:
+// a later merge or copy finds no header without its samples.
+TEST(ProjectMerge, ProfileWhoseSamplesDoNotFitLeavesNoFilesBehind)
+{
+    BaselineFolders f;
+    Project p;
+    ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
+    const auto before = testsupport::ReadFolder(f.here);
+    platform::SetWriteFaultHook([](const std::string& path, std::uint64_t) {
+        return path.ends_with("/LINE10.RD3") ? ENOSPC : 0;
+    });
+    testsupport::ResetBoxes();
+    EXPECT_TRUE(p.project.Merge(f.there + "/OTHER.QVX", platform::MessageBoxReporter()));
+    platform::SetWriteFaultHook({});
+    EXPECT_EQ(std::vector<std::string>{"Cannot copy *.RD3 or *.RAD file."}, BoxTexts());
+    EXPECT_EQ((std::vector<std::string>{f.here + "/LINE11.RD3"}), DataPaths(p.project, 1));
+    auto after = testsupport::ReadFolder(f.here);
+    for (const char* name : {"LINE11.RAD", "LINE11.RD3"})
+        EXPECT_EQ(1u, after.erase(name)) << name;
+    EXPECT_EQ(before, after);
+}
+
+// Cancel in the middle of a merge's copies (after any number of pieces) takes back
+// every file the merge added; the project is as it was and no box is shown.
+TEST(ProjectMerge, ACancelledMergeLeavesProjectAndFolderAsTheyWere)
+{
+    for (const int version : {1, 3}) {
+        // Three files a profile (header, markers, samples): the first, one amid, the last.
+        const int last = version == 1 ? 6 : 12;
+        for (const int stopAt : {1, 4, last}) {
+            SCOPED_TRACE(platform::Format("version %d, stopped at piece %d", version, stopAt));
+            const std::string root = testsupport::ScratchDir();
+            const std::string here = root + "/here", there = root + "/there";
+            fs::create_directories(here);
+            fs::create_directories(there);
+            const char* own = version == 1 ? "LINE01" : "LINE01_1";
+            WriteProfile(here, own);
+            if (version == 3)
+                WriteProfile(here, "LINE01_2");
+            ProfileFiles marked;
+            marked.markers = "5\t6\t7\tm\r\n";
+            for (const char* name : {"A", "B"}) {
+                const std::string line = name;
+                if (version == 1) {
+                    WriteProfile(there, line, marked);
+                } else {
+                    WriteProfile(there, line + "_1", marked);
+                    WriteProfile(there, line + "_2", marked);
+                }
+            }
+            testsupport::WriteFile(here + "/SITE.QVX", BaselineProject(version, {{{"LINE01", 1}}}));
+            testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(version, {{{"A", 1}, {"B", 2}}}));
+            // A file the merge replaces stays replaced.
+            testsupport::WriteFile(here + (version == 1 ? "/A.RAD" : "/A_1.RAD"), "an old header");
+
+            Project p;
+            ASSERT_TRUE(p.project.Read(here + "/SITE.QVX", platform::MessageBoxReporter()));
+            const std::string described = Describe(p.project);
+            auto before = testsupport::ReadFolder(here);
+            int pieces = 0;
+            testsupport::ResetBoxes();
+            {
+                platform::CopyProgressScope scope([&](const platform::CopyProgress&) { return ++pieces < stopAt; });
+                EXPECT_FALSE(p.project.Merge(there + "/OTHER.QVX", platform::MessageBoxReporter()));
+            }
+            EXPECT_EQ(stopAt, pieces);
+            EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+            EXPECT_EQ(described, Describe(p.project));
+            auto after = testsupport::ReadFolder(here);
+            const std::string replaced = version == 1 ? "A.RAD" : "A_1.RAD";
+            if (after[replaced] != before[replaced])
+                after[replaced] = before[replaced] = "(replaced)";
+            EXPECT_EQ(before, after);
+        }
+    }
 }
 
 // Dualspan projects: this one of three baselines, the other of two.

@@ -8,15 +8,19 @@
 #include "platform/core/modalresponder.h"
 #include "platform/core/namedlock.h"
 #include "testsupport.h"
+#include "platform/core/atomicfile.h"
+#include "platform/core/copyfile.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -717,6 +721,42 @@ TEST(RadarProfileCopy, SaveAsCopiesHeaderMarkersAndSamples)
     EXPECT_TRUE(p.profile.SaveAs(second));
     EXPECT_FALSE(fs::exists(second + "/line01.mrk"));
     EXPECT_FALSE(p.profile.SaveAs(second + "/missing/"));
+}
+
+// A copy that fails (the disk fills at the samples) or is stopped takes back the files
+// it added; a file it replaced stays replaced, and `created` names nothing of it.
+TEST(RadarProfileCopy, AFailedOrStoppedCopyTakesBackWhatItAdded)
+{
+    const std::string source = testsupport::ScratchDir();
+    WriteSet(source, "line01", "new");
+    const std::string base = MakeProfile(false, 3, 2, 3);
+    testsupport::WriteFile(base + ".mrk", "HEADER VERSION:100\r\n");
+    Profile p;
+    ASSERT_TRUE(LoadProfile(p, base));
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "disk full");
+        const std::string target = testsupport::ScratchDir();
+        testsupport::WriteFile(target + "/line01.cor", "old.cor");  // the user agreed to replace it
+        platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t) {
+            return !stop && path.ends_with(".rd3") ? ENOSPC : 0;
+        });
+        int pieces = 0;
+        platform::CopyProgressScope scope([&](const platform::CopyProgress&) { return !stop || ++pieces < 4; });
+        std::vector<std::string> created;
+        std::string why;
+        EXPECT_EQ(2, KRadarProfile::CopyFiles("line01", source, target, false, &created, &why));
+        EXPECT_EQ(stop ? std::string(platform::kCopyCancelled)
+                       : "cannot write " + target + "/line01.rd3: No space left on device",
+                  why);
+        EXPECT_EQ((std::map<std::string, std::string>{{"line01.cor", "new.cor"}}), testsupport::ReadFolder(target));
+
+        const std::string second = testsupport::ScratchDir();
+        pieces = 0;
+        EXPECT_FALSE(p.profile.SaveAs(second, &created));
+        EXPECT_TRUE(fs::is_empty(second));
+        EXPECT_TRUE(created.empty());
+        platform::SetWriteFaultHook({});
+    }
 }
 
 }  // namespace

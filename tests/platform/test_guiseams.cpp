@@ -1,7 +1,10 @@
 // The window services of the platform layer: user messages, file dialogs, the dialog
-// base's data exchange and the wait cursor.
+// base's data exchange, the wait cursor and the progress dialog of copies.
 
+#include "platform/core/atomicfile.h"
+#include "platform/core/copyfile.h"
 #include "platform/core/messagetarget.h"
+#include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/datadlg.h"
 #include "platform/gui/dirdlg.h"
 #include "platform/gui/filedlg.h"
@@ -12,7 +15,11 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -322,6 +329,52 @@ TEST(WaitCursor, ShowsTheWaitCursorWhileAliveAndNests)
         EXPECT_EQ(Qt::WaitCursor, QGuiApplication::overrideCursor()->shape());
     }
     EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+}
+
+// A copy that takes a while shows the progress dialog, modal, naming the file; its
+// Cancel button stops the copy, and the unfinished file is not left behind.
+TEST(CopyProgressDialog, ALongCopyShowsItAndItsCancelStopsTheCopy)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string source =
+        testsupport::WriteFile(dir + "/LINE01.RD3", std::string(4 * platform::kCopyPieceBytes, 's'));
+    const std::string target = testsupport::ScratchDir() + "/LINE01.RD3";
+    // The second piece is slow to write: the dialog is due when it is done.
+    platform::SetWriteFaultHook([](const std::string&, std::uint64_t written) {
+        if (written == platform::kCopyPieceBytes)
+            QThread::msleep(platform::CopyProgressDlg::kShowAfterMs + 50);
+        return 0;
+    });
+    QString caption, label;
+    bool modal = false;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || !dialog->isVisible() || !dialog->findChild<QProgressBar*>())
+                continue;
+            caption = dialog->windowTitle();
+            label = dialog->findChild<QLabel*>()->text();
+            modal = dialog->isModal();
+            dialog->findChild<QPushButton*>()->click();
+        }
+    });
+    presser.start(0);
+    std::string error;
+    {
+        platform::CopyProgressDlg progress("Copying profiles");
+        EXPECT_FALSE(platform::CopyFile(source, target, false, &error));
+        EXPECT_TRUE(progress.IsCancelled());
+    }
+    presser.stop();
+    platform::SetWriteFaultHook({});
+    EXPECT_EQ(platform::kCopyCancelled, error);
+    EXPECT_EQ("Copying profiles", caption);
+    EXPECT_EQ("Copying LINE01.RD3", label);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(testsupport::ReadFolder(target.substr(0, target.rfind('/'))).empty());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->findChild<QProgressBar*>()) << "the dialog goes with the job";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "model/quarvisproject.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
+#include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/filedlg.h"
 
 #include "../../model/projectfixtures.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -144,6 +146,7 @@ protected:
     void TearDown() override
     {
         platform::SetFileDialogResponder({});
+        platform::SetCopyProgressResponder({});
         doc.m_pMarkerList = nullptr;
     }
 
@@ -528,6 +531,95 @@ TEST_F(QuarvisDocTest, AddProjectAppendsTheSetsAndAlignsOnlyThoseAdded)
     EXPECT_EQ(0, doc.m_nCurProfile);
     EXPECT_EQ(0, doc.m_nFirstVisibleProfile);
     ASSERT_NE(nullptr, doc.GetCurrentProfile());
+}
+
+// Profiles whose sample files take two pieces to copy.
+ProfileFiles TwoPieces()
+{
+    ProfileFiles f;
+    f.samples = 512;
+    f.traces = static_cast<int>(platform::kCopyPieceBytes / 1024) + 10;
+    return f;
+}
+
+// Save As into another folder and Add Project from one copy under the progress dialog,
+// which hears of every piece; Cancel, whenever pressed, leaves no file of the copy behind
+// and the project as it was. Without Cancel the copy completes.
+TEST_F(QuarvisDocTest, CopiesReportTheirProgressAndCancelTakesThemBack)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}}, TwoPieces());
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    const std::string otherDir = testsupport::ScratchDir();
+    const std::string other = WriteBaselineProject(otherDir, "Other", {{"C", 1.0}, {"D", 2.0}}, TwoPieces());
+    const auto own = testsupport::ReadFolder(dir);
+    const std::size_t dataBytes = own.at("A.RD3").size();
+    int pieces = 0;
+    int stopAt = 0;  // 0: never
+    std::map<std::string, std::vector<std::uint64_t>> seen;  // copied bytes reported, by target name
+    platform::SetCopyProgressResponder([&](const platform::CopyProgress& p) {
+        seen[fs::path(p.target).filename().string()].push_back(p.copied);
+        return ++pieces != stopAt;
+    });
+    auto dataPaths = [&] {
+        std::vector<std::string> paths;
+        for (const auto& set : doc.m_pProject->m_sets)
+            for (int c = 0; c < set->m_matrix.GetCount(); ++c)
+                paths.push_back(set->m_matrix.GetProfile(c)->GetDataPath());
+        return paths;
+    };
+    const std::vector<std::string> placed = dataPaths();
+
+    // A: header, samples (two pieces); B: the same. Cancel at the first piece, amid A's
+    // samples, at B's header and at B's last piece.
+    for (const int stop : {1, 2, 4, 6}) {
+        SCOPED_TRACE(platform::Format("Save As, Cancel at piece %d", stop));
+        const std::string target = testsupport::ScratchDir();
+        pieces = 0;
+        stopAt = stop;
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDYES);  // copy the profiles along
+        dialogAnswers = {target + "/Moved.qvx"};
+        doc.OnFileSaveAs();
+        EXPECT_EQ(stop, pieces);
+        EXPECT_EQ(1u, testsupport::Boxes().size()) << "no box after Cancel";
+        EXPECT_TRUE(fs::is_empty(target));
+        EXPECT_EQ(path, doc.GetPathName());
+        EXPECT_EQ(placed, dataPaths());
+        EXPECT_FALSE(doc.IsModified());
+    }
+
+    for (const int stop : {1, 3, 6}) {
+        SCOPED_TRACE(platform::Format("Add Project, Cancel at piece %d", stop));
+        pieces = 0;
+        stopAt = stop;
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDYES);  // the overwrite warning
+        dialogAnswers = {other};
+        doc.OnAddProject();
+        EXPECT_EQ(stop, pieces);
+        EXPECT_EQ(1u, testsupport::Boxes().size()) << "no box after Cancel";
+        EXPECT_EQ(own, testsupport::ReadFolder(dir));
+        EXPECT_EQ(placed, dataPaths());
+        EXPECT_FALSE(doc.IsModified());
+    }
+
+    // Not cancelled: every file reported piece by piece up to its size.
+    stopAt = 0;
+    seen.clear();
+    testsupport::QueueAnswer(platform::IDYES);
+    dialogAnswers = {other};
+    doc.OnAddProject();
+    EXPECT_EQ(2u, doc.m_pProject->m_sets.size());
+    EXPECT_EQ((std::vector<std::uint64_t>{platform::kCopyPieceBytes, dataBytes}), seen["D.RD3"]);
+    EXPECT_EQ(1u, seen["C.RAD"].size());
+    const std::string target = testsupport::ScratchDir();
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    dialogAnswers = {target + "/Moved.qvx"};
+    doc.OnFileSaveAs();
+    EXPECT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ(target + "/Moved.qvx", doc.GetPathName());
+    EXPECT_EQ((std::vector<std::uint64_t>{platform::kCopyPieceBytes, dataBytes}), seen["B.RD3"]);
 }
 
 TEST_F(QuarvisDocTest, AddProjectRefusals)

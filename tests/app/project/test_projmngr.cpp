@@ -13,11 +13,13 @@
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
 #include "model/gpsprofile.h"
+#include "model/pathhelpers.h"
 #include "model/quarvisproject.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/core/textnumbers.h"
+#include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/filedlg.h"
 
 #include "../../model/projectfixtures.h"
@@ -148,6 +150,8 @@ protected:
     {
         manager.reset();
         platform::SetFileDialogResponder({});
+        platform::SetCopyProgressResponder({});
+        platform::SetWriteFaultHook({});
     }
 
     // The dialog as File > New (mode 0) or View > Project Manager (mode 1) opens it.
@@ -653,10 +657,12 @@ TEST_F(ProjMngrTest, OkCopiesOnRequestAndLeavesOutWhatTheUserRefuses)
     }
 }
 
-// A copy that fails says why, as the system gave it: the disk is full.
-TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReason)
+// A copy that fails says why, as the system gave it: the disk is full. The files it
+// added go again (no header is left without its samples), so OK with room again copies
+// without asking to overwrite a profile that is not there.
+TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReasonAndLeavesNothingBehind)
 {
-    WriteProfile(src, "A", Plain());
+    WriteProfile(src, "A", Plain(3, "", "1\t2\t3\tm\r\n"));
     const std::string folder = testsupport::ScratchDir();
     doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
     testsupport::ResetBoxes();
@@ -671,6 +677,53 @@ TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReason)
     platform::SetWriteFaultHook({});
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ("Failed to copy profile A.\ncannot write " + full + ": No space left on device", BoxTexts().at(1));
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(IDYES);
+    m.m_btnOK->click();
+    EXPECT_EQ(std::vector<std::string>{BoxTexts().at(0)}, BoxTexts());
+    EXPECT_EQ(IDOK, m.ModalResult());
+    for (const char* file : {"/A.rad", "/A.mrk", "/A.rd3"})
+        EXPECT_EQ(testsupport::ReadFile(src + file), testsupport::ReadFile(folder + file)) << file;
+}
+
+// Cancel in the progress dialog, whenever pressed, takes back this OK's copies: the
+// profiles copied before refer to their old files again, the dialog stays open, and
+// no box follows. Before it, every piece was reported.
+TEST_F(ProjMngrTest, CancelWhileCopyingTakesBackEveryCopy)
+{
+    ProfileFiles big = Plain(static_cast<int>(platform::kCopyPieceBytes / 8) + 10, "", "1\t2\t3\tm\r\n");
+    for (const char* name : {"A", "B"})
+        WriteProfile(src, name, big);
+    // Three files a profile; A's samples in two pieces, and B's.
+    for (const int stop : {1, 3, 4, 5, 8}) {
+        SCOPED_TRACE(platform::Format("Cancel at piece %d", stop));
+        const std::string folder = testsupport::ScratchDir();
+        testsupport::WriteFile(folder + "/B.mrk", "another survey's markers");  // the user lets it be replaced
+        doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
+        testsupport::ResetBoxes();
+        TestManager& m = Open(0, folder + "/Project0");
+        m.m_btnAddBaseline->click();
+        AddProfiles({src + "/A.rd3", src + "/B.rd3"});
+        int pieces = 0;
+        platform::SetCopyProgressResponder([&](const platform::CopyProgress&) { return ++pieces != stop; });
+        testsupport::QueueAnswer(IDYES);
+        m.m_btnOK->click();
+        EXPECT_EQ(stop, pieces);
+        EXPECT_TRUE(m.isVisible());
+        EXPECT_EQ(1u, testsupport::Boxes().size());
+        auto left = testsupport::ReadFolder(folder);
+        EXPECT_EQ(1u, left.erase("B.mrk"));
+        EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+        EXPECT_EQ((std::vector<std::string>{"A", "B"}), Names(0));
+        for (int column = 0; column < 2; ++column) {
+            const KRadarProfile& profile = *Set(0).m_matrix.GetProfile(column);
+            EXPECT_TRUE(IsSameFolder(src, GetFolderOfPath(profile.GetDataPath())));
+            EXPECT_TRUE(profile.IsLoaded());
+            EXPECT_EQ(1u, profile.m_markerList.m_markers.size());
+        }
+    }
 }
 
 TEST_F(ProjMngrTest, AddedProfilesStandOneUnitApartFromTheFirst)

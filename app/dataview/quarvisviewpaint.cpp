@@ -130,6 +130,7 @@ RadargramPageState CQuarvisView::BuildPageState() const
     const DataViewTransform v =
         ComputeDataRect(width(), height(), extents, samples0, firstTrace, firstSample);
     page.dataHeight = rows.empty() ? 0 : v.height;
+    page.screenTraces = v.width;
     page.firstSample = v.firstSample;
     const auto setIndex = static_cast<std::size_t>(doc.m_nCurSet);
     if (doc.GetCurrentSet() && setIndex < doc.m_setOffsets.size())

@@ -140,7 +140,8 @@ RadargramPageState CQuarvisView::BuildPageState() const
 
 void CQuarvisView::OnPreparePrinting(platform::PrintInfo& info)
 {
-    const RadargramPageState page = BuildPageState();
+    m_printState = BuildPageState();
+    const RadargramPageState& page = *m_printState;
     const RadargramPage::Layout layout =
         RadargramPage::ComputeLayout(info, page.dataHeight, static_cast<int>(page.rows.size()));
     info.m_nMaxPage = RadargramPage::PageCount(layout, page.rows);
@@ -148,11 +149,14 @@ void CQuarvisView::OnPreparePrinting(platform::PrintInfo& info)
 
 void CQuarvisView::OnPrint(QPainter& painter, const platform::PrintInfo& info)
 {
-    m_page.Draw(painter, BuildPageState(), info);
+    if (!m_printState)
+        m_printState = BuildPageState();
+    m_page.Draw(painter, *m_printState, info);
 }
 
 void CQuarvisView::OnEndPrinting()
 {
+    m_printState.reset();
     m_page.ReleaseWindow();
 }
 

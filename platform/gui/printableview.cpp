@@ -122,7 +122,6 @@ bool PaintPages(PrintableView& view, QPagedPaintDevice& device, QPainter& painte
                 break;
         }
     }
-    view.OnEndPrinting();
     return !cancelled;
 }
 
@@ -277,6 +276,19 @@ private:
     std::optional<std::string> m_taken;
 };
 
+// Ends the view's printout however the print ends (the pages are counted before the
+// print dialog already).
+class EndPrinting {
+public:
+    explicit EndPrinting(PrintableView& view) : m_view(view) {}
+    EndPrinting(const EndPrinting&) = delete;
+    EndPrinting& operator=(const EndPrinting&) = delete;
+    ~EndPrinting() { m_view.OnEndPrinting(); }
+
+private:
+    PrintableView& m_view;
+};
+
 bool RunPrintDialog(QPrinter& printer, int maxPage, QWidget* owner)
 {
     if (Responder())
@@ -312,6 +324,7 @@ std::unique_ptr<QPrinter> CreateApplicationPrinter()
 PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct)
 {
     const double screenDpi = ScreenDpi(owner);
+    const EndPrinting end(view);
     printer.setDocName(PathText(view.GetPrintTitle()));
     const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
     OfferedPdf offered(view, printer);

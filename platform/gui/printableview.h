@@ -25,8 +25,8 @@ public:
     virtual void OnPreparePrinting(PrintInfo& info) = 0;
     // Draws page info.m_nCurPage; the painter's origin is the drawing rectangle's corner.
     virtual void OnPrint(QPainter& painter, const PrintInfo& info) = 0;
-    // After the last page of a printout (or of a preview's painting): what the pages
-    // shared may go.
+    // At the end of a printout, however it ended, and when a preview closes: what the
+    // pages shared may go.
     virtual void OnEndPrinting() {}
     // The job's name, and the PDF file offered when none has been chosen yet.
     virtual std::string GetPrintTitle() const = 0;

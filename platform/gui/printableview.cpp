@@ -20,6 +20,10 @@
 #include <QPrinterInfo>
 #include <QScreen>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -187,6 +191,8 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
         result.error = file.Error();
         return result;
     }
+    // Up until the file is in place: the end of a long printout takes a moment.
+    std::unique_ptr<PrintProgressDlg> progress;
     {
         ReplacementDevice device(file);
         QPdfWriter writer(&device);
@@ -199,7 +205,7 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
             result.error = "The PDF output could not be started.";
             return result;
         }
-        const std::unique_ptr<PrintProgressDlg> progress = ShowProgress(printer, static_cast<int>(pages.size()), owner);
+        progress = ShowProgress(printer, static_cast<int>(pages.size()), owner);
         const bool complete = PaintPages(view, writer, painter, info, pages, progress.get());
         painter.end();
         if (!complete) {
@@ -276,6 +282,15 @@ private:
     std::optional<std::string> m_taken;
 };
 
+// The heap gives what the pages took back to the system rather than keeping it for
+// later: a printout or a preview is no steady need.
+void ReleaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 // Ends the view's printout however the print ends (the pages are counted before the
 // print dialog already).
 class EndPrinting {
@@ -283,7 +298,11 @@ public:
     explicit EndPrinting(PrintableView& view) : m_view(view) {}
     EndPrinting(const EndPrinting&) = delete;
     EndPrinting& operator=(const EndPrinting&) = delete;
-    ~EndPrinting() { m_view.OnEndPrinting(); }
+    ~EndPrinting()
+    {
+        m_view.OnEndPrinting();
+        ReleaseFreedMemory();
+    }
 
 private:
     PrintableView& m_view;
@@ -365,6 +384,7 @@ PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* ow
     }
     // The pages in sight went with the dialog; what they shared goes now.
     view.OnEndPrinting();
+    ReleaseFreedMemory();
     if (!print)
         return {};
     return FilePrint(view, printer, owner, false);

@@ -112,12 +112,15 @@ void BM_PreviewFirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Page after page into a PDF file at 1200 dpi, as File > Print writes them.
-void BM_PrintPageToPdf(benchmark::State& state)
+// Page after page into a PDF file at 1200 dpi, as File > Print writes them: without
+// filters, and through the usual viewing chain (DC, time gain, delete mean trace, AGC),
+// which reads each trace window through the filters once for the pages it serves.
+void BM_PrintPageToPdf(benchmark::State& state, bool filters)
 {
     ProfilePrintout& view = Printout();
-    if (!view.loaded) {
-        state.SkipWithError("cannot load the profile");
+    const benchfiles::FilterChain chain(filters ? benchfiles::kViewingChain : "");
+    if (!view.loaded || (filters && !chain.Loaded())) {
+        state.SkipWithError("cannot load the profile or the filters");
         return;
     }
     QPdfWriter writer(QString::fromStdString(view.Folder() + "/pages.pdf"));
@@ -139,7 +142,8 @@ void BM_PrintPageToPdf(benchmark::State& state)
     view.OnEndPrinting();
     state.counters["resident_MB"] = static_cast<double>(ResidentBytes()) / (1 << 20);
 }
-BENCHMARK(BM_PrintPageToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PrintPageToPdf, plain, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PrintPageToPdf, filtered, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QIODevice>
 #include <QPageRanges>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -161,9 +160,11 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
         }
         const std::unique_ptr<PrintProgressDlg> progress = ShowProgress(printer, static_cast<int>(pages.size()), owner);
         if (!PaintPages(view, printer, painter, info, pages, progress.get())) {
-            // The job is dropped; the spooler gets nothing of it.
+            // The job is dropped where the printer allows it; a file it was writing goes.
             printer.abort();
             painter.end();
+            if (!printer.outputFileName().isEmpty())
+                QFile::remove(printer.outputFileName());
             return result;
         }
         if (!painter.end() || printer.printerState() == QPrinter::Error) {

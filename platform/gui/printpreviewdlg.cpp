@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kGap = 16;  // screen pixels around and between the pages
 // The longer side of a page in sight at most, however far the zoom goes.
-constexpr int kMaxPageSide = 6000;
+constexpr int kMaxPageSide = 4000;
 
 }  // namespace
 

@@ -377,6 +377,34 @@ TEST_F(PrintingTest, PrintingShowsEachPageAndKeepsTheWindowsAlive)
     EXPECT_EQ(shown, (std::vector<std::string>{"Page 2 (1 of 2)", "Page 3 (2 of 2)"}));
 }
 
+// The windows paint between pages, but a view resized meanwhile changes no page: every
+// page keeps the data area's height of the start (each page's strips are one image of
+// that many rows).
+TEST_F(PrintingTest, AViewResizedWhilePrintingChangesNoPage)
+{
+    const int pages = ExpectedPages();
+    ASSERT_GE(pages, 3);
+    const int height = view->BuildPageState().dataHeight;
+    QWidget* child = frame->GetChildFrame();
+    const QSize size = child->size();
+    int printed = 0;
+    platform::SetPrintProgressResponder([&](platform::PrintProgressDlg&) {
+        if (++printed == 1)
+            child->resize(size.width(), 160);
+    });
+    AnswerPrintDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    ASSERT_LT(view->BuildPageState().dataHeight, height);  // the view did shrink meanwhile
+    const QString bytes =
+        QString::fromLatin1(QByteArray::fromStdString(testsupport::ReadFile(dir + "/Survey.pdf")));
+    QList<int> heights;
+    const QRegularExpression image(QStringLiteral("/Subtype\\s*/Image[^>]*/Height\\s+(\\d+)"));
+    for (auto it = image.globalMatch(bytes); it.hasNext();)
+        heights.append(it.next().captured(1).toInt());
+    EXPECT_EQ(heights, QList<int>(pages, height));
+    child->resize(size);
+}
+
 // Cancel stops after the page being printed: the PDF file is not written (one that was
 // there stays as it was), no temporary file is left and the project is unchanged.
 TEST_F(PrintingTest, CancelStopsAfterThePageAndLeavesNoFile)

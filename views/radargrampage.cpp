@@ -141,31 +141,41 @@ void RadargramPage::DrawStrips(QPainter& painter, const RadargramPageState& stat
     // The last four rows of every strip stay white, as a gap between the strips.
     const int filled = std::max(0, static_cast<int>(std::ceil(l.stripHeight - 4.0)));
     const bool data32 = state.settings->m_bData32 != 0;
-    const bool windowed = LoadWindowFor(state, first, c);
-    for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
-        const TraceWindowRow& row = state.rows[static_cast<std::size_t>(i)];
-        StripGeometry geometry;
-        geometry.top = static_cast<int>(std::trunc(l.stripHeight * i));
-        geometry.x1 = c;
-        geometry.y1 = filled;
-        geometry.firstSample = state.firstSample;
-        const int samples = SamplesOf(row);
-        StripSource source;
-        source.samplesPerTrace = samples;
-        if (windowed && samples > 0) {
-            const std::size_t block = m_windows.BlockOffset(i);
-            const int from = static_cast<int>(first);
-            if (data32)
-                source.samples32 = m_windows.GetTraces32(block, from, c, samples);
+    // The screen's width decides which window it loads for traces it shows from its left
+    // edge; a page takes its traces in stretches of that width from those windows.
+    const int screen = state.screenTraces > 0 ? state.screenTraces : c;
+    for (int x0 = 0; x0 < c; x0 += screen) {
+        const int width = std::min(screen, c - x0);
+        const std::int64_t from = first + x0;
+        const bool windowed = LoadWindowFor(state, from, screen);
+        // The stretch's columns of the page's picture, written in place.
+        QImage stretch(image.bits() + static_cast<std::size_t>(x0) * sizeof(QRgb), width, image.height(),
+                       image.bytesPerLine(), QImage::Format_RGB32);
+        for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
+            const TraceWindowRow& row = state.rows[static_cast<std::size_t>(i)];
+            StripGeometry geometry;
+            geometry.top = static_cast<int>(std::trunc(l.stripHeight * i));
+            geometry.x1 = width;
+            geometry.y1 = filled;
+            geometry.firstSample = state.firstSample;
+            const int samples = SamplesOf(row);
+            StripSource source;
+            source.samplesPerTrace = samples;
+            if (windowed && samples > 0) {
+                const std::size_t block = m_windows.BlockOffset(i);
+                const int at = static_cast<int>(from);
+                if (data32)
+                    source.samples32 = m_windows.GetTraces32(block, at, width, samples);
+                else
+                    source.samples16 = m_windows.GetTraces16(block, at, width, samples);
+            }
+            if (source.samples16 || source.samples32 || samples == 0)
+                m_renderer.FillStrip(stretch, geometry, source, state.settings->m_palette);
+            else if (data32)
+                FillRow<int>(m_renderer, stretch, row, from, width, state, geometry);
             else
-                source.samples16 = m_windows.GetTraces16(block, from, c, samples);
+                FillRow<short>(m_renderer, stretch, row, from, width, state, geometry);
         }
-        if (source.samples16 || source.samples32 || samples == 0)
-            m_renderer.FillStrip(image, geometry, source, state.settings->m_palette);
-        else if (data32)
-            FillRow<int>(m_renderer, image, row, first, c, state, geometry);
-        else
-            FillRow<short>(m_renderer, image, row, first, c, state, geometry);
     }
     painter.drawImage(l.image, image);
 }

@@ -29,14 +29,19 @@ struct RadargramPageState {
     // Traces of the screen's trace window (TraceWindowCache::WindowTraces): the pages
     // read their traces through the filters in windows of this size and alignment.
     int windowTraces = TraceWindowCache::kWindowTraces;
+    // Traces across the screen's data area: the screen asks its window for this many
+    // from its first trace on, which decides where the window lies. 0: a page's width.
+    int screenTraces = 0;
     std::string documentPath;  // named in the header
 };
 
 // The data view on paper: pages that run along the display traces from trace 0, each
 // showing the screen's strips for the next stretch of traces with axes, markers, profile
 // names, separators and a header. The strips are coloured by the screen's pixel loop from
-// the trace window the screen loads for the page's traces (read through the filters
-// and migrated as a whole); symbols, labels and axes are the screen's too.
+// the trace window the screen loads, at its own width, when it shows the page's traces
+// from its left edge (read through the filters and migrated as a whole); a page wider
+// than the screen takes each screen-wide stretch from the window the screen loads for
+// it. Symbols, labels and axes are the screen's too.
 class RadargramPage {
 public:
     // The geometry of every page of one printer's paper (device pixels).

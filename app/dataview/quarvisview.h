@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ public:
 
     // Printing: the pages of the displayed profiles for the paper of the printer in use,
     // and one page of them. The printout reads its own traces; the view stays as it is.
+    // The screen's layout is taken when the pages are counted and kept to the end of the
+    // printout: the windows paint between pages, and a view resized meanwhile changes
+    // no page.
     void OnPreparePrinting(platform::PrintInfo& info) override;
     void OnPrint(QPainter& painter, const platform::PrintInfo& info) override;
     void OnEndPrinting() override;
@@ -231,6 +235,7 @@ private:
     RadargramRenderer m_renderer;
     CScaleAxis m_axis;
     RadargramPage m_page;  // the printout's renderer, apart from the screen's
+    std::optional<RadargramPageState> m_printState;  // the printout's layout, while it runs
     std::vector<RadargramRow> m_shownRows;  // the rows the trace windows were loaded for
     QScrollBar* m_wndHScroll = nullptr;
     QScrollBar* m_wndVScroll = nullptr;

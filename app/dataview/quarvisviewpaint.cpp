@@ -130,6 +130,7 @@ RadargramPageState CQuarvisView::BuildPageState() const
     const DataViewTransform v =
         ComputeDataRect(width(), height(), extents, samples0, firstTrace, firstSample);
     page.dataHeight = rows.empty() ? 0 : v.height;
+    page.screenTraces = v.width;
     page.firstSample = v.firstSample;
     const auto setIndex = static_cast<std::size_t>(doc.m_nCurSet);
     if (doc.GetCurrentSet() && setIndex < doc.m_setOffsets.size())
@@ -139,7 +140,8 @@ RadargramPageState CQuarvisView::BuildPageState() const
 
 void CQuarvisView::OnPreparePrinting(platform::PrintInfo& info)
 {
-    const RadargramPageState page = BuildPageState();
+    m_printState = BuildPageState();
+    const RadargramPageState& page = *m_printState;
     const RadargramPage::Layout layout =
         RadargramPage::ComputeLayout(info, page.dataHeight, static_cast<int>(page.rows.size()));
     info.m_nMaxPage = RadargramPage::PageCount(layout, page.rows);
@@ -147,11 +149,14 @@ void CQuarvisView::OnPreparePrinting(platform::PrintInfo& info)
 
 void CQuarvisView::OnPrint(QPainter& painter, const platform::PrintInfo& info)
 {
-    m_page.Draw(painter, BuildPageState(), info);
+    if (!m_printState)
+        m_printState = BuildPageState();
+    m_page.Draw(painter, *m_printState, info);
 }
 
 void CQuarvisView::OnEndPrinting()
 {
+    m_printState.reset();
     m_page.ReleaseWindow();
 }
 

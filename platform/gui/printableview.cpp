@@ -2,6 +2,8 @@
 
 #include "filedlg.h"
 #include "guimessagebox.h"
+#include "printpreviewdlg.h"
+#include "printprogressdlg.h"
 #include "waitcursor.h"
 
 #include "platform/core/atomicfile.h"
@@ -10,14 +12,16 @@
 #include <QFile>
 #include <QIODevice>
 #include <QPageRanges>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <optional>
@@ -89,26 +93,55 @@ std::vector<int> ChosenPages(const QPrinter& printer, int count, bool all)
     return pages;
 }
 
-void PaintPages(PrintableView& view, QPagedPaintDevice& device, QPainter& painter, PrintInfo info,
-                const std::vector<int>& pages)
+// The pages, one after the other. With `progress` the dialog follows the pages, the
+// windows paint between them, and Cancel stops after the page being printed; false
+// when it did.
+bool PaintPages(PrintableView& view, QPagedPaintDevice& device, QPainter& painter, PrintInfo info,
+                const std::vector<int>& pages, PrintProgressDlg* progress)
 {
-    const WaitCursor wait;
-    bool first = true;
+    std::optional<WaitCursor> wait;
+    if (!progress)
+        wait.emplace();
+    bool cancelled = false;
+    int index = 0;
     for (const int page : pages) {
-        if (!first)
+        ++index;
+        if (progress) {
+            progress->SetPage(page, index);
+            progress->ProcessEvents();
+            if ((cancelled = progress->IsCancelled()))
+                break;
+        }
+        if (index > 1)
             device.newPage();
-        first = false;
         info.m_nCurPage = page;
         painter.save();
         view.OnPrint(painter, info);
         painter.restore();
+        if (progress) {
+            RespondToPrintProgress(*progress);
+            progress->ProcessEvents();
+            if ((cancelled = progress->IsCancelled()))
+                break;
+        }
     }
-    view.OnEndPrinting();
+    return !cancelled;
+}
+
+// The progress dialog of a printout of `count` pages, where there are windows to show
+// it in.
+std::unique_ptr<PrintProgressDlg> ShowProgress(const QPrinter& printer, int count, QWidget* owner)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    auto progress = std::make_unique<PrintProgressDlg>(printer.docName(), count, DialogParent(owner));
+    progress->show();
+    return progress;
 }
 
 // The chosen pages on the printer; a PDF printer's file is written through a temporary
 // file, so that a failure leaves the file that was there.
-PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, bool direct)
+PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, bool direct, QWidget* owner)
 {
     PrintResult result;
     PrintInfo info = PrintInfoFor(printer, screenDpi);
@@ -125,7 +158,15 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
             result.error = "The printer " + PathBytes(printer.printerName()) + " cannot be used.";
             return result;
         }
-        PaintPages(view, printer, painter, info, pages);
+        const std::unique_ptr<PrintProgressDlg> progress = ShowProgress(printer, static_cast<int>(pages.size()), owner);
+        if (!PaintPages(view, printer, painter, info, pages, progress.get())) {
+            // The job is dropped where the printer allows it; a file it was writing goes.
+            printer.abort();
+            painter.end();
+            if (!printer.outputFileName().isEmpty())
+                QFile::remove(printer.outputFileName());
+            return result;
+        }
         if (!painter.end() || printer.printerState() == QPrinter::Error) {
             result.outcome = PrintResult::kFailed;
             result.error = "The printer " + PathBytes(printer.printerName()) + " reported an error.";
@@ -151,6 +192,8 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
         result.error = file.Error();
         return result;
     }
+    // Up until the file is in place: the end of a long printout takes a moment.
+    std::unique_ptr<PrintProgressDlg> progress;
     {
         ReplacementDevice device(file);
         QPdfWriter writer(&device);
@@ -163,8 +206,14 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
             result.error = "The PDF output could not be started.";
             return result;
         }
-        PaintPages(view, writer, painter, info, pages);
+        progress = ShowProgress(printer, static_cast<int>(pages.size()), owner);
+        const bool complete = PaintPages(view, writer, painter, info, pages, progress.get());
         painter.end();
+        if (!complete) {
+            // The temporary file goes with `file`: the target stays as it was.
+            result.outcome = PrintResult::kCancelled;
+            return result;
+        }
     }
     if (!file.Commit()) {
         result.error = file.Error();
@@ -234,6 +283,32 @@ private:
     std::optional<std::string> m_taken;
 };
 
+// The heap gives what the pages took back to the system rather than keeping it for
+// later: a printout or a preview is no steady need.
+void ReleaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+// Ends the view's printout however the print ends (the pages are counted before the
+// print dialog already).
+class EndPrinting {
+public:
+    explicit EndPrinting(PrintableView& view) : m_view(view) {}
+    EndPrinting(const EndPrinting&) = delete;
+    EndPrinting& operator=(const EndPrinting&) = delete;
+    ~EndPrinting()
+    {
+        m_view.OnEndPrinting();
+        ReleaseFreedMemory();
+    }
+
+private:
+    PrintableView& m_view;
+};
+
 bool RunPrintDialog(QPrinter& printer, int maxPage, QWidget* owner)
 {
     if (Responder())
@@ -269,6 +344,7 @@ std::unique_ptr<QPrinter> CreateApplicationPrinter()
 PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct)
 {
     const double screenDpi = ScreenDpi(owner);
+    const EndPrinting end(view);
     printer.setDocName(PathText(view.GetPrintTitle()));
     const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
     OfferedPdf offered(view, printer);
@@ -287,42 +363,32 @@ PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bo
             return {};
         printer.setOutputFileName(PathText(path));
     }
-    PrintResult result = Output(view, printer, screenDpi, direct);
+    PrintResult result = Output(view, printer, screenDpi, direct, owner);
     offered.Printed(result);
     return result;
 }
 
 PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* owner)
 {
-    PrintResult result;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return result;
+        return {};
     const double screenDpi = ScreenDpi(owner);
     printer.setDocName(PathText(view.GetPrintTitle()));
-    OfferedPdf offered(view, printer);
-    offered.Offer();
     // A preview shows every page, whatever range the last print chose.
     printer.setPrintRange(QPrinter::AllPages);
     printer.setPageRanges(QPageRanges());
-    QPrintPreviewDialog dialog(&printer, DialogParent(owner));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
-        // The preview paints into a picture; its print button brings the real printer.
-        if (target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture) {
-            PrintInfo info = PrintInfoFor(*target, screenDpi);
-            info.m_bPreview = true;
-            view.OnPreparePrinting(info);
-            std::vector<int> pages;
-            for (int p = 1; p <= info.m_nMaxPage; ++p)
-                pages.push_back(p);
-            QPainter painter(target);
-            PaintPages(view, *target, painter, info, pages);
-            return;
-        }
-        result = Output(view, *target, screenDpi, false);
-        offered.Printed(result);
-    });
-    dialog.exec();
-    return result;
+    bool print = false;
+    {
+        PrintPreviewDlg dialog(view, printer, screenDpi, DialogParent(owner));
+        dialog.exec();
+        print = dialog.PrintChosen();
+    }
+    // The pages in sight went with the dialog; what they shared goes now.
+    view.OnEndPrinting();
+    ReleaseFreedMemory();
+    if (!print)
+        return {};
+    return FilePrint(view, printer, owner, false);
 }
 
 void SetPrintDialogResponder(PrintDialogHandler responder)

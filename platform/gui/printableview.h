@@ -25,8 +25,8 @@ public:
     virtual void OnPreparePrinting(PrintInfo& info) = 0;
     // Draws page info.m_nCurPage; the painter's origin is the drawing rectangle's corner.
     virtual void OnPrint(QPainter& painter, const PrintInfo& info) = 0;
-    // After the last page of a printout (or of a preview's painting): what the pages
-    // shared may go.
+    // At the end of a printout, however it ended, and when a preview closes: what the
+    // pages shared may go.
     virtual void OnEndPrinting() {}
     // The job's name, and the PDF file offered when none has been chosen yet.
     virtual std::string GetPrintTitle() const = 0;
@@ -61,13 +61,15 @@ PLATFORM_API std::unique_ptr<QPrinter> CreateApplicationPrinter();
 // into, else the one Print Setup named for the printer (to the next print), else the
 // view's default; a file one view printed into is never offered to another. The page
 // count follows the printer used. PDF output goes to a temporary file that replaces the
-// chosen one only once complete.
+// chosen one only once complete. While the pages print, a dialog names the page and
+// the number of pages and the windows keep painting; its Cancel stops after the page
+// being printed, drops the job and leaves no file (kCancelled).
 // `owner` gives the dialogs their parent and the screen resolution.
 PLATFORM_API PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bool direct);
 
-// The print preview of every page, painted again on each request with the paper the
-// printer has then; its print button prints through the print dialog, whose outcome
-// is returned (kCancelled when nothing was printed).
+// The print preview (PrintPreviewDlg) of the pages for the paper the printer has;
+// its Print... button closes it and prints through the print dialog, whose outcome is
+// returned (kCancelled when nothing was printed).
 PLATFORM_API PrintResult FilePrintPreview(PrintableView& view, QPrinter& printer, QWidget* owner);
 
 // Stands in for the print dialog in tests: gets the printer (which it may change as a

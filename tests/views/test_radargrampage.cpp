@@ -357,10 +357,12 @@ TEST_P(RadargramPageTest, APageWithoutDataAreaCarriesItsHeaderOnly)
 
 // Filters that work across traces (delete mean trace over the whole block, AGC, a 3 x 3
 // average) print what the screen shows: every page reads its traces through the filters
-// in the window the data view loads for them (4000 traces from a multiple of 4000, or
-// from 2000 past one when the traces cross it), never in a block of its own. Two rows of
-// 5000 traces (the second reversed and offset) print at one printer pixel a screen
-// pixel, 1500 traces a page: the windows of pages 1 to 4 start at 0, 0, 2000 and 4000.
+// in the window the data view loads, at its own width, to show them from its left edge
+// (4000 traces from a multiple of 4000, from 2000 past one when the shown traces cross
+// it, else from the first shown trace), never in a block of its own. Two rows of 5000
+// traces (the second reversed and offset) print at one printer pixel a screen pixel,
+// 1500 traces a page. A screen as wide as a page loads the windows 0, 0, 2000 and 4000
+// for pages 1 to 4; one 2500 traces wide loads 0, 1500, 2000 and 4000.
 class PrintedWindowsTest : public testing::TestWithParam<bool> {};
 
 TEST_P(PrintedWindowsTest, EveryPageShowsTheScreensPixelsOfTheSameWindow)
@@ -400,53 +402,61 @@ TEST_P(PrintedWindowsTest, EveryPageShowsTheScreensPixelsOfTheSameWindow)
     ASSERT_DOUBLE_EQ(l.scaleY, 1.0);
     ASSERT_EQ(RadargramPage::PageCount(l, page.rows), 4);
 
-    RadargramPage printer;
-    View screen(scene, rows, kPerPage, 2 * kStrip);
-    screen.windows.SetOptions(&scene.settings, data32, true, false);
-    const int windowStarts[] = {0, 0, 2000, 4000};
-    std::size_t differ = 0;  // pixels of the pages that filtering alone would give
-    for (const int number : {3, 1, 4, 2}) {  // a page is the same whichever was printed before
-        SCOPED_TRACE("page " + std::to_string(number));
-        const int first = (number - 1) * kPerPage;
-        screen.windows.m_nWindowStart = windowStarts[number - 1];
-        ASSERT_TRUE(screen.windows.LoadTraceWindow());
-        screen.state.view.firstTrace = first;
-        screen.renderer.m_nLastFirstTrace = first;
-        screen.Paint();
-        ASSERT_EQ(screen.windows.m_nWindowStart, windowStarts[number - 1]);  // the traces lie inside it
-        const QImage& pixels = screen.renderer.Pixels();
+    struct Screen {
+        int width;
+        int windowStarts[4];
+    };
+    for (const Screen& shown : {Screen{kPerPage, {0, 0, 2000, 4000}}, Screen{2500, {0, 1500, 2000, 4000}}}) {
+        SCOPED_TRACE("screen " + std::to_string(shown.width) + " traces wide");
+        page.screenTraces = shown.width;
+        const int* windowStarts = shown.windowStarts;
+        RadargramPage printer;
+        View screen(scene, rows, shown.width, 2 * kStrip);
+        screen.windows.SetOptions(&scene.settings, data32, true, false);
+        std::size_t differ = 0;  // pixels of the pages that filtering alone would give
+        for (const int number : {3, 1, 4, 2}) {  // a page is the same whichever was printed before
+            SCOPED_TRACE("page " + std::to_string(number));
+            const int first = (number - 1) * kPerPage;
+            screen.windows.m_nWindowStart = windowStarts[number - 1];
+            ASSERT_TRUE(screen.windows.LoadTraceWindow());
+            screen.state.view.firstTrace = first;
+            screen.renderer.m_nLastFirstTrace = first;
+            screen.Paint();
+            ASSERT_EQ(screen.windows.m_nWindowStart, windowStarts[number - 1]);  // the traces lie inside it
+            const QImage& pixels = screen.renderer.Pixels();
 
-        info.m_nCurPage = number;
-        QImage paper(info.m_rectDraw.size(), QImage::Format_RGB32);
-        paper.fill(Qt::white);
-        QPainter painter(&paper);
-        printer.Draw(painter, page, info);
-        painter.end();
-        // The strips' rows, less the last four (white on paper) and the separator's row.
-        std::size_t wrong = 0;
-        for (int i = 0; i < 2; ++i)
-            for (int x = 0; x < kPerPage; ++x)
-                for (int y = i == 0 ? 0 : 1; y < kStrip - 4; ++y)
-                    wrong += paper.pixel(l.image.left() + x, l.image.top() + kStrip * i + y) !=
-                             pixels.pixel(x, kStrip * i + y);
-        EXPECT_EQ(wrong, 0u);
+            info.m_nCurPage = number;
+            QImage paper(info.m_rectDraw.size(), QImage::Format_RGB32);
+            paper.fill(Qt::white);
+            QPainter painter(&paper);
+            printer.Draw(painter, page, info);
+            painter.end();
+            // The strips' rows, less the last four (white on paper) and the separator's row.
+            std::size_t wrong = 0;
+            for (int i = 0; i < 2; ++i)
+                for (int x = 0; x < kPerPage; ++x)
+                    for (int y = i == 0 ? 0 : 1; y < kStrip - 4; ++y)
+                        wrong += paper.pixel(l.image.left() + x, l.image.top() + kStrip * i + y) !=
+                                 pixels.pixel(x, kStrip * i + y);
+            EXPECT_EQ(wrong, 0u);
 
-        // Filtered on its own, the page would look otherwise.
-        const TraceWindowRow own{&a, 0, true};
-        std::vector<int> block(static_cast<std::size_t>(kPerPage) * kSamples);
-        std::vector<short> block16(block.size());
-        if (data32)
-            TraceWindowCache::ReadDisplayTraces(own, first, kPerPage, true, nullptr, block.data());
-        else
-            TraceWindowCache::ReadDisplayTraces(own, first, kPerPage, true, nullptr, block16.data());
-        for (int x = 0; x < kPerPage; ++x) {
-            const std::size_t at = static_cast<std::size_t>(x) * kSamples + 15;
-            const QRgb alone = data32 ? RadargramRenderer::ColorFromSample32(scene.settings.m_palette, block[at])
-                                      : RadargramRenderer::ColorFromSample16(scene.settings.m_palette, block16[at]);
-            differ += (alone & 0xFFFFFF) != (pixels.pixel(x, 15) & 0xFFFFFF);
+            // Filtered on its own, the page would look otherwise.
+            const TraceWindowRow own{&a, 0, true};
+            std::vector<int> block(static_cast<std::size_t>(kPerPage) * kSamples);
+            std::vector<short> block16(block.size());
+            if (data32)
+                TraceWindowCache::ReadDisplayTraces(own, first, kPerPage, true, nullptr, block.data());
+            else
+                TraceWindowCache::ReadDisplayTraces(own, first, kPerPage, true, nullptr, block16.data());
+            for (int x = 0; x < kPerPage; ++x) {
+                const std::size_t at = static_cast<std::size_t>(x) * kSamples + 15;
+                const QRgb alone = data32 ? RadargramRenderer::ColorFromSample32(scene.settings.m_palette, block[at])
+                                          : RadargramRenderer::ColorFromSample16(scene.settings.m_palette, block16[at]);
+                differ += (alone & 0xFFFFFF) != (pixels.pixel(x, 15) & 0xFFFFFF);
+            }
         }
+        EXPECT_GT(differ, 100u);  // the filters do work across traces here
     }
-    EXPECT_GT(differ, 100u);  // the filters do work across traces here
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWidths, PrintedWindowsTest, testing::Values(false, true),

@@ -8,19 +8,23 @@
 #include "app/document/quarvisdoc.h"
 #include "app/dataview/quarvisview.h"
 #include "platform/gui/printableview.h"
+#include "platform/gui/printpreviewdlg.h"
+#include "platform/gui/printprogressdlg.h"
 #include "platform/gui/printsetupdlg.h"
 #include "views/radargrampage.h"
 
 #include "../appfixtures.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -90,6 +94,7 @@ protected:
     {
         platform::SetPrintDialogResponder({});
         platform::SetPrintSetupResponder({});
+        platform::SetPrintProgressResponder({});
     }
 
     // Pages of the survey on the printer as it is set up now.
@@ -263,31 +268,175 @@ TEST_F(PrintingTest, PrintingLeavesTheScreenAsItWas)
     EXPECT_EQ(view->RenderPicture(), before);
 }
 
-TEST_F(PrintingTest, PreviewPaintsThePagesOfThePaperItShowsAndCloses)
+// The preview counts the pages of the paper the printer has and draws a page only when
+// it comes into sight, holding no more than the pages in sight; Print... closes it and
+// prints every page through the print dialog.
+TEST_F(PrintingTest, PreviewDrawsThePagesInSightOnlyAndPrintsFromItsButton)
 {
-    const int portrait = ExpectedPages();
     app->GetPrinter().setPageOrientation(QPageLayout::Landscape);
-    const int landscape = ExpectedPages();
-    app->GetPrinter().setPageOrientation(QPageLayout::Portrait);
+    const int pages = ExpectedPages();
+    ASSERT_GE(pages, 4);
     // A range chosen for an earlier print does not narrow the preview.
     app->GetPrinter().setPrintRange(QPrinter::PageRange);
     app->GetPrinter().setFromTo(2, 2);
+    AnswerPrintDialog();
 
     bool seen = false;
-    testsupport::WithModalDialog<QPrintPreviewDialog, bool>(
+    testsupport::WithModalDialog<platform::PrintPreviewDlg, bool>(
         [&] { return frame->ExecuteCommand(ID_FILE_PRINT_PREVIEW); },
-        [&](QPrintPreviewDialog& dialog) {
-            auto* preview = dialog.findChild<QPrintPreviewWidget*>();
-            ASSERT_NE(preview, nullptr);
+        [&](platform::PrintPreviewDlg& dialog) {
             seen = true;
-            EXPECT_EQ(preview->pageCount(), portrait);
-            preview->setLandscapeOrientation();
-            preview->updatePreview();
-            EXPECT_EQ(preview->pageCount(), landscape);
-            dialog.reject();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.PageCount(), pages);
+            EXPECT_EQ(dialog.CurrentPage(), 1);
+            EXPECT_EQ(dialog.PagesDrawn(), 1);
+            EXPECT_EQ(dialog.PagesHeld(), 1);
+            EXPECT_FALSE(dialog.PrevButton()->isEnabled());
+            const QSize whole = dialog.PageSize();
+            EXPECT_GT(whole.width(), whole.height());  // landscape paper
+
+            QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.CurrentPage(), 2);
+            EXPECT_EQ(dialog.PagesDrawn(), 2);
+            EXPECT_EQ(dialog.PagesHeld(), 1);
+            EXPECT_TRUE(dialog.PrevButton()->isEnabled());
+
+            QTest::mouseClick(dialog.TwoPageButton(), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.TwoPageButton()->text(), "&One Page");
+            EXPECT_EQ(dialog.PagesHeld(), 2);  // pages 2 and 3, smaller side by side
+            EXPECT_LT(dialog.PageSize().width(), whole.width());
+
+            QTest::mouseClick(dialog.ZoomInButton(), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.ZoomLevel(), 1);
+            EXPECT_TRUE(dialog.ZoomOutButton()->isEnabled());
+            EXPECT_EQ(dialog.PagesHeld(), 2);
+
+            // The last page by its number: the next button has nowhere to go.
+            dialog.PageBox()->setValue(pages);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.CurrentPage(), pages);
+            EXPECT_FALSE(dialog.NextButton()->isEnabled());
+            EXPECT_EQ(dialog.PagesHeld(), 1);
+            // 1, 2, then 2 and 3 twice (side by side, zoomed in), then the last.
+            EXPECT_EQ(dialog.PagesDrawn(), 7);
+            EXPECT_EQ(dialogs, 0);
+            QTest::mouseClick(dialog.PrintButton(), Qt::LeftButton);
         });
     EXPECT_TRUE(seen);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(estimated, pages);
+    EXPECT_EQ(ReadPdf(dir + "/Survey.pdf").pages, pages);
+
+    // Close prints nothing.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(dir + "/Survey.pdf")));
+    testsupport::WithModalDialog<platform::PrintPreviewDlg, bool>(
+        [&] { return frame->ExecuteCommand(ID_FILE_PRINT_PREVIEW); },
+        [&](platform::PrintPreviewDlg& dialog) { QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton); });
+    EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/Survey.pdf")));
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+// While the pages print, the progress dialog names each page and the number of pages,
+// and the windows' events are handled between pages.
+TEST_F(PrintingTest, PrintingShowsEachPageAndKeepsTheWindowsAlive)
+{
+    const int pages = ExpectedPages();
+    ASSERT_GE(pages, 3);
+    std::vector<std::string> shown;
+    bool handled = false;  // an event posted before the print was handled during it
+    bool handledByPage2 = false;
+    platform::SetPrintProgressResponder([&](platform::PrintProgressDlg& progress) {
+        EXPECT_TRUE(progress.isVisible());
+        EXPECT_TRUE(progress.isModal());
+        shown.push_back(progress.PageLabel()->text().toStdString());
+        if (shown.size() == 2)
+            handledByPage2 = handled;
+    });
+    QTimer::singleShot(0, [&] { handled = true; });
+    AnswerPrintDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    std::vector<std::string> expected;
+    for (int p = 1; p <= pages; ++p)
+        expected.push_back("Page " + std::to_string(p) + " of " + std::to_string(pages));
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(handledByPage2);
+    EXPECT_EQ(ReadPdf(dir + "/Survey.pdf").pages, pages);
+
+    // A range: each page by its number and its place among those printed.
+    shown.clear();
+    AnswerPrintDialog([](QPrinter& printer) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+    });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Page 2 (1 of 2)", "Page 3 (2 of 2)"}));
+}
+
+// The windows paint between pages, but a view resized meanwhile changes no page: every
+// page keeps the data area's height of the start (each page's strips are one image of
+// that many rows).
+TEST_F(PrintingTest, AViewResizedWhilePrintingChangesNoPage)
+{
+    const int pages = ExpectedPages();
+    ASSERT_GE(pages, 3);
+    const int height = view->BuildPageState().dataHeight;
+    QWidget* child = frame->GetChildFrame();
+    const QSize size = child->size();
+    int printed = 0;
+    platform::SetPrintProgressResponder([&](platform::PrintProgressDlg&) {
+        if (++printed == 1)
+            child->resize(size.width(), 160);
+    });
+    AnswerPrintDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    ASSERT_LT(view->BuildPageState().dataHeight, height);  // the view did shrink meanwhile
+    const QString bytes =
+        QString::fromLatin1(QByteArray::fromStdString(testsupport::ReadFile(dir + "/Survey.pdf")));
+    QList<int> heights;
+    const QRegularExpression image(QStringLiteral("/Subtype\\s*/Image[^>]*/Height\\s+(\\d+)"));
+    for (auto it = image.globalMatch(bytes); it.hasNext();)
+        heights.append(it.next().captured(1).toInt());
+    EXPECT_EQ(heights, QList<int>(pages, height));
+    child->resize(size);
+}
+
+// Cancel stops after the page being printed: the PDF file is not written (one that was
+// there stays as it was), no temporary file is left and the project is unchanged.
+TEST_F(PrintingTest, CancelStopsAfterThePageAndLeavesNoFile)
+{
+    const int pages = ExpectedPages();
+    ASSERT_GE(pages, 3);
+    const QStringList before = QDir(QString::fromStdString(dir)).entryList(QDir::Files);
+    const std::string pdf = dir + "/Survey.pdf";
+    int printed = 0;
+    platform::SetPrintProgressResponder([&](platform::PrintProgressDlg& progress) {
+        ++printed;
+        if (printed == 2)
+            QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+    });
+    AnswerPrintDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(printed, 2);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+    EXPECT_EQ(QDir(QString::fromStdString(dir)).entryList(QDir::Files), before);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Over an earlier printout, and from Print Direct, the same: the old file stays.
+    testsupport::WriteFile(pdf, "the old printout");
+    printed = 0;
+    files.answers.push_back(pdf);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_DIRECT));
+    EXPECT_EQ(printed, 2);
+    EXPECT_EQ(testsupport::ReadFile(pdf), "the old printout");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
 TEST_F(PrintingTest, TheSiteMapPrintsWhileItsFrameIsTheCurrentWindow)

@@ -137,6 +137,10 @@ void KProfileMatrix::CopyMarkersToOtherChannel()
     const std::size_t columns = std::min(current.size(), other.size());
     for (std::size_t i = 0; i < columns; ++i)
         if (current[i] && other[i]) {
+            // A marker file that could not be read stays on disk as it is: no copy
+            // takes its place unasked.
+            if (other[i]->m_markerList.IsRefusedFileKept())
+                continue;
             other[i]->m_markerList.m_markers = current[i]->m_markerList.m_markers;
             other[i]->m_markerList.m_bOwnMarkers = false;
             current[i]->m_markerList.m_bOwnMarkers = false;
@@ -166,8 +170,10 @@ void KProfileMatrix::NoteOwnMarkers(int column)
         if (c >= m_channels[r].size() || !m_channels[r][c] || c >= partner.size() || !partner[c])
             continue;
         KMarkerList& list = m_channels[r][c]->m_markerList;
-        list.m_bOwnMarkers = list.IsRefusedFileKept() ||
-                             (!list.m_markers.empty() && !SameMarkers(list.m_markers, partner[c]->m_markerList.m_markers));
+        // Only markers that were read count: a file that was refused, and told at
+        // open, holds none the user has seen.
+        list.m_bOwnMarkers =
+            !list.m_markers.empty() && !SameMarkers(list.m_markers, partner[c]->m_markerList.m_markers);
     }
 }
 

@@ -45,11 +45,12 @@ public:
     // The other channel's profile of every column gets copies of the current channel's
     // markers (with two channels the other one is 1 for 0, else 0). Nothing happens
     // with fewer than two rows or an empty current row. The two then hold no markers
-    // of their own.
+    // of their own. A profile whose marker file could not be read keeps that file: it
+    // gets no copy.
     void CopyMarkersToOtherChannel();
     // Once the channels of `column` are loaded: a channel's markers are its own where
     // it has some that differ from the other channel's (channel 0 is compared with 1,
-    // every other one with 0), or a marker file this program could not read.
+    // every other one with 0). A marker file that could not be read gives none.
     void NoteOwnMarkers(int column);
     // Some column's other channel has markers of its own, which
     // CopyMarkersToOtherChannel would replace.

@@ -198,6 +198,34 @@ TEST(RadarProfileWindows, TruncatedFileReadsOnlyWhatItHolds)
     }
 }
 
+// A sample file written with another trace length than its header gives (512 samples
+// written, 500 in the header) is no whole number of the header's traces. It opens as
+// before, shown as the header says, and the user is told once, with both files; a
+// header without a trace count, or one within what the file holds, alike.
+TEST(RadarProfileWindows, FileOfAnotherTraceLengthOpensWithAWarning)
+{
+    for (const bool data32 : {false, true})
+        for (const int headerTraces : {0, 100}) {
+            SCOPED_TRACE(std::string(data32 ? "32-bit" : "16-bit") + ", LAST TRACE:" + std::to_string(headerTraces));
+            const std::string base = MakeProfile(data32, 100, 512, headerTraces);
+            WriteHeader(base, 500, headerTraces);
+            const std::string path = base + (data32 ? ".rd7" : ".rd3");
+            const int width = data32 ? 4 : 2;
+            Profile p;
+            testsupport::ResetBoxes();
+            ASSERT_TRUE(LoadProfile(p, base));
+            EXPECT_EQ(100 * 512 / 500, p.profile.GetDataTraces());
+            EXPECT_EQ(headerTraces == 0 ? 102 : 100, p.profile.m_header.m_lastTrace);
+            ASSERT_EQ(1u, testsupport::Boxes().size());
+            EXPECT_EQ("The data file\n" + path + "\nholds " + std::to_string(100 * 512 * width) +
+                          " bytes, which is not a whole number of traces of 500 samples (" + std::to_string(500 * width) +
+                          " bytes each) as the header file\n" + p.profile.m_header.GetPathName() +
+                          "\nsays. The traces may be shown sheared.",
+                      testsupport::Boxes()[0].text);
+            EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        }
+}
+
 // Another program shortens the mapped sample file between two window reads: cut
 // short in place (truncate), or written over in place by a shorter copy (cp). The next
 // read must not end the process; the traces that are gone read as missing, the profile
@@ -419,8 +447,8 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
          "line 1: samples per trace 0 out of range 1 to 65536"},
         {"negative samples", "SAMPLES:-4\r\n", 64, nullptr, "line 1: samples per trace -4 out of range 1 to 65536"},
         {"no samples line", "LAST TRACE:10\r\n", 64, nullptr, "no \"SAMPLES:\" line"},
-        {"trace count beyond an int", "SAMPLES:512\r\nLAST TRACE:2147483648\r\n", 64, nullptr,
-         "line 2: \"LAST TRACE:\" is not followed by a number that fits"},
+        {"samples no number", "LAST TRACE:10\r\nSAMPLES:many\r\n", 64, nullptr,
+         "line 2: \"SAMPLES:\" is not followed by a number that fits"},
         {"empty sample file", "SAMPLES:4\r\n", 0,
          [](const std::string&, const std::string& data) {
              return "Cannot open data file:\n" + data + "\n" + data + " is empty";

@@ -91,12 +91,20 @@ bool KMarkerList::Load(const std::string& basePath)
         // No number where the version belongs (no header line, or no text at all) stays
         // at the mark.
         constexpr std::int32_t kNoVersion = INT32_MIN;
+        // The version is read wherever the key's length ends, as the key is not
+        // compared; a refusal only says whether the key was there.
+        char start[sizeof kVersionKey - 1] = {};
+        in.read(start, sizeof start);
+        const bool keyed = in.gcount() == sizeof start && std::string_view(start, sizeof start) == kVersionKey;
+        in.clear();
+        in.seekg(0);
         std::int32_t version = kNoVersion;
         ReadKeyInt(in, kVersionKey, version);
-        if (in.fail() || version == kNoVersion)
+        const bool known = version == 100 || version == 101;
+        if (!known && (!keyed || in.fail() || version == kNoVersion))
             return refuse(path + " does not begin with a \"" + kVersionKey +
                           "\" line: it is no marker file this program can read");
-        if (version != 100 && version != 101)
+        if (!known)
             return refuse(path + " is a marker file of version " + std::to_string(version) +
                           "; this program reads versions 100 and 101");
         std::string line;

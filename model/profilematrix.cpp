@@ -137,9 +137,7 @@ void KProfileMatrix::CopyMarkersToOtherChannel()
     const std::size_t columns = std::min(current.size(), other.size());
     for (std::size_t i = 0; i < columns; ++i)
         if (current[i] && other[i]) {
-            // A marker file that could not be read stays on disk as it is: no copy
-            // takes its place unasked.
-            if (other[i]->m_markerList.IsRefusedFileKept())
+            if (!Mirrored(*current[i], *other[i]))
                 continue;
             other[i]->m_markerList.m_markers = current[i]->m_markerList.m_markers;
             other[i]->m_markerList.m_bOwnMarkers = false;
@@ -177,6 +175,13 @@ void KProfileMatrix::NoteOwnMarkers(int column)
     }
 }
 
+bool KProfileMatrix::Mirrored(const KRadarProfile& current, const KRadarProfile& other)
+{
+    // A marker file that could not be read stays as it is until its markers change:
+    // no copy takes its place, and its empty list is copied nowhere.
+    return !current.m_markerList.IsRefusedFileKept() && !other.m_markerList.IsRefusedFileKept();
+}
+
 bool KProfileMatrix::OtherChannelHasOwnMarkers() const
 {
     if (m_channels.size() < 2 || m_nCurChannel < 0 || m_nCurChannel >= GetChannelCount())
@@ -185,7 +190,7 @@ bool KProfileMatrix::OtherChannelHasOwnMarkers() const
     const Row& other = m_channels[m_nCurChannel == 0 ? 1 : 0];
     const std::size_t columns = std::min(current.size(), other.size());
     for (std::size_t i = 0; i < columns; ++i)
-        if (current[i] && other[i] && other[i]->m_markerList.m_bOwnMarkers)
+        if (current[i] && other[i] && other[i]->m_markerList.m_bOwnMarkers && Mirrored(*current[i], *other[i]))
             return true;
     return false;
 }

@@ -486,24 +486,43 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
     }
 }
 
-// A marker file too large to read does not keep the profile from opening: a warning
-// names the file and why, and the file stays as it is.
-TEST(RadarProfileLoad, MarkerFileTooLargeIsNamedAndKept)
+// A marker file that cannot be read does not keep the profile from opening: a warning
+// names the file and why, once, and the file stays as it is through a save. Before,
+// only a file of too many markers was told; the others opened without a word.
+TEST(RadarProfileLoad, MarkerFilesThatCannotBeReadAreNamedAndKept)
 {
-    const std::string base = MakeProfile(false, 3, 4, 3);
-    std::string markers = "HEADER VERSION:100\r\n";
+    std::string tooMany = "HEADER VERSION:100\r\n";
     for (std::size_t i = 0; i <= KMarkerList::kMaxMarkers; ++i)
-        markers += "1\t2\t3\t\r\n";
-    testsupport::WriteFile(base + ".mrk", markers);
-    Profile p;
-    ASSERT_TRUE(LoadProfile(p, base));
-    ASSERT_EQ(1u, testsupport::Boxes().size());
-    EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
-    EXPECT_EQ("The markers of this profile are not loaded:\n" + base + ".mrk holds more than 100000 markers",
-              testsupport::Boxes()[0].text);
-    EXPECT_TRUE(p.profile.m_markerList.m_markers.empty());
-    EXPECT_TRUE(p.profile.m_markerList.Save());
-    EXPECT_EQ(markers, testsupport::ReadFile(base + ".mrk"));
+        tooMany += "1\t2\t3\t\r\n";
+    const std::string noVersion =
+        " does not begin with a \"HEADER VERSION:\" line: it is no marker file this program can read";
+    struct Case {
+        const char* name;
+        std::string markers;
+        std::string reason;  // after the file's path
+    };
+    const Case cases[] = {
+        {"too many", tooMany, " holds more than 100000 markers"},
+        {"version 102", "HEADER VERSION:102\r\n1\t2\t3\tnewer\r\n",
+         " is a marker file of version 102; this program reads versions 100 and 101"},
+        {"no header line", "1\t2\t3\tpipe\r\n4\t5\t6\trock\r\n", noVersion},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0", 18), noVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = MakeProfile(false, 3, 4, 3);
+        testsupport::WriteFile(base + ".mrk", c.markers);
+        Profile p;
+        testsupport::ResetBoxes();
+        ASSERT_TRUE(LoadProfile(p, base));
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        EXPECT_EQ("The markers of this profile are not loaded:\n" + base + ".mrk" + c.reason,
+                  testsupport::Boxes()[0].text);
+        EXPECT_TRUE(p.profile.m_markerList.m_markers.empty());
+        EXPECT_TRUE(p.profile.m_markerList.Save());
+        EXPECT_EQ(c.markers, testsupport::ReadFile(base + ".mrk"));
+    }
 }
 
 // A file shorter than one trace loads with no traces; every window is zero.

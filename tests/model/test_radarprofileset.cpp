@@ -323,6 +323,7 @@ TEST(RadarProfileSet, ChannelsWithMarkersOfTheirOwnAreNoted)
         const char* name;
         std::string first, second;  // marker file texts; empty: none
         bool firstOwn, secondOwn;
+        bool mirrored = true;  // a copy between the channels takes place
     };
     const std::string header = "HEADER VERSION:100\r\n";
     const Case cases[] = {
@@ -331,8 +332,8 @@ TEST(RadarProfileSet, ChannelsWithMarkersOfTheirOwnAreNoted)
         {"second only", "", header + "1\t2\t3\ta\r\n", false, true},
         {"equal", header + "1\t2\t3\ta\r\n", header + "1\t2\t3\ta\r\n", false, false},
         {"differ", header + "1\t2\t3\ta\r\n", header + "1\t2\t3\tb\r\n", true, true},
-        {"second unreadable", header + "1\t2\t3\ta\r\n", "HEADER VERSION:999\r\n1\t2\t3\tb\r\n", true, false},
-        {"first unreadable", "HEADER VERSION:999\r\n1\t2\t3\tb\r\n", "", false, false},
+        {"second unreadable", header + "1\t2\t3\ta\r\n", "HEADER VERSION:999\r\n1\t2\t3\tb\r\n", true, false, false},
+        {"first unreadable", "HEADER VERSION:999\r\n1\t2\t3\tb\r\n", header + "1\t2\t3\ta\r\n", false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,17 +350,20 @@ TEST(RadarProfileSet, ChannelsWithMarkersOfTheirOwnAreNoted)
         KProfileMatrix& m = set.m_matrix;
         EXPECT_EQ(c.firstOwn, m.GetProfileAt(0, 0)->m_markerList.m_bOwnMarkers);
         EXPECT_EQ(c.secondOwn, m.GetProfileAt(1, 0)->m_markerList.m_bOwnMarkers);
-        EXPECT_EQ(c.secondOwn, m.OtherChannelHasOwnMarkers());
+        EXPECT_EQ(c.secondOwn && c.mirrored, m.OtherChannelHasOwnMarkers());
         m.m_nCurChannel = 1;
-        EXPECT_EQ(c.firstOwn, m.OtherChannelHasOwnMarkers());
+        EXPECT_EQ(c.firstOwn && c.mirrored, m.OtherChannelHasOwnMarkers());
+        const std::size_t firstBefore = m.GetProfileAt(0, 0)->m_markerList.m_markers.size();
         m.CopyMarkersToOtherChannel();
+        if (!c.mirrored)
+            EXPECT_EQ(firstBefore, m.GetProfileAt(0, 0)->m_markerList.m_markers.size());
         EXPECT_FALSE(m.OtherChannelHasOwnMarkers());
         m.m_nCurChannel = 0;
         EXPECT_FALSE(m.OtherChannelHasOwnMarkers());
     }
 
-    // The first channel's markers are copied over the second's unreadable file: the
-    // file stays as it is through a save.
+    // The first channel's markers are not copied over the second's unreadable file:
+    // the file stays as it is through a save.
     const std::string dir = testsupport::ScratchDir();
     WriteProfile(dir, "P_1");
     WriteProfile(dir, "P_2");

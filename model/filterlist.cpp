@@ -118,6 +118,8 @@ namespace {
 constexpr std::uintmax_t kMaxFilterFileBytes = 1024 * 1024;
 // The longest line the library looks at for a "FILTER:" header.
 constexpr std::size_t kFilterHeaderMax = 79;
+// Entries tried one by one at most: a real list has a few, the library keeps 1024.
+constexpr std::size_t kMaxTrialEntries = 4096;
 
 // A line the library takes as the start of a filter: "FILTER:" and a number.
 bool IsFilterHeader(std::string_view line)
@@ -208,6 +210,10 @@ bool CFilterList::LoadWholeFilters(const std::string& path, std::vector<platform
             entries.push_back({pos, lineNumber, header});
         }
         pos = end;
+    }
+    if (entries.size() > kMaxTrialEntries) {
+        m_error.message = "the file holds more than " + std::to_string(kMaxTrialEntries) + " filter entries";
+        return false;
     }
     TrialFolder trials;
     std::string whole;

@@ -820,6 +820,21 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
               report.entries[0].error.message);
     fs::remove(dir + "/filters.dat");
 
+    // Thousands of entries that are not whole are not tried one by one.
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "FILTER:1\r\nSTART:1\r\n";
+    testsupport::WriteFile(dir + "/filters.dat", many);
+    testsupport::RecordingReporter manyReport;
+    Project crowded;
+    ASSERT_TRUE(crowded.project.Read(dir + "/P.qvx", manyReport));
+    EXPECT_EQ(0, g_filterList.GetSize());
+    ASSERT_EQ(1u, manyReport.entries.size());
+    EXPECT_EQ("The filter list\n" + dir + "/filters.dat\ncannot be read: the file holds more than 4096 filter "
+              "entries\nNo filters are used.",
+              manyReport.entries[0].error.message);
+    fs::remove(dir + "/filters.dat");
+
     // No filters, a full disk: the save fails on the other files and makes no list file.
     platform::SetWriteFaultHook([](const std::string&, std::uint64_t) { return ENOSPC; });
     EXPECT_FALSE(folder.project.Write());

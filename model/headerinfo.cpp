@@ -96,7 +96,6 @@ const char* const kDerivedKeys[] = {
 };
 
 constexpr const char* kSamplesKey = "SAMPLES:";
-constexpr const char* kLastTraceKey = "LAST TRACE:";
 
 // The value Reset gives an integer field.
 int ResetValueOf(const Field& field)

@@ -1,5 +1,17 @@
 #include "filterlist.h"
 
+#include "platform/core/atomicfile.h"
+#include "platform/core/readablefile.h"
+#include "platform/core/textnumbers.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+
 CFilterList g_filterList;
 
 CFilterList::CFilterList() : m_hList(FilterListCreate())
@@ -89,7 +101,148 @@ bool CFilterList::Save(const char* path)
     if (FilterListSave(m_hList, path) != 0)
         return true;
     m_error = {"cannot write the filter list", path ? path : "", 0};
+    // The library says no more than that it failed: a trial write beside the file, which
+    // is dropped, gives the system's reason (no access, a full disk).
+    if (path) {
+        platform::ReplacementFile trial(path);
+        const char block[4096] = {};
+        if (!trial.Write(block, sizeof block) && !trial.Error().empty())
+            m_error.message = trial.Error();
+    }
     return false;
+}
+
+namespace {
+
+// What the library reads of a definition file at most; a larger one it refuses whole.
+constexpr std::uintmax_t kMaxFilterFileBytes = 1024 * 1024;
+// The longest line the library looks at for a "FILTER:" header.
+constexpr std::size_t kFilterHeaderMax = 79;
+// Entries tried one by one at most: a real list has a few, the library keeps 1024.
+constexpr std::size_t kMaxTrialEntries = 4096;
+
+// A line the library takes as the start of a filter: "FILTER:" and a number.
+bool IsFilterHeader(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    int type = 0;
+    return line.size() <= kFilterHeaderMax && line.substr(0, 7) == "FILTER:" &&
+           platform::ParseInt(line.substr(7), type) > 0;
+}
+
+// A private folder for the trial files the library reads entries from, removed with
+// what it holds when it goes.
+class TrialFolder {
+public:
+    TrialFolder()
+    {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "quarvis-filters-XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data()))
+            m_folder = pattern;
+    }
+    ~TrialFolder()
+    {
+        std::error_code ec;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ec);
+    }
+    TrialFolder(const TrialFolder&) = delete;
+    TrialFolder& operator=(const TrialFolder&) = delete;
+
+    // The text as a file the library can read; empty when it cannot be written.
+    std::string Write(const std::string& text) const
+    {
+        if (m_folder.empty())
+            return {};
+        const std::string path = m_folder + "/filters.dat";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        return out ? path : std::string();
+    }
+
+private:
+    std::string m_folder;
+};
+
+}  // namespace
+
+bool CFilterList::LoadWholeFilters(const std::string& path, std::vector<platform::FileError>& leftOut)
+{
+    leftOut.clear();
+    if (Load(path.c_str()))
+        return true;
+    m_error = {"the filter list cannot be read", path, 0};
+    std::ifstream in;
+    std::string why = platform::WhyNotReadableFile(path);
+    if (!why.empty()) {
+        m_error.message = why;
+        return false;
+    }
+    if (!platform::OpenRegularFile(in, path, kMaxFilterFileBytes, &why)) {
+        m_error.message = why;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+
+    // The library takes a file whole or not at all; each entry (a "FILTER:" line up to
+    // the next one) is tried alone, and those that read whole are loaded together.
+    struct Entry {
+        std::size_t begin;
+        int line;
+        std::string header;
+    };
+    std::vector<Entry> entries;
+    int lineNumber = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        ++lineNumber;
+        const std::string_view line(text.data() + pos, end - pos);
+        if (IsFilterHeader(line)) {
+            std::string header(line);
+            while (!header.empty() && (header.back() == '\r' || header.back() == '\n'))
+                header.pop_back();
+            entries.push_back({pos, lineNumber, header});
+        }
+        pos = end;
+    }
+    if (entries.size() > kMaxTrialEntries) {
+        m_error.message = "the file holds more than " + std::to_string(kMaxTrialEntries) + " filter entries";
+        return false;
+    }
+    TrialFolder trials;
+    std::string whole;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t end = i + 1 < entries.size() ? entries[i + 1].begin : text.size();
+        const std::string entry = text.substr(entries[i].begin, end - entries[i].begin);
+        const std::string trial = trials.Write(entry);
+        if (trial.empty())
+            return false;
+        CFilterList alone;
+        if (alone.Load(trial.c_str())) {
+            whole += entry;
+            // The last entry may lack its line end; the next one must start a line.
+            if (!whole.empty() && whole.back() != '\n')
+                whole += "\r\n";
+            continue;
+        }
+        leftOut.push_back({platform::Format("filter %d of the list (%s) is not whole: its settings are cut off or "
+                                            "not numbers",
+                                            static_cast<int>(i + 1), entries[i].header.c_str()),
+                           path, entries[i].line});
+    }
+    const std::string trial = trials.Write(whole);
+    if (trial.empty() || !Load(trial.c_str())) {
+        leftOut.clear();
+        m_error = {"the filter list cannot be read", path, 0};
+        return false;
+    }
+    return true;
 }
 
 int CFilterList::GetSize() const

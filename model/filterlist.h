@@ -6,6 +6,7 @@
 #include "platform/core/windowhandle.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The program's hold on one filter list of the filter library, through the library's
@@ -34,6 +35,12 @@ public:
     CFilterInfo* GetAt(int index) const;
     // Reads a filter definition file; the descriptions are rebuilt after a success.
     [[nodiscard]] bool Load(const char* path);
+    // Reads a filter definition file of which some entries may not be whole (cut off,
+    // text where a number belongs): the list gets every filter that reads whole, in
+    // file order, and `leftOut` names each entry left out (file, line of its "FILTER:"
+    // header, why). False, with GetError() saying why and the list unchanged, when the
+    // file cannot be read at all.
+    [[nodiscard]] bool LoadWholeFilters(const std::string& path, std::vector<platform::FileError>& leftOut);
     // Writes the list; null writes to the file last loaded or saved.
     [[nodiscard]] bool Save(const char* path);
     // Why the last Load or Save failed (the library says no more than that it did).

@@ -95,6 +95,22 @@ const char* const kDerivedKeys[] = {
     "FREQUENCY:", "SIGNAL POSITION:", "TIMEWINDOW:", "STACK EXPONENT:", "STACKING TIME:",
 };
 
+constexpr const char* kSamplesKey = "SAMPLES:";
+
+// The value Reset gives an integer field.
+int ResetValueOf(const Field& field)
+{
+    return field.intField == &KHeaderInfo::m_positiveDirection ? 1 : 0;
+}
+
+std::size_t IndexOf(std::string_view key)
+{
+    for (std::size_t index = 0; index < std::size(kFields); ++index)
+        if (key == kFields[index].key)
+            return index;
+    return std::size(kFields);
+}
+
 bool StartsWith(std::string_view line, std::string_view key)
 {
     return line.substr(0, key.size()) == key;
@@ -170,6 +186,8 @@ void KHeaderInfo::Reset()
     m_fileLastTrace = -1;
     m_otherLines.clear();
     m_keyLines.clear();
+    m_malformed.clear();
+    m_dataTraceCount = -1;
 }
 
 bool KHeaderInfo::Fail(const std::string& what, int line)
@@ -211,6 +229,7 @@ bool KHeaderInfo::ReadFile()
         return Fail("the file cannot be read", 0);
 
     m_keyLines.assign(std::size(kFields), 0);
+    m_malformed.assign(std::size(kFields), std::string());
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -234,17 +253,35 @@ bool KHeaderInfo::ReadFile()
                 this->*field.textField = std::string(value);
                 break;
             }
-            // A key with nothing after it says nothing; one followed by text that
-            // is not a number (or one that does not fit) makes the header unusable.
+            // A key with nothing after it says nothing. One followed by text that is
+            // not a number (or one that does not fit) leaves its field at the reset
+            // value, and a rewrite keeps the line as it was; only the samples per
+            // trace, without which no trace can be shown, refuse the header.
             if (platform::TrimBlanks(value).empty())
                 break;
-            const bool parsed = field.kind == Kind::Int ? platform::ParseInt(value, this->*field.intField) > 0
-                                                         : platform::ParseDouble(value, this->*field.doubleField) > 0;
+            int intValue = 0;
+            double doubleValue = 0.0;
+            const bool parsed = field.kind == Kind::Int ? platform::ParseInt(value, intValue) > 0
+                                                         : platform::ParseDouble(value, doubleValue) > 0;
             if (!parsed) {
                 const std::string key = field.key;
-                Reset();
-                return Fail("\"" + key + "\" is not followed by a number that fits", lineNumber);
+                if (key == kSamplesKey) {
+                    Reset();
+                    return Fail("\"" + key + "\" is not followed by a number that fits", lineNumber);
+                }
+                if (field.kind == Kind::Int)
+                    this->*field.intField = ResetValueOf(field);
+                else
+                    this->*field.doubleField = 0.0;
+                m_keyLines[index] = 0;
+                m_malformed[index] = std::string(value);
+                break;
             }
+            if (field.kind == Kind::Int)
+                this->*field.intField = intValue;
+            else
+                this->*field.doubleField = doubleValue;
+            m_malformed[index].clear();
             m_keyLines[index] = lineNumber;
             break;
         }
@@ -294,6 +331,31 @@ bool KHeaderInfo::ReadFile()
     return true;
 }
 
+const std::string* KHeaderInfo::KeptText(std::string_view key) const
+{
+    const std::size_t index = IndexOf(key);
+    if (index >= m_malformed.size() || m_malformed[index].empty())
+        return nullptr;
+    // Kept while the field holds what the reader left in it; a value set since wins.
+    const Field& field = kFields[index];
+    bool unchanged = false;
+    if (field.intField == &KHeaderInfo::m_lastTrace)
+        unchanged = m_lastTrace == 0 || (m_dataTraceCount >= 0 && m_lastTrace == m_dataTraceCount);
+    else if (field.kind == Kind::Int)
+        unchanged = this->*field.intField == ResetValueOf(field);
+    else if (field.kind == Kind::Double)
+        unchanged = this->*field.doubleField == 0.0;
+    return unchanged ? &m_malformed[index] : nullptr;
+}
+
+void KHeaderInfo::TakeTraceCountFromData(int traces)
+{
+    if (m_lastTrace != 0 || traces < 0)
+        return;
+    m_lastTrace = traces;
+    m_dataTraceCount = traces;
+}
+
 int KHeaderInfo::LineOf(std::string_view key) const
 {
     for (std::size_t index = 0; index < std::size(kFields) && index < m_keyLines.size(); ++index)
@@ -316,36 +378,52 @@ bool KHeaderInfo::Write()
         return Fail("the header has no file name", 0);
 
     std::ostringstream out;
-    WriteKeyInt(out, "SAMPLES:", m_samples);
+    // A number the file had in a form the reader could not take goes back as it was.
+    auto writeInt = [&](std::ostream& o, const char* key, int value) {
+        if (const std::string* kept = KeptText(key))
+            return WriteKeyString(o, key, *kept);
+        return WriteKeyInt(o, key, value);
+    };
+    auto writeDouble = [&](std::ostream& o, const char* key, double value) {
+        if (const std::string* kept = KeptText(key))
+            return WriteKeyString(o, key, *kept);
+        return WriteKeyDouble(o, key, value);
+    };
+    auto writeDoublePrec = [&](std::ostream& o, const char* key, double value, int decimals) {
+        if (const std::string* kept = KeptText(key))
+            return WriteKeyString(o, key, *kept);
+        return WriteKeyDoublePrec(o, key, value, decimals);
+    };
+    writeInt(out, "SAMPLES:", m_samples);
     WriteKeyDouble(out, "FREQUENCY:", GetSamplingFrequency());
-    WriteKeyInt(out, "FREQUENCY STEPS:", m_frequencySteps);
+    writeInt(out, "FREQUENCY STEPS:", m_frequencySteps);
     WriteKeyDouble(out, "SIGNAL POSITION:", GetSignalPosition());
-    WriteKeyInt(out, "RAW SIGNAL POSITION:", m_rawSignalPosition);
-    WriteKeyInt(out, "DISTANCE FLAG:", m_distanceFlag);
-    WriteKeyInt(out, "TIME FLAG:", m_timeFlag);
-    WriteKeyInt(out, "PROGRAM FLAG:", m_programFlag);
-    WriteKeyInt(out, "EXTERNAL FLAG:", m_externalFlag);
-    WriteKeyDouble(out, "TIME INTERVAL:", m_timeInterval);
-    WriteKeyDouble(out, "DISTANCE INTERVAL:", m_distanceInterval);
+    writeInt(out, "RAW SIGNAL POSITION:", m_rawSignalPosition);
+    writeInt(out, "DISTANCE FLAG:", m_distanceFlag);
+    writeInt(out, "TIME FLAG:", m_timeFlag);
+    writeInt(out, "PROGRAM FLAG:", m_programFlag);
+    writeInt(out, "EXTERNAL FLAG:", m_externalFlag);
+    writeDouble(out, "TIME INTERVAL:", m_timeInterval);
+    writeDouble(out, "DISTANCE INTERVAL:", m_distanceInterval);
     WriteKeyString(out, "OPERATOR:", OneLine(m_operator));
     WriteKeyString(out, "CUSTOMER:", OneLine(m_customer));
     WriteKeyString(out, "SITE:", OneLine(m_site));
     WriteKeyString(out, "ANTENNAS:", OneLine(m_antennas));
     WriteKeyString(out, kAntennaOrientation,
                    m_antennaOrientation.present ? m_antennaOrientation.text : std::string("NOT VALID FIELD"));
-    WriteKeyDouble(out, "ANTENNA SEPARATION:", m_antennaSeparation);
+    writeDouble(out, "ANTENNA SEPARATION:", m_antennaSeparation);
     WriteKeyString(out, "COMMENT:", OneLine(m_comment));
     WriteKeyDouble(out, "TIMEWINDOW:", GetTimeWindow());
-    WriteKeyInt(out, "STACKS:", m_stacks);
+    writeInt(out, "STACKS:", m_stacks);
     WriteKeyInt(out, "STACK EXPONENT:", GetStackExponent());
     WriteKeyDouble(out, "STACKING TIME:", GetStackingTime());
-    WriteKeyInt(out, "LAST TRACE:", lastTrace);
-    WriteKeyDouble(out, "STOP POSITION:", m_stopPosition);
-    WriteKeyDoublePrec(out, "SYSTEM CALIBRATION:", m_systemCalibration, 10);
-    WriteKeyDouble(out, "START POSITION:", m_startPosition);
-    WriteKeyInt(out, "SHORT FLAG:", m_shortFlag);
-    WriteKeyInt(out, "INTERMEDIATE FLAG:", m_intermediateFlag);
-    WriteKeyInt(out, "LONG FLAG:", m_longFlag);
+    writeInt(out, "LAST TRACE:", lastTrace);
+    writeDouble(out, "STOP POSITION:", m_stopPosition);
+    writeDoublePrec(out, "SYSTEM CALIBRATION:", m_systemCalibration, 10);
+    writeDouble(out, "START POSITION:", m_startPosition);
+    writeInt(out, "SHORT FLAG:", m_shortFlag);
+    writeInt(out, "INTERMEDIATE FLAG:", m_intermediateFlag);
+    writeInt(out, "LONG FLAG:", m_longFlag);
     for (const auto& [key, kept] : {std::pair{kPreprocessing, &m_preprocessing}, std::pair{kHigh, &m_high},
                                     std::pair{kLow, &m_low}}) {
         if (kept->present)
@@ -353,12 +431,12 @@ bool KHeaderInfo::Write()
         else
             WriteKeyInt(out, key, 0);
     }
-    WriteKeyDouble(out, "FIXED INCREMENT:", m_fixedIncrement);
-    WriteKeyInt(out, "FIXED MOVES UP:", m_fixedMovesUp);
-    WriteKeyInt(out, "FIXED MOVES DOWN:", m_fixedMovesDown);
-    WriteKeyDouble(out, "FIXED POSITION:", m_fixedPosition);
-    WriteKeyDouble(out, "WHEEL CALIBRATION:", m_wheelCalibration);
-    WriteKeyInt(out, "POSITIVE DIRECTION:", m_positiveDirection);
+    writeDouble(out, "FIXED INCREMENT:", m_fixedIncrement);
+    writeInt(out, "FIXED MOVES UP:", m_fixedMovesUp);
+    writeInt(out, "FIXED MOVES DOWN:", m_fixedMovesDown);
+    writeDouble(out, "FIXED POSITION:", m_fixedPosition);
+    writeDouble(out, "WHEEL CALIBRATION:", m_wheelCalibration);
+    writeInt(out, "POSITIVE DIRECTION:", m_positiveDirection);
     if (!m_units.empty())
         WriteKeyString(out, "UNITS:", OneLine(m_units));
     if (!m_depthUnits.empty())
@@ -367,7 +445,7 @@ bool KHeaderInfo::Write()
         WriteKeyString(out, "LENGTH UNITS:", OneLine(m_lengthUnits));
     if (!m_material.empty())
         WriteKeyString(out, "MATERIAL:", OneLine(m_material));
-    WriteKeyDouble(out, "QV_GPS_HEIGHT:", m_gpsHeight);
+    writeDouble(out, "QV_GPS_HEIGHT:", m_gpsHeight);
     for (const std::string& line : m_otherLines)
         WriteKeyString(out, "", line);
     if (!out)

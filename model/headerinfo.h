@@ -25,9 +25,12 @@ public:
 
     // Reads basePath + ".rad" (the name matched as Windows would). False, with every
     // value reset and GetError() saying why (and on which line), when the file cannot
-    // be opened, has no "SAMPLES:" line, gives a key no number or gives counts out of
-    // range. Values derived from the others that would not be finite numbers (no
-    // "SYSTEM CALIBRATION:", say) do not refuse the header: they count as unknown.
+    // be opened, has no "SAMPLES:" line or no number of samples that fits, or gives
+    // counts out of range. Any other key followed by no number that fits leaves its
+    // field at the reset value, and Write keeps that line as the file had it while the
+    // field is not set otherwise. Values derived from the others that would not be
+    // finite numbers (no "SYSTEM CALIBRATION:", say) do not refuse the header: they
+    // count as unknown.
     [[nodiscard]] bool Read(const std::string& basePath);
     // Rewrites the file at m_pathName. The lines this class does not interpret are
     // kept after the ones it writes. The old file is replaced only once the new one
@@ -38,6 +41,9 @@ public:
     // The data file holds fewer traces than "LAST TRACE:" names: the profile has only
     // those (m_lastTrace := traces), while a rewrite keeps the file's own count.
     void LimitTraceCount(int traces);
+    // A header without a trace count (none, 0, or none that could be read) takes the
+    // data file's; a count that could not be read is still written back as it was.
+    void TakeTraceCountFromData(int traces);
     // Copies the file at m_pathName into `folder` under its own name, replacing a
     // file there; false when the copy fails or would copy the file onto itself.
     [[nodiscard]] bool CopyToFolder(const std::string& folder);
@@ -106,6 +112,9 @@ private:
     bool ReadFile();
     // The line the key's value was read from (1 for the first), 0 when none was.
     int LineOf(std::string_view key) const;
+    // The text after `key` on the line the reader could not take as a number, while the
+    // field still holds what the reader left in it; null otherwise.
+    const std::string* KeptText(std::string_view key) const;
 
     // Values written with a fixed text unless the file had its own, which is kept.
     KeptValue m_antennaOrientation;
@@ -119,6 +128,11 @@ private:
     std::vector<std::string> m_otherLines;
     // The line each key of the read list was last read from, in that list's order.
     std::vector<int> m_keyLines;
+    // In the same order: what followed a key where no number could be read; empty
+    // where one was (or the key was absent).
+    std::vector<std::string> m_malformed;
+    // The trace count TakeTraceCountFromData gave; -1 when none.
+    int m_dataTraceCount = -1;
 
     platform::FileError m_error;
 };

@@ -10,6 +10,7 @@
 #include "platform/core/textnumbers.h"
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -74,8 +75,11 @@ bool KMarkerList::Load(const std::string& basePath)
     };
     std::ifstream in;
     if (!platform::OpenRegularFile(in, path)) {
-        if (MayExist(path))
-            m_refusedPath = m_pathName;
+        // Something there that cannot be read (no access, a folder) is named with why.
+        if (MayExist(path)) {
+            const std::string why = platform::WhyNotReadableFile(path);
+            return refuse(path + " cannot be read: " + (why.empty() ? "it cannot be opened" : why));
+        }
         return false;
     }
     std::error_code ec;
@@ -84,12 +88,25 @@ bool KMarkerList::Load(const std::string& basePath)
         return refuse(path + " is too large for a marker file (" + std::to_string(size) + " bytes, at most " +
                       std::to_string(kMaxFileBytes) + ")");
     try {
-        std::int32_t version = 0;
+        // No number where the version belongs (no header line, or no text at all) stays
+        // at the mark.
+        constexpr std::int32_t kNoVersion = INT32_MIN;
+        // The version is read wherever the key's length ends, as the key is not
+        // compared; a refusal only says whether the key was there.
+        char start[sizeof kVersionKey - 1] = {};
+        in.read(start, sizeof start);
+        const bool keyed = in.gcount() == sizeof start && std::string_view(start, sizeof start) == kVersionKey;
+        in.clear();
+        in.seekg(0);
+        std::int32_t version = kNoVersion;
         ReadKeyInt(in, kVersionKey, version);
-        if (version != 100 && version != 101) {
-            m_refusedPath = m_pathName;
-            return false;
-        }
+        const bool known = version == 100 || version == 101;
+        if (!known && (!keyed || in.fail() || version == kNoVersion))
+            return refuse(path + " does not begin with a \"" + kVersionKey +
+                          "\" line: it is no marker file this program can read");
+        if (!known)
+            return refuse(path + " is a marker file of version " + std::to_string(version) +
+                          "; this program reads versions 100 and 101");
         std::string line;
         // The file's size bounds the line: a comment is read whole, however long.
         while (platform::ReadLine(in, line, kMaxFileBytes) != platform::LineStatus::End) {
@@ -104,11 +121,8 @@ bool KMarkerList::Load(const std::string& basePath)
     } catch (const std::bad_alloc&) {
         return refuse("not enough memory to read " + path);
     }
-    if (in.bad()) {
-        m_markers.clear();
-        m_refusedPath = m_pathName;
-        return false;
-    }
+    if (in.bad())
+        return refuse(path + " cannot be read to its end");
     return true;
 }
 

@@ -29,8 +29,9 @@ public:
 
     // Replaces the markers by those of base path + ".mrk". True when the file was read
     // and its version is 100 or 101; a missing file gives an empty list and false. A
-    // comment is the whole rest of its line, however long. A file beyond the limits
-    // above, or one there is no memory for, is refused with GetError() saying why.
+    // comment is the whole rest of its line, however long. Any other file is refused
+    // with GetError() saying why (naming it): another version, no version line, beyond
+    // the limits above, no memory for it, or something there that cannot be read.
     [[nodiscard]] bool Load(const std::string& basePath);
     // Writes every marker to GetPathName(), replacing the file as a whole. False (with
     // the reason) when it cannot be written, or when the list is beyond what Load
@@ -42,7 +43,7 @@ public:
     // name, replacing a file there; false when the copy failed.
     [[nodiscard]] bool CopyToFolder(const std::string& folder);
     // Why the last Load, Save or CopyToFolder failed. After a Load, empty also when it
-    // returned false for a missing file or an unknown version: no error to report.
+    // returned false for a missing file: no error to report.
     const platform::FileError& GetError() const { return m_error; }
     const std::string& GetPathName() const { return m_pathName; }
     // A new place for the marker file; the next Save writes there.

@@ -137,6 +137,8 @@ void KProfileMatrix::CopyMarkersToOtherChannel()
     const std::size_t columns = std::min(current.size(), other.size());
     for (std::size_t i = 0; i < columns; ++i)
         if (current[i] && other[i]) {
+            if (!Mirrored(*current[i], *other[i]))
+                continue;
             other[i]->m_markerList.m_markers = current[i]->m_markerList.m_markers;
             other[i]->m_markerList.m_bOwnMarkers = false;
             current[i]->m_markerList.m_bOwnMarkers = false;
@@ -166,9 +168,18 @@ void KProfileMatrix::NoteOwnMarkers(int column)
         if (c >= m_channels[r].size() || !m_channels[r][c] || c >= partner.size() || !partner[c])
             continue;
         KMarkerList& list = m_channels[r][c]->m_markerList;
-        list.m_bOwnMarkers = list.IsRefusedFileKept() ||
-                             (!list.m_markers.empty() && !SameMarkers(list.m_markers, partner[c]->m_markerList.m_markers));
+        // Only markers that were read count: a file that was refused, and told at
+        // open, holds none the user has seen.
+        list.m_bOwnMarkers =
+            !list.m_markers.empty() && !SameMarkers(list.m_markers, partner[c]->m_markerList.m_markers);
     }
+}
+
+bool KProfileMatrix::Mirrored(const KRadarProfile& current, const KRadarProfile& other)
+{
+    // A marker file that could not be read stays as it is until its markers change:
+    // no copy takes its place, and its empty list is copied nowhere.
+    return !current.m_markerList.IsRefusedFileKept() && !other.m_markerList.IsRefusedFileKept();
 }
 
 bool KProfileMatrix::OtherChannelHasOwnMarkers() const
@@ -179,7 +190,7 @@ bool KProfileMatrix::OtherChannelHasOwnMarkers() const
     const Row& other = m_channels[m_nCurChannel == 0 ? 1 : 0];
     const std::size_t columns = std::min(current.size(), other.size());
     for (std::size_t i = 0; i < columns; ++i)
-        if (current[i] && other[i] && other[i]->m_markerList.m_bOwnMarkers)
+        if (current[i] && other[i] && other[i]->m_markerList.m_bOwnMarkers && Mirrored(*current[i], *other[i]))
             return true;
     return false;
 }

@@ -45,15 +45,18 @@ public:
     // The other channel's profile of every column gets copies of the current channel's
     // markers (with two channels the other one is 1 for 0, else 0). Nothing happens
     // with fewer than two rows or an empty current row. The two then hold no markers
-    // of their own.
+    // of their own. A column where either channel's marker file could not be read (and
+    // its markers were not changed since) is left as it is.
     void CopyMarkersToOtherChannel();
     // Once the channels of `column` are loaded: a channel's markers are its own where
     // it has some that differ from the other channel's (channel 0 is compared with 1,
-    // every other one with 0), or a marker file this program could not read.
+    // every other one with 0). A marker file that could not be read gives none.
     void NoteOwnMarkers(int column);
     // Some column's other channel has markers of its own, which
     // CopyMarkersToOtherChannel would replace.
     bool OtherChannelHasOwnMarkers() const;
+    // Whether CopyMarkersToOtherChannel copies between the channels of one column.
+    static bool Mirrored(const KRadarProfile& current, const KRadarProfile& other);
 
     // Reorders the columns of every row of the current row's length as `order` says:
     // new column k holds old column order[k].

@@ -11,10 +11,13 @@
 #include "platform/core/copyfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/readablefile.h"
 #include "platform/core/tempfiles.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -180,7 +183,7 @@ bool KQuarvisProject::Read(const std::string& path, platform::FileErrorReporter&
     if (!ReadProjectFile(path, nullptr, report))
         return false;
     // No filter list beside the project leaves none on: that is no failure.
-    static_cast<void>(LoadFilters());
+    static_cast<void>(LoadFilters(report));
     return true;
 }
 
@@ -249,9 +252,10 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
 
     const std::string file = platform::ResolvePathCase(path);
     m_strReadPath = file;
+    // A folder, pipe or device is named as what it is, a missing file by the system.
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Refuse("the file cannot be opened", 0);
+    if (const std::string why = platform::WhyNotReadableFile(file); !why.empty() || ::stat(file.c_str(), &st) != 0)
+        return Refuse(why.empty() ? "the file cannot be opened" : why, 0);
     // What an earlier session left half written here, when it was killed, goes now.
     platform::RemoveStaleTemporaryFiles(GetFolderOfPath(file));
     const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -535,8 +539,8 @@ bool KQuarvisProject::Write(int currentSet)
         errors.push_back(path + ": the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
     else if (text.empty() || !platform::WriteFileAtomically(path, text, &error))
         errors.push_back(path + ": " + error);
-    if (!SaveFilters(last))
-        errors.push_back(FiltersPath(m_strBasePath) + ": cannot write the filter list");
+    if (std::string why; !SaveFilters(last, &why))
+        errors.push_back(FiltersPath(m_strBasePath) + ": " + why);
 
     for (const std::string& e : errors)
         m_error.message += (m_error.message.empty() ? "" : "\n") + e;
@@ -582,21 +586,53 @@ void KQuarvisProject::RemoveSet(int index)
     m_sets.erase(m_sets.begin() + index);
 }
 
-bool KQuarvisProject::LoadFilters()
+bool KQuarvisProject::LoadFilters(platform::FileErrorReporter& report)
 {
     const std::string path = FiltersPath(m_strBasePath);
-    if (HasProfile(m_sets) && IsExistingFile(path) && g_filterList.Load(path.c_str()))
-        return true;
+    if (HasProfile(m_sets) && !platform::IsMissingPath(path)) {
+        std::vector<platform::FileError> leftOut;
+        const bool read = g_filterList.LoadWholeFilters(path, leftOut);
+        // Told once, with every entry left out: Save writes the list without them.
+        if (!read || !leftOut.empty()) {
+            std::string text = "The filter list\n" + path + "\n";
+            if (!read) {
+                text += "cannot be read: " + g_filterList.GetError().message + "\nNo filters are used.";
+            } else {
+                text += "is not read whole. Left out:";
+                for (const platform::FileError& entry : leftOut)
+                    text += "\n" + entry.Reason();
+                text += "\nThe other filters are used; a save writes the list without what was left out.";
+            }
+            report.Warning(text, path, leftOut.empty() ? 0 : leftOut.front().line);
+        }
+        if (read)
+            return true;
+    }
     for (int i = g_filterList.GetSize() - 1; i >= 0; --i)
         g_filterList.RemoveFilter(i);
     return false;
 }
 
-bool KQuarvisProject::SaveFilters(const KRadarProfile* profile)
+bool KQuarvisProject::SaveFilters(const KRadarProfile* profile, std::string* error)
 {
     if (!profile)
         return true;
-    return g_filterList.Save(FiltersPath(m_strBasePath).c_str());
+    const std::string path = FiltersPath(m_strBasePath);
+    if (g_filterList.GetSize() == 0) {
+        // No filters make no file. One that held filters the user has removed since is
+        // taken away, so that they do not come back; a link is the user's and stays.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(path.c_str()) == 0 || errno == ENOENT)
+            return true;
+        if (error)
+            *error = std::string("cannot remove the file: ") + std::strerror(errno);
+        return false;
+    }
+    if (g_filterList.Save(path.c_str()))
+        return true;
+    if (error)
+        *error = g_filterList.GetError().message;
+    return false;
 }
 
 void KQuarvisProject::FindNearestProfile(int& column, int& setIndex, const point3D& p) const

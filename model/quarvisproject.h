@@ -44,7 +44,7 @@ public:
     // The base path follows `path` in any case.
     [[nodiscard]] bool Read(const std::string& path, platform::FileErrorReporter& report);
     // Writes the project file, the marker file of every profile of every channel and,
-    // when the project has a profile, the filter list. With more than one channel the
+    // when the project has a profile and filters, the filter list. With more than one channel the
     // other channel of set `currentSet` (the document's current set; -1 for none)
     // first gets the current channel's markers. Every file is replaced whole or not at
     // all; false when any could not be written (GetError says which). When any of these
@@ -71,11 +71,14 @@ public:
     std::string GetPathName() const { return m_strBasePath; }
     // "filters.dat" beside the project file into g_filterList when the project has a
     // profile; otherwise (no profile, no such file, or one that cannot be read) the
-    // list is emptied, so no filters of another project stay on.
-    [[nodiscard]] bool LoadFilters();
-    // g_filterList to "filters.dat" beside the project file, when `profile` is not null;
-    // an empty list gives an empty file.
-    [[nodiscard]] bool SaveFilters(const KRadarProfile* profile);
+    // list is emptied, so no filters of another project stay on. Of a file with entries
+    // that are not whole every whole filter is kept; such a file, and one that cannot
+    // be read, is told to `report` as a warning, once.
+    [[nodiscard]] bool LoadFilters(platform::FileErrorReporter& report);
+    // g_filterList to "filters.dat" beside the project file, when `profile` is not null.
+    // An empty list writes no file and removes one that is there (not a link), so
+    // removed filters stay removed. False, with the reason in `error`, on a failure.
+    [[nodiscard]] bool SaveFilters(const KRadarProfile* profile, std::string* error = nullptr);
     // The profile (current channels) nearest to p, nearer than 9999; the outputs stay
     // as they are when there is none. The first found wins a tie.
     void FindNearestProfile(int& column, int& setIndex, const point3D& p) const;

@@ -160,11 +160,23 @@ bool KRadarProfile::Load(const std::string& basePath, platform::FileErrorReporte
     m_bDataFileShrunk = false;
     m_bDataChangeTold = false;
 
+    // A file that is no whole number of traces was written with another trace length
+    // than the header gives: it opens, shown as the header says, and the user is told.
+    // One that ends within the traces the header counts was cut short, which the
+    // count's warning below tells.
+    const std::uint64_t traceBytes = static_cast<std::uint64_t>(m_header.m_samples) * (IsData32() ? 4 : 2);
+    if (m_nDataBytes % traceBytes != 0 && m_header.m_lastTrace <= GetDataTraces())
+        report.Warning("The data file\n" + m_strDataPath + "\nholds " + std::to_string(m_nDataBytes) +
+                           " bytes, which is not a whole number of traces of " + std::to_string(m_header.m_samples) +
+                           " samples (" + std::to_string(traceBytes) + " bytes each) as the header file\n" +
+                           m_header.GetPathName() + "\nsays. The traces may be shown sheared.",
+                       m_strDataPath);
+
     // A header without a trace count takes it from the file. One that names more traces
     // than the file holds is told, and the profile has the traces the file holds: its
     // length, scroll range and axes follow the data.
     if (m_header.m_lastTrace == 0) {
-        m_header.m_lastTrace = GetDataTraces();
+        m_header.TakeTraceCountFromData(GetDataTraces());
     } else if (m_header.m_lastTrace > GetDataTraces()) {
         report.Warning(platform::Format("The header file\n%s\nnames %d traces, but the data file\n%s\nholds %d. "
                                         "Only the traces it holds are shown.",

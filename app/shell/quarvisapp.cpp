@@ -10,6 +10,7 @@
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/readablefile.h"
 #include "platform/core/settings.h"
 #include "platform/gui/filedlg.h"
 #include "platform/gui/guimessagebox.h"
@@ -279,7 +280,10 @@ void CQuarvisApp::OnOpenRecentFile(int index)
         return;
     const std::string path = m_recentFiles[index];
     if (!QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile()) {
-        platform::MessageBox("The project file\n" + path + "\ncannot be found. It is taken off the recent-file list.",
+        // Something other than a file in its place (a folder, a pipe) is named as what it is.
+        const std::string what = platform::IsMissingPath(path) ? std::string() : platform::WhyNotReadableFile(path);
+        const std::string why = what.empty() ? std::string("cannot be found") : "cannot be opened: " + what;
+        platform::MessageBox("The project file\n" + path + "\n" + why + ". It is taken off the recent-file list.",
                              "Error", platform::MB_OK | platform::MB_ICONERROR,
                              platform::HandleFromWidget(m_pMainWnd.get()));
         m_recentFiles.Remove(index);

@@ -1,6 +1,10 @@
 #include "readablefile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -22,6 +26,39 @@ bool OpenRegularFile(std::ifstream& in, const std::string& path, std::uintmax_t 
     if (!in)
         return fail("cannot open " + path);
     return true;
+}
+
+std::string WhyNotReadableFile(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty()) {
+        errno = ENOENT;
+        return std::strerror(errno);
+    }
+    if (::stat(path.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode))
+        return "it is a named pipe, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "it is a device, not a file";
+    if (S_ISSOCK(st.st_mode))
+        return "it is a socket, not a file";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a file";
+    // Opened without blocking: the path may have turned into something else meanwhile.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return {};
+}
+
+bool IsMissingPath(const std::string& path)
+{
+    struct stat st {};
+    return path.empty() || (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR));
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <locale>
 
 namespace fs = std::filesystem;
@@ -197,14 +198,9 @@ TEST(HeaderInfo, BadHeadersAreRefusedWithAReason)
         {"samples zero", "SAMPLES:0\r\n", 1},
         {"samples huge", "SAMPLES:70000\r\n", 1},
         {"traces negative", "SAMPLES:512\r\nLAST TRACE:-1\r\n", 2},
-        {"traces overflow", "SAMPLES:512\r\nLAST TRACE:2147483648\r\n", 2},
         {"stacks negative", "SAMPLES:512\r\nSTACKS:-3\r\n", 2},
         {"stacks x samples overflow", "SAMPLES:512\r\nSTACKS:4194304\r\n", 2},
-        {"stacks overflow", "STACKS:4294967296\r\nSAMPLES:512\r\n", 1},
         {"frequency steps negative", "SAMPLES:512\r\nFREQUENCY STEPS:-32\r\n", 2},
-        {"interval text", "SAMPLES:512\r\nTIME FLAG:1\r\nTIME INTERVAL:fast\r\n", 3},
-        {"calibration overflow", "SAMPLES:512\r\nSYSTEM CALIBRATION:1e999\r\n", 2},
-        {"flag text", "SAMPLES:512\r\nTIME FLAG:yes\r\n", 2},
         {"binary", std::string("\x00\xff\xfe\x01SAMPLES\x00:\r\n\x80", 14), 0},
         {"empty", "", 0},
     };
@@ -222,6 +218,66 @@ TEST(HeaderInfo, BadHeadersAreRefusedWithAReason)
         EXPECT_EQ(0, header.m_stacks);
         EXPECT_EQ(1, header.m_positiveDirection);
     }
+}
+
+// A number the reader cannot take (text, or one that does not fit) does not refuse the
+// header: its field is at the reset value, and a rewrite keeps the line as the file had
+// it, unless the program has set the field since. Before, any such line refused the
+// whole header, and with it the project.
+TEST(HeaderInfo, NumbersThatCannotBeReadStayAsTheFileHadThem)
+{
+    struct Case {
+        const char* line;
+        std::function<bool(const KHeaderInfo&)> atReset;
+    };
+    const Case cases[] = {
+        {"WHEEL CALIBRATION:n/a", [](const KHeaderInfo& h) { return h.m_wheelCalibration == 0.0; }},
+        {"LAST TRACE:2147483648", [](const KHeaderInfo& h) { return h.m_lastTrace == 0; }},
+        {"STACKS:4294967296", [](const KHeaderInfo& h) { return h.m_stacks == 0; }},
+        {"TIME INTERVAL:fast", [](const KHeaderInfo& h) { return h.m_timeInterval == 0.0; }},
+        {"SYSTEM CALIBRATION:1e999", [](const KHeaderInfo& h) { return h.m_systemCalibration == 0.0; }},
+        {"TIME FLAG:yes", [](const KHeaderInfo& h) { return h.m_timeFlag == 0; }},
+        {"POSITIVE DIRECTION: up", [](const KHeaderInfo& h) { return h.m_positiveDirection == 1; }},
+        {"QV_GPS_HEIGHT:-", [](const KHeaderInfo& h) { return h.m_gpsHeight == 0.0; }},
+    };
+    const std::string dir = testsupport::ScratchDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find(':') + 1);
+        // A good value first: the line that cannot be read, last, is the one that counts.
+        testsupport::WriteFile(dir + "/h.rad", "SAMPLES:512\r\n" + key + "7\r\nSITE:x\r\n" + c.line + "\r\n");
+        KHeaderInfo header;
+        ASSERT_TRUE(header.Read(dir + "/h")) << header.GetError().message;
+        EXPECT_EQ(512, header.m_samples);
+        EXPECT_EQ("x", header.m_site);
+        EXPECT_TRUE(c.atReset(header));
+        ASSERT_TRUE(header.Write());
+        EXPECT_EQ(c.line, Line(testsupport::ReadFile(dir + "/h.rad"), key));
+
+        // Read again and written again, nothing changes.
+        KHeaderInfo again;
+        ASSERT_TRUE(again.Read(dir + "/h"));
+        EXPECT_TRUE(c.atReset(again));
+        const std::string written = testsupport::ReadFile(dir + "/h.rad");
+        ASSERT_TRUE(again.Write());
+        EXPECT_EQ(written, testsupport::ReadFile(dir + "/h.rad"));
+    }
+
+    // A value the program sets (the options set the GPS height) replaces the text; so
+    // does a trace count taken from the data file only when it differs from none.
+    testsupport::WriteFile(dir + "/s.rad", "SAMPLES:512\r\nQV_GPS_HEIGHT:-\r\nLAST TRACE:many\r\n");
+    KHeaderInfo set;
+    ASSERT_TRUE(set.Read(dir + "/s"));
+    set.m_gpsHeight = 2.0;
+    set.TakeTraceCountFromData(40);
+    EXPECT_EQ(40, set.m_lastTrace);
+    ASSERT_TRUE(set.Write());
+    const std::string text = testsupport::ReadFile(dir + "/s.rad");
+    EXPECT_EQ("QV_GPS_HEIGHT:" + Col("2.000"), Line(text, "QV_GPS_HEIGHT:"));
+    EXPECT_EQ("LAST TRACE:many", Line(text, "LAST TRACE:"));
+    set.m_lastTrace = 39;
+    ASSERT_TRUE(set.Write());
+    EXPECT_EQ("LAST TRACE:39", Line(testsupport::ReadFile(dir + "/s.rad"), "LAST TRACE:"));
 }
 
 TEST(HeaderInfo, FilesThatAreNoHeadersAreRefused)

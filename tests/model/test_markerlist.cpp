@@ -79,34 +79,57 @@ TEST(MarkerList, WindowsFileRoundTripsByteForByte)
     EXPECT_EQ(kWindowsFile, testsupport::ReadFile(again.GetPathName()));
 }
 
+// Versions 100 and 101 are read; any other file is refused with its reason, which names
+// it, and is kept on disk as it is. Before, the refusal said nothing.
 TEST(MarkerList, AcceptsVersions100And101Only)
 {
     const std::string dir = testsupport::ScratchDir();
+    const std::string noVersion = " does not begin with a \"HEADER VERSION:\" line: it is no marker file this "
+                                  "program can read";
     struct Case {
-        const char* header;
+        std::string header;
         bool accepted;
+        std::string reason;  // after the file's path
     };
     const Case cases[] = {
-        {"HEADER VERSION:100\r\n", true},
-        {"HEADER VERSION:101\r\n", true},
-        {"HEADER VERSION: 101\n", true},
-        {"HEADER VERSION:102\r\n", false},
-        {"HEADER VERSION:99\r\n", false},
-        {"HEADER VERSION:abc\r\n", false},
-        {"HEADER VERSION:\r\n", false},
-        {"", false},
+        {"HEADER VERSION:100\r\n", true, ""},
+        {"HEADER VERSION:101\r\n", true, ""},
+        {"HEADER VERSION: 101\n", true, ""},
+        {"HEADER VERSION:102\r\n", false, " is a marker file of version 102; this program reads versions 100 and 101"},
+        {"HEADER VERSION:99\r\n", false, " is a marker file of version 99; this program reads versions 100 and 101"},
+        {"HEADER VERSION:abc\r\n", false, noVersion},
+        // The reader skips the key's length and takes the next number, here the trace.
+        {"HEADER VERSION:\r\n", false, " is a marker file of version 1; this program reads versions 100 and 101"},
+        {"", false, noVersion},
+        {std::string("\x7f""ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20), false, noVersion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
-        testsupport::WriteFile(BasePath(dir) + ".mrk", std::string(c.header) + "1\t2\t3\tx\r\n");
+        const std::string path =
+            testsupport::WriteFile(BasePath(dir) + ".mrk", c.header + "1\t2\t3\tx\r\n");
         KMarkerList list;
         list.Add(KMarker());  // replaced in any case
         EXPECT_EQ(c.accepted, list.Load(BasePath(dir)));
-        if (c.accepted)
+        if (c.accepted) {
             ExpectMarkers(list, {{1, 2, 3, "x"}});
-        else
-            EXPECT_TRUE(list.m_markers.empty());
+            EXPECT_TRUE(list.GetError().IsEmpty());
+            continue;
+        }
+        EXPECT_TRUE(list.m_markers.empty());
+        EXPECT_EQ(path + c.reason, list.GetError().message);
+        EXPECT_EQ(path, list.GetError().file);
+        EXPECT_TRUE(list.IsRefusedFileKept());
+        EXPECT_TRUE(list.Save());
+        EXPECT_EQ(c.header + "1\t2\t3\tx\r\n", testsupport::ReadFile(path));
     }
+
+    // Something else under the name is refused with what it is.
+    const std::string folder = BasePath(dir) + "F";
+    std::filesystem::create_directories(folder + ".mrk");
+    KMarkerList other;
+    EXPECT_FALSE(other.Load(folder));
+    EXPECT_EQ(folder + ".mrk cannot be read: it is a folder, not a file", other.GetError().message);
+    EXPECT_TRUE(other.IsRefusedFileKept());
 
     // Version 101 is written back as 100, markers unchanged.
     testsupport::WriteFile(BasePath(dir) + ".mrk", "HEADER VERSION:101\r\n5\t6\t7\tc\r\n");
@@ -241,7 +264,7 @@ TEST(MarkerList, FilesBeyondTheLimitsAreRefusedAndKept)
     EXPECT_FALSE(full.Save());
     EXPECT_EQ(most, testsupport::ReadFile(BasePath(dir) + ".mrk"));
 
-    // Missing files and unknown versions fail without a message.
+    // Missing files fail without a message.
     KMarkerList none;
     EXPECT_FALSE(none.Load(dir + "/NONE"));
     EXPECT_TRUE(none.GetError().message.empty());

@@ -560,6 +560,7 @@ TEST(QuarvisProject, HeadersOpenOrAreRefusedWithTheirReason)
         int traces;         // in the data file
         int lastTrace;      // the profile's trace count once open; -1: refused
         std::string box;    // the text after the header's path; empty: no box
+        std::string kept;   // a line a rewrite of the header holds as the file had it
     };
     const Case cases[] = {
         {"no calibration", "FREQUENCY STEPS:32\r\n", 600, 600, ""},
@@ -572,8 +573,14 @@ TEST(QuarvisProject, HeadersOpenOrAreRefusedWithTheirReason)
          "\nnames 2147483647 traces, but the data file\n%DATA%\nholds 600. Only the traces it holds are shown."},
         {"signal position beyond a double",
          "RAW SIGNAL POSITION:-2147483648\r\nSYSTEM CALIBRATION:1e308\r\n", 600, 600, ""},
-        {"interval no number", "LAST TRACE:600\r\nDISTANCE INTERVAL:far\r\n", 600, -1,
-         "\nline 9: \"DISTANCE INTERVAL:\" is not followed by a number that fits"},
+        // A number that cannot be read leaves its field at the reset value and goes back
+        // as it was; only one the traces cannot be shown without refuses the header.
+        {"interval no number", "LAST TRACE:600\r\nDISTANCE INTERVAL:far\r\n", 600, 600, "",
+         "DISTANCE INTERVAL:far"},
+        {"wheel calibration no number", "WHEEL CALIBRATION:n/a\r\n", 600, 600, "", "WHEEL CALIBRATION:n/a"},
+        {"trace count no number", "LAST TRACE:many\r\n", 600, 600, "", "LAST TRACE:many"},
+        {"trace count beyond an int", "LAST TRACE:99999999999\r\n", 600, 600, "", "LAST TRACE:99999999999"},
+        {"samples no number", "SAMPLES:n/a\r\n", 600, -1, "\nline 8: \"SAMPLES:\" is not followed by a number that fits"},
         {"negative trace count", "LAST TRACE:-1\r\n", 600, -1, "\nline 8: trace count -1 out of range"},
     };
     const std::string dir = testsupport::ScratchDir();
@@ -630,6 +637,9 @@ TEST(QuarvisProject, HeadersOpenOrAreRefusedWithTheirReason)
         EXPECT_EQ(before.m_systemCalibration, after.m_systemCalibration);
         EXPECT_EQ(before.m_frequencySteps, after.m_frequencySteps);
         EXPECT_EQ(before.m_rawSignalPosition, after.m_rawSignalPosition);
+        EXPECT_EQ(before.m_wheelCalibration, after.m_wheelCalibration);
+        if (!c.kept.empty())
+            EXPECT_NE(std::string::npos, written.find("\r\n" + c.kept + "\r\n")) << written;
         testsupport::ResetBoxes();
         Project again;
         EXPECT_TRUE(again.project.Read(project, platform::MessageBoxReporter()));
@@ -712,15 +722,135 @@ TEST(QuarvisProject, MalformedFilesAreRefusedWithTheirReason)
     EXPECT_FALSE(empty.project.Read(dir + "/bad.qvx", platform::MessageBoxReporter()));
     EXPECT_TRUE(empty.project.m_sets.empty());
 
-    // A file that cannot be opened changes the base path and nothing else.
+    // A file that cannot be opened changes the base path and nothing else; the reason
+    // says what is there instead, or is the system's.
+    const std::string fifo = dir + "/pipe.qvx";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
     Project p;
     p.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(p.settings, 1));
-    for (const std::string& path : {dir + "/missing.qvx", dir}) {
+    for (const auto& [path, why] : {std::pair{dir + "/missing.qvx", "No such file or directory"},
+                                    std::pair{fifo, "it is a named pipe, not a file"},
+                                    std::pair{std::string("/dev/null"), "it is a device, not a file"},
+                                    std::pair{dir, "it is a folder, not a file"}}) {
         EXPECT_FALSE(p.project.Read(path, platform::MessageBoxReporter()));
         EXPECT_EQ(1u, p.project.m_sets.size());
-        EXPECT_EQ("the file cannot be opened", p.project.GetError().message);
+        EXPECT_EQ(why, p.project.GetError().message);
     }
     EXPECT_EQ(dir, p.project.GetPathName());
+}
+
+// A filter list of which an entry is not whole (the last one cut off, or text where a
+// number belongs) keeps every whole filter, and the user is told once which entry was
+// left out; the next save writes the whole ones. Before, the list was dropped without a
+// word and the save wrote it empty. With no filter at all a save makes no file, also
+// when the disk is full; a save that cannot write the list says why, as for any file.
+TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
+{
+    FilterListScope scope;
+    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
+                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
+                             "X_DIST2BASE:1\r\n";
+    const std::string dc = "FILTER:1\r\nSTART:3\r\nEND:9\r\n";
+    const std::string mean = "FILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n";
+    struct Case {
+        const char* name;
+        std::string filters;
+        int kept;                        // whole filters
+        std::vector<std::string> told;   // the entries left out, as the warning lists them
+    };
+    const std::string notWhole = ": its settings are cut off or not numbers";
+    const Case cases[] = {
+        {"whole", dc + mean, 2, {}},
+        {"last cut off", dc + mean + "FILTER:1\r\nSTART:45", 2,
+         {"line 8: filter 3 of the list (FILTER:1) is not whole" + notWhole}},
+        {"garbage in the middle", dc + "FILTER:1\r\n\x01\x02\xff garbage\r\n" + mean, 2,
+         {"line 4: filter 2 of the list (FILTER:1) is not whole" + notWhole}},
+        {"two cut off", "FILTER:8\r\nFIRST:0\r\n" + dc + "FILTER:1\r\n", 1,
+         {"line 1: filter 1 of the list (FILTER:8) is not whole" + notWhole,
+          "line 6: filter 3 of the list (FILTER:1) is not whole" + notWhole}},
+        {"none whole", "FILTER:1\r\nSTART:45", 0,
+         {"line 1: filter 1 of the list (FILTER:1) is not whole" + notWhole}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testsupport::ScratchDir();
+        WriteProfile(dir, "LINE01");
+        testsupport::WriteFile(dir + "/P.qvx", text);
+        const std::string path = testsupport::WriteFile(dir + "/filters.dat", c.filters);
+        testsupport::RecordingReporter report;
+        Project p;
+        ASSERT_TRUE(p.project.Read(dir + "/P.qvx", report));
+        EXPECT_EQ(c.kept, g_filterList.GetSize());
+        if (c.told.empty()) {
+            EXPECT_TRUE(report.entries.empty());
+        } else {
+            ASSERT_EQ(1u, report.entries.size());
+            std::string expected = "The filter list\n" + path + "\nis not read whole. Left out:";
+            for (const std::string& entry : c.told)
+                expected += "\n" + entry;
+            expected += "\nThe other filters are used; a save writes the list without what was left out.";
+            EXPECT_EQ(expected, report.entries[0].error.message);
+            EXPECT_EQ(path, report.entries[0].error.file);
+            EXPECT_EQ(platform::FileErrorReporter::Kind::Warning, report.entries[0].kind);
+        }
+
+        // Saved, reopened: the whole filters, and no more word.
+        ASSERT_TRUE(p.project.Write()) << p.project.GetError().message;
+        EXPECT_EQ(c.kept > 0, fs::exists(path));
+        testsupport::RecordingReporter again;
+        FilterListScope::Set(kTwoFilters);
+        Project reopened;
+        ASSERT_TRUE(reopened.project.Read(dir + "/P.qvx", again));
+        EXPECT_EQ(c.kept, g_filterList.GetSize());
+        EXPECT_TRUE(again.entries.empty());
+    }
+
+    // Nothing there to read: a folder named like the list is told with what it is.
+    const std::string dir = testsupport::ScratchDir();
+    WriteProfile(dir, "LINE01");
+    testsupport::WriteFile(dir + "/P.qvx", text);
+    fs::create_directories(dir + "/filters.dat");
+    testsupport::RecordingReporter report;
+    FilterListScope::Set(kTwoFilters);
+    Project folder;
+    ASSERT_TRUE(folder.project.Read(dir + "/P.qvx", report));
+    EXPECT_EQ(0, g_filterList.GetSize());
+    ASSERT_EQ(1u, report.entries.size());
+    EXPECT_EQ("The filter list\n" + dir + "/filters.dat\ncannot be read: it is a folder, not a file\nNo filters are used.",
+              report.entries[0].error.message);
+    fs::remove(dir + "/filters.dat");
+
+    // Thousands of entries that are not whole are not tried one by one.
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "FILTER:1\r\nSTART:1\r\n";
+    testsupport::WriteFile(dir + "/filters.dat", many);
+    testsupport::RecordingReporter manyReport;
+    Project crowded;
+    ASSERT_TRUE(crowded.project.Read(dir + "/P.qvx", manyReport));
+    EXPECT_EQ(0, g_filterList.GetSize());
+    ASSERT_EQ(1u, manyReport.entries.size());
+    EXPECT_EQ("The filter list\n" + dir + "/filters.dat\ncannot be read: the file holds more than 4096 filter "
+              "entries\nNo filters are used.",
+              manyReport.entries[0].error.message);
+    fs::remove(dir + "/filters.dat");
+
+    // No filters, a full disk: the save fails on the other files and makes no list file.
+    platform::SetWriteFaultHook([](const std::string&, std::uint64_t) { return ENOSPC; });
+    EXPECT_FALSE(folder.project.Write());
+    platform::SetWriteFaultHook({});
+    EXPECT_FALSE(fs::exists(dir + "/filters.dat"));
+    ASSERT_TRUE(folder.project.Write());
+    EXPECT_FALSE(fs::exists(dir + "/filters.dat"));
+
+    // Filters that cannot be written: the reason is the system's, as for the other files.
+    FilterListScope::Set(kTwoFilters);
+    const std::string list = dir + "/filters.dat";
+    platform::SetWriteFaultHook([&](const std::string& target, std::uint64_t) { return target == list ? ENOSPC : 0; });
+    EXPECT_FALSE(folder.project.Write());
+    platform::SetWriteFaultHook({});
+    EXPECT_EQ(list + ": cannot write " + list + ": No space left on device", folder.project.GetError().message);
+    EXPECT_FALSE(fs::exists(list));
 }
 
 // A project file larger than any project needs is refused before it is read, with the
@@ -987,7 +1117,8 @@ TEST(QuarvisProject, SaveAsWritesOnlyTheProjectFileElsewhere)
 }
 
 // "filters.dat" lay in the process's current folder, wherever that was, and an
-// emptied list was never saved, so removed filters came back.
+// emptied list was never saved, so removed filters came back. An emptied list now
+// takes the file away rather than leave an empty one.
 TEST(QuarvisProject, FilterListLivesBesideTheProjectFile)
 {
     FilterListScope scope;
@@ -1013,7 +1144,7 @@ TEST(QuarvisProject, FilterListLivesBesideTheProjectFile)
     EXPECT_EQ(1, saved.GetSize());
     g_filterList.RemoveFilter(0);
     ASSERT_TRUE(p.project.Write());
-    EXPECT_EQ("", testsupport::ReadFile(dir + "/FILTERS.DAT"));
+    EXPECT_EQ(0u, FilesIn(dir).count("FILTERS.DAT"));
     EXPECT_EQ(0u, FilesIn(dir).count("filters.dat"));
     EXPECT_EQ("FILTER:1\r\nSTART:1\r\nEND:2\r\n", testsupport::ReadFile(elsewhere + "/filters.dat"));
 

@@ -202,6 +202,34 @@ TEST(RadarProfileWindows, TruncatedFileReadsOnlyWhatItHolds)
     }
 }
 
+// A sample file written with another trace length than its header gives (512 samples
+// written, 500 in the header) is no whole number of the header's traces. It opens as
+// before, shown as the header says, and the user is told once, with both files; a
+// header without a trace count, or one within what the file holds, alike.
+TEST(RadarProfileWindows, FileOfAnotherTraceLengthOpensWithAWarning)
+{
+    for (const bool data32 : {false, true})
+        for (const int headerTraces : {0, 100}) {
+            SCOPED_TRACE(std::string(data32 ? "32-bit" : "16-bit") + ", LAST TRACE:" + std::to_string(headerTraces));
+            const std::string base = MakeProfile(data32, 100, 512, headerTraces);
+            WriteHeader(base, 500, headerTraces);
+            const std::string path = base + (data32 ? ".rd7" : ".rd3");
+            const int width = data32 ? 4 : 2;
+            Profile p;
+            testsupport::ResetBoxes();
+            ASSERT_TRUE(LoadProfile(p, base));
+            EXPECT_EQ(100 * 512 / 500, p.profile.GetDataTraces());
+            EXPECT_EQ(headerTraces == 0 ? 102 : 100, p.profile.m_header.m_lastTrace);
+            ASSERT_EQ(1u, testsupport::Boxes().size());
+            EXPECT_EQ("The data file\n" + path + "\nholds " + std::to_string(100 * 512 * width) +
+                          " bytes, which is not a whole number of traces of 500 samples (" + std::to_string(500 * width) +
+                          " bytes each) as the header file\n" + p.profile.m_header.GetPathName() +
+                          "\nsays. The traces may be shown sheared.",
+                      testsupport::Boxes()[0].text);
+            EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        }
+}
+
 // Another program shortens the mapped sample file between two window reads: cut
 // short in place (truncate), or written over in place by a shorter copy (cp). The next
 // read must not end the process; the traces that are gone read as missing, the profile
@@ -423,8 +451,8 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
          "line 1: samples per trace 0 out of range 1 to 65536"},
         {"negative samples", "SAMPLES:-4\r\n", 64, nullptr, "line 1: samples per trace -4 out of range 1 to 65536"},
         {"no samples line", "LAST TRACE:10\r\n", 64, nullptr, "no \"SAMPLES:\" line"},
-        {"trace count beyond an int", "SAMPLES:512\r\nLAST TRACE:2147483648\r\n", 64, nullptr,
-         "line 2: \"LAST TRACE:\" is not followed by a number that fits"},
+        {"samples no number", "LAST TRACE:10\r\nSAMPLES:many\r\n", 64, nullptr,
+         "line 2: \"SAMPLES:\" is not followed by a number that fits"},
         {"empty sample file", "SAMPLES:4\r\n", 0,
          [](const std::string&, const std::string& data) {
              return "Cannot open data file:\n" + data + "\n" + data + " is empty";
@@ -462,24 +490,43 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
     }
 }
 
-// A marker file too large to read does not keep the profile from opening: a warning
-// names the file and why, and the file stays as it is.
-TEST(RadarProfileLoad, MarkerFileTooLargeIsNamedAndKept)
+// A marker file that cannot be read does not keep the profile from opening: a warning
+// names the file and why, once, and the file stays as it is through a save. Before,
+// only a file of too many markers was told; the others opened without a word.
+TEST(RadarProfileLoad, MarkerFilesThatCannotBeReadAreNamedAndKept)
 {
-    const std::string base = MakeProfile(false, 3, 4, 3);
-    std::string markers = "HEADER VERSION:100\r\n";
+    std::string tooMany = "HEADER VERSION:100\r\n";
     for (std::size_t i = 0; i <= KMarkerList::kMaxMarkers; ++i)
-        markers += "1\t2\t3\t\r\n";
-    testsupport::WriteFile(base + ".mrk", markers);
-    Profile p;
-    ASSERT_TRUE(LoadProfile(p, base));
-    ASSERT_EQ(1u, testsupport::Boxes().size());
-    EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
-    EXPECT_EQ("The markers of this profile are not loaded:\n" + base + ".mrk holds more than 100000 markers",
-              testsupport::Boxes()[0].text);
-    EXPECT_TRUE(p.profile.m_markerList.m_markers.empty());
-    EXPECT_TRUE(p.profile.m_markerList.Save());
-    EXPECT_EQ(markers, testsupport::ReadFile(base + ".mrk"));
+        tooMany += "1\t2\t3\t\r\n";
+    const std::string noVersion =
+        " does not begin with a \"HEADER VERSION:\" line: it is no marker file this program can read";
+    struct Case {
+        const char* name;
+        std::string markers;
+        std::string reason;  // after the file's path
+    };
+    const Case cases[] = {
+        {"too many", tooMany, " holds more than 100000 markers"},
+        {"version 102", "HEADER VERSION:102\r\n1\t2\t3\tnewer\r\n",
+         " is a marker file of version 102; this program reads versions 100 and 101"},
+        {"no header line", "1\t2\t3\tpipe\r\n4\t5\t6\trock\r\n", noVersion},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0", 18), noVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = MakeProfile(false, 3, 4, 3);
+        testsupport::WriteFile(base + ".mrk", c.markers);
+        Profile p;
+        testsupport::ResetBoxes();
+        ASSERT_TRUE(LoadProfile(p, base));
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        EXPECT_EQ("The markers of this profile are not loaded:\n" + base + ".mrk" + c.reason,
+                  testsupport::Boxes()[0].text);
+        EXPECT_TRUE(p.profile.m_markerList.m_markers.empty());
+        EXPECT_TRUE(p.profile.m_markerList.Save());
+        EXPECT_EQ(c.markers, testsupport::ReadFile(base + ".mrk"));
+    }
 }
 
 // A file shorter than one trace loads with no traces; every window is zero.

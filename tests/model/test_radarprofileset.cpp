@@ -313,15 +313,17 @@ TEST(RadarProfileSet, MarkersOfTheCurrentChannelAreCopiedToTheOther)
 }
 
 // Which channels of a loaded line hold markers of their own, which a copy from the other
-// channel would replace: markers that differ from the other channel's, or a marker file
-// this program could not read. Equal markers, and none, are no one's own; a copy makes
-// the two channels equal.
+// channel would replace: markers that differ from the other channel's. Equal markers,
+// none, and a marker file this program could not read (told at open) are no one's own;
+// a copy makes the two channels equal, but never takes the place of a file that could
+// not be read.
 TEST(RadarProfileSet, ChannelsWithMarkersOfTheirOwnAreNoted)
 {
     struct Case {
         const char* name;
         std::string first, second;  // marker file texts; empty: none
         bool firstOwn, secondOwn;
+        bool mirrored = true;  // a copy between the channels takes place
     };
     const std::string header = "HEADER VERSION:100\r\n";
     const Case cases[] = {
@@ -330,7 +332,8 @@ TEST(RadarProfileSet, ChannelsWithMarkersOfTheirOwnAreNoted)
         {"second only", "", header + "1\t2\t3\ta\r\n", false, true},
         {"equal", header + "1\t2\t3\ta\r\n", header + "1\t2\t3\ta\r\n", false, false},
         {"differ", header + "1\t2\t3\ta\r\n", header + "1\t2\t3\tb\r\n", true, true},
-        {"second unreadable", header + "1\t2\t3\ta\r\n", "HEADER VERSION:999\r\n1\t2\t3\tb\r\n", true, true},
+        {"second unreadable", header + "1\t2\t3\ta\r\n", "HEADER VERSION:999\r\n1\t2\t3\tb\r\n", true, false, false},
+        {"first unreadable", "HEADER VERSION:999\r\n1\t2\t3\tb\r\n", header + "1\t2\t3\ta\r\n", false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,14 +350,35 @@ TEST(RadarProfileSet, ChannelsWithMarkersOfTheirOwnAreNoted)
         KProfileMatrix& m = set.m_matrix;
         EXPECT_EQ(c.firstOwn, m.GetProfileAt(0, 0)->m_markerList.m_bOwnMarkers);
         EXPECT_EQ(c.secondOwn, m.GetProfileAt(1, 0)->m_markerList.m_bOwnMarkers);
-        EXPECT_EQ(c.secondOwn, m.OtherChannelHasOwnMarkers());
+        EXPECT_EQ(c.secondOwn && c.mirrored, m.OtherChannelHasOwnMarkers());
         m.m_nCurChannel = 1;
-        EXPECT_EQ(c.firstOwn, m.OtherChannelHasOwnMarkers());
+        EXPECT_EQ(c.firstOwn && c.mirrored, m.OtherChannelHasOwnMarkers());
+        const std::size_t firstBefore = m.GetProfileAt(0, 0)->m_markerList.m_markers.size();
         m.CopyMarkersToOtherChannel();
+        if (!c.mirrored)
+            EXPECT_EQ(firstBefore, m.GetProfileAt(0, 0)->m_markerList.m_markers.size());
         EXPECT_FALSE(m.OtherChannelHasOwnMarkers());
         m.m_nCurChannel = 0;
         EXPECT_FALSE(m.OtherChannelHasOwnMarkers());
     }
+
+    // The first channel's markers are not copied over the second's unreadable file:
+    // the file stays as it is through a save.
+    const std::string dir = testsupport::ScratchDir();
+    WriteProfile(dir, "P_1");
+    WriteProfile(dir, "P_2");
+    testsupport::WriteFile(dir + "/P_1.mrk", header + "1\t2\t3\ta\r\n");
+    const std::string newer = "HEADER VERSION:102\r\n1\t2\t3\tb\r\n";
+    testsupport::WriteFile(dir + "/P_2.mrk", newer);
+    AppSettings settings;
+    KRadarProfileSet set(settings, 2);
+    ASSERT_TRUE(set.AddBaseLineChannels(2, dir + "/P", kStart, kEnd, 0, 90, 1, platform::MessageBoxReporter()));
+    set.m_matrix.CopyMarkersToOtherChannel();
+    KMarkerList& second = set.m_matrix.GetProfileAt(1, 0)->m_markerList;
+    EXPECT_TRUE(second.m_markers.empty());
+    EXPECT_TRUE(second.IsRefusedFileKept());
+    EXPECT_TRUE(second.Save());
+    EXPECT_EQ(newer, testsupport::ReadFile(dir + "/P_2.mrk"));
 }
 
 // A GPS project without profiles, or a baseline without any: nothing reaches for a

@@ -372,6 +372,7 @@ TEST_F(ControlsTest, OtherChannelsOwnMarkersAreReplacedOnlyWhenTheUserSaysSo)
         bool saveFirst;      // Save before the first switch
         int answer;          // 0: no question
         std::vector<std::string> kept;  // LINE01_2's markers after switch and Save, and reopened
+        std::string secondFile = {};    // LINE01_2's marker file instead, which stays as it is
     };
     const std::string own = "300\t30\t1\tOwn\r\n";
     const Case cases[] = {
@@ -381,6 +382,9 @@ TEST_F(ControlsTest, OtherChannelsOwnMarkersAreReplacedOnlyWhenTheUserSaysSo)
         {"own markers, saved first, Yes", own, true, platform::IDYES, {"Pipe"}},
         {"equal markers", "40\t10\t0\tPipe\r\n", false, 0, {"Pipe"}},
         {"no markers", "", false, 0, {"Pipe"}},
+        // Markers this program cannot read are none the user has seen: no question, and
+        // the file is not replaced.
+        {"unreadable markers", "", false, 0, {}, "HEADER VERSION:102\r\n300\t30\t1\tNewer\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +393,8 @@ TEST_F(ControlsTest, OtherChannelsOwnMarkersAreReplacedOnlyWhenTheUserSaysSo)
         WriteLine(dir, "LINE01_2", 1500, 20001, c.second);
         WriteLine(dir, "LINE02_1", 1500, 7001, "100\t20\t2\tRock\r\n");
         WriteLine(dir, "LINE02_2", 1500, 30001);
+        if (!c.secondFile.empty())
+            testsupport::WriteFile(dir + "/LINE01_2.MRK", c.secondFile);
         const std::string path = testsupport::WriteFile(dir + "/Pairs.qvx", Baseline(3, {"LINE01", "LINE02"}));
         Open(path);
         QAction* channel = toolbar->GetAction(ID_CHANGE_CHANNEL);
@@ -418,6 +424,9 @@ TEST_F(ControlsTest, OtherChannelsOwnMarkersAreReplacedOnlyWhenTheUserSaysSo)
         // No mirrors nothing: the second line's second channel keeps its own (none).
         EXPECT_EQ(c.answer == platform::IDNO ? std::vector<std::string>{} : std::vector<std::string>{"Rock"},
                   Comments(*matrix.GetProfileAt(1, 1)));
+
+        if (!c.secondFile.empty())
+            EXPECT_EQ(c.secondFile, testsupport::ReadFile(dir + "/LINE01_2.MRK"));
 
         // Reopened: the files hold what the channels held; the question comes again once.
         Open(path);

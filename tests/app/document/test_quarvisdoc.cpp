@@ -21,6 +21,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -240,6 +242,8 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     WriteProfile(other, "X", noData);
     testsupport::WriteFile(other + "/Half.qvx", BaselineProject({{"W", 1.0}, {"X", 2.0}}));
     testsupport::WriteFile(other + "/Junk.qvx", "no project here\r\n");
+    std::filesystem::create_directory(other + "/Folder.qvx");
+    ASSERT_EQ(0, ::mkfifo((other + "/Pipe.qvx").c_str(), 0644));
     std::string huge = "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n";
     huge.resize(KQuarvisProject::kMaxFileBytes + 1, '\n');
     testsupport::WriteFile(other + "/Huge.qvx", huge);
@@ -250,7 +254,9 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     WriteProfile(other, "H", badHeader);
     testsupport::WriteFile(other + "/Header.qvx", BaselineProject({{"H", 1.0}}));
     const Case cases[] = {
-        {"missing", other + "/Missing.qvx", "", "\n" + other + "/Missing.qvx\nthe file cannot be opened"},
+        {"missing", other + "/Missing.qvx", "", "\n" + other + "/Missing.qvx\nNo such file or directory"},
+        {"a folder", other + "/Folder.qvx", "", "\n" + other + "/Folder.qvx\nit is a folder, not a file"},
+        {"a pipe", other + "/Pipe.qvx", "", "\n" + other + "/Pipe.qvx\nit is a named pipe, not a file"},
         {"not a project", other + "/Junk.qvx", "", "\n" + other + "/Junk.qvx\nline 1: no number that fits for \"VERSION:\""},
         {"fails half way", other + "/Half.qvx",
          "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n",

@@ -520,7 +520,7 @@ TEST_F(MainFrameTest, AProjectThatCannotBeReadLeavesNoneOpen)
     // Each says why.
     EXPECT_EQ(testsupport::Boxes()[0].text, "Cannot open project file.\n" + dir +
                                                 "/broken.qvx\nline 2: \"NUMBER_OF_BASELINES:\" gives a negative count");
-    EXPECT_EQ(testsupport::Boxes()[1].text, "Cannot open project file.\n" + dir + "/missing.qvx\nthe file cannot be opened");
+    EXPECT_EQ(testsupport::Boxes()[1].text, "Cannot open project file.\n" + dir + "/missing.qvx\nNo such file or directory");
     for (const auto& box : testsupport::Boxes())
         EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(app.GetActiveDocument(), nullptr);

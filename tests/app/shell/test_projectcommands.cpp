@@ -36,6 +36,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -323,6 +325,22 @@ TEST_F(ProjectCommandsTest, SaveAsThenReopenFromTheRecentFileList)
     app->ExitInstance();
     Start();
     EXPECT_EQ(RecentEntries(), (std::vector<std::string>{"&1 " + other, "&2 " + site}));
+
+    // Something else in a project file's place is named as what it is, and leaves the list.
+    fs::remove(other);
+    ASSERT_EQ(::mkfifo(other.c_str(), 0644), 0);
+    fs::remove(site);
+    fs::create_directory(site);
+    for (const auto& [path, what] : {std::pair{other, "it is a named pipe, not a file"},
+                                     std::pair{site, "it is a folder, not a file"}}) {
+        testsupport::ResetBoxes();
+        frame->GetAction(ID_FILE_MRU_FILE1)->trigger();
+        ASSERT_EQ(testsupport::Boxes().size(), 1u);
+        EXPECT_EQ(testsupport::Boxes()[0].text, "The project file\n" + path + "\ncannot be opened: " + what +
+                                                    ". It is taken off the recent-file list.");
+        EXPECT_EQ(app->GetActiveDocument(), nullptr);
+    }
+    EXPECT_EQ(RecentEntries(), (std::vector<std::string>{"Recent File (grey)"}));
 }
 
 // Add Project warns with its own dialog; "Don't show this warning in the future." is kept.

@@ -64,6 +64,8 @@ bool KMarkerList::Load(const std::string& basePath)
     m_refusedPath.clear();
     m_error.Clear();
     const std::string path = platform::ResolvePathCase(m_pathName);
+    // Taken before the file is read: a change made meanwhile is seen at the next Save.
+    m_stamp = platform::FileStamp::Take(path);
     // A refused file is kept on disk: Save leaves it alone until the markers change.
     auto refuse = [&](const std::string& why) {
         m_markers.clear();
@@ -144,10 +146,17 @@ bool KMarkerList::Save()
     if (out.tellp() > static_cast<std::streamoff>(kMaxFileBytes))
         return fail("the markers need more than " + std::to_string(kMaxFileBytes) + " bytes");
     std::string error;
-    if (!platform::WriteFileAtomically(platform::ResolvePathCase(m_pathName), out.str(), &error))
+    const std::string path = platform::ResolvePathCase(m_pathName);
+    if (!platform::WriteFileAtomically(path, out.str(), &error))
         return fail(error);
     m_refusedPath.clear();
+    m_stamp = platform::FileStamp::Take(path);
     return true;
+}
+
+bool KMarkerList::IsChangedOnDisk() const
+{
+    return !m_pathName.empty() && m_stamp.IsChangedOnDisk(platform::ResolvePathCase(m_pathName));
 }
 
 void KMarkerList::Add(const KMarker& marker)

@@ -263,8 +263,9 @@ TEST_F(MarkerExportTest, NumbersThatRoundToZeroAreWrittenWithoutAMinus)
             text = Ascii(c.kind == 1);
         }
         EXPECT_FALSE(std::regex_search(text, negativeZero)) << text;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_NE(std::string::npos, text.find(c.kept)) << text;
+        }
         doc.OnCloseDocument();
     }
 }

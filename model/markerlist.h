@@ -54,8 +54,10 @@ public:
     // True while Save would keep a refused file at GetPathName() instead of writing.
     bool IsRefusedFileKept() const;
     // True when another program created or changed the marker file since this list last
-    // loaded or saved it; Save would then replace what that program wrote.
+    // loaded or saved it, and Save would replace what that program wrote with other bytes.
     bool IsChangedOnDisk() const;
+    // The bytes Save writes.
+    std::string Format() const;
 
     std::vector<KMarker> m_markers;  // in file order
     // The markers are this channel's own, not those of the line's other channel: set

@@ -10,16 +10,20 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/readablefile.h"
 #include "platform/core/tempfiles.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -138,6 +142,27 @@ int WidthOf(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
                     return 2;
             }
     return width;
+}
+
+// The bytes SaveFilters writes for g_filterList; none when they cannot be had (the
+// library writes its lists only to files).
+std::optional<std::string> FilterListBytes()
+{
+    std::error_code ec;
+    std::string path = (std::filesystem::temp_directory_path(ec) / "quarvis-filters-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    std::optional<std::string> bytes;
+    std::ifstream in;
+    if (g_filterList.Save(path.c_str()) && platform::OpenRegularFile(in, path)) {
+        std::ostringstream text(std::ios::binary);
+        text << in.rdbuf();
+        bytes = text.str();
+    }
+    ::unlink(path.c_str());
+    return bytes;
 }
 
 bool HasProfile(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
@@ -497,13 +522,15 @@ std::vector<std::string> KQuarvisProject::ReadOnlyTargets(const std::vector<std:
 std::vector<std::string> KQuarvisProject::GetChangedFiles(const std::string& basePath) const
 {
     std::vector<std::string> files;
+    const std::string project = platform::ResolvePathCase(basePath + kExtension);
     ForEachTarget(basePath, [&](const std::string& path, const KMarkerList* markers) {
         bool changed = false;
         if (markers) {
             changed = markers->IsChangedOnDisk();
-        } else {
-            const auto it = m_stamps.find(path);
-            changed = it != m_stamps.end() && it->second.IsChangedOnDisk(path);
+        } else if (const auto it = m_stamps.find(path); it != m_stamps.end() && it->second.IsChangedOnDisk(path)) {
+            // What the other program wrote is lost only where this Save writes other bytes.
+            const std::optional<std::string> ours = path == project ? FormatProjectFile({}) : FilterListBytes();
+            changed = !ours || !platform::FileHoldsBytes(path, *ours);
         }
         // Every channel's list names its own file; two lists of one file ask once.
         if (changed && std::find(files.begin(), files.end(), path) == files.end())

@@ -59,8 +59,9 @@ public:
     [[nodiscard]] bool SaveAs(const std::string& basePath, int currentSet = -1,
                               const std::vector<std::string>& keep = {});
     // The files a Write as if the base path were `basePath` would replace that another
-    // program created or changed since this project read or last wrote them: the
-    // project file, marker files and the filter list, in the order Write writes them.
+    // program created or changed since this project read or last wrote them, where the
+    // Write would put other bytes in their place: the project file, marker files and the
+    // filter list, in the order Write writes them.
     std::vector<std::string> GetChangedFiles(const std::string& basePath) const;
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.

@@ -87,4 +87,34 @@ bool FileStamp::IsChangedOnDisk(const std::string& filePath) const
     return nowSize != this->size || nowHash != hash;
 }
 
+bool FileHoldsBytes(const std::string& path, std::string_view bytes)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != bytes.size())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::size_t at = 0;
+    char buffer[65536];
+    bool same = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            same = false;
+        if (n <= 0)
+            break;
+        const auto count = static_cast<std::size_t>(n);
+        if (at + count > bytes.size() || bytes.compare(at, count, std::string_view(buffer, count)) != 0) {
+            same = false;
+            break;
+        }
+        at += count;
+    }
+    ::close(fd);
+    return same && at == bytes.size();
+}
+
 }  // namespace platform

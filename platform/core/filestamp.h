@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -30,5 +31,8 @@ struct PLATFORM_API FileStamp {
     // time and identity do not already say it is the same file.
     bool IsChangedOnDisk(const std::string& path) const;
 };
+
+// True when the file at `path` holds exactly `bytes`: replacing it with them loses nothing.
+PLATFORM_API bool FileHoldsBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace platform

@@ -943,8 +943,9 @@ TEST(QuarvisProject, ReadOnlyFilesAreKeptAndLinksWrittenThrough)
 // Two programs that share no lock (two users, two machines on a shared folder, two
 // sessions with their own runtime folders) have one project open. The other program,
 // a process of its own, saves between this one's open and save: GetChangedFiles names
-// exactly the files it changed (a file it rewrote with the same bytes, or removed, is
-// no loss); Write keeps what it is told to keep, and replaces the rest.
+// exactly the files it changed (a file it rewrote with the same bytes, or with the
+// bytes this program is about to write, or removed, is no loss); Write keeps what it is
+// told to keep, and replaces the rest.
 TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
 {
     const char kOtherFilters[] = "FILTER:1\r\nSTART:1\r\nEND:5\r\n";
@@ -984,6 +985,12 @@ TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
          }),
          {"P.qvx"}},
         {"saves without a change", false, otherSaves([](KQuarvisProject&) {}), {}},
+        {"saves the very change this program is to save", false,
+         otherSaves([&](KQuarvisProject& p) {
+             addMarker(p, 0, "ours");
+             addMarker(p, 1, "ours");
+         }),
+         {}},
         {"edits a marker file in place, its size kept", false,
          [](const std::string& qvx) {
              const std::string mrk = GetFolderOfPath(qvx) + "LINE01.MRK";

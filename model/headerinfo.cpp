@@ -201,6 +201,8 @@ bool KHeaderInfo::Read(const std::string& basePath)
     m_pathName = platform::ResolvePathCase(basePath + m_extension);
     Reset();
     m_error.Clear();
+    // Taken before the file is read: a change made meanwhile is seen before a Write.
+    m_stamp = platform::FileStamp::Take(m_pathName);
     try {
         return ReadFile();
     } catch (const std::bad_alloc&) {
@@ -452,9 +454,16 @@ bool KHeaderInfo::Write()
         return Fail("cannot format the header", 0);
 
     std::string error;
-    if (!platform::WriteFileAtomically(platform::ResolvePathCase(m_pathName), out.str(), &error))
+    const std::string path = platform::ResolvePathCase(m_pathName);
+    if (!platform::WriteFileAtomically(path, out.str(), &error))
         return Fail(error, 0);
+    m_stamp = platform::FileStamp::Take(path);
     return true;
+}
+
+bool KHeaderInfo::IsChangedOnDisk() const
+{
+    return !m_pathName.empty() && m_stamp.IsChangedOnDisk(platform::ResolvePathCase(m_pathName));
 }
 
 bool KHeaderInfo::CopyToFolder(const std::string& folder)

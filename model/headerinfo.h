@@ -2,6 +2,7 @@
 
 #include "filters/tracefx.h"
 #include "platform/core/fileerror.h"
+#include "platform/core/filestamp.h"
 
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ public:
     // Copies the file at m_pathName into `folder` under its own name, replacing a
     // file there; false when the copy fails or would copy the file onto itself.
     [[nodiscard]] bool CopyToFolder(const std::string& folder);
+
+    // True when another program created or changed the file at m_pathName since the
+    // last Read or Write; Write would then replace what that program wrote.
+    bool IsChangedOnDisk() const;
 
     std::string GetPathName() const;
     int GetSamples() const;
@@ -135,4 +140,5 @@ private:
     int m_dataTraceCount = -1;
 
     platform::FileError m_error;
+    platform::FileStamp m_stamp;  // the file as the last Read read it or the last Write wrote it
 };

@@ -65,6 +65,8 @@ bool KMarkerList::Load(const std::string& basePath)
     m_refusedPath.clear();
     m_error.Clear();
     const std::string path = platform::ResolvePathCase(m_pathName);
+    // Taken before the file is read: a change made meanwhile is seen at the next Save.
+    m_stamp = platform::FileStamp::Take(path);
     // A refused file is kept on disk: Save leaves it alone until the markers change.
     auto refuse = [&](const std::string& why) {
         m_markers.clear();
@@ -145,6 +147,20 @@ bool KMarkerList::Save()
     // A file the reader would refuse is not written: the old one stays.
     if (m_markers.size() > kMaxMarkers)
         return fail("more than " + std::to_string(kMaxMarkers) + " markers");
+    const std::string text = Format();
+    if (text.size() > kMaxFileBytes)
+        return fail("the markers need more than " + std::to_string(kMaxFileBytes) + " bytes");
+    std::string error;
+    const std::string path = platform::ResolvePathCase(m_pathName);
+    if (!platform::WriteFileAtomically(path, text, &error))
+        return fail(error);
+    m_refusedPath.clear();
+    m_stamp = platform::FileStamp::Take(path);
+    return true;
+}
+
+std::string KMarkerList::Format() const
+{
     std::ostringstream out(std::ios::binary);
     WriteKeyInt(out, kVersionKey, std::int32_t{100});
     for (const KMarker& marker : m_markers) {
@@ -155,13 +171,15 @@ bool KMarkerList::Save()
             out << (c == '\r' || c == '\n' ? ' ' : c);
         out << "\r\n";
     }
-    if (out.tellp() > static_cast<std::streamoff>(kMaxFileBytes))
-        return fail("the markers need more than " + std::to_string(kMaxFileBytes) + " bytes");
-    std::string error;
-    if (!platform::WriteFileAtomically(platform::ResolvePathCase(m_pathName), out.str(), &error))
-        return fail(error);
-    m_refusedPath.clear();
-    return true;
+    return out.str();
+}
+
+bool KMarkerList::IsChangedOnDisk() const
+{
+    if (m_pathName.empty())
+        return false;
+    const std::string path = platform::ResolvePathCase(m_pathName);
+    return m_stamp.IsChangedOnDisk(path) && !platform::FileHoldsBytes(path, Format());
 }
 
 void KMarkerList::Add(const KMarker& marker)

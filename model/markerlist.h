@@ -2,6 +2,7 @@
 
 #include "marker.h"
 #include "platform/core/fileerror.h"
+#include "platform/core/filestamp.h"
 
 #include <cstddef>
 #include <string>
@@ -53,6 +54,11 @@ public:
     void MarkChanged() { m_refusedPath.clear(); }
     // True while Save would keep a refused file at GetPathName() instead of writing.
     bool IsRefusedFileKept() const;
+    // True when another program created or changed the marker file since this list last
+    // loaded or saved it, and Save would replace what that program wrote with other bytes.
+    bool IsChangedOnDisk() const;
+    // The bytes Save writes.
+    std::string Format() const;
 
     std::vector<KMarker> m_markers;  // in file order
     // The markers are this channel's own, not those of the line's other channel: set
@@ -64,5 +70,6 @@ public:
 
 private:
     std::string m_refusedPath;  // the marker file the last Load refused; empty when none
+    platform::FileStamp m_stamp;  // the file as the last Load read it or the last Save wrote it
     platform::FileError m_error;
 };

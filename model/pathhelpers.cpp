@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -168,6 +169,15 @@ bool IsPlainFileName(const std::string& name)
             return false;
     }
     return true;
+}
+
+std::string ToFileNamePart(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F ||
+            std::strchr("<>:\"/\\|?*", c))
+            c = '_';
+    return text;
 }
 
 bool IsExistingFile(const std::string& path)

@@ -26,6 +26,10 @@ std::string GetPathWithoutExtension(const std::string& path);
 // and free of '/', '\', NUL and control characters. Names read from project files
 // pass this before they are joined to a folder.
 bool IsPlainFileName(const std::string& name);
+// `text` with every character that a file name cannot hold where projects travel
+// (control characters and < > : " / \ | ? *) replaced by '_': user text, such as a
+// marker type's name, made fit to be part of a file name.
+std::string ToFileNamePart(std::string text);
 
 // True when the path names an existing entry that is not a folder.
 bool IsExistingFile(const std::string& path);

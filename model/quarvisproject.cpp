@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
@@ -152,6 +154,27 @@ int WidthOf(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
     return width;
 }
 
+// The bytes SaveFilters writes for g_filterList; none when they cannot be had (the
+// library writes its lists only to files).
+std::optional<std::string> FilterListBytes()
+{
+    std::error_code ec;
+    std::string path = (std::filesystem::temp_directory_path(ec) / "quarvis-filters-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    std::optional<std::string> bytes;
+    std::ifstream in;
+    if (g_filterList.Save(path.c_str()) && platform::OpenRegularFile(in, path)) {
+        std::ostringstream text(std::ios::binary);
+        text << in.rdbuf();
+        bytes = text.str();
+    }
+    ::unlink(path.c_str());
+    return bytes;
+}
+
 bool HasProfile(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
 {
     for (const auto& set : sets)
@@ -182,6 +205,8 @@ bool KQuarvisProject::Read(const std::string& path, platform::FileErrorReporter&
 {
     if (!ReadProjectFile(path, nullptr, report))
         return false;
+    const std::string filters = FiltersPath(m_strBasePath);
+    m_stamps[filters] = platform::FileStamp::Take(filters);
     // No filter list beside the project leaves none on: that is no failure.
     static_cast<void>(LoadFilters(report));
     return true;
@@ -263,6 +288,8 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
         return Refuse("the file is too large for a project file (" + std::to_string(size) + " bytes, at most " +
                           std::to_string(kMaxFileBytes) + ")",
                       0);
+    // Taken before the file is read: a change made meanwhile is seen before a Write.
+    m_stamps[file] = platform::FileStamp::Take(file);
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return Refuse("the file cannot be opened", 0);
@@ -479,25 +506,51 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
     return out ? out.str() : std::string();
 }
 
-std::vector<std::string> KQuarvisProject::ReadOnlyTargets() const
+void KQuarvisProject::ForEachTarget(
+    const std::string& basePath,
+    const std::function<void(const std::string& path, const KMarkerList* markers)>& visit) const
 {
-    std::vector<std::string> files;
-    auto check = [&](const std::string& path) {
-        if (platform::IsReadOnlyFile(path))
-            files.push_back(path);
-    };
-    check(platform::ResolvePathCase(m_strBasePath + kExtension));
+    visit(platform::ResolvePathCase(basePath + kExtension), nullptr);
     for (const auto& set : m_sets)
         for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
             for (const auto& profile : row)
                 if (profile && !profile->m_markerList.IsRefusedFileKept())
-                    check(platform::ResolvePathCase(profile->m_markerList.GetPathName()));
+                    visit(platform::ResolvePathCase(profile->m_markerList.GetPathName()), &profile->m_markerList);
     if (HasProfile(m_sets))
-        check(FiltersPath(m_strBasePath));
+        visit(FiltersPath(basePath), nullptr);
+}
+
+std::vector<std::string> KQuarvisProject::ReadOnlyTargets(const std::vector<std::string>& keep) const
+{
+    std::vector<std::string> files;
+    ForEachTarget(m_strBasePath, [&](const std::string& path, const KMarkerList*) {
+        if (std::find(keep.begin(), keep.end(), path) == keep.end() && platform::IsReadOnlyFile(path))
+            files.push_back(path);
+    });
     return files;
 }
 
-bool KQuarvisProject::Write(int currentSet)
+std::vector<std::string> KQuarvisProject::GetChangedFiles(const std::string& basePath) const
+{
+    std::vector<std::string> files;
+    const std::string project = platform::ResolvePathCase(basePath + kExtension);
+    ForEachTarget(basePath, [&](const std::string& path, const KMarkerList* markers) {
+        bool changed = false;
+        if (markers) {
+            changed = markers->IsChangedOnDisk();
+        } else if (const auto it = m_stamps.find(path); it != m_stamps.end() && it->second.IsChangedOnDisk(path)) {
+            // What the other program wrote is lost only where this Save writes other bytes.
+            const std::optional<std::string> ours = path == project ? FormatProjectFile({}) : FilterListBytes();
+            changed = !ours || !platform::FileHoldsBytes(path, *ours);
+        }
+        // Every channel's list names its own file; two lists of one file ask once.
+        if (changed && std::find(files.begin(), files.end(), path) == files.end())
+            files.push_back(path);
+    });
+    return files;
+}
+
+bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep)
 {
     m_error.Clear();
     m_readOnlyFiles.clear();
@@ -512,13 +565,15 @@ bool KQuarvisProject::Write(int currentSet)
     }
     // A file the user marked read-only is not replaced, and then nothing is written: the
     // project on disk stays as it was, whole.
-    m_readOnlyFiles = ReadOnlyTargets();
+    m_readOnlyFiles = ReadOnlyTargets(keep);
     if (!m_readOnlyFiles.empty()) {
         m_error = {m_readOnlyFiles.front() + ": " + platform::kReadOnlyReason, m_readOnlyFiles.front(), 0};
         return false;
     }
     if (m_nChannels > 1 && currentSet >= 0 && static_cast<std::size_t>(currentSet) < m_sets.size())
         m_sets[static_cast<std::size_t>(currentSet)]->m_matrix.CopyMarkersToOtherChannel();
+    // What another program wrote, and the user chose to keep, stays as it is.
+    auto kept = [&](const std::string& path) { return std::find(keep.begin(), keep.end(), path) != keep.end(); };
 
     const KRadarProfile* last = nullptr;
     const std::string text = FormatProjectFile([&](KRadarProfileSet& set, int column) {
@@ -526,6 +581,8 @@ bool KQuarvisProject::Write(int currentSet)
             if (column >= static_cast<int>(row.size()))
                 continue;
             KMarkerList& markers = row[static_cast<std::size_t>(column)]->m_markerList;
+            if (kept(platform::ResolvePathCase(markers.GetPathName())))
+                continue;
             if (!markers.Save())
                 errors.push_back(markers.GetPathName() + ": " + markers.GetError().message);
         }
@@ -537,10 +594,17 @@ bool KQuarvisProject::Write(int currentSet)
     // A project file the reader would refuse is not written: the old one stays.
     if (text.size() > kMaxFileBytes)
         errors.push_back(path + ": the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
-    else if (text.empty() || !platform::WriteFileAtomically(path, text, &error))
+    else if (!kept(path) && (text.empty() || !platform::WriteFileAtomically(path, text, &error)))
         errors.push_back(path + ": " + error);
-    if (std::string why; !SaveFilters(last, &why))
-        errors.push_back(FiltersPath(m_strBasePath) + ": " + why);
+    else if (!kept(path))
+        m_stamps[path] = platform::FileStamp::Take(path);
+    const std::string filters = FiltersPath(m_strBasePath);
+    if (!kept(filters)) {
+        if (std::string why; !SaveFilters(last, &why))
+            errors.push_back(filters + ": " + why);
+        else if (last)
+            m_stamps[filters] = platform::FileStamp::Take(filters);
+    }
 
     for (const std::string& e : errors)
         m_error.message += (m_error.message.empty() ? "" : "\n") + e;
@@ -567,14 +631,15 @@ bool KQuarvisProject::WriteProjectFile(const std::string& basePath) const
     std::string error;
     if (!platform::WriteFileAtomically(path, text, &error))
         return fail(error);
+    m_stamps[path] = platform::FileStamp::Take(path);
     return true;
 }
 
-bool KQuarvisProject::SaveAs(const std::string& basePath, int currentSet)
+bool KQuarvisProject::SaveAs(const std::string& basePath, int currentSet, const std::vector<std::string>& keep)
 {
     const std::string saved = m_strBasePath;
     m_strBasePath = basePath;
-    const bool written = Write(currentSet);
+    const bool written = Write(currentSet, keep);
     m_strBasePath = saved;
     return written;
 }

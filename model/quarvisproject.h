@@ -1,11 +1,13 @@
 #pragma once
 
 #include "point3d.h"
+#include "platform/core/filestamp.h"
 #include "radarprofileset.h"
 
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,11 +51,18 @@ public:
     // first gets the current channel's markers. Every file is replaced whole or not at
     // all; false when any could not be written (GetError says which). When any of these
     // files is marked read-only, nothing is written (GetReadOnlyFiles names them). A
-    // file that is a symbolic link is written through to the file it names.
-    [[nodiscard]] bool Write(int currentSet = -1);
+    // file that is a symbolic link is written through to the file it names. The files
+    // named in `keep` (as GetChangedFiles names them) are left as they are.
+    [[nodiscard]] bool Write(int currentSet = -1, const std::vector<std::string>& keep = {});
     // Write as if the base path were `basePath`: only the project file and the filter
     // list go there. m_strBasePath keeps its value.
-    [[nodiscard]] bool SaveAs(const std::string& basePath, int currentSet = -1);
+    [[nodiscard]] bool SaveAs(const std::string& basePath, int currentSet = -1,
+                              const std::vector<std::string>& keep = {});
+    // The files a Write as if the base path were `basePath` would replace that another
+    // program created or changed since this project read or last wrote them, where the
+    // Write would put other bytes in their place: the project file, marker files and the
+    // filter list, in the order Write writes them.
+    std::vector<std::string> GetChangedFiles(const std::string& basePath) const;
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
     [[nodiscard]] bool WriteProjectFile(const std::string& basePath) const;
@@ -135,8 +144,12 @@ private:
     // index `firstNew` on dropped again, when it would.
     bool KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report);
 
-    // The files Write would replace that are marked read-only.
-    std::vector<std::string> ReadOnlyTargets() const;
+    // The files Write would replace that are marked read-only, except those in `keep`.
+    std::vector<std::string> ReadOnlyTargets(const std::vector<std::string>& keep) const;
+    // The project file and every marker file (with its list) that Write would write,
+    // and the filter list when it writes one, in that order.
+    void ForEachTarget(const std::string& basePath,
+                       const std::function<void(const std::string& path, const KMarkerList* markers)>& visit) const;
 
     AppSettings* m_pSettings;
     // WriteProjectFile, which changes nothing else, sets it too.
@@ -144,4 +157,7 @@ private:
     // The project file Read is reading, as its refusals name it.
     std::string m_strReadPath;
     std::vector<std::string> m_readOnlyFiles;
+    // The project files and filter lists as this project last read or wrote them, by
+    // path; marker lists keep their own.
+    mutable std::map<std::string, platform::FileStamp> m_stamps;
 };

@@ -35,6 +35,7 @@ const char kOtherVersion[] = "It is not possible to combine projects of differen
 const char kReplaceOwnMarkers[] =
     "The other channel has markers of its own. Replace them with the markers of this channel?";
 const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
+const char kChangedElsewhere[] = " was changed by another program since it was opened. Replace it?";
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
@@ -171,10 +172,25 @@ int CQuarvisDoc::SetToMirrorOnWrite()
     return set >= 0 && MayCopyMarkersToOtherChannel(false) ? set : -1;
 }
 
-bool CQuarvisDoc::WriteProject(const std::string* saveAsBase)
+bool CQuarvisDoc::MayReplaceChangedFile(const std::string& path)
+{
+    return AppBox(path + kChangedElsewhere, platform::MB_YESNO | platform::MB_ICONWARNING) == platform::IDYES;
+}
+
+bool CQuarvisDoc::WriteProject(const std::string* saveAsBase, bool* keptChanged)
 {
     const int mirrored = SetToMirrorOnWrite();
-    const bool ok = saveAsBase ? m_pProject->SaveAs(*saveAsBase, mirrored) : m_pProject->Write(mirrored);
+    // Two programs that do not share a lock (two users, two machines, two sessions)
+    // may have the project open at once: what the other one saved is not replaced
+    // unasked.
+    std::vector<std::string> keep;
+    for (const std::string& path : m_pProject->GetChangedFiles(saveAsBase ? *saveAsBase : m_pProject->GetPathName()))
+        if (!MayReplaceChangedFile(path))
+            keep.push_back(path);
+    if (keptChanged)
+        *keptChanged = !keep.empty();
+    const bool ok =
+        saveAsBase ? m_pProject->SaveAs(*saveAsBase, mirrored, keep) : m_pProject->Write(mirrored, keep);
     if (!ok && !m_pProject->GetReadOnlyFiles().empty()) {
         // Refused as the exports refuse a read-only file; nothing was written.
         platform::MessageBoxBatch oneBox;
@@ -269,7 +285,12 @@ int CQuarvisDoc::OnSaveDocument(const std::string& path)
         return 0;
     }
     m_pProject->m_strBasePath = base;
-    if (!WriteProject(nullptr))
+    bool keptChanged = false;
+    if (!WriteProject(nullptr, &keptChanged))
+        return 0;
+    // A file kept as another program left it holds none of this project's changes: the
+    // project stays modified, and a close that saves does not go on.
+    if (keptChanged)
         return 0;
     SetModifiedFlag(false);
     return 1;

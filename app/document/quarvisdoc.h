@@ -125,6 +125,9 @@ public:
     bool ExportTrackfold(const std::string& path, int type);
     // The "Error" box of a file that could not be written or copied.
     static void ReportWriteFailure(const std::string& path, const std::string& reason);
+    // Asks whether a file of the project that another program changed since this one
+    // read or wrote it is to be replaced; true for Yes.
+    static bool MayReplaceChangedFile(const std::string& path);
     // Trackfold files hold GPS positions: GPS projects (version 2 or 4) only.
     bool CanExportTrackfold() const;
     // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
@@ -259,7 +262,9 @@ private:
     // A new site-map frame for this document, shown.
     void CreateMapFrame();
     // Writes the project; false, after a box, when any of its files could not be written.
-    bool WriteProject(const std::string* saveAsBase);
+    // A file that another program changed since this one read or wrote it is replaced
+    // only when the user says so; `keptChanged` tells whether one was kept.
+    bool WriteProject(const std::string* saveAsBase, bool* keptChanged = nullptr);
     // Navigation back to the first profile of the first set, no current marker.
     void ResetNavigation();
     // The current indexes made valid again for the project as it is now.

@@ -134,7 +134,8 @@ void CQuarvisDoc::ExportMarkers(int kind)
             return;
         }
         const std::string& name = GetSettings().m_strMarkerTypes[static_cast<std::size_t>(dialog.m_nType)];
-        const std::string typeName = name.empty() ? platform::Format("Type%d", dialog.m_nType + 1) : name;
+        // The type's name is the user's text: "Pipe/Cable: 1" must not name a folder.
+        const std::string typeName = name.empty() ? platform::Format("Type%d", dialog.m_nType + 1) : ToFileNamePart(name);
         if (platform::SaveFileDialog("tkx", ProposeExportPath("_" + typeName + ".tkx"), kTrackfoldFilter, kSaveFlags,
                                      nullptr, path))
             ExportTrackfold(path, dialog.m_nType);

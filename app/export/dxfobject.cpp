@@ -4,6 +4,7 @@
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/gpsprofile.h"
+#include "model/pathhelpers.h"
 #include "model/quarvisproject.h"
 #include "model/utm.h"
 #include "platform/core/atomicfile.h"
@@ -30,12 +31,12 @@ std::string LayerName(const std::string& typeName, int type, const char* suffix)
     if (typeName.empty())
         return platform::Format("Markers - type #%d %s", type + 1, suffix);
     const std::size_t room = kMaxLayerName - std::string("Markers -  ").size() - std::string(suffix).size();
-    std::string name = typeName.substr(0, room);
     // A line break would end the value early and break the file's structure, and CAD
-    // programs refuse a layer whose name holds one of the characters Windows refuses in
-    // file names, a comma, a semicolon, an equals sign or a backquote.
+    // programs refuse a layer whose name holds one of the characters a file name cannot
+    // hold, a comma, a semicolon, an equals sign or a backquote.
+    std::string name = ToFileNamePart(typeName.substr(0, room));
     for (char& ch : name)
-        if (static_cast<unsigned char>(ch) < 0x20 || std::strchr("<>/\\\":;?*|=,`", ch))
+        if (std::strchr(";=,`", ch))
             ch = '_';
     return "Markers - " + name + " " + suffix;
 }

@@ -10,6 +10,7 @@
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/pathcase.h"
 #include "platform/core/readablefile.h"
 #include "platform/core/settings.h"
 #include "platform/gui/filedlg.h"
@@ -383,6 +384,10 @@ void CQuarvisApp::OnOptions()
     std::string failedHeaders;
     forEachProfile([&](KRadarProfile& profile) {
         if (profile.m_header.m_gpsHeight == profiles.m_dGpsHeight)
+            return;
+        // No keeps the header another program wrote, and this profile its height.
+        if (profile.m_header.IsChangedOnDisk() &&
+            !CQuarvisDoc::MayReplaceChangedFile(platform::ResolvePathCase(profile.m_header.GetPathName())))
             return;
         profile.m_header.m_gpsHeight = profiles.m_dGpsHeight;
         if (!profile.m_header.Write())

@@ -9,6 +9,7 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/namedlock.h"
+#include "platform/core/pathcase.h"
 #include "projectfixtures.h"
 #include "testsupport.h"
 
@@ -19,8 +20,11 @@
 #include <cmath>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <locale>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -1064,6 +1068,148 @@ TEST(QuarvisProject, ReadOnlyFilesAreKeptAndLinksWrittenThrough)
                     EXPECT_EQ(std::vector<std::string>{path}, p.project.GetReadOnlyFiles());
             }
         }
+}
+
+// Two programs that share no lock (two users, two machines on a shared folder, two
+// sessions with their own runtime folders) have one project open. The other program,
+// a process of its own, saves between this one's open and save: GetChangedFiles names
+// exactly the files it changed (a file it rewrote with the same bytes, or with the
+// bytes this program is about to write, or removed, is no loss); Write keeps what it is
+// told to keep, and replaces the rest.
+TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
+{
+    const char kOtherFilters[] = "FILTER:1\r\nSTART:1\r\nEND:5\r\n";
+    auto addMarker = [](KQuarvisProject& project, int column, const char* comment) {
+        KMarker marker;
+        marker.m_nTrace = 2;
+        marker.m_nSample = 1;
+        marker.m_strComment = comment;
+        project.m_sets[0]->m_matrix.GetProfile(column)->m_markerList.Add(marker);
+    };
+    struct Case {
+        const char* name;
+        bool line02WithoutMarkers;  // LINE02 has no marker file when this program opens
+        // What the other program does, in its own process, with the project file.
+        std::function<bool(const std::string& qvx)> other;
+        std::vector<std::string> changed;
+    };
+    auto otherSaves = [](const std::function<void(KQuarvisProject&)>& edit) {
+        return [edit](const std::string& qvx) {
+            Project other;
+            if (!other.project.Read(qvx, platform::MessageBoxReporter()))
+                return false;
+            edit(other.project);
+            return other.project.Write();
+        };
+    };
+    const Case cases[] = {
+        {"adds a marker", false,
+         otherSaves([&](KQuarvisProject& p) { addMarker(p, 0, "theirs"); }), {"LINE01.MRK"}},
+        {"writes the first marker file of a profile", true,
+         otherSaves([&](KQuarvisProject& p) { addMarker(p, 1, "theirs"); }), {"LINE02.mrk"}},
+        {"changes the filter list", false,
+         otherSaves([&](KQuarvisProject&) { FilterListScope::Set(kOtherFilters); }), {"filters.dat"}},
+        {"moves a profile", false,
+         otherSaves([](KQuarvisProject& p) {
+             dynamic_cast<KBaseLineProfile&>(*p.m_sets[0]->m_matrix.GetProfile(1)).m_dDist2Base = 7;
+         }),
+         {"P.qvx"}},
+        {"saves without a change", false, otherSaves([](KQuarvisProject&) {}), {}},
+        {"saves the very change this program is to save", false,
+         otherSaves([&](KQuarvisProject& p) {
+             addMarker(p, 0, "ours");
+             addMarker(p, 1, "ours");
+         }),
+         {}},
+        {"edits a marker file in place, its size kept", false,
+         [](const std::string& qvx) {
+             const std::string mrk = GetFolderOfPath(qvx) + "LINE01.MRK";
+             std::string text = testsupport::ReadFile(mrk);
+             text[text.find("first")] = 'F';
+             FILE* f = std::fopen(mrk.c_str(), "r+b");
+             const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+             return f && std::fclose(f) == 0 && ok;
+         },
+         {"LINE01.MRK"}},
+        {"removes a marker file", false,
+         [](const std::string& qvx) { return ::unlink((GetFolderOfPath(qvx) + "LINE01.MRK").c_str()) == 0; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterListScope filters;
+        const std::string dir = testsupport::ScratchDir();
+        ProfileFiles files;
+        files.markers = "1\t2\t0\tfirst\r\n";
+        WriteProfile(dir, "LINE01", files);
+        files.markers.clear();
+        WriteProfile(dir, "LINE02", files);
+        if (!c.line02WithoutMarkers)
+            testsupport::WriteFile(dir + "/LINE02.mrk", "HEADER VERSION:100\r\n");
+        testsupport::WriteFile(dir + "/filters.dat", kTwoFilters);
+        const std::string qvx = testsupport::WriteFile(
+            dir + "/P.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
+                            "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
+                            "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\n"
+                            "LINE02\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:2.000\r\n");
+        // The files as this program writes them, so that a save of the other program
+        // without a change gives the same bytes.
+        {
+            Project writer;
+            ASSERT_TRUE(writer.project.Read(qvx, platform::MessageBoxReporter()));
+            ASSERT_TRUE(writer.project.Write());
+        }
+        if (c.line02WithoutMarkers)
+            ASSERT_EQ(0, ::unlink((dir + "/LINE02.mrk").c_str()));
+        Project p;
+        ASSERT_TRUE(p.project.Read(qvx, platform::MessageBoxReporter()));
+        // This program saved once already (unless LINE02 is to stay without a marker
+        // file): its own writes are no change of another's.
+        if (!c.line02WithoutMarkers)
+            ASSERT_TRUE(p.project.Write());
+        const std::string ourFilters = testsupport::ReadFile(dir + "/filters.dat");
+        addMarker(p.project, 0, "ours");
+        addMarker(p.project, 1, "ours");
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // A session of its own: the sample files' locks are not this process's.
+            const std::string runtime = testsupport::ScratchDir() + "/runtime";
+            ::mkdir(runtime.c_str(), 0700);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ::_exit(c.other(qvx) ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        std::vector<std::string> expected;
+        for (const std::string& name : c.changed)
+            expected.push_back(dir + "/" + name);
+        const std::vector<std::string> changed = p.project.GetChangedFiles(p.project.GetPathName());
+        EXPECT_EQ(expected, changed);
+
+        // Kept: what the other program wrote stays, byte for byte; the rest is written.
+        const std::map<std::string, std::string> before = testsupport::ReadFolder(dir);
+        ASSERT_TRUE(p.project.Write(-1, changed));
+        for (const std::string& path : changed)
+            EXPECT_EQ(before.at(GetNameExtOfPath(path)), testsupport::ReadFile(path)) << path;
+        EXPECT_EQ(changed, p.project.GetChangedFiles(p.project.GetPathName()));
+        for (const char* name : {"LINE01.mrk", "LINE02.mrk"}) {
+            // A marker file removed by the other program comes back in lower case.
+            const std::string path = platform::ResolvePathCase(dir + "/" + name);
+            if (std::find(changed.begin(), changed.end(), path) == changed.end())
+                EXPECT_NE(std::string::npos, testsupport::ReadFile(path).find("ours")) << name;
+        }
+
+        // Replaced when told so; then nothing is another's any more.
+        ASSERT_TRUE(p.project.Write());
+        EXPECT_TRUE(p.project.GetChangedFiles(p.project.GetPathName()).empty());
+        const std::string line01 = testsupport::ReadFile(platform::ResolvePathCase(dir + "/LINE01.mrk"));
+        EXPECT_NE(std::string::npos, line01.find("ours"));
+        EXPECT_EQ(std::string::npos, line01.find("theirs"));
+        EXPECT_EQ(ourFilters, testsupport::ReadFile(dir + "/filters.dat"));
+    }
 }
 
 // A save killed (kill -9) while it wrote a marker file leaves its temporary file in the

@@ -11,6 +11,7 @@
 
 #include "model/appsettings.h"
 #include "model/filterlist.h"
+#include "model/marker.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
 #include "platform/core/atomicfile.h"
@@ -27,9 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -111,6 +116,114 @@ TEST_F(ChangedFilesProgramTest, ShortenedSampleFileIsToldOnceAndSaveKeepsTheMark
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t0\tfirst\r\n40\t20\t3\t\r\n", testsupport::ReadFile(dir + "/LINE01.MRK"));
     EXPECT_EQ(1u, testsupport::Boxes().size());
+}
+
+// The project the other program of the test below opens, when this test program runs
+// as that program.
+const char kOtherProgramProject[] = "QUARVIS_TEST_OTHER_PROGRAM_PROJECT";
+
+// Runs this test program once more, as another program would run beside this one: a
+// process with its own settings and its own runtime folder (so it shares no lock with
+// this process) that runs only `test`, with `project` in its environment. True when
+// that test passed.
+bool RunAsAnotherProgram(const std::string& test, const std::string& project)
+{
+    std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=" + test};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind(std::string(kOtherProgramProject) + "=", 0) != 0)
+            env.emplace_back(*e);
+    env.push_back(std::string(kOtherProgramProject) + "=" + project);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class AnotherProgramTest : public appfixtures::ProgramTest {};
+
+// The other program of the test below; skipped when this test program runs as itself.
+// It opens the project, adds a marker of its own to the first profile and saves.
+TEST_F(AnotherProgramTest, AddsAMarkerAndSaves)
+{
+    const char* project = std::getenv(kOtherProgramProject);
+    if (!project || !*project)
+        GTEST_SKIP() << "run as another program by SaveAsksBeforeReplacingWhatAnotherProgramSaved";
+    CQuarvisDoc* doc = app->OpenDocumentFile(project);
+    ASSERT_NE(doc, nullptr);
+    KMarker marker;
+    marker.m_nTrace = 7;
+    marker.m_nSample = 3;
+    marker.m_strComment = "theirs";
+    doc->GetCurrentSet()->m_matrix.GetProfile(0)->m_markerList.Add(marker);
+    doc->SetModifiedFlag(true);
+    frame->GetAction(ID_FILE_SAVE)->trigger();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+// Two programs that share no lock (two users, two machines on a shared folder, two
+// sessions) have one project open; the other one adds a marker and saves first. Before,
+// this program's Save replaced its marker file without a word and the other marker was
+// lost. Now Save asks, in the program's name, for each file the other program changed:
+// No keeps that file as the other program left it and the project stays modified; Yes
+// replaces it. Files this program wrote itself are never asked about.
+TEST_F(ChangedFilesProgramTest, SaveAsksBeforeReplacingWhatAnotherProgramSaved)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string site = WriteSite(dir, 30, 16);
+    CQuarvisDoc* doc = app->OpenDocumentFile(site);
+    ASSERT_NE(doc, nullptr);
+    // Saved once by this program, which writes every file in its own way.
+    doc->SetModifiedFlag(true);
+    frame->GetAction(ID_FILE_SAVE)->trigger();
+    ASSERT_FALSE(doc->IsModified());
+    doc->InsertMarker(3, 0, 20, 10);  // unsaved
+    const std::string mrk = dir + "/LINE01.MRK";
+    const std::string opened = testsupport::ReadFile(mrk);
+
+    ASSERT_TRUE(RunAsAnotherProgram("AnotherProgramTest.AddsAMarkerAndSaves", site));
+    const std::string theirs = testsupport::ReadFile(mrk);
+    ASSERT_NE(opened, theirs);
+    ASSERT_NE(std::string::npos, theirs.find("theirs"));
+
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDNO);
+    frame->GetAction(ID_FILE_SAVE)->trigger();
+    ASSERT_EQ(1u, testsupport::Boxes().size()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(mrk + " was changed by another program since it was opened. Replace it?", testsupport::Boxes()[0].text);
+    EXPECT_EQ("NVX Quarvis 2018", testsupport::Boxes()[0].caption);
+    EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING, testsupport::Boxes()[0].flags);
+    EXPECT_EQ(theirs, testsupport::ReadFile(mrk));
+    EXPECT_TRUE(doc->IsModified());
+
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    frame->GetAction(ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ("HEADER VERSION:100\r\n1\t2\t0\tfirst\r\n20\t10\t3\t\r\n", testsupport::ReadFile(mrk));
+    EXPECT_FALSE(doc->IsModified());
+
+    // Its own save is no other program's: the next one asks nothing.
+    testsupport::ResetBoxes();
+    doc->InsertMarker(4, 0, 21, 11);
+    frame->GetAction(ID_FILE_SAVE)->trigger();
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    EXPECT_FALSE(doc->IsModified());
 }
 
 class SaveTargetsTest : public testing::Test {

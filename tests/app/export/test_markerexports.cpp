@@ -13,6 +13,8 @@
 #include "app/document/quarvisdoc.h"
 
 #include "model/appsettings.h"
+#include "model/baselineprofile.h"
+#include "model/gpsprofile.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
@@ -35,6 +37,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -204,6 +207,67 @@ TEST_F(MarkerExportTest, TrackfoldWritesTheSelectedMarkersOfOneType)
     frame.rows = {1};
     ASSERT_TRUE(doc.ExportTrackfold(path, 2));
     EXPECT_EQ("", testsupport::ReadFile(path));
+}
+
+// A number a hair below zero, as the trigonometry leaves it for a marker on the x = 0
+// line, is written without its minus, as the status panes show it; a number that is
+// negative at the written precision keeps its minus.
+TEST_F(MarkerExportTest, NumbersThatRoundToZeroAreWrittenWithoutAMinus)
+{
+    // "-0.000", "-0.00", "-0.000000" and the like, not "-0.025".
+    const std::regex negativeZero("-0\\.0+(?![0-9])");
+    struct Case {
+        const char* name;
+        bool gps;
+        int kind;  // 0 ASCII in local or latitude/longitude columns, 1 ASCII in UTM, 2 Trackfold
+        const char* kept;  // a true negative that stays, or null
+    };
+    const Case cases[] = {
+        {"baseline table", false, 0, "-0.500"},
+        {"latitude/longitude table", true, 0, nullptr},
+        {"UTM table", true, 1, nullptr},
+        {"Trackfold", true, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir = testsupport::ScratchDir();
+        if (c.gps)
+            OpenGpsProject();
+        else
+            OpenBaselineProject();
+        KRadarProfile* first = doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0);
+        if (auto* line = dynamic_cast<KBaseLineProfile*>(first)) {
+            // Line A now runs down the x = 0 line, as the arithmetic of its position
+            // leaves it: a hair to the left.
+            line->m_dDist2Base = -1e-6;
+            ASSERT_LT(line->GetTracePosition(1).x, 0.0);
+        } else if (auto* track = dynamic_cast<KGPSProfile*>(first)) {
+            // At the crossing of the equator and the prime meridian, the antenna a hair
+            // above its height over the ground.
+            for (CCoord& fix : track->m_coords) {
+                fix.latitude = -1e-9;
+                fix.longitude = -1e-9;
+                fix.altitude = 40.0;
+            }
+            track->m_header.m_gpsHeight = 40.0 + 1e-7;
+        }
+        frame.rows = {0, 1, 2, 3};
+        std::string text;
+        if (c.kind == 2) {
+            const std::string path = dir + "/out.tkx";
+            ASSERT_TRUE(doc.ExportTrackfold(path, 2));
+            text = testsupport::ReadFile(path);
+            EXPECT_EQ(platform::Format("%12.6f\t%12.6f\t%9.2f\r\n", 0.0, 0.0, 3 * 0.1 * 0.5 / 2.0),
+                      text.substr(0, text.find('\n') + 1));
+        } else {
+            text = Ascii(c.kind == 1);
+        }
+        EXPECT_FALSE(std::regex_search(text, negativeZero)) << text;
+        if (c.kept) {
+            EXPECT_NE(std::string::npos, text.find(c.kept)) << text;
+        }
+        doc.OnCloseDocument();
+    }
 }
 
 // A profile whose header gives no sampling frequency (no calibration, or no steps) has no
@@ -466,6 +530,34 @@ TEST_F(MarkerExportTest, TrackfoldTypeChoice)
     ASSERT_EQ(2u, files.requests.size());
     EXPECT_EQ(dir + "/Gps_Type6.tkx", files.requests[1].fileName);
 
+    // A type name holding what no file name can hold gives a name that can be written.
+    const struct {
+        const char* typeName;
+        const char* proposed;
+    } names[] = {
+        {"Pipe/Cable: 1", "Gps_Pipe_Cable_ 1.tkx"},
+        {"a\\b?*|\"<>", "Gps_a_b______.tkx"},
+        {"Fibre, 2m; old", "Gps_Fibre, 2m; old.tkx"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.typeName);
+        settings.m_strMarkerTypes[2] = n.typeName;
+        doc.typeStep = [](CMarkExport& dialog) {
+            dialog.m_wndType->setCurrentIndex(2);
+            dialog.accept();
+            return dialog.ModalResult();
+        };
+        files.otherwise = dir + "/named.tkx";
+        const std::size_t before = files.requests.size();
+        doc.ExportMarkers(2);
+        ASSERT_EQ(before + 1, files.requests.size());
+        EXPECT_EQ(dir + "/" + n.proposed, files.requests.back().fileName);
+        EXPECT_TRUE(fs::exists(dir + "/named.tkx"));
+        fs::remove(dir + "/named.tkx");
+    }
+    files.otherwise.reset();
+    const std::size_t requestsSoFar = files.requests.size();
+
     // Baseline projects have no Trackfold export: nothing is asked, nothing written.
     doc.OnCloseDocument();
     OpenBaselineProject();
@@ -475,7 +567,7 @@ TEST_F(MarkerExportTest, TrackfoldTypeChoice)
     doc.ExportMarkers(2);
     EXPECT_TRUE(testsupport::Boxes().empty());
     EXPECT_EQ(dialogsBefore, doc.dialogs);
-    EXPECT_EQ(2u, files.requests.size());
+    EXPECT_EQ(requestsSoFar, files.requests.size());
 }
 
 // A folder no file can be created in, whoever runs the test.

@@ -380,6 +380,42 @@ TEST_F(OptionsTest, OkWithAProjectWritesAChangedGpsHeightToEveryHeaderAndOnlyThe
     EXPECT_NE(testsupport::ReadFile(dir + "/LINE01.RAD").find("QV_GPS_HEIGHT:2.500"), std::string::npos);
 }
 
+// A header that another program changed since the project was opened is not replaced
+// unasked when OK writes the antenna height: No keeps that header (and that profile's
+// height) as it is; the others are written.
+TEST_F(OptionsTest, GpsHeightAsksBeforeReplacingAHeaderAnotherProgramChanged)
+{
+    const std::string dir = testsupport::ScratchDir();
+    ASSERT_NE(app.OpenDocumentFile(WriteProject(dir)), nullptr);
+    const std::string changed = dir + "/LINE02.RAD";
+    const std::string theirs = testsupport::ReadFile(changed) + "OPERATOR:someone else\r\n";
+    testsupport::WriteFile(changed, theirs);
+    auto setHeight = [this](const char* height) {
+        RunOptions([height](CMyPropertySheet& sheet) {
+            ShowPage(sheet, 1);
+            TypeInto(sheet.m_page1.m_editGpsHeight, height);
+            Ok(sheet);
+        });
+    };
+
+    testsupport::QueueAnswer(platform::IDNO);
+    setHeight("1.5");
+    EXPECT_EQ(std::vector<std::string>{changed + " was changed by another program since it was opened. Replace it?"},
+              BoxTexts());
+    EXPECT_EQ(platform::Settings::kApplication, testsupport::Boxes()[0].caption);
+    EXPECT_EQ(theirs, testsupport::ReadFile(changed));
+    EXPECT_NE(testsupport::ReadFile(dir + "/LINE01.RAD").find("QV_GPS_HEIGHT:1.500"), std::string::npos);
+
+    // Yes replaces it with this program's header.
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    setHeight("2.5");
+    EXPECT_EQ(1u, BoxTexts().size());
+    const std::string text = testsupport::ReadFile(changed);
+    EXPECT_NE(text.find("QV_GPS_HEIGHT:2.500"), std::string::npos) << text;
+    EXPECT_EQ(text.find("someone else"), std::string::npos) << text;
+}
+
 TEST_F(OptionsTest, ChangedDataSizeClosesTheProjectAndStoresTheSettings)
 {
     const std::string dir = testsupport::ScratchDir();

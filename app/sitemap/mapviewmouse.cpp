@@ -310,8 +310,10 @@ void CMapView::UpdateTips(QPoint point)
     }
     const bool changed = m_nTipMarker != previous || tips.size() != m_tips.size();
     m_tips = std::move(tips);
-    if (changed || !m_tips.empty())
+    if (changed || !m_tips.empty()) {
+        m_bTipsPending = true;
         update();
+    }
 }
 
 QString CMapView::OnUpdateProfilePane()

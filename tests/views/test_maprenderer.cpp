@@ -76,15 +76,27 @@ TEST_F(MapRendererTest, ProfilesSectionsAndMarkersLieWhereTheyBelong)
     EXPECT_FALSE(Near(image, 150, 230, kGreen));
     // B: black, its shown part sky blue.
     EXPECT_TRUE(Near(image, 250, 240, kBlack));
-    EXPECT_TRUE(Near(image, 250, 275, kSky));
-    // Markers at their traces; the hidden one is not drawn; the selected one is boxed.
+    EXPECT_TRUE(Near(image, 250, 268, kSky));  // beside the hidden marker's plus
+    // Markers at their traces; the selected one is boxed. The hidden one is a plus in its
+    // type colour, never boxed even when the list answers it as selected.
     EXPECT_EQ(image.pixelColor(150, 250), kRed);
-    EXPECT_NE(image.pixelColor(250, 280), kBlue);
+    EXPECT_EQ(image.pixelColor(250, 280), kBlue);
+    EXPECT_EQ(image.pixelColor(255, 280), kBlue);
+    EXPECT_EQ(image.pixelColor(250, 285), kBlue);
+    EXPECT_NE(image.pixelColor(255, 285), kBlue);
+    EXPECT_NE(image.pixelColor(242, 275), kBlack);
     EXPECT_EQ(image.pixelColor(250, 220), kGreen);
     EXPECT_EQ(image.pixelColor(242, 215), kBlack);
     EXPECT_EQ(image.pixelColor(142, 245), kWhite);  // A's marker is not selected
     // Without scales nothing frames the map.
     EXPECT_EQ(image.pixelColor(45, 200), kWhite);
+    // A hidden marker that the list answers as selected is not boxed, and no visible one
+    // is boxed instead.
+    state.isMarkerSelected = [](int index) { return index == 1; };
+    const QImage hiddenSelected = Render();
+    EXPECT_EQ(hiddenSelected.pixelColor(250, 280), kBlue);
+    EXPECT_NE(hiddenSelected.pixelColor(242, 275), kBlack);
+    EXPECT_NE(hiddenSelected.pixelColor(242, 215), kBlack);
 }
 
 TEST_F(MapRendererTest, ShownSectionFollowsDirectionAndOffset)
@@ -96,8 +108,8 @@ TEST_F(MapRendererTest, ShownSectionFollowsDirectionAndOffset)
         int shownY;           // a pixel of B inside its shown part
         int hiddenY;          // a pixel of B outside it
     } cases[] = {
-        {"forward", true, 0, 275, 250},              // traces 10..40
-        {"offset", true, -5, 280, 262},              // traces 5..35
+        {"forward", true, 0, 268, 250},              // traces 10..40
+        {"offset", true, -5, 268, 262},              // traces 5..35
         {"reversed", false, 0, 225, 275},            // traces 60..90
     };
     for (const Case& c : cases) {

@@ -124,6 +124,8 @@ void CMapView::paintEvent(QPaintEvent*)
     for (const Tip& tip : m_tips)
         MapRenderer::DrawMarkerTip(painter, tip.point, tip.text, true);
     painter.end();
+    // The mouse finds what lies under it among the positions drawn now.
+    m_hover.Update(BuildState());
     ScheduleBackground();
 }
 

@@ -36,6 +36,22 @@ double KBaseLineProfile::GetDirection() const
     return GetBaselineAngle() - (-180 - m_dAngle) * kPi / 180;
 }
 
+KBaseLineProfile::TraceLine KBaseLineProfile::GetTraceLine() const
+{
+    TraceLine line;
+    const point3D baseline = m_end - m_start;
+    const double length = std::sqrt(baseline.x * baseline.x + baseline.y * baseline.y + baseline.z * baseline.z);
+    // A baseline without length has no direction: its profiles cross it at its start.
+    const double t = length > 0.0 ? m_dDist2Base / length : 0.0;
+    line.origin = m_start + baseline * t;
+    line.interval = m_header.GetTraceInterval();
+    const double direction = GetDirection();
+    line.c = std::cos(direction);
+    line.s = std::sin(direction);
+    line.length = m_dLength;
+    return line;
+}
+
 int KBaseLineProfile::GetPoints(std::vector<point3D>& out, int first, int count) const
 {
     if (count < 1) {
@@ -43,19 +59,9 @@ int KBaseLineProfile::GetPoints(std::vector<point3D>& out, int first, int count)
         return 0;
     }
     out.resize(static_cast<std::size_t>(count));
-    const point3D baseline = m_end - m_start;
-    const double length = std::sqrt(baseline.x * baseline.x + baseline.y * baseline.y + baseline.z * baseline.z);
-    // A baseline without length has no direction: its profiles cross it at its start.
-    const double t = length > 0.0 ? m_dDist2Base / length : 0.0;
-    const point3D origin = m_start + baseline * t;
-    const double interval = m_header.GetTraceInterval();
-    const double direction = GetDirection();
-    const double c = std::cos(direction);
-    const double s = std::sin(direction);
-    for (int i = 0; i < count; ++i) {
-        const double along = (static_cast<double>(first) + i) * interval - m_dLength;
-        out[static_cast<std::size_t>(i)] = origin + point3D(c * along, s * along, 0.0);
-    }
+    const TraceLine line = GetTraceLine();
+    for (int i = 0; i < count; ++i)
+        out[static_cast<std::size_t>(i)] = line.At(static_cast<double>(first) + i);
     return count;
 }
 

@@ -20,6 +20,20 @@ public:
     double GetBaselineAngle() const;
     // Direction of the profile (trace 0 towards later traces), in radians.
     double GetDirection() const;
+    // The straight line the traces follow: GetPoints places trace i at At(i).
+    struct TraceLine {
+        point3D origin;      // where the profile crosses the baseline
+        double c = 0.0;      // cosine and sine of the direction
+        double s = 0.0;
+        double interval = 0.0;
+        double length = 0.0;  // from trace 0 to the crossing
+        point3D At(double trace) const
+        {
+            const double along = trace * interval - length;
+            return origin + point3D(c * along, s * along, 0.0);
+        }
+    };
+    TraceLine GetTraceLine() const;
     // Resizes `out` to count (none for a count below 1) and returns that count.
     int GetPoints(std::vector<point3D>& out, int first, int count) const override;
     // Distance of p from the infinite line through trace 0 in the profile's direction.

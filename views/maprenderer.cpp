@@ -192,7 +192,8 @@ void MapRenderer::DrawContent(QPainter& painter, const MapState& state, const KM
     }
 
     if (!printing) {
-        // Hidden markers are left out here as on paper, in the data view and in picking.
+        // Hidden markers stay on the screen as plain pluses in their type colours, never
+        // boxed as selected; paper and picking leave them out.
         painter.setPen(markerPen);
         int index = 0;
         for (const auto& set : state.project->m_sets) {
@@ -202,8 +203,7 @@ void MapRenderer::DrawContent(QPainter& painter, const MapState& state, const KM
                 if (!profile)
                     continue;
                 for (const KMarker& m : profile->m_markerList.m_markers) {
-                    if (m.m_bVisible)
-                        t.DrawMarker(painter, *profile, m, index == selected);
+                    t.DrawMarker(painter, *profile, m, m.m_bVisible && index == selected);
                     ++index;
                 }
             }

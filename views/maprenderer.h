@@ -71,9 +71,10 @@ public:
 
     // The whole client picture (white where nothing is drawn).
     QImage Render(const MapState& state, CScaleAxis& axis);
-    // Base lines, profiles, shown sections and markers through the transform. On paper
-    // base lines are red, profiles black, only visible markers with their type symbols,
-    // and no shown sections, base-line start squares or selection boxes.
+    // Base lines, profiles, shown sections and markers through the transform. On screen
+    // every marker is a plus in its type colour, a hidden one too (but never boxed). On
+    // paper base lines are red, profiles black, only visible markers with their type
+    // symbols, and no shown sections, base-line start squares or selection boxes.
     void DrawContent(QPainter& painter, const MapState& state, const KMapTransform& transform, bool printing) const;
     // The line of a base line with a disc at its start, the disc in `brush`.
     static void DrawBaseline(QPainter& painter, const KMapTransform& transform, const KBaseLineProfile& profile,

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -315,34 +316,37 @@ bool CScaleAxis::ComputeGridLabels()
     const double spanLat = north - south;
     if (!(spanLng > 0) || !(spanLat > 0))
         return false;
-    // One degree step for both axes, but each axis with its own pixels per degree, as
-    // the map spreads the bounds over the area: away from the equator a degree of
-    // longitude covers fewer pixels than one of latitude.
-    const double step = std::max(spanLng, spanLat) / 5.0;
-    const double pixX = step * static_cast<double>(m_rcAxis.Width()) / spanLng;
-    const double pixY = step * static_cast<double>(m_rcAxis.Height()) / spanLat;
+    // Each axis has its own degree step, a fifth of its span, so that each shows lines
+    // a fifth of its length apart: the map spreads the bounds over the area with a
+    // pixels-per-degree of each axis (away from the equator a degree of longitude covers
+    // fewer pixels than one of latitude), and one step for both would leave a wide map
+    // far north with one latitude line or none.
+    const double stepLat = spanLat / 5.0;
+    const double stepLng = spanLng / 5.0;
+    const double pixY = stepLat * static_cast<double>(m_rcAxis.Height()) / spanLat;
+    const double pixX = stepLng * static_cast<double>(m_rcAxis.Width()) / spanLng;
     if (!(pixX >= 1) || !(pixY >= 1))
         return false;
-
-    const float sec = static_cast<float>((step - std::trunc(step)) * 3600.0);
-    const char* secFormat = SecondsFormat(sec);
+    auto secondsOf = [](double step) { return SecondsFormat(static_cast<float>((step - std::trunc(step)) * 3600.0)); };
+    const char* secFormatY = secondsOf(stepLat);
+    const char* secFormatX = secondsOf(stepLng);
 
     // Each line where the map draws its latitude or longitude.
     std::vector<double> lats;
     std::vector<double> lngs;
     long long i = 0;
     for (double y = m_rcAxis.bottom; y > m_rcAxis.top; ++i, y = m_rcAxis.bottom - static_cast<double>(i) * pixY) {
-        const double lat = south + static_cast<double>(i) * step;
+        const double lat = south + static_cast<double>(i) * stepLat;
         lats.push_back(lat);
         m_ticksY.push_back(static_cast<int>(y));
-        m_labelsY.push_back(FormatDegrees(lat, secFormat));
+        m_labelsY.push_back(FormatDegrees(lat, secFormatY));
     }
     i = 0;
     for (double x = m_rcAxis.left; x < m_rcAxis.right; ++i, x = m_rcAxis.left + static_cast<double>(i) * pixX) {
-        const double lng = west + static_cast<double>(i) * step;
+        const double lng = west + static_cast<double>(i) * stepLng;
         lngs.push_back(lng);
         m_ticksX.push_back(static_cast<int>(x));
-        m_labelsX.push_back(FormatDegrees(lng, secFormat));
+        m_labelsX.push_back(FormatDegrees(lng, secFormatX));
     }
     m_dGridLat1 = lats.front();
     m_dGridLat2 = lats.back();
@@ -494,6 +498,36 @@ int CScaleAxis::TitleGap(bool rotatedLabels) const
     return rotatedLabels ? std::max(3, static_cast<int>(6 * m_dScale)) : std::max(2, static_cast<int>(3 * m_dScale));
 }
 
+int CScaleAxis::RotatedLabelsShift(const std::vector<StripTick>& ticks, const QFont& vFont) const
+{
+    const QString title = platform::DecodeText(m_strTitleY);
+    if (title.trimmed().isEmpty())
+        return 0;
+    const double s = m_dScale;
+    const AxisRect f = Frame();
+    const int x = static_cast<int>(f.left - 30 * s);
+    int left = INT_MAX;
+    int right = INT_MIN;
+    for (const StripTick& t : ticks) {
+        const QRect box = TextBox(vFont, true, x, t.y, Align::Center, t.label);
+        if (box.isEmpty())
+            continue;
+        left = std::min(left, box.left());
+        right = std::max(right, box.right());
+    }
+    if (left == INT_MAX)
+        return 0;
+    // Where the title goes when it cannot clear the labels: at its own place or, left of
+    // the device, at the device's edge. Its glyphs' bottoms face the labels.
+    const QFontMetrics metrics(vFont);
+    const QRect ink = metrics.tightBoundingRect(title);
+    const int titleX = std::min(static_cast<int>(f.left - 45 * s), TitleOnDeviceX(vFont));
+    const int need = titleX + metrics.ascent() + std::max(ink.bottom(), 0) + 1 + TitleGap(true) - left;
+    // The labels may come up to a small gap before the labelled ticks.
+    const int room = static_cast<int>(f.left - 8 * s) - std::max(1, static_cast<int>(2 * s)) - 1 - right;
+    return std::clamp(need, 0, std::max(room, 0));
+}
+
 int CScaleAxis::TitleOnDeviceX(const QFont& vFont) const
 {
     const QFontMetrics metrics(vFont);
@@ -561,12 +595,16 @@ std::vector<CScaleAxis::Item> CScaleAxis::LayOutItems(int sides, bool printing, 
     // Labels: the vertical ones strip by strip, then the horizontal ones; in a corner the
     // label placed first keeps its room.
     const bool vertical = VerticalLabelsRotated(sides, hFont, vFont);
-    for (const StripTick& t : StripTicks()) {
+    const std::vector<StripTick> stripTicks = StripTicks();
+    const int rotatedLeftX = static_cast<int>(f.left - 30 * s) + (vertical && (sides & 1) && !measuring
+                                                                      ? RotatedLabelsShift(stripTicks, vFont)
+                                                                      : 0);
+    for (const StripTick& t : stripTicks) {
         if (t.label.empty())
             continue;
         if (vertical) {
             if (sides & 1)
-                addText(Item::kLabel, 1, true, true, static_cast<int>(f.left - 30 * s), t.y, Align::Center, t.label);
+                addText(Item::kLabel, 1, true, true, rotatedLeftX, t.y, Align::Center, t.label);
             if (sides & 2)
                 addText(Item::kLabel, 2, true, true, static_cast<int>(f.right + 12 * s), t.y, Align::Center,
                         t.labelRight);

@@ -142,6 +142,9 @@ private:
     // and the least x that keeps the title on the device.
     int TitleClearX(int sides, const QFont& hFont, const QFont& vFont, bool rotated) const;
     int TitleOnDeviceX(const QFont& vFont) const;
+    // How far turned labels on the left move toward the area (not past its labelled
+    // ticks) so that a vertical title, which fixed margins keep close, stays clear of them.
+    int RotatedLabelsShift(const std::vector<StripTick>& ticks, const QFont& vFont) const;
     // Room between the vertical title and the labels beside it, upright or turned.
     int TitleGap(bool rotatedLabels) const;
     // The grid modes and very large values rotate the vertical labels; so does a lack of

@@ -118,6 +118,10 @@ void CQuarvisView::OnInitialUpdate()
     m_pCursorProfile = set && set->m_matrix.GetChannelCount() > 0 && set->m_matrix.GetCount() > 0
                            ? set->m_matrix.GetProfile(0)
                            : nullptr;
+    // No trace is under the mouse until it moves over a strip: the position pane stays
+    // empty, the profile pane names the first profile.
+    m_nCursorTrace = -1;
+    m_nCursorSample = 0;
     m_nMarkerTool = 0;
     LoadTraceWindow();
     UpdateScrollRanges();

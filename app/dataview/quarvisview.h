@@ -150,7 +150,7 @@ public:
     QPoint m_ptLast;                // last mouse position of a drag
     int m_nMarkerTool = 0;                      // active marker tool 0 (none) or 1..7
     const KRadarProfile* m_pCursorProfile = nullptr;  // profile under the mouse
-    int m_nCursorTrace = 0;
+    int m_nCursorTrace = -1;  // -1 until the mouse is over a strip
     int m_nCursorSample = 0;
     bool m_bHyperbolaMode = false;
     int m_nSliderMode = 0;  // the slider bar edits 0 nothing, 1 velocity, 2 radius, 3 angle

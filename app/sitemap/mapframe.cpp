@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMoveEvent>
 
 #include <climits>
 #include <cmath>
@@ -48,6 +49,12 @@ CMapFrame::CMapFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent),
 }
 
 CMapFrame::~CMapFrame() = default;
+
+void CMapFrame::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    m_pView->RemoveTips();
+}
 
 QAction* CMapFrame::AddButton(int id, const char* icon, std::function<void()> handler, bool checkable)
 {

@@ -48,6 +48,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tiling and cascading move the frame: the view's tips go with a redraw.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // A button of command `id` with its prompt as status tip and tooltip.

@@ -473,7 +473,16 @@ void CMapView::Redraw()
 {
     // A new picture has no tips; the next mouse move brings them back.
     m_tips.clear();
+    m_bTipsPending = false;
     update();
+    // What lies under the mouse, or how the pane names it, may have changed.
+    emit StatusChanged();
+}
+
+void CMapView::RemoveTips()
+{
+    if (!m_tips.empty())
+        Redraw();
 }
 
 void CMapView::MoveHorizontal(int newPos)

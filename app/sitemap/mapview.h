@@ -4,6 +4,7 @@
 #include "platform/gui/printableview.h"
 #include "views/backgroundmap.h"
 #include "views/latlng.h"
+#include "views/maphover.h"
 #include "views/maprenderer.h"
 #include "views/scaleaxis.h"
 
@@ -148,6 +149,8 @@ public:
         QString text;
     };
     const std::vector<Tip>& Tips() const { return m_tips; }
+    // A redraw without tips (the frame moved: the tips no longer belong there).
+    void RemoveTips();
 
     // The state of a paint of the current client.
     MapState BuildState() const;
@@ -247,4 +250,9 @@ private:
     // The user switched the static map off: a default view keeps it off.
     bool m_bBackgroundOff = false;
     std::vector<Tip> m_tips;
+    // The profiles' drawn positions of the last redraw, for the mouse.
+    MapHoverIndex m_hover;
+    // The tips were found by a mouse move and wait for their paint; any other paint
+    // is a redraw, which removes them.
+    bool m_bTipsPending = false;
 };

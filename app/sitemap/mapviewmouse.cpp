@@ -254,64 +254,22 @@ void CMapView::OnMouseMove(QPoint point)
 
 void CMapView::UpdateTips(QPoint point)
 {
-    const KQuarvisProject* project = m_pDoc->m_pProject.get();
     const int previous = m_nTipMarker;
-    m_nTipMarker = -1;
-    std::vector<Tip> tips;
-    if (project) {
-        const KMapTransform t = MapRenderer::ScreenTransform(BuildState());
-        const QRect square(point.x() - 5, point.y() - 5, 10, 10);
-        int index = 0;  // global marker index
-        for (std::size_t s = 0; s < project->m_sets.size(); ++s) {
-            const KProfileMatrix& matrix = project->m_sets[s]->m_matrix;
-            const int n = matrix.GetCount();
-            for (int j = 0; j < n; ++j) {
-                const KRadarProfile* profile = matrix.GetProfile(j);
-                if (!profile)
-                    continue;
-                std::vector<point3D> positions;
-                const int traces = profile->m_header.m_lastTrace;
-                // A baseline profile is a straight line: far from the mouse it has no
-                // trace under it, and its traces need not be placed one by one.
-                if (!dynamic_cast<const KGPSProfile*>(profile) && profile->GetPoints(positions, 0, 1) == 1 &&
-                    traces > 0) {
-                    const QPoint a = t.TraceToDevice(*profile, positions.front());
-                    profile->GetPoints(positions, traces - 1, 1);
-                    const QPoint b = t.TraceToDevice(*profile, positions.front());
-                    if (!QRect(a, b).normalized().adjusted(-1, -1, 1, 1).intersects(square))
-                        positions.clear();
-                    else
-                        profile->GetPoints(positions, 0, traces);
-                } else {
-                    profile->GetPoints(positions, 0, traces);
-                }
-                for (const point3D& p : positions) {
-                    if (square.contains(t.TraceToDevice(*profile, p))) {
-                        m_nNoteSet = static_cast<int>(s);
-                        m_nNoteProfile = j;
-                        break;
-                    }
-                }
-                const auto& markers = profile->m_markerList.m_markers;
-                for (std::size_t k = 0; k < markers.size(); ++k) {
-                    const KMarker& m = markers[k];
-                    QPoint at;
-                    if (m.m_bVisible && !m.m_strComment.empty() && t.MarkerPoint(*profile, m, at) &&
-                        square.contains(at)) {
-                        // One tip per profile.
-                        tips.push_back({at + QPoint(10, 10), platform::DecodeText(m.m_strComment).toUpper()});
-                        m_nTipMarker = index + static_cast<int>(k);
-                        break;
-                    }
-                }
-                index += static_cast<int>(markers.size());
-            }
-        }
+    const MapHoverHit hit = m_hover.Find(BuildState(), point);
+    if (hit.noteSet >= 0) {
+        m_nNoteSet = hit.noteSet;
+        m_nNoteProfile = hit.noteProfile;
     }
+    m_nTipMarker = hit.tipMarker;
+    std::vector<Tip> tips;
+    for (const MapHoverHit::Tip& tip : hit.tips)
+        tips.push_back({tip.point, platform::DecodeText(tip.marker->m_strComment).toUpper()});
     const bool changed = m_nTipMarker != previous || tips.size() != m_tips.size();
     m_tips = std::move(tips);
-    if (changed || !m_tips.empty())
+    if (changed || !m_tips.empty()) {
+        m_bTipsPending = true;
         update();
+    }
 }
 
 QString CMapView::OnUpdateProfilePane()

@@ -116,9 +116,16 @@ void CMapView::paintEvent(QPaintEvent*)
     // The square between the two scroll bars.
     painter.fillRect(w - kScrollBarSize, h - kScrollBarSize, kScrollBarSize, kScrollBarSize,
                      palette().color(QPalette::Inactive, QPalette::Window));
+    // Tips live on the window only: a paint that no mouse move asked for (a resize, a
+    // tiling, an exposure, the document's update) is a redraw and removes them.
+    if (!m_bTipsPending)
+        m_tips.clear();
+    m_bTipsPending = false;
     for (const Tip& tip : m_tips)
         MapRenderer::DrawMarkerTip(painter, tip.point, tip.text, true);
     painter.end();
+    // The mouse finds what lies under it among the positions drawn now.
+    m_hover.Update(BuildState());
     ScheduleBackground();
 }
 

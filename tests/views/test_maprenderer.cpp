@@ -76,15 +76,27 @@ TEST_F(MapRendererTest, ProfilesSectionsAndMarkersLieWhereTheyBelong)
     EXPECT_FALSE(Near(image, 150, 230, kGreen));
     // B: black, its shown part sky blue.
     EXPECT_TRUE(Near(image, 250, 240, kBlack));
-    EXPECT_TRUE(Near(image, 250, 275, kSky));
-    // Markers at their traces; the hidden one is not drawn; the selected one is boxed.
+    EXPECT_TRUE(Near(image, 250, 268, kSky));  // beside the hidden marker's plus
+    // Markers at their traces; the selected one is boxed. The hidden one is a plus in its
+    // type colour, never boxed even when the list answers it as selected.
     EXPECT_EQ(image.pixelColor(150, 250), kRed);
-    EXPECT_NE(image.pixelColor(250, 280), kBlue);
+    EXPECT_EQ(image.pixelColor(250, 280), kBlue);
+    EXPECT_EQ(image.pixelColor(255, 280), kBlue);
+    EXPECT_EQ(image.pixelColor(250, 285), kBlue);
+    EXPECT_NE(image.pixelColor(255, 285), kBlue);
+    EXPECT_NE(image.pixelColor(242, 275), kBlack);
     EXPECT_EQ(image.pixelColor(250, 220), kGreen);
     EXPECT_EQ(image.pixelColor(242, 215), kBlack);
     EXPECT_EQ(image.pixelColor(142, 245), kWhite);  // A's marker is not selected
     // Without scales nothing frames the map.
     EXPECT_EQ(image.pixelColor(45, 200), kWhite);
+    // A hidden marker that the list answers as selected is not boxed, and no visible one
+    // is boxed instead.
+    state.isMarkerSelected = [](int index) { return index == 1; };
+    const QImage hiddenSelected = Render();
+    EXPECT_EQ(hiddenSelected.pixelColor(250, 280), kBlue);
+    EXPECT_NE(hiddenSelected.pixelColor(242, 275), kBlack);
+    EXPECT_NE(hiddenSelected.pixelColor(242, 215), kBlack);
 }
 
 TEST_F(MapRendererTest, ShownSectionFollowsDirectionAndOffset)
@@ -96,8 +108,8 @@ TEST_F(MapRendererTest, ShownSectionFollowsDirectionAndOffset)
         int shownY;           // a pixel of B inside its shown part
         int hiddenY;          // a pixel of B outside it
     } cases[] = {
-        {"forward", true, 0, 275, 250},              // traces 10..40
-        {"offset", true, -5, 280, 262},              // traces 5..35
+        {"forward", true, 0, 268, 250},              // traces 10..40
+        {"offset", true, -5, 268, 262},              // traces 5..35
         {"reversed", false, 0, 225, 275},            // traces 60..90
     };
     for (const Case& c : cases) {
@@ -425,7 +437,7 @@ struct SurveyMap {
     std::vector<std::vector<std::int32_t>> offsets{{0}};
     MapState state;
 
-    SurveyMap(double latitude, double longitude)
+    SurveyMap(double latitude, double longitude, QSize client = QSize(600, 500))
     {
         project.m_nVersion = 2;
         std::vector<CCoord> fixes;
@@ -434,7 +446,9 @@ struct SurveyMap {
                                              longitude + 0.0004 * i));
         const LatLngRect data(fixes.back().latitude, longitude, latitude, fixes.back().longitude);
         mapfixtures::AddSet(project, settings, mapfixtures::Profiles(mapfixtures::Gps(settings, fixes, 111)));
-        background.SetSize(500, 400);
+        const int w = client.width() - 100;
+        const int h = client.height() - 100;
+        background.SetSize(w, h);
         background.ZoomToBounds(data);
         background.SetCenter(data.Center());
         background.Enable(false);
@@ -442,8 +456,8 @@ struct SurveyMap {
         state.project = &project;
         state.settings = &settings;
         state.background = &background;
-        state.client = QSize(600, 500);
-        state.zoom = std::min(400.0 / ((b.lat1 - b.lat2) * 1e5), 500.0 / ((b.lng2 - b.lng1) * 1e5));
+        state.client = client;
+        state.zoom = std::min(h / ((b.lat1 - b.lat2) * 1e5), w / ((b.lng2 - b.lng1) * 1e5));
         state.offset = QPoint(static_cast<int>(std::trunc(std::trunc(b.lng1 * 1e5) * state.zoom)) - 50,
                               static_cast<int>(std::trunc(std::trunc(b.lat2 * 1e5) * state.zoom)) - 50);
         state.maxProfile = 4;
@@ -495,23 +509,30 @@ double UtmOf(double lat, double lng, bool northing)
 
 // Every grid label stands within a pixel of the place it names, as the track is drawn:
 // on screen and on paper, in latitude/longitude and in UTM, at 47.4 and at 70 degrees
-// north. A label can say no more than its last digit; half of it is allowed besides.
+// north, in a window of the usual shape and a wide one. A label can say no more than its
+// last digit; half of it is allowed besides. Each axis takes its step from its own
+// pixels per degree: both show at least two labelled lines, however differently a degree
+// of latitude and one of longitude are spread, and "Latitude" stays clear of the turned
+// labels beside it.
 TEST(MapRendererGps, GridLabelsStandWhereTheMapDrawsWhatTheyName)
 {
     struct Case {
         double latitude, longitude;
         bool utm;
         bool paper;
+        QSize client;
     };
     std::vector<Case> cases;
     for (const auto& [lat, lng] : {std::pair{47.4, 8.55}, {70.0, 23.7}})
         for (const bool utm : {false, true})
             for (const bool paper : {false, true})
-                cases.push_back({lat, lng, utm, paper});
+                for (const QSize client : {QSize(600, 500), QSize(1400, 500)})
+                    cases.push_back({lat, lng, utm, paper, client});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latitude << (c.utm ? " UTM" : " lat/long")
-                                        << (c.paper ? " paper" : " screen"));
-        SurveyMap map(c.latitude, c.longitude);
+                                        << (c.paper ? " paper " : " screen ") << c.client.width() << " x "
+                                        << c.client.height());
+        SurveyMap map(c.latitude, c.longitude, c.client);
         map.state.utmMode = c.utm;
         MapRenderer renderer;
         CScaleAxis axis;
@@ -534,6 +555,30 @@ TEST(MapRendererGps, GridLabelsStandWhereTheMapDrawsWhatTheyName)
         ASSERT_GE(axis.m_ticksY.size(), 2u);
         ASSERT_GE(axis.m_ticksX.size(), 2u);
         ASSERT_EQ(axis.m_labelsY.size(), axis.m_ticksY.size());
+
+        // Drawn labels beside the area: at least two on each side; the title is the
+        // leftmost box and keeps a blank's width (5 screen pixels) from the labels.
+        const AxisRect& a = axis.m_rcAxis;
+        const int q = static_cast<int>(axis.m_dScale);
+        QRect title;
+        for (const QRect& box : axis.DrawnBoxes())
+            if (box.right() < a.left && (title.isNull() || box.left() < title.left()))
+                title = box;
+        ASSERT_FALSE(title.isNull());
+        int left = 0, right = 0, top = 0, bottom = 0;
+        for (const QRect& box : axis.DrawnBoxes()) {
+            if (box.right() < a.left && box != title) {
+                ++left;
+                EXPECT_GE(box.left() - title.right(), 5 * q) << "the title touches a label";
+            }
+            right += box.left() > a.right;
+            top += box.bottom() < a.top && box.top() > a.top - 40 * q;  // below the horizontal title
+            bottom += box.top() > a.bottom;
+        }
+        EXPECT_GE(left, 2);
+        EXPECT_GE(right, 2);
+        EXPECT_GE(top, 2);
+        EXPECT_GE(bottom, 2);
 
         for (std::size_t i = 0; i < axis.m_ticksY.size(); ++i) {
             const int y = axis.m_ticksY[i];

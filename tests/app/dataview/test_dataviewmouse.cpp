@@ -587,6 +587,10 @@ TEST_F(DataViewMouseTest, ArrowKeysScrollWithinTheDataAndCtrlGJumps)
 TEST_F(DataViewMouseTest, StatusPanesShowTheProfileAndThePositionUnderTheMouse)
 {
     Open(WriteSite(testsupport::ScratchDir()));
+    // Before the mouse comes over a strip no position is known: the pane stays empty.
+    EXPECT_EQ("Profile: LINE01.RD3 (16 bits)", Pane(ID_INDICATOR_DATA));
+    EXPECT_EQ("", Pane(ID_INDICATOR_POSITION));
+    EXPECT_EQ(QString(), view->OnUpdateStatusPosition());
     doc->m_nFirstVisibleSample = 7;
     view->OnUpdate();
     struct Case {

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -410,6 +411,28 @@ TEST_F(MapPickingTest, CommentTipsFollowTheMouse)
     const QImage shown = v.grab().toImage();
     EXPECT_EQ(shown.pixelColor(at + QPoint(14, 14)), QColor(255, 255, 179));
 
+    // Any redraw removes the tip: a resize, a move of the frame (tiling, cascading), the
+    // document's update; the next mouse move over the marker brings it back.
+    const auto redraws = std::vector<std::pair<const char*, std::function<void()>>>{
+        {"resize", [&] { doc->m_pMapFrame->resize(doc->m_pMapFrame->size() + QSize(0, 1)); }},
+        {"move", [&] { doc->m_pMapFrame->move(doc->m_pMapFrame->pos() + QPoint(3, 2)); }},
+        {"tile", [&] { frame->ExecuteCommand(ID_WINDOW_TILE_VERT); }},
+        {"cascade", [&] { frame->ExecuteCommand(ID_WINDOW_CASCADE); }},
+        {"document", [&] { doc->UpdateAllViews(); }},
+    };
+    for (const auto& [name, redraw] : redraws) {
+        SCOPED_TRACE(name);
+        MoveTo(v, At(v, 2, 10) + QPoint(1, 1));
+        ASSERT_EQ(v.Tips().size(), 1u);
+        v.grab();
+        redraw();
+        const QImage after = v.grab().toImage();
+        EXPECT_TRUE(v.Tips().empty());
+        EXPECT_NE(after.pixelColor(At(v, 2, 10) + QPoint(14, 14)), QColor(255, 255, 179));
+    }
+    MoveTo(v, At(v, 2, 10));
+    EXPECT_EQ(v.Tips().size(), 1u);
+
     MoveTo(v, at + QPoint(30, 0));
     EXPECT_TRUE(v.Tips().empty());
     EXPECT_EQ(v.m_nTipMarker, -1);
@@ -442,7 +465,11 @@ TEST_F(MapPickingTest, StatusPanesDescribeTheMapWhileItIsActive)
     MoveTo(v, QPoint(200, v.height() - 200));
     EXPECT_EQ(position.text(), QStringLiteral("x = 10.0 m : y = 10.0 m"));
 
-    // Without scales: the size of the current profile.
+    // Without scales: the size of the current profile, at once (the mouse stays put).
+    v.OnShowScales();
+    EXPECT_EQ(position.text(), QStringLiteral("Samples [4] : Traces [20]"));
+    v.OnShowScales();
+    EXPECT_EQ(position.text(), QStringLiteral("x = 10.0 m : y = 10.0 m"));
     v.OnShowScales();
     MoveTo(v, QPoint(200, 200));
     EXPECT_EQ(position.text(), QStringLiteral("Samples [4] : Traces [20]"));
@@ -467,10 +494,12 @@ TEST_F(MapPickingTest, GpsPositionPaneInDegreesOrUtm)
     const QRegularExpression firstFix(
         QStringLiteral("^Longitude = 10\u00B0(44'59|45'00)\\.\\d'' : Latitude = 59\u00B054'3[56]\\.\\d''$"));
     EXPECT_TRUE(position.text().contains(firstFix)) << position.text().toStdString();
+    // The switch shows at once, with the mouse where it was.
     v.OnCoordinateMode();
-    MoveTo(v, onLine);
     EXPECT_TRUE(position.text().startsWith(QStringLiteral("Zone: 32"))) << position.text().toStdString();
     EXPECT_TRUE(position.text().contains(QStringLiteral(" | Northing: 664"))) << position.text().toStdString();
+    v.OnCoordinateMode();
+    EXPECT_TRUE(position.text().contains(firstFix)) << position.text().toStdString();
 }
 
 }  // namespace

@@ -165,6 +165,8 @@ private:
         std::function<void(QAction&)> update;
     };
 
+    // The commands of the menus and of the accelerator table, with their keys.
+    void CreateCommands();
     QAction* AddCommand(int id, const char* designedText, const char* icon = nullptr);
     // The prompt of `id` on `action`: its status tip, and its tooltip for a button.
     static void SetPrompt(QAction& action, int id);

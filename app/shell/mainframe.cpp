@@ -17,6 +17,7 @@
 #include "app/shell/splashwnd.h"
 #include "app/shell/wallframe.h"
 #include "model/appsettings.h"
+#include "platform/core/littleendian.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/gui/guimessagebox.h"
@@ -47,6 +48,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <cstdint>
 
@@ -165,6 +167,7 @@ bool CMainFrame::OnCreate()
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 1024;
     m_wndSliderBar->FloatAt(QPoint(screenWidth - 330, 50));
+    RestoreBarPlace(*m_wndSliderBar, AppSettings::kSliderBar);
     m_wndSliderBar->SetKeepClear([this] { return BarBands(); });
 
     // The marker bar floats and never docks; "MarkVis" says whether it starts shown.
@@ -174,6 +177,7 @@ bool CMainFrame::OnCreate()
     m_wndMarkerBar->hide();
     addDockWidget(Qt::LeftDockWidgetArea, m_wndMarkerBar);
     m_wndMarkerBar->FloatAt(QPoint(20, 20));
+    RestoreBarPlace(*m_wndMarkerBar, AppSettings::kMarkerList);
     m_wndMarkerBar->SetKeepClear([this] { return BarBands(); });
     QAction* markerToggle = GetAction(ID_VIEW_MARKER_LIST);
     markerToggle->setCheckable(true);
@@ -635,15 +639,48 @@ void CMainFrame::SaveMarkerBarState()
 {
     if (!m_wndMarkerBar)
         return;
-    const QRect r = m_wndMarkerBar->frameGeometry();
-    const std::int32_t rect[4] = {r.left() - 2, r.top() - 18, r.left() + r.width(), r.top() + r.height()};
+    platform::Settings store;
+    store.WriteBinary(AppSettings::kMarkerList, BarPlaceToBytes(m_wndMarkerBar->GetPlace()));
+    store.WriteInt(AppSettings::kMarkVis, IsMarkerBarShown() ? 1 : 0);
+    // The slider bar keeps its place near the screen's corner until the user moves it.
+    if (m_wndSliderBar && m_wndSliderBar->IsPlacedByUser())
+        store.WriteBinary(AppSettings::kSliderBar, BarPlaceToBytes(m_wndSliderBar->GetPlace()));
+}
+
+std::string CMainFrame::BarPlaceToBytes(const QRect& r)
+{
+    // A window rectangle with its caption and border outside the bar's own frame.
+    const std::int32_t rect[4] = {r.left() - kBarBorder, r.top() - kBarCaption, r.left() + r.width(), r.top() + r.height()};
     std::string bytes;
     for (const std::int32_t v : rect)
-        for (int b = 0; b < 4; ++b)
-            bytes += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * b)) & 0xFF);
-    platform::Settings store;
-    store.WriteBinary(AppSettings::kMarkerList, bytes);
-    store.WriteInt(AppSettings::kMarkVis, IsMarkerBarShown() ? 1 : 0);
+        platform::PutLittleEndian(bytes, static_cast<std::uint32_t>(v), 4);
+    return bytes;
+}
+
+std::optional<QPoint> CMainFrame::BarPlaceFromBytes(std::string_view bytes)
+{
+    if (bytes.size() != 16)
+        return std::nullopt;
+    const auto value = [bytes](std::size_t i) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(platform::GetLittleEndian(bytes, 4 * i, 4)));
+    };
+    const std::int64_t left = value(0);
+    const std::int64_t top = value(1);
+    // No screen reaches this far: a value beyond it is not a place.
+    constexpr std::int64_t kFar = 100000;
+    if (std::abs(left) > kFar || std::abs(top) > kFar || value(2) <= left || value(3) <= top)
+        return std::nullopt;
+    return QPoint(static_cast<int>(left) + kBarBorder, static_cast<int>(top) + kBarCaption);
+}
+
+void CMainFrame::RestoreBarPlace(platform::FloatingBar& bar, const char* key)
+{
+    const platform::Settings store;
+    std::string bytes;
+    if (!store.GetBinary(key, bytes))
+        return;
+    if (const std::optional<QPoint> place = BarPlaceFromBytes(bytes))
+        bar.RestorePlace(*place);
 }
 
 bool CMainFrame::OnClose()

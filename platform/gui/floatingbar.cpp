@@ -1,6 +1,7 @@
 #include "floatingbar.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -39,14 +40,62 @@ void FloatingBar::FloatAt(QPoint topLeft)
     move(topLeft);
 }
 
+void FloatingBar::RestorePlace(QPoint topLeft)
+{
+    FloatAt(topLeft);
+    m_bPlacedByUser = true;
+}
+
+QRect FloatingBar::GetPlace() const
+{
+    return m_bShown ? frameGeometry() : QRect(m_home, frameGeometry().size());
+}
+
+bool FloatingBar::IsOnTitle(QPoint local) const
+{
+    const QWidget* contents = widget();
+    return local.y() >= 0 && local.y() < (contents ? contents->geometry().top() : height());
+}
+
 bool FloatingBar::event(QEvent* event)
 {
+    // The title's drag moves the bar itself. The dock widget's own drag would end by putting
+    // a bar that may not dock back where the layout had it, a new window at the top left of
+    // the screen.
     switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!isFloating() || mouse->button() != Qt::LeftButton || !IsOnTitle(mouse->position().toPoint()))
+            break;
+        m_bDragging = true;
+        m_dragOffset = mouse->globalPosition().toPoint() - pos();
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (!m_bDragging)
+            break;
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
+        event->accept();
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_bDragging || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        m_bDragging = false;
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
+        m_lastFloating = pos();
+        m_home = pos();
+        m_bPlacedByUser = true;
+        event->accept();
+        return true;
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonDblClick:
         // The title's double click docks a dock widget; this bar stays where it is.
         event->accept();
         return true;
+    case QEvent::Hide:
+        m_bDragging = false;
+        break;
     case QEvent::Move:
         if (isFloating() && !m_bRefloating)
             m_lastFloating = pos();
@@ -61,6 +110,7 @@ void FloatingBar::showEvent(QShowEvent* event)
 {
     // The first time the bar opens beside a visible main window it finds its place; later
     // it opens where the user left it.
+    m_bShown = true;
     if (!event->spontaneous() && !m_bPlaced) {
         PlaceOnScreen();
         const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;

@@ -68,7 +68,12 @@ bool FloatingBar::event(QEvent* event)
         if (!isFloating() || mouse->button() != Qt::LeftButton || !IsOnTitle(mouse->position().toPoint()))
             break;
         m_bDragging = true;
-        m_dragOffset = mouse->globalPosition().toPoint() - pos();
+        m_bJustShown = false;
+        // Where the title was taken, as the event tells it: the place the bar keeps of itself
+        // may lag behind the window manager's.
+        m_dragOffset = mouse->position().toPoint();
+        // The moves come to the bar wherever it thinks it is.
+        grabMouse();
         event->accept();
         return true;
     }
@@ -82,6 +87,7 @@ bool FloatingBar::event(QEvent* event)
         if (!m_bDragging || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             break;
         m_bDragging = false;
+        releaseMouse();
         move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
         m_lastFloating = pos();
         m_home = pos();
@@ -94,11 +100,25 @@ bool FloatingBar::event(QEvent* event)
         event->accept();
         return true;
     case QEvent::Hide:
+        if (m_bDragging)
+            releaseMouse();
         m_bDragging = false;
         break;
     case QEvent::Move:
-        if (isFloating() && !m_bRefloating)
-            m_lastFloating = pos();
+        if (!isFloating() || m_bRefloating || m_bDragging)
+            break;
+        // A window manager busy mapping the bar may report it at its frame's first corner
+        // while the window stands where it was put; the place is put once more then, so
+        // that the bar knows where it is (and the mouse finds it there).
+        if (m_bJustShown && pos() != m_lastFloating) {
+            m_bJustShown = false;
+            QTimer::singleShot(0, this, [this] {
+                if (isFloating() && !m_bDragging)
+                    move(m_lastFloating);
+            });
+            break;
+        }
+        m_lastFloating = pos();
         break;
     default:
         break;
@@ -115,6 +135,10 @@ void FloatingBar::showEvent(QShowEvent* event)
         PlaceOnScreen();
         const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
         m_bPlaced = main && main->isVisible();
+    }
+    if (!event->spontaneous() && isFloating()) {
+        m_lastFloating = pos();
+        m_bJustShown = true;
     }
     QDockWidget::showEvent(event);
 }

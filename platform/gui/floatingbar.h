@@ -63,6 +63,8 @@ private:
     bool m_bRefloating = false;
     bool m_bPlacedByUser = false;
     bool m_bShown = false;
+    // Shown and not yet moved: a move now that nobody asked for is the window manager's.
+    bool m_bJustShown = false;
     // While the title is dragged: the mouse's offset from the bar's top-left corner.
     bool m_bDragging = false;
     QPoint m_dragOffset;

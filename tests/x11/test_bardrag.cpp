@@ -28,7 +28,27 @@ bool Xdotool(const QStringList& args)
 
 bool MouseTo(QPoint p)
 {
-    return Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--"), QString::number(p.x()), QString::number(p.y())});
+}
+
+// Where the X server has the bar's window, as the user sees it.
+QPoint XPlace(const QWidget& bar)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(bar.winId())});
+    if (!xdotool.waitForFinished(5000))
+        return {};
+    const QString text = QString::fromLocal8Bit(xdotool.readAllStandardOutput());
+    const qsizetype at = text.indexOf(QStringLiteral("Position:"));
+    if (at < 0)
+        return {};
+    const QStringList xy = text.mid(at + 9).section(QLatin1Char(' '), 1, 1).split(QLatin1Char(','));
+    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : QPoint();
+}
+
+bool Near(QPoint a, QPoint b)
+{
+    return (a - b).manhattanLength() <= 2;
 }
 
 // Press at `from`, eight moves a hand would make, release at `to`; the program sees each
@@ -51,7 +71,7 @@ void Drag(QPoint from, QPoint to)
 // A point on the bar's title, in screen coordinates.
 QPoint OnTitle(const platform::FloatingBar& bar)
 {
-    return bar.mapToGlobal(QPoint(40, 6));
+    return XPlace(bar) + QPoint(40, 6);
 }
 
 class BarDragTest : public appfixtures::ProgramTest {
@@ -85,16 +105,21 @@ protected:
     void DragBy(platform::FloatingBar& bar, QPoint by)
     {
         const std::string name = bar.objectName().toStdString();
-        const QPoint before = bar.frameGeometry().topLeft();
+        const QPoint before = XPlace(bar);
         const WId window = bar.winId();
         Drag(OnTitle(bar), OnTitle(bar) + by);
+        // The X server and a busy machine take their time to tell where the window went.
+        QTest::qWaitFor([&] { return Near(XPlace(bar), before + by); }, 5000);
         EXPECT_TRUE(bar.isVisible()) << name;
         EXPECT_TRUE(bar.isFloating()) << name;
         EXPECT_EQ(bar.winId(), window) << name << ": a new window";
-        const QPoint after = bar.frameGeometry().topLeft();
-        EXPECT_LE((after - (before + by)).manhattanLength(), 2)
+        const QPoint after = XPlace(bar);
+        EXPECT_TRUE(Near(after, before + by))
             << name << " from " << before.x() << "," << before.y() << " stands at " << after.x() << ","
             << after.y();
+        // The place the bar keeps of itself, which it stores.
+        QTest::qWaitFor([&] { return Near(bar.frameGeometry().topLeft(), after); }, 5000);
+        EXPECT_TRUE(Near(bar.frameGeometry().topLeft(), after)) << name;
     }
 };
 
@@ -110,9 +135,9 @@ TEST_F(BarDragTest, ABarStaysWhereItIsDroppedAndOpensThereNextTime)
                               screen.topLeft() + QPoint(screen.width() * 2 / 3, screen.height() * 2 / 3)};
     for (std::size_t i = 0; i < Bars().size(); ++i) {
         platform::FloatingBar* bar = Bars()[i];
-        DragBy(*bar, targets[i] - bar->frameGeometry().topLeft());
+        DragBy(*bar, targets[i] - XPlace(*bar));
         DragBy(*bar, QPoint(-60, 40));
-        dropped.push_back(bar->frameGeometry().topLeft());
+        dropped.push_back(XPlace(*bar));
     }
 
     frame->close();
@@ -123,8 +148,9 @@ TEST_F(BarDragTest, ABarStaysWhereItIsDroppedAndOpensThereNextTime)
     ShowBars();
     for (std::size_t i = 0; i < dropped.size(); ++i) {
         platform::FloatingBar* bar = Bars()[i];
-        const QPoint at = bar->frameGeometry().topLeft();
-        EXPECT_LE((at - dropped[i]).manhattanLength(), 2)
+        QTest::qWaitFor([&] { return Near(XPlace(*bar), dropped[i]); }, 5000);
+        const QPoint at = XPlace(*bar);
+        EXPECT_TRUE(Near(at, dropped[i]))
             << bar->objectName().toStdString() << " opens at " << at.x() << "," << at.y() << ", not "
             << dropped[i].x() << "," << dropped[i].y();
     }

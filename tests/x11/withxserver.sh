@@ -14,22 +14,15 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
 trap cleanup EXIT
 
-# A free display: no socket, no lock file, and a server that comes up there.
+# The server picks a free display itself and writes its number once it accepts clients:
+# two of these scripts started at once never share a display.
+fifo=$(mktemp -u /tmp/withxserver.XXXXXX)
+mkfifo "$fifo" || exit 2
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+pids=($!)
 disp=""
-for n in $(seq 150 250); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  for _ in $(seq 50); do
-    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-    disp=$n; pids=("$xpid"); break
-  fi
-  kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null
-done
+read -r -t 20 disp <"$fifo"
+rm -f "$fifo"
 [ -n "$disp" ] || { echo "withxserver.sh: no display could be started" >&2; exit 2; }
 export DISPLAY=":$disp"
 

@@ -136,7 +136,7 @@ void FloatingBar::showEvent(QShowEvent* event)
         const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
         m_bPlaced = main && main->isVisible();
     }
-    if (!event->spontaneous() && isFloating()) {
+    if (!event->spontaneous() && isFloating() && !m_bRefloating) {
         m_lastFloating = pos();
         m_bJustShown = true;
     }

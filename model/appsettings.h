@@ -38,7 +38,8 @@ public:
     static std::string MarkerTypeKey(int type);
 
     // Values of the same section that their windows read and write themselves.
-    static constexpr const char* kMarkerList = "MarkerList";  // 16 bytes, never read back
+    static constexpr const char* kMarkerList = "MarkerList";  // 16 bytes, the marker bar's rectangle
+    static constexpr const char* kSliderBar = "SliderBar";    // 16 bytes, the slider bar's, once moved
     static constexpr const char* kMarkVis = "MarkVis";
     static constexpr int kMarkVisDefault = 0;
     static constexpr const char* kMapView = "MapView";    // 44 bytes, window placement

@@ -11,6 +11,9 @@ packages=(
     # The status bar's lock panes read the X11 keyboard indicators.
     libx11-dev
     poppler-utils
+    # The drags of the floating bars on a real X server (tests/x11): a virtual display,
+    # a window manager, and the mouse driven from outside.
+    xvfb openbox xdotool
     # The fuzzing harnesses (scripts/fuzz.sh): clang with libFuzzer, and the coverage tools.
     clang-14 libclang-rt-14-dev llvm-14
 )

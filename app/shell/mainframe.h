@@ -8,12 +8,15 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AppSettings;
@@ -30,6 +33,10 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
+
+namespace platform {
+class FloatingBar;
+}
 
 // The main window: menus (128 without a project, 129 with one), the accelerator table,
 // toolbar, status bar panes and the window title. Commands are wired in from outside
@@ -126,6 +133,14 @@ public:
         "No program that shows PDF files could be started for the user manual.\n"
         "Open this file with a PDF viewer:";
 
+    // A floating bar's place as "MarkerList" and "SliderBar" keep it: the window rectangle
+    // (left, top, right, bottom; 32-bit little-endian), whose left and top lie a border and
+    // a caption outside the bar's frame. Null for a value that is no such rectangle.
+    static std::string BarPlaceToBytes(const QRect& frame);
+    static std::optional<QPoint> BarPlaceFromBytes(std::string_view bytes);
+    static constexpr int kBarBorder = 2;
+    static constexpr int kBarCaption = 18;
+
     // Asks the open document about unsaved changes; false keeps the frame open.
     bool OnClose();
 
@@ -165,6 +180,8 @@ private:
         std::function<void(QAction&)> update;
     };
 
+    // The commands of the menus and of the accelerator table, with their keys.
+    void CreateCommands();
     QAction* AddCommand(int id, const char* designedText, const char* icon = nullptr);
     // The prompt of `id` on `action`: its status tip, and its tooltip for a button.
     static void SetPrompt(QAction& action, int id);
@@ -181,8 +198,11 @@ private:
     // (where a data view at the top of the client has it, when none is open), then without
     // that row, then the menu bar alone. None while the frame is hidden.
     std::vector<QRect> BarBands() const;
-    // "MarkerList" (the bar's rectangle) and "MarkVis", written as the frame closes.
+    // "MarkerList" (the bar's rectangle) and "MarkVis", written as the frame closes, and
+    // "SliderBar" once the user has moved that bar.
     void SaveMarkerBarState();
+    // The bar opens where the rectangle stored under `key` says, when there is one.
+    static void RestoreBarPlace(platform::FloatingBar& bar, const char* key);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A popup of the menu bar (or a submenu of one).
     bool IsFrameMenu(const QMenu* menu) const;

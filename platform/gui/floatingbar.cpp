@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -39,17 +40,85 @@ void FloatingBar::FloatAt(QPoint topLeft)
     move(topLeft);
 }
 
+void FloatingBar::RestorePlace(QPoint topLeft)
+{
+    FloatAt(topLeft);
+    m_bPlacedByUser = true;
+}
+
+QRect FloatingBar::GetPlace() const
+{
+    return m_bShown ? frameGeometry() : QRect(m_home, frameGeometry().size());
+}
+
+bool FloatingBar::IsOnTitle(QPoint local) const
+{
+    const QWidget* contents = widget();
+    return local.y() >= 0 && local.y() < (contents ? contents->geometry().top() : height());
+}
+
 bool FloatingBar::event(QEvent* event)
 {
+    // The title's drag moves the bar itself. The dock widget's own drag would end by putting
+    // a bar that may not dock back where the layout had it, a new window at the top left of
+    // the screen.
     switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!isFloating() || mouse->button() != Qt::LeftButton || !IsOnTitle(mouse->position().toPoint()))
+            break;
+        m_bDragging = true;
+        m_bJustShown = false;
+        // Where the title was taken, as the event tells it: the place the bar keeps of itself
+        // may lag behind the window manager's.
+        m_dragOffset = mouse->position().toPoint();
+        // The moves come to the bar wherever it thinks it is.
+        grabMouse();
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (!m_bDragging)
+            break;
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
+        event->accept();
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_bDragging || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        m_bDragging = false;
+        releaseMouse();
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
+        m_lastFloating = pos();
+        m_home = pos();
+        m_bPlacedByUser = true;
+        event->accept();
+        return true;
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonDblClick:
         // The title's double click docks a dock widget; this bar stays where it is.
         event->accept();
         return true;
+    case QEvent::Hide:
+        if (m_bDragging)
+            releaseMouse();
+        m_bDragging = false;
+        break;
     case QEvent::Move:
-        if (isFloating() && !m_bRefloating)
-            m_lastFloating = pos();
+        if (!isFloating() || m_bRefloating || m_bDragging)
+            break;
+        // A window manager busy mapping the bar may report it at its frame's first corner
+        // while the window stands where it was put; the place is put once more then, so
+        // that the bar knows where it is (and the mouse finds it there).
+        if (m_bJustShown && pos() != m_lastFloating) {
+            m_bJustShown = false;
+            QTimer::singleShot(0, this, [this] {
+                if (isFloating() && !m_bDragging)
+                    move(m_lastFloating);
+            });
+            break;
+        }
+        m_lastFloating = pos();
         break;
     default:
         break;
@@ -61,10 +130,15 @@ void FloatingBar::showEvent(QShowEvent* event)
 {
     // The first time the bar opens beside a visible main window it finds its place; later
     // it opens where the user left it.
+    m_bShown = true;
     if (!event->spontaneous() && !m_bPlaced) {
         PlaceOnScreen();
         const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
         m_bPlaced = main && main->isVisible();
+    }
+    if (!event->spontaneous() && isFloating() && !m_bRefloating) {
+        m_lastFloating = pos();
+        m_bJustShown = true;
     }
     QDockWidget::showEvent(event);
 }

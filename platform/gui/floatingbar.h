@@ -15,9 +15,10 @@ namespace platform {
 
 // A bar of a main window that floats and never docks: it has no float button, a double
 // click on its title leaves it where it is, and anything that docks it anyway has it float
-// again at its place. It opens at its place on the screen, moved inside the screen and off
-// the bands of the main window it is told to keep clear (its menu bar, its toolbars) where
-// the screen leaves room.
+// again at its place. Dragged by its title it moves as one window and stays where it is
+// dropped. It opens at its place on the screen, moved inside the screen and off the bands
+// of the main window it is told to keep clear (its menu bar, its toolbars) where the screen
+// leaves room.
 class PLATFORM_API FloatingBar : public QDockWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,14 @@ public:
 
     // The screen point where the bar's top-left corner wants to be when it opens.
     void FloatAt(QPoint topLeft);
+    // Where the user left the bar in an earlier session: it opens there, fitted into the
+    // screen as FloatAt's place is, and counts as placed by the user.
+    void RestorePlace(QPoint topLeft);
+    // True once the user has dragged the bar, or its place was restored.
+    bool IsPlacedByUser() const { return m_bPlacedByUser; }
+    // The bar's frame on the screen where it stands, or where it will open while it has
+    // not yet been shown.
+    QRect GetPlace() const;
     // The bands to keep clear, in screen coordinates, largest first; asked when the bar opens.
     using KeepClearFunction = std::function<std::vector<QRect>()>;
     void SetKeepClear(KeepClearFunction keepClear) { m_keepClear = std::move(keepClear); }
@@ -44,11 +53,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The title above the bar's contents, where a press starts a move.
+    bool IsOnTitle(QPoint local) const;
+
     KeepClearFunction m_keepClear;
     QPoint m_home;
     QPoint m_lastFloating;
     bool m_bPlaced = false;
     bool m_bRefloating = false;
+    bool m_bPlacedByUser = false;
+    bool m_bShown = false;
+    // Shown and not yet moved: a move now that nobody asked for is the window manager's.
+    bool m_bJustShown = false;
+    // While the title is dragged: the mouse's offset from the bar's top-left corner.
+    bool m_bDragging = false;
+    QPoint m_dragOffset;
 };
 
 }  // namespace platform

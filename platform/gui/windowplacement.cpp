@@ -6,18 +6,20 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 namespace {
 
 // No frame is larger or further out than this on any desktop.
 constexpr int kMaxExtent = 100000;
-// The part of the top edge that must be on a screen for the user to grab the frame.
-constexpr int kGrabWidth = 100;
-constexpr int kGrabHeight = 20;
+// The place Apply was asked for and the one it gave, on the window.
+constexpr char kWantedProperty[] = "quarvisWantedPlacement";
+constexpr char kFittedProperty[] = "quarvisFittedPlacement";
 
 void PutInt(std::string& out, int value)
 {
@@ -81,34 +83,59 @@ WindowPlacement WindowPlacement::Get(const QWidget& window)
     // What setGeometry takes back; a minimised or maximised window keeps its normal one.
     const bool normal = placement.showCmd == SW_SHOWNORMAL || window.normalGeometry().isEmpty();
     placement.normalPosition = normal ? window.geometry() : window.normalGeometry();
+    const QVariant fitted = window.property(kFittedProperty);
+    if (fitted.isValid() && fitted.toRect() == placement.normalPosition)
+        placement.normalPosition = window.property(kWantedProperty).toRect();
     return placement;
 }
 
-bool WindowPlacement::LiesOnAScreen(const QWidget& window) const
+QRect WindowPlacement::FitInto(const QRect& rect, const QRect& area)
+{
+    if (area.isEmpty())
+        return rect;
+    const int width = std::min(rect.width(), area.width());
+    const int height = std::min(rect.height(), area.height());
+    const int left = std::clamp(rect.left(), area.left(), area.left() + area.width() - width);
+    const int top = std::clamp(rect.top(), area.top(), area.top() + area.height() - height);
+    return QRect(left, top, width, height);
+}
+
+QRect WindowPlacement::RoomFor(const QWidget& window, const QRect& wanted)
+{
+    // A parent not yet on the screen has no size to go by.
+    if (!window.isWindow()) {
+        const QWidget* parent = window.parentWidget();
+        return parent && parent->isVisible() ? parent->rect() : QRect();
+    }
+    // The screen that holds most of the wanted place, else the one nearest to its centre.
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    qint64 bestDistance = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect on = wanted.intersected(screen->geometry());
+        const qint64 area = on.isEmpty() ? 0 : qint64(on.width()) * on.height();
+        const QPoint d = screen->geometry().center() - wanted.center();
+        const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+        if (!best || area > bestArea || (area == bestArea && bestArea == 0 && distance < bestDistance)) {
+            best = screen;
+            bestArea = area;
+            bestDistance = distance;
+        }
+    }
+    return best ? best->availableGeometry() : QRect();
+}
+
+bool WindowPlacement::Apply(QWidget& window) const
 {
     const QRect r = normalPosition;
     if (r.isEmpty() || r.width() > kMaxExtent || r.height() > kMaxExtent || std::abs(r.left()) > kMaxExtent ||
         std::abs(r.top()) > kMaxExtent)
         return false;
-    QPoint origin = r.topLeft();
-    if (!window.isWindow() && window.parentWidget())
-        origin = window.parentWidget()->mapToGlobal(origin);
-    const QRect grab(origin, QSize(r.width(), std::min(r.height(), kGrabHeight)));
-    const int needWidth = std::min(kGrabWidth, r.width());
-    const int needHeight = std::min(kGrabHeight, r.height());
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect on = grab.intersected(screen->geometry());
-        if (on.width() >= needWidth && on.height() >= needHeight)
-            return true;
-    }
-    return false;
-}
-
-bool WindowPlacement::Apply(QWidget& window) const
-{
-    if (!LiesOnAScreen(window))
-        return false;
-    window.setGeometry(normalPosition);
+    const QRect fitted = FitInto(r, RoomFor(window, r));
+    window.setGeometry(fitted);
+    // Remembered so that Get gives the wanted place while the window stands where it was fitted.
+    window.setProperty(kWantedProperty, r);
+    window.setProperty(kFittedProperty, fitted);
     if (showCmd != SW_SHOWMAXIMIZED)
         return true;
     // A maximised child of the MDI area fills the area: maximising it would put its

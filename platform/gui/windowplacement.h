@@ -34,13 +34,20 @@ struct PLATFORM_API WindowPlacement {
     // does not say so in its first value.
     bool FromBytes(std::string_view bytes);
 
-    // The place of `window` now.
+    // The place of `window` now. A window that still stands where Apply fitted it gives
+    // the place it was asked for: back on a screen with room it opens as large again.
     static WindowPlacement Get(const QWidget& window);
-    // Puts `window` there, when the normal rectangle is a sane size and its top edge
-    // lies on a screen that exists now (a placement stored on a screen that has gone
-    // would leave the window out of reach). False, with the window untouched, otherwise.
+    // Puts `window` there, fitted into the room it has: a child into its parent (the MDI
+    // area's window area), a top-level window into the available area of the screen it was
+    // on, or of the nearest one. False, with the window untouched, when the normal
+    // rectangle is no sane place (empty, or beyond any desktop).
     bool Apply(QWidget& window) const;
-    bool LiesOnAScreen(const QWidget& window) const;
+    // `rect` inside `area`: moved in as far as needed, its size kept where it fits and cut
+    // to the area's where it does not. An empty area leaves `rect` as it is.
+    static QRect FitInto(const QRect& rect, const QRect& area);
+    // The room `window` is placed in at `wanted`, in the coordinates of its geometry; empty
+    // for a child whose parent is not shown.
+    static QRect RoomFor(const QWidget& window, const QRect& wanted);
 };
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Stored window places: the 44-byte record, and a place taken only when it lies on a
-// screen that exists.
+// Stored window places: the 44-byte record, and a place fitted into the room the window
+// has now.
 
 #include "platform/gui/windowplacement.h"
 #include "testsupport.h"
@@ -44,46 +44,81 @@ TEST(WindowPlacement, RefusesBlocksThatAreNoPlacement)
     EXPECT_EQ(QRect(1, 2, 3, 4), p.normalPosition);
 }
 
-TEST(WindowPlacement, IsTakenOnlyOnAScreenThatExists)
+// A place is brought inside its room whole, its size kept where it fits.
+TEST(WindowPlacement, FitsIntoTheRoomKeepingTheSizeThatFits)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QMdiArea area;
-    area.resize(screen.size());
-    area.move(screen.topLeft());
-    auto* child = area.addSubWindow(new QWidget);
-    child->setGeometry(10, 10, 200, 100);
-    area.show();
-
+    const QRect small(0, 0, 1024, 640);
+    const QRect offset(100, 50, 800, 600);
     struct Case {
         const char* name;
         QRect rect;
-        bool taken;
+        QRect area;
+        QRect fitted;
     };
     const Case cases[] = {
-        {"inside", QRect(30, 40, 300, 200), true},
-        {"hanging over the right edge", QRect(screen.width() - 150, 40, 600, 200), true},
-        {"on a screen that has gone", QRect(screen.width() + 400, 40, 300, 200), false},
-        {"above every screen", QRect(30, -5000, 300, 200), false},
-        {"empty", QRect(30, 40, 0, 0), false},
-        {"absurdly large", QRect(0, 0, 500000, 500000), false},
+        {"inside", QRect(30, 40, 300, 200), small, QRect(30, 40, 300, 200)},
+        {"hanging over the right and bottom", QRect(900, 500, 600, 400), small, QRect(424, 240, 600, 400)},
+        {"left of and above the area", QRect(-200, -30, 300, 200), small, QRect(0, 0, 300, 200)},
+        {"wider and taller than the area", QRect(40, 30, 1500, 900), small, QRect(0, 0, 1024, 640)},
+        {"wider only", QRect(200, 100, 1500, 300), small, QRect(0, 100, 1024, 300)},
+        {"far out on a screen that has gone", QRect(30000, 30, 500, 350), small, QRect(524, 30, 500, 350)},
+        {"an area not at the origin", QRect(0, 0, 300, 200), offset, QRect(100, 50, 300, 200)},
+        {"exactly the area", offset, offset, offset},
+        {"no area to go by", QRect(900, 500, 600, 400), QRect(), QRect(900, 500, 600, 400)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        child->setGeometry(10, 10, 200, 100);
-        WindowPlacement p;
-        p.normalPosition = c.rect;
-        EXPECT_EQ(c.taken, p.Apply(*child));
-        EXPECT_EQ(c.taken ? c.rect : QRect(10, 10, 200, 100), child->geometry());
-    }
-    // What Get reads is what Apply puts back.
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowPlacement::FitInto(c.rect, c.area), c.fitted) << c.name;
+}
+
+// Restored into an MDI area smaller than the place: fitted; read back untouched it gives
+// the place it was asked for, moved or resized by the user the place it has.
+TEST(WindowPlacement, IsAppliedFittedAndReadBackAsWantedUntilTheUserMovesIt)
+{
+    QMdiArea area;
+    area.resize(640, 480);
+    auto* child = area.addSubWindow(new QWidget);
+    area.show();
+    const QRect room = area.viewport()->rect();
+    ASSERT_FALSE(room.isEmpty());
+
+    WindowPlacement wanted;
+    wanted.normalPosition = QRect(500, 100, 900, 300);
+    ASSERT_TRUE(wanted.Apply(*child));
+    EXPECT_EQ(child->geometry(), WindowPlacement::FitInto(wanted.normalPosition, room));
+    EXPECT_TRUE(room.contains(child->geometry()));
+    EXPECT_EQ(WindowPlacement::Get(*child).normalPosition, wanted.normalPosition);
+
     child->setGeometry(25, 35, 320, 240);
-    const WindowPlacement read = WindowPlacement::Get(*child);
-    EXPECT_EQ(WindowPlacement::SW_SHOWNORMAL, read.showCmd);
+    EXPECT_EQ(WindowPlacement::Get(*child).normalPosition, QRect(25, 35, 320, 240));
     child->setGeometry(10, 10, 200, 100);
     WindowPlacement again;
-    ASSERT_TRUE(again.FromBytes(read.ToBytes()));
+    ASSERT_TRUE(again.FromBytes(WindowPlacement::Get(*child).ToBytes()));
     EXPECT_TRUE(again.Apply(*child));
-    EXPECT_EQ(QRect(25, 35, 320, 240), child->geometry());
+    EXPECT_EQ(QRect(10, 10, 200, 100), child->geometry());
+
+    // No sane place: the window stays.
+    for (const QRect& r : {QRect(30, 40, 0, 0), QRect(0, 0, 500000, 500000), QRect(30, -500000, 300, 200)}) {
+        WindowPlacement refused;
+        refused.normalPosition = r;
+        EXPECT_FALSE(refused.Apply(*child));
+        EXPECT_EQ(QRect(10, 10, 200, 100), child->geometry());
+    }
+}
+
+// A top-level window goes into the available area of its screen, or of the nearest one.
+TEST(WindowPlacement, ATopLevelWindowIsFittedIntoAScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    for (const QRect& r : {QRect(screen.right() + 4000, 20, 300, 200), QRect(screen.left() - 100, screen.top() + 10,
+                                                                             screen.width() + 300, 150)}) {
+        WindowPlacement p;
+        p.normalPosition = r;
+        EXPECT_EQ(WindowPlacement::RoomFor(window, r), screen);
+        ASSERT_TRUE(p.Apply(window));
+        EXPECT_EQ(window.geometry(), WindowPlacement::FitInto(r, screen));
+        EXPECT_TRUE(screen.contains(window.geometry()));
+    }
 }
 
 }  // namespace

@@ -615,8 +615,13 @@ TEST_F(ControlsTest, MoreRowsThanTenAreSizedByTheirCount)
     EXPECT_EQ(Expected(11, 5, 3), At(picture, 11, 5, 3));
 }
 
-TEST_F(ControlsTest, TheFramesPlaceIsKeptAndTakenOnlyOnAScreen)
+TEST_F(ControlsTest, TheFramesPlaceIsKeptAndFittedIntoTheWindowArea)
 {
+    // The window area has its size once the main window is on the screen.
+    frame->setGeometry(0, 0, 1024, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    platform::Settings().WriteInt(AppSettings::kMapVisible, 0);  // no site map tiled beside it
     const std::string dir = testsupport::ScratchDir();
     platform::WindowPlacement stored;
     stored.normalPosition = QRect(20, 30, 500, 350);
@@ -636,12 +641,21 @@ TEST_F(ControlsTest, TheFramesPlaceIsKeptAndTakenOnlyOnAScreen)
     EXPECT_EQ(0, platform::Settings().GetInt(AppSettings::kMapVisible, 1));
     frame->SetActiveDocument(nullptr);
 
-    // A place on a screen that is gone is not taken.
-    stored.normalPosition = QRect(30000, 30, 500, 350);
-    platform::Settings().WriteBinary(AppSettings::kDataView, stored.ToBytes());
-    Open(WriteSingle(testsupport::ScratchDir()));
-    EXPECT_NE(QRect(30000, 30, 500, 350), child->geometry());
-    EXPECT_LT(child->geometry().left(), 1000);
+    // A place from a larger screen comes inside the window area, whole; left so, the frame
+    // keeps the place it was given for a larger screen again.
+    const QRect room = frame->GetMdiClient()->viewport()->rect();
+    for (const QRect& large : {QRect(30000, 30, 500, 350), QRect(room.width() - 100, 20, room.width() + 400, 300)}) {
+        stored.normalPosition = large;
+        platform::Settings().WriteBinary(AppSettings::kDataView, stored.ToBytes());
+        Open(WriteSingle(testsupport::ScratchDir()));
+        EXPECT_TRUE(room.contains(child->geometry()));
+        EXPECT_EQ(child->geometry(), platform::WindowPlacement::FitInto(large, room));
+        view->OnDestroy();
+        ASSERT_TRUE(platform::Settings().GetBinary(AppSettings::kDataView, bytes));
+        ASSERT_TRUE(kept.FromBytes(bytes));
+        EXPECT_EQ(large, kept.normalPosition);
+        frame->SetActiveDocument(nullptr);
+    }
 }
 
 // Through the program: Change Palette, and the place written when the project closes.

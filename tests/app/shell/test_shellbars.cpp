@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -305,6 +307,25 @@ TEST(FloatingBarPlace, InsideTheScreenAndClearOfTheBands)
         EXPECT_EQ(platform::FloatingBar::PlaceInside(c.wanted, c.size, screen, c.bands), c.place) << c.name;
 }
 
+// "MarkerList" and "SliderBar": a window rectangle with a border and a caption outside the
+// bar's frame, read back to the frame's corner; a value that is no rectangle is no place.
+TEST(FloatingBarPlace, StoredRectanglesReadBackToTheBarsCorner)
+{
+    const std::string bytes = CMainFrame::BarPlaceToBytes(QRect(520, 391, 441, 302));
+    EXPECT_EQ(bytes, std::string("\x06\x02\0\0\x75\x01\0\0\xC1\x03\0\0\xB5\x02\0\0", 16));
+    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), QPoint(520, 391));
+    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(CMainFrame::BarPlaceToBytes(QRect(-300, -10, 292, 71))),
+              QPoint(-300, -10));
+    const std::string refused[] = {
+        bytes.substr(0, 15),
+        bytes + '\0',
+        CMainFrame::BarPlaceToBytes(QRect(200000, 20, 100, 100)),
+        std::string(16, '\0'),  // empty
+    };
+    for (const std::string& value : refused)
+        EXPECT_EQ(CMainFrame::BarPlaceFromBytes(value), std::nullopt) << value.size();
+}
+
 class MarkerBarLeftOpenTest : public testing::Test {
 protected:
     testsupport::FileDialogAnswers files;
@@ -360,6 +381,49 @@ TEST_F(MarkerBarLeftOpenTest, TheListComesUpAboveTheMaximisedWindowAndTheCheckMa
     EXPECT_FALSE(toggle->isChecked());
     ASSERT_TRUE(frame->OnClose());
     EXPECT_EQ(platform::Settings().GetInt(AppSettings::kMarkVis, -1), 0);
+}
+
+// The bars open where the user left them; a place from a larger screen is brought inside
+// this one, whole.
+TEST_F(MarkerBarLeftOpenTest, TheBarsOpenWhereTheyWereLeftInsideTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint left = screen.center() - QPoint(100, 0);
+    platform::Settings store;
+    store.WriteBinary(AppSettings::kMarkerList, CMainFrame::BarPlaceToBytes(QRect(left, QSize(441, 302))));
+    store.WriteBinary(AppSettings::kSliderBar,
+                      CMainFrame::BarPlaceToBytes(QRect(screen.right() + 900, screen.bottom() + 400, 292, 71)));
+    CQuarvisApp app;
+    CMainFrame* frame = appfixtures::StartProgram(app);
+    ASSERT_NE(frame, nullptr);
+    frame->GetAction(ID_VIEW_MARKER_LIST)->trigger();
+    frame->OnShowSliderBar(100, CRemoteSliderDialogBar::kVelocity);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->GetMarkerBar()->frameGeometry().topLeft(), left);
+    const QRect slider = frame->GetSliderBar()->frameGeometry();
+    EXPECT_TRUE(screen.contains(slider)) << slider.x() << "," << slider.y();
+    EXPECT_EQ(slider.bottomRight(), screen.bottomRight());
+
+    // Closing keeps both; a slider bar the user never moved keeps no place.
+    ASSERT_TRUE(frame->OnClose());
+    std::string bytes;
+    ASSERT_TRUE(store.GetBinary(AppSettings::kMarkerList, bytes));
+    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), left);
+    ASSERT_TRUE(store.GetBinary(AppSettings::kSliderBar, bytes));
+    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), slider.topLeft());
+}
+
+TEST_F(MarkerBarLeftOpenTest, ASliderBarNobodyMovedKeepsNoPlace)
+{
+    CQuarvisApp app;
+    CMainFrame* frame = appfixtures::StartProgram(app);
+    ASSERT_NE(frame, nullptr);
+    frame->OnShowSliderBar(100, CRemoteSliderDialogBar::kVelocity);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->GetSliderBar()->IsPlacedByUser());
+    ASSERT_TRUE(frame->OnClose());
+    std::string bytes;
+    EXPECT_FALSE(platform::Settings().GetBinary(AppSettings::kSliderBar, bytes));
 }
 
 }  // namespace

@@ -596,7 +596,7 @@ TEST_F(MapViewTest, DocumentOpensHidesShowsAndClosesTheMap)
     doc->UpdateAllViews();
 
     // The data view's frame closing closes the map, its placement written and noted as open.
-    frame->move(33, 44);
+    frame->setGeometry(33, 44, 400, 300);
     doc->CloseOtherFrames(nullptr);
     EXPECT_EQ(doc->m_pMapFrame, nullptr);
     EXPECT_EQ(doc->m_bMapShown, 0);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <utility>
 
 namespace platform {
@@ -36,6 +37,17 @@ int Percent(std::uint64_t copied, std::uint64_t size)
     return static_cast<int>(copied / (size / 100 + 1));
 }
 
+// Cancel keeps the dialog up, its button disabled, until the copy has stopped: hidden,
+// it would let the other windows take input while the job takes back its files.
+class CancelDialog : public QDialog {
+public:
+    CancelDialog(QWidget* parent, std::function<void()> onCancel) : QDialog(parent), m_onCancel(std::move(onCancel)) {}
+    void reject() override { m_onCancel(); }
+
+private:
+    std::function<void()> m_onCancel;
+};
+
 }  // namespace
 
 void SetCopyProgressResponder(CopyProgressResponder responder)
@@ -56,7 +68,10 @@ void CopyProgressDlg::Show()
     QWidget* owner = WidgetFromHandle(m_owner);
     if (!owner)
         owner = QApplication::activeWindow();
-    m_dialog = std::make_unique<QDialog>(owner);
+    m_dialog = std::make_unique<CancelDialog>(owner, [this] {
+        m_cancelPressed = true;
+        m_dialog->findChild<QPushButton*>()->setEnabled(false);
+    });
     m_dialog->setWindowTitle(QString::fromStdString(m_caption));
     m_dialog->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(m_dialog.get());
@@ -73,7 +88,6 @@ void CopyProgressDlg::Show()
     layout->addLayout(buttons);
     // The button, Escape and the close box all stop the copy.
     QObject::connect(cancel, &QPushButton::clicked, m_dialog.get(), &QDialog::reject);
-    QObject::connect(m_dialog.get(), &QDialog::rejected, [this] { m_cancelPressed = true; });
     m_dialog->show();
 }
 

@@ -160,7 +160,8 @@ PrintResult Output(PrintableView& view, QPrinter& printer, double screenDpi, boo
         }
         const std::unique_ptr<PrintProgressDlg> progress = ShowProgress(printer, static_cast<int>(pages.size()), owner);
         if (!PaintPages(view, printer, painter, info, pages, progress.get())) {
-            // The job is dropped where the printer allows it; a file it was writing goes.
+            // The job is dropped where the print system allows it (CUPS does not: the pages
+            // printed so far still go to the printer); a file it was writing goes.
             printer.abort();
             painter.end();
             if (!printer.outputFileName().isEmpty())

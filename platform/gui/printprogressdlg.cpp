@@ -54,9 +54,11 @@ void PrintProgressDlg::SetPage(int page, int index)
 
 void PrintProgressDlg::ProcessEvents()
 {
-    if (isVisible() && windowHandle() && !windowHandle()->isExposed()) {
-        // Shown but not yet on the screen: wait a moment, so that it is seen before the
-        // first page keeps the program busy.
+    if (!m_bWaitedForScreen && isVisible() && windowHandle() && !windowHandle()->isExposed()) {
+        // Shown but not yet on the screen: wait a moment, once, so that it is seen before
+        // the first page keeps the program busy (hidden later, on another desktop or
+        // iconified, it holds up no page).
+        m_bWaitedForScreen = true;
         QElapsedTimer waited;
         waited.start();
         while (!windowHandle()->isExposed() && waited.elapsed() < 200)

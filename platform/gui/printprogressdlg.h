@@ -36,6 +36,7 @@ public slots:
 private:
     int m_nCount = 0;
     bool m_bCancelled = false;
+    bool m_bWaitedForScreen = false;
     QLabel* m_labelPage = nullptr;
     QPushButton* m_btnCancel = nullptr;
 };

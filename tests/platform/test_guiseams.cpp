@@ -347,6 +347,7 @@ TEST(CopyProgressDialog, ALongCopyShowsItAndItsCancelStopsTheCopy)
     });
     QString caption, label;
     bool modal = false;
+    bool stayedUp = false;
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -356,7 +357,12 @@ TEST(CopyProgressDialog, ALongCopyShowsItAndItsCancelStopsTheCopy)
             caption = dialog->windowTitle();
             label = dialog->findChild<QLabel*>()->text();
             modal = dialog->isModal();
-            dialog->findChild<QPushButton*>()->click();
+            QPushButton* cancel = dialog->findChild<QPushButton*>();
+            if (!cancel->isEnabled())
+                continue;
+            cancel->click();
+            // Up and blocking the other windows until the copy has stopped.
+            stayedUp = dialog->isVisible() && !cancel->isEnabled();
         }
     });
     presser.start(0);
@@ -372,6 +378,7 @@ TEST(CopyProgressDialog, ALongCopyShowsItAndItsCancelStopsTheCopy)
     EXPECT_EQ("Copying profiles", caption);
     EXPECT_EQ("Copying LINE01.RD3", label);
     EXPECT_TRUE(modal);
+    EXPECT_TRUE(stayedUp);
     EXPECT_TRUE(testsupport::ReadFolder(target.substr(0, target.rfind('/'))).empty());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w->findChild<QProgressBar*>()) << "the dialog goes with the job";

@@ -29,14 +29,18 @@
 
 namespace {
 
-// The widest range plus page a bar may take: well inside the toolkit's int arithmetic.
-constexpr std::int64_t kBarSpan = std::int64_t{1} << 30;
+// The widest range plus page a bar may take. The toolkit's scroll bars add range and
+// page as unsigned and divide by the sum: it must not reach 2^32. The site map keeps
+// its bars well inside that, at 2^30; the data view's ranges are traces, whose count and
+// offsets are ints, so its bars end below 2^32 by construction.
+constexpr std::int64_t kMapBarSpan = std::int64_t{1} << 30;
+constexpr std::int64_t kToolkitBarSpan = (std::int64_t{1} << 32) - 1;
 
-void CheckBar(const QScrollBar* bar)
+void CheckBar(const QScrollBar* bar, std::int64_t limit)
 {
     const std::int64_t span = static_cast<std::int64_t>(bar->maximum()) - bar->minimum() + bar->pageStep();
     FUZZ_CHECK(bar->minimum() <= bar->maximum());
-    FUZZ_CHECK(bar->pageStep() >= 0 && span <= kBarSpan + 1);
+    FUZZ_CHECK(bar->pageStep() >= 0 && span <= limit);
 }
 
 // Paints the widget with its children (the scroll bars among them), as the screen does.
@@ -89,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         view.resize(Client(in));
         view.OnInitialUpdate();
         Paint(view);
-        CheckBar(view.HorizontalBar());
-        CheckBar(view.VerticalBar());
+        CheckBar(view.HorizontalBar(), kToolkitBarSpan);
+        CheckBar(view.VerticalBar(), kToolkitBarSpan);
         const int steps = in.ConsumeIntegralInRange(0, 6);
         for (int i = 0; i < steps; ++i) {
             const auto code = static_cast<CQuarvisView::ScrollCode>(in.ConsumeIntegralInRange(0, 8));
@@ -101,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default: view.resize(Client(in)); break;
             }
             Paint(view);
-            CheckBar(view.HorizontalBar());
-            CheckBar(view.VerticalBar());
+            CheckBar(view.HorizontalBar(), kToolkitBarSpan);
+            CheckBar(view.VerticalBar(), kToolkitBarSpan);
         }
     }
 
@@ -113,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         view.show();
         view.OnInitialUpdate();
         Paint(view);
-        CheckBar(view.HorizontalBar());
-        CheckBar(view.VerticalBar());
+        CheckBar(view.HorizontalBar(), kMapBarSpan + 1);
+        CheckBar(view.VerticalBar(), kMapBarSpan + 1);
         const int steps = in.ConsumeIntegralInRange(0, 8);
         for (int i = 0; i < steps; ++i) {
             const auto code = static_cast<CMapView::ScrollCode>(in.ConsumeIntegralInRange(0, 8));
@@ -145,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             Paint(view);
-            CheckBar(view.HorizontalBar());
-            CheckBar(view.VerticalBar());
+            CheckBar(view.HorizontalBar(), kMapBarSpan + 1);
+            CheckBar(view.VerticalBar(), kMapBarSpan + 1);
         }
     }
     // What the views left queued (repaints, deletions) goes with them.

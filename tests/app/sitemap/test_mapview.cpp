@@ -295,6 +295,20 @@ TEST_F(MapViewTest, ScrollBarsHoldExtentsAtTheIntLimits)
                                                          "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\n"
                                                          "X_DIST2BASE:" + platform::Format("%.17g", dist) + "\r\n");
     };
+    // Traces a million kilometres apart.
+    auto vastInterval = [] {
+        const std::string dir = testsupport::ScratchDir();
+        ProfileFiles f;
+        f.header = false;
+        f.traces = 5;
+        WriteProfile(dir, "LINE01", f);
+        testsupport::WriteFile(dir + "/LINE01.RAD", "SAMPLES:4\r\nDISTANCE FLAG:1\r\nTIME FLAG:0\r\n"
+                                                    "DISTANCE INTERVAL:1e12\r\nLAST TRACE:5\r\n");
+        return testsupport::WriteFile(dir + "/Wide.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\n"
+                                                         "START_X:0\r\nSTART_Y:0\r\nSTOP_X:10\r\nSTOP_Y:0\r\n"
+                                                         "NUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0.000\r\n"
+                                                         "X_ANGLE:270.000\r\nX_DIST2BASE:2.000\r\n");
+    };
     struct Case {
         const char* name;
         std::string path;
@@ -313,6 +327,8 @@ TEST_F(MapViewTest, ScrollBarsHoldExtentsAtTheIntLimits)
         {"baseline_int_limits_zoomed", baseline(-1e15, 1e15, -1e15), nullptr, CMapView::kMaxZoom},
         {"baseline_zoomed_in", BaselineProject(testsupport::ScratchDir()), nullptr, CMapView::kMaxZoom},
         {"baseline_zoomed_out", baseline(-1e9, 1e9, 0.0), nullptr, CMapView::kMinZoom},
+        {"baseline_vast_distance_interval", vastInterval(), nullptr, 0.0},
+        {"baseline_vast_distance_interval_zoomed", vastInterval(), nullptr, CMapView::kMaxZoom},
     };
     constexpr std::int64_t kLimit = std::int64_t{1} << 30;
     for (const Case& c : cases) {

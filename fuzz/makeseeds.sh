@@ -89,7 +89,7 @@ seed $n odd '[settings]\nMaxProfile=99\nVelocity=@ByteArray(abc)\nPalette=@ByteA
 # The writers and the renderers take their survey, settings and choices from the bytes
 # (fuzzer/FuzzedDataProvider.h): the exports' golden files of the tests are bytes as
 # good as any to start from, besides a few plain patterns.
-for n in fuzz_dxfexport fuzz_textexports fuzz_renderers; do
+for n in fuzz_dxfexport fuzz_textexports fuzz_renderers fuzz_views; do
     mkdir -p "corpus/$n"
     for golden in ../tests/app/golden/*; do
         cp "$golden" "corpus/$n/seed-golden-$(basename "$golden")"

@@ -56,6 +56,12 @@ void TakeField(int number, std::string_view field, CCoord& record)
     }
 }
 
+// A fix the earth can have: a line that places one off it is malformed.
+bool OnTheGlobe(const CCoord& c)
+{
+    return c.latitude >= -90.0 && c.latitude <= 90.0 && c.longitude >= -180.0 && c.longitude <= 180.0;
+}
+
 }  // namespace
 
 KGPSProfile::KGPSProfile(AppSettings& settings) : KRadarProfile(settings)
@@ -96,7 +102,7 @@ bool KGPSProfile::ReadCoordinates(const std::string& basePath)
                 TakeField(++fields, rest.substr(0, tab), record);
                 rest.remove_prefix(tab + 1);
             }
-            if (fields < 6)
+            if (fields < 6 || !OnTheGlobe(record))
                 continue;
             if (m_coords.size() >= kMaxCoordinates)
                 return refuse(path + " holds more than " + std::to_string(kMaxCoordinates) + " coordinates");

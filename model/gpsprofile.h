@@ -30,8 +30,9 @@ public:
     // Replaces the records by those of the coordinate file; false, with no records,
     // when it cannot be read, and also, with GetError() saying why, when it
     // holds more than kMaxCoordinates fixes or needs more memory than there is. Lines
-    // without a longitude are skipped; an over-long line counts with its first 255
-    // characters.
+    // without a longitude, and lines whose latitude or longitude lies off the globe
+    // (outside -90..90 or -180..180, or not a number), are skipped; an over-long line
+    // counts with its first 255 characters.
     [[nodiscard]] bool ReadCoordinates(const std::string& basePath);
     // Writes every record, each line stamped with the local time at the start of the
     // call; the old file is replaced only by a complete new one. False, with GetError()

@@ -50,7 +50,7 @@ run_one() {
             extra=(-malloc_limit_mb=65536)
             asan="$asan:max_allocation_size_mb=1024"
             ;;
-        fuzz_renderers)
+        fuzz_renderers | fuzz_views)
             lsan="suppressions=$root/fuzz/lsan-renderers.supp"
             ;;
     esac

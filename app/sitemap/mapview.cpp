@@ -28,6 +28,17 @@ namespace {
 
 constexpr double kTenMillion = 1.0e7;  // scroll-bar units of GPS projects per degree
 
+// The most a widget bar spans (maximum - minimum + page): the toolkit's scroll bars
+// compute in int and unsigned, and wrap, some to a division by zero, near 2^31 and 2^32.
+constexpr std::int64_t kBarSpan = std::int64_t{1} << 30;
+
+// Division rounding toward minus infinity: it keeps the order of positions below zero.
+std::int64_t FloorDiv(std::int64_t v, std::int64_t d)
+{
+    const std::int64_t q = v / d;
+    return (v % d != 0 && v < 0) ? q - 1 : q;
+}
+
 // Truncation toward zero into the int range; 0 for NaN.
 int TruncToInt(double v)
 {
@@ -99,9 +110,9 @@ CMapView::CMapView(CQuarvisDoc& doc, QWidget* parent) : QWidget(parent), m_pDoc(
     connect(m_wndHScroll, &QAbstractSlider::actionTriggered, this, [this](int a) { OnBarAction(true, a); });
     connect(m_wndVScroll, &QAbstractSlider::actionTriggered, this, [this](int a) { OnBarAction(false, a); });
     connect(m_wndHScroll, &QAbstractSlider::sliderReleased, this,
-            [this] { OnHScroll(SB_THUMBPOSITION, m_wndHScroll->sliderPosition()); });
+            [this] { OnHScroll(SB_THUMBPOSITION, TrackPosition(true)); });
     connect(m_wndVScroll, &QAbstractSlider::sliderReleased, this,
-            [this] { OnVScroll(SB_THUMBPOSITION, m_wndVScroll->sliderPosition()); });
+            [this] { OnVScroll(SB_THUMBPOSITION, TrackPosition(false)); });
     // The background as the user last chose it.
     const AppSettings& settings = doc.GetSettings();
     m_background.SetMapType(settings.m_nMapType);
@@ -234,13 +245,31 @@ void CMapView::SetScrollInfo(bool horizontal, const ScrollInfo& info)
     (horizontal ? m_hInfo : m_vInfo) = info;
     QScrollBar* bar = horizontal ? m_wndHScroll : m_wndVScroll;
     const std::int64_t page = std::max<std::int64_t>(info.nPage, 1);
-    const int top = ClampToInt(std::max<std::int64_t>(info.nMin, static_cast<std::int64_t>(info.nMax) - (page - 1)));
+    const std::int64_t top = std::max<std::int64_t>(info.nMin, static_cast<std::int64_t>(info.nMax) - (page - 1));
+    // A range too wide for the widget (a vast extent, a deep zoom, a page of the whole
+    // world) is shown in coarser steps; the designed positions stay exact.
+    const std::int64_t span = top - info.nMin + page;
+    const std::int64_t unit = span > kBarSpan ? (span + kBarSpan - 1) / kBarSpan : 1;
+    (horizontal ? m_hUnit : m_vUnit) = unit;
+    const std::int64_t step = IsGps() ? std::max<std::int64_t>(page / 4, 1) : 10;
     m_bSettingBars = true;
-    bar->setRange(info.nMin, top);
-    bar->setPageStep(ClampToInt(page));
-    bar->setSingleStep(IsGps() ? std::max(ClampToInt(page / 4), 1) : 10);
-    bar->setValue(info.nPos);
+    bar->setRange(static_cast<int>(FloorDiv(info.nMin, unit)), static_cast<int>(FloorDiv(top, unit)));
+    bar->setPageStep(static_cast<int>(std::max<std::int64_t>(page / unit, 1)));
+    bar->setSingleStep(static_cast<int>(std::max<std::int64_t>(step / unit, 1)));
+    bar->setValue(static_cast<int>(FloorDiv(info.nPos, unit)));
     m_bSettingBars = false;
+}
+
+int CMapView::TrackPosition(bool horizontal) const
+{
+    const QScrollBar* bar = horizontal ? m_wndHScroll : m_wndVScroll;
+    return ClampToInt(static_cast<std::int64_t>(bar->sliderPosition()) * (horizontal ? m_hUnit : m_vUnit));
+}
+
+void CMapView::ShowTrackPosition(bool horizontal, int pos)
+{
+    QScrollBar* bar = horizontal ? m_wndHScroll : m_wndVScroll;
+    bar->setSliderPosition(static_cast<int>(FloorDiv(pos, horizontal ? m_hUnit : m_vUnit)));
 }
 
 void CMapView::SetScrollPos(bool horizontal, int pos)
@@ -580,7 +609,7 @@ void CMapView::GpsScroll(bool horizontal, ScrollCode code, int trackPos)
         break;
     case SB_PAGEUP: n = std::max<std::int64_t>(old - page / 2, i.nMin); break;
     case SB_PAGEDOWN: n = std::min<std::int64_t>(old + page / 2, i.nMax - page); break;
-    case SB_THUMBTRACK: (horizontal ? m_wndHScroll : m_wndVScroll)->setSliderPosition(trackPos); return;
+    case SB_THUMBTRACK: ShowTrackPosition(horizontal, trackPos); return;
     case SB_THUMBPOSITION: n = trackPos; break;
     default: return;
     }
@@ -656,15 +685,14 @@ void CMapView::OnBarAction(bool horizontal, int action)
     case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
     default: break;
     }
-    QScrollBar* bar = horizontal ? m_wndHScroll : m_wndVScroll;
-    const int track = bar->sliderPosition();
+    const int track = TrackPosition(horizontal);
     if (horizontal)
         OnHScroll(code, track);
     else
         OnVScroll(code, track);
     // The designed step replaces the bar's own; a GPS thumb stays where it is dragged.
     if (!(code == SB_THUMBTRACK && IsGps()))
-        bar->setSliderPosition((horizontal ? m_hInfo : m_vInfo).nPos);
+        ShowTrackPosition(horizontal, (horizontal ? m_hInfo : m_vInfo).nPos);
 }
 
 void CMapView::OnZoomIn()

@@ -216,6 +216,9 @@ private:
     void PlaceScrollBars();
     void SetScrollInfo(bool horizontal, const ScrollInfo& info);
     void SetScrollPos(bool horizontal, int pos);
+    // The position of a widget bar's thumb in designed units, and back.
+    int TrackPosition(bool horizontal) const;
+    void ShowTrackPosition(bool horizontal, int pos);
     // GPS projects: the step of a scroll code in 10^-7 degrees, then the centre follows.
     void GpsScroll(bool horizontal, ScrollCode code, int trackPos);
     void ApplyGpsScroll(bool horizontal, int pos);
@@ -240,6 +243,9 @@ private:
     QScrollBar* m_wndVScroll = nullptr;
     ScrollInfo m_hInfo;
     ScrollInfo m_vInfo;
+    // Designed units per step of each widget bar (1 unless the range is too wide for it).
+    std::int64_t m_hUnit = 1;
+    std::int64_t m_vUnit = 1;
     bool m_bSettingBars = false;
     // The picture still shows the default view: a resize computes it again.
     bool m_bDefaultView = false;

@@ -127,6 +127,16 @@ TEST(GpsCoordinates, ReadingRules)
              return s;
          }(), true, 8, 1, 2, 3},
         {"fields only beyond 255 characters", longTail + "\t1\t2\t3\t4\t5\t6\t7\t", false, 0, 0, 0, 0},
+        // Fixes off the globe are malformed lines; its edges are on it.
+        {"poles and date line", "4\tD\tT\t90\tS\t180\tW\t1\t", true, 4, -90, -180, 1},
+        {"longitude 100000 E", "1\tD\tT\t10\tN\t100000\tE\t5\tM\t0.0", false, 0, 0, 0, 0},
+        {"longitude 1e5 W", "1\tD\tT\t10\tN\t1e5\tW\t5\tM\t0.0", false, 0, 0, 0, 0},
+        {"longitude just past the date line", "1\tD\tT\t10\tN\t180.000001\tE\t5\t", false, 0, 0, 0, 0},
+        {"longitude 1e300", "1\tD\tT\t10\tN\t1e300\tE\t5\t", false, 0, 0, 0, 0},
+        {"latitude past the pole", "1\tD\tT\t90.5\tN\t20\tE\t5\t", false, 0, 0, 0, 0},
+        {"latitude 1e5 S", "1\tD\tT\t100000\tS\t20\tE\t5\t", false, 0, 0, 0, 0},
+        {"no number to read as infinity", "1\tD\tT\tinf\tN\tnan\tE\t5\t", true, 1, 0, 0, 5},
+        {"overflowing number is no number", "1\tD\tT\t1e999\tN\t20\tE\t5\t", true, 1, 0, 20, 5},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);

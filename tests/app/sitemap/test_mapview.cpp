@@ -37,7 +37,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,6 +260,131 @@ TEST_F(MapViewTest, ASingleFixGivesAMinimalExtent)
     EXPECT_TRUE(std::isfinite(v.m_dZoom) && v.m_dZoom > 0.0);
     EXPECT_EQ(v.m_background.GetZoom(), 20);
     EXPECT_EQ(v.RenderPicture().size(), QSize(600, 500));
+}
+
+// The toolkit's scroll bars compute in int and unsigned: a range plus page near 2^32
+// wraps, and their paint divides by it. Whatever the extent and zoom, the bars keep
+// well inside that, paint with the view, and still scroll.
+TEST_F(MapViewTest, ScrollBarsHoldExtentsAtTheIntLimits)
+{
+    auto gps = [this](std::vector<std::pair<double, double>> fixes) {
+        return [fixes](KQuarvisProject& p) {
+            auto* g = static_cast<KGPSProfile*>(p.m_sets[0]->m_matrix.GetProfile(0));
+            g->m_coords.clear();
+            int trace = 1;
+            for (const auto& [lat, lng] : fixes) {
+                CCoord c{};
+                c.trace = trace;
+                trace += 10;
+                c.latitude = lat;
+                c.longitude = lng;
+                g->m_coords.push_back(c);
+            }
+        };
+    };
+    auto baseline = [](double from, double to, double dist) {
+        const std::string dir = testsupport::ScratchDir();
+        ProfileFiles f;
+        f.traces = 5;
+        WriteProfile(dir, "LINE01", f);
+        const std::string a = platform::Format("%.17g", from);
+        const std::string b = platform::Format("%.17g", to);
+        return testsupport::WriteFile(dir + "/Vast.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\n"
+                                                         "START_X:" + a + "\r\nSTART_Y:" + a + "\r\nSTOP_X:" + b +
+                                                         "\r\nSTOP_Y:" + b + "\r\nNUMBER_OF_PROFILES:1\r\n"
+                                                         "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\n"
+                                                         "X_DIST2BASE:" + platform::Format("%.17g", dist) + "\r\n");
+    };
+    // Traces a million kilometres apart.
+    auto vastInterval = [] {
+        const std::string dir = testsupport::ScratchDir();
+        ProfileFiles f;
+        f.header = false;
+        f.traces = 5;
+        WriteProfile(dir, "LINE01", f);
+        testsupport::WriteFile(dir + "/LINE01.RAD", "SAMPLES:4\r\nDISTANCE FLAG:1\r\nTIME FLAG:0\r\n"
+                                                    "DISTANCE INTERVAL:1e12\r\nLAST TRACE:5\r\n");
+        return testsupport::WriteFile(dir + "/Wide.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\n"
+                                                         "START_X:0\r\nSTART_Y:0\r\nSTOP_X:10\r\nSTOP_Y:0\r\n"
+                                                         "NUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0.000\r\n"
+                                                         "X_ANGLE:270.000\r\nX_DIST2BASE:2.000\r\n");
+    };
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(KQuarvisProject&)> spoil;
+        double zoom;  // 0: the default view's
+    };
+    const Case cases[] = {
+        // Fixes off the globe no file gives any more, but a conversion or an edit might.
+        {"gps_longitude_1e5", GpsProject(testsupport::ScratchDir()), gps({{10.0, 100000.0}}), 0.0},
+        {"gps_longitude_-1e9", GpsProject(testsupport::ScratchDir()), gps({{-1e6, -1e9}, {5.0, 5.0}}), 0.0},
+        // The whole globe: a page of the world is more than 2^31 tenth-microdegrees.
+        {"gps_world", GpsProject(testsupport::ScratchDir()), gps({{-85.0, -90.0}, {85.0, 90.0}}), 0.0},
+        {"gps_world_zoomed", GpsProject(testsupport::ScratchDir()), gps({{-85.0, -90.0}, {85.0, 90.0}}),
+         CMapView::kMaxZoom},
+        {"baseline_int_limits", baseline(-1e15, 1e15, 1e15), nullptr, 0.0},
+        {"baseline_int_limits_zoomed", baseline(-1e15, 1e15, -1e15), nullptr, CMapView::kMaxZoom},
+        {"baseline_zoomed_in", BaselineProject(testsupport::ScratchDir()), nullptr, CMapView::kMaxZoom},
+        {"baseline_zoomed_out", baseline(-1e9, 1e9, 0.0), nullptr, CMapView::kMinZoom},
+        {"baseline_vast_distance_interval", vastInterval(), nullptr, 0.0},
+        {"baseline_vast_distance_interval_zoomed", vastInterval(), nullptr, CMapView::kMaxZoom},
+    };
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        doc = std::make_unique<CountingDoc>(settings);
+        ASSERT_EQ(1, doc->OnOpenDocument(c.path));
+        if (c.spoil)
+            c.spoil(*doc->m_pProject);
+        view = std::make_unique<CMapView>(*doc);
+        view->resize(600, 500);
+        view->show();
+        view->OnInitialUpdate();
+        if (c.zoom > 0.0) {
+            view->m_dZoom = c.zoom;
+            view->RecalcLayout();
+        }
+        for (int step = 0; step < 4; ++step) {
+            for (QScrollBar* bar : {view->HorizontalBar(), view->VerticalBar()}) {
+                const std::int64_t span = static_cast<std::int64_t>(bar->maximum()) - bar->minimum() + bar->pageStep();
+                EXPECT_LE(span, kLimit + 1) << bar->objectName().toStdString() << " step " << step;
+                EXPECT_GE(bar->pageStep(), 1);
+            }
+            // The scroll bars paint with the view.
+            EXPECT_EQ(view->grab().size(), QSize(600, 500));
+            switch (step) {
+            case 0: view->HorizontalBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+            case 1: view->VerticalBar()->triggerAction(QAbstractSlider::SliderToMaximum); break;
+            case 2: view->OnHScroll(CMapView::SB_THUMBPOSITION, INT_MIN); break;
+            default: break;
+            }
+        }
+    }
+
+    // The world seen whole: the widget bar steps coarsely, the designed position is exact
+    // and a step of the bar's is the designed step.
+    view.reset();
+    doc = std::make_unique<CountingDoc>(settings);
+    ASSERT_EQ(1, doc->OnOpenDocument(GpsProject(testsupport::ScratchDir())));
+    gps({{-60.0, -60.0}, {60.0, 60.0}})(*doc->m_pProject);
+    CMapView& v = *(view = std::make_unique<CMapView>(*doc));
+    v.resize(600, 500);
+    v.show();
+    v.OnInitialUpdate();
+    const CMapView::ScrollInfo h = v.HorizontalInfo();
+    ASSERT_GT(static_cast<std::int64_t>(h.nMax) - h.nMin + h.nPage, kLimit);
+    v.HorizontalBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const std::int64_t page = h.nPage;
+    const std::int64_t expected = std::min<std::int64_t>(h.nPos + page / 4, h.nMax - page);
+    EXPECT_EQ(v.HorizontalInfo().nPos, expected);
+    // The thumb stands where the designed position is, in the bar's coarser steps.
+    const QScrollBar& bar = *v.HorizontalBar();
+    const std::int64_t top = std::max<std::int64_t>(h.nMin, h.nMax - (page - 1));
+    ASSERT_GT(bar.maximum(), bar.minimum());
+    EXPECT_NEAR(static_cast<double>(bar.value() - bar.minimum()) / (bar.maximum() - bar.minimum()),
+                static_cast<double>(expected - h.nMin) / static_cast<double>(top - h.nMin), 1e-6);
 }
 
 TEST_F(MapViewTest, ZoomToolKeepsThePointUnderTheCursor)

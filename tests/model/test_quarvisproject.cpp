@@ -1056,8 +1056,8 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
 // The user's marks on a project's files. A file made read-only (in a folder that is
 // not) is not replaced: the write is refused before anything of the project is written.
 // A symbolic link is written through: the file it names gets the new content and the
-// link stays a link. Before, both were replaced by a new plain file. The header, which
-// the options rewrite, is treated alike.
+// link stays a link; neither is replaced by a new plain file. The header, which the
+// options rewrite, is treated alike.
 TEST(QuarvisProject, ReadOnlyFilesAreKeptAndLinksWrittenThrough)
 {
     FilterListScope filters;

@@ -574,9 +574,11 @@ bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep
         m_stamps[path] = platform::FileStamp::Take(path);
     const std::string filters = FiltersPath(m_strBasePath);
     if (!kept(filters)) {
+        // A list left as it is keeps the stamp it was read with.
+        const bool untouched = KeepsUnreadFilters(filters);
         if (std::string why; !SaveFilters(last, &why))
             errors.push_back(filters + ": " + why);
-        else if (last)
+        else if (last && !untouched)
             m_stamps[filters] = platform::FileStamp::Take(filters);
     }
 

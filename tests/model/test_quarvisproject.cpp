@@ -890,15 +890,18 @@ TEST(QuarvisProject, FilterListsThatAreNotReadStayUntilFiltersAreSet)
         EXPECT_NE(std::string::npos, report.entries[0].error.message.find(c.told));
 
         // Another program changes the list meanwhile: nothing to ask, it is not written.
-        testsupport::WriteFile(list, c.filters);
+        const std::string theirs = c.filters + "\r\n";
+        testsupport::WriteFile(list, theirs);
         EXPECT_TRUE(p.project.GetChangedFiles(p.project.GetPathName()).empty());
         ASSERT_TRUE(p.project.Write()) << p.project.GetError().message;
-        EXPECT_EQ(c.filters, testsupport::ReadFile(list));
+        EXPECT_EQ(theirs, testsupport::ReadFile(list));
         ASSERT_TRUE(p.project.Write());
-        EXPECT_EQ(c.filters, testsupport::ReadFile(list));
+        EXPECT_EQ(theirs, testsupport::ReadFile(list));
 
-        // Filters the user sets replace it; removed again, the list the program wrote goes.
+        // Filters the user sets replace it, after the question Save asks for a file
+        // another program changed; removed again, the list the program wrote goes.
         FilterListScope::Set(kTwoFilters);
+        EXPECT_EQ(std::vector<std::string>{list}, p.project.GetChangedFiles(p.project.GetPathName()));
         ASSERT_TRUE(p.project.Write()) << p.project.GetError().message;
         EXPECT_EQ(kTwoFilters, testsupport::ReadFile(list));
         g_filterList.RemoveFilter(1);

@@ -634,20 +634,23 @@ bool KQuarvisProject::LoadFilters(platform::FileErrorReporter& report)
     if (HasProfile(m_sets) && !platform::IsMissingPath(path)) {
         std::vector<platform::FileError> leftOut;
         const bool read = g_filterList.LoadWholeFilters(path, leftOut);
-        // Told once, with every entry left out: Save writes the list without them.
+        // Told once, with every entry left out: Save writes the list without them. A
+        // list of which nothing was taken stays as it is until filters are set.
         if (!read || !leftOut.empty()) {
+            if (!read || g_filterList.GetSize() == 0)
+                m_strUnreadFilters = path;
             std::string text = "The filter list\n" + path + "\n";
             if (!read) {
-                text += "cannot be read: " + g_filterList.GetError().message + "\nNo filters are used.";
+                text += "cannot be read: " + g_filterList.GetError().message;
             } else {
                 text += "is not read whole. Left out:";
                 for (const platform::FileError& entry : leftOut)
                     text += "\n" + entry.Reason();
-                text += "\nThe other filters are used; a save writes the list without what was left out.";
             }
+            text += m_strUnreadFilters.empty()
+                        ? "\nThe other filters are used; a save writes the list without what was left out."
+                        : "\nNo filters are used; a save leaves the file as it is.";
             report.Warning(text, path, leftOut.empty() ? 0 : leftOut.front().line);
-            if (!read || g_filterList.GetSize() == 0)
-                m_strUnreadFilters = path;
         }
         if (read)
             return true;

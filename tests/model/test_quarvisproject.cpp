@@ -792,7 +792,8 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
             std::string expected = "The filter list\n" + path + "\nis not read whole. Left out:";
             for (const std::string& entry : c.told)
                 expected += "\n" + entry;
-            expected += "\nThe other filters are used; a save writes the list without what was left out.";
+            expected += c.kept > 0 ? "\nThe other filters are used; a save writes the list without what was left out."
+                                   : "\nNo filters are used; a save leaves the file as it is.";
             EXPECT_EQ(expected, report.entries[0].error.message);
             EXPECT_EQ(path, report.entries[0].error.file);
             EXPECT_EQ(platform::FileErrorReporter::Kind::Warning, report.entries[0].kind);
@@ -824,7 +825,9 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
     ASSERT_TRUE(folder.project.Read(dir + "/P.qvx", report));
     EXPECT_EQ(0, g_filterList.GetSize());
     ASSERT_EQ(1u, report.entries.size());
-    EXPECT_EQ("The filter list\n" + dir + "/filters.dat\ncannot be read: it is a folder, not a file\nNo filters are used.",
+    EXPECT_EQ("The filter list\n" + dir +
+                  "/filters.dat\ncannot be read: it is a folder, not a file\nNo filters are used; a save leaves the "
+                  "file as it is.",
               report.entries[0].error.message);
     ASSERT_TRUE(folder.project.Write());
     EXPECT_TRUE(fs::is_directory(dir + "/filters.dat"));
@@ -888,6 +891,7 @@ TEST(QuarvisProject, FilterListsThatAreNotReadStayUntilFiltersAreSet)
         EXPECT_EQ(0, g_filterList.GetSize());
         ASSERT_EQ(1u, report.entries.size());
         EXPECT_NE(std::string::npos, report.entries[0].error.message.find(c.told));
+        EXPECT_TRUE(report.entries[0].error.message.ends_with("\nNo filters are used; a save leaves the file as it is."));
 
         // Another program changes the list meanwhile: nothing to ask, it is not written.
         const std::string theirs = c.filters + "\r\n";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
@@ -156,18 +157,44 @@ public:
     {
         if (m_folder.empty())
             return {};
-        const std::string path = m_folder + "/filters.dat";
+        const std::string path = Path();
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text;
         out.close();
         return out ? path : std::string();
     }
+    // What the file the library wrote holds; none when it cannot be read.
+    std::optional<std::string> Read() const
+    {
+        std::ifstream in;
+        if (m_folder.empty() || !platform::OpenRegularFile(in, Path()))
+            return std::nullopt;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        return text;
+    }
+    // Where the library reads and writes the trial file.
+    std::string Path() const { return m_folder.empty() ? std::string() : m_folder + "/filters.dat"; }
 
 private:
     std::string m_folder;
 };
 
 }  // namespace
+
+std::optional<std::string> CFilterList::GetDefinitionText() const
+{
+    // The library writes its lists only to files. A copy writes the trial file, so
+    // that this list goes on naming the file it was loaded from or saved to.
+    const FilterListHandle copy = FilterListCreateCopy(m_hList);
+    if (!copy)
+        return std::nullopt;
+    TrialFolder trial;
+    const bool written = !trial.Path().empty() && FilterListSave(copy, trial.Path().c_str()) != 0;
+    FilterListDestroy(copy);
+    return written ? trial.Read() : std::nullopt;
+}
 
 bool CFilterList::LoadWholeFilters(const std::string& path, std::vector<platform::FileError>& leftOut)
 {

@@ -6,6 +6,7 @@
 #include "platform/core/windowhandle.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     [[nodiscard]] bool LoadWholeFilters(const std::string& path, std::vector<platform::FileError>& leftOut);
     // Writes the list; null writes to the file last loaded or saved.
     [[nodiscard]] bool Save(const char* path);
+    // The bytes Save writes for the list; none when they cannot be had. The file the
+    // list remembers stays as it is.
+    std::optional<std::string> GetDefinitionText() const;
     // Why the last Load or Save failed (the library says no more than that it did).
     const platform::FileError& GetError() const { return m_error; }
     int GetSize() const;

@@ -97,10 +97,11 @@ const char* const kDerivedKeys[] = {
 
 constexpr const char* kSamplesKey = "SAMPLES:";
 
-// The value Reset gives an integer field.
-int ResetValueOf(const Field& field)
+// A header as Reset leaves it: the value each field has before a file gives one.
+const KHeaderInfo& ResetHeader()
 {
-    return field.intField == &KHeaderInfo::m_positiveDirection ? 1 : 0;
+    static const KHeaderInfo reset;
+    return reset;
 }
 
 std::size_t IndexOf(std::string_view key)
@@ -272,9 +273,9 @@ bool KHeaderInfo::ReadFile()
                     return Fail("\"" + key + "\" is not followed by a number that fits", lineNumber);
                 }
                 if (field.kind == Kind::Int)
-                    this->*field.intField = ResetValueOf(field);
+                    this->*field.intField = ResetHeader().*field.intField;
                 else
-                    this->*field.doubleField = 0.0;
+                    this->*field.doubleField = ResetHeader().*field.doubleField;
                 m_keyLines[index] = 0;
                 m_malformed[index] = std::string(value);
                 break;
@@ -344,9 +345,9 @@ const std::string* KHeaderInfo::KeptText(std::string_view key) const
     if (field.intField == &KHeaderInfo::m_lastTrace)
         unchanged = m_lastTrace == 0 || (m_dataTraceCount >= 0 && m_lastTrace == m_dataTraceCount);
     else if (field.kind == Kind::Int)
-        unchanged = this->*field.intField == ResetValueOf(field);
+        unchanged = this->*field.intField == ResetHeader().*field.intField;
     else if (field.kind == Kind::Double)
-        unchanged = this->*field.doubleField == 0.0;
+        unchanged = this->*field.doubleField == ResetHeader().*field.doubleField;
     return unchanged ? &m_malformed[index] : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include <sys/stat.h>
@@ -178,6 +179,12 @@ std::string ToFileNamePart(std::string text)
             std::strchr("<>:\"/\\|?*", c))
             c = '_';
     return text;
+}
+
+void RemoveFiles(const std::vector<std::string>& paths)
+{
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+        ::unlink(it->c_str());
 }
 
 bool IsExistingFile(const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Taking paths apart, testing and creating files and folders. Stored paths come from
 // Windows: '\' and '/' both separate folders, a leading "C:" is a drive, and names
@@ -38,6 +39,10 @@ bool IsExistingFolder(const std::string& folder);
 // The same folder however it is spelled (links, case, "..", a trailing separator);
 // folders that do not exist compare by their text.
 bool IsSameFolder(const std::string& a, const std::string& b);
+
+// Removes each file, the last named first (the order a copy made them in, taken back);
+// a path that names nothing is passed over.
+void RemoveFiles(const std::vector<std::string>& paths);
 
 // chain false: creates the one folder `path`; true when it exists afterwards.
 // chain true: `path` is a file path; creates each folder on the way to it, never its

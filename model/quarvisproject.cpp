@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -29,13 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Takes back the files a merge copied here, the last first.
-void RemoveFiles(const std::vector<std::string>& paths)
-{
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
-        ::unlink(it->c_str());
-}
 
 constexpr char kExtension[] = ".qvx";
 constexpr char kFiltersName[] = "filters.dat";
@@ -152,27 +146,6 @@ int WidthOf(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
                     return 2;
             }
     return width;
-}
-
-// The bytes SaveFilters writes for g_filterList; none when they cannot be had (the
-// library writes its lists only to files).
-std::optional<std::string> FilterListBytes()
-{
-    std::error_code ec;
-    std::string path = (std::filesystem::temp_directory_path(ec) / "quarvis-filters-XXXXXX").string();
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0)
-        return std::nullopt;
-    ::close(fd);
-    std::optional<std::string> bytes;
-    std::ifstream in;
-    if (g_filterList.Save(path.c_str()) && platform::OpenRegularFile(in, path)) {
-        std::ostringstream text(std::ios::binary);
-        text << in.rdbuf();
-        bytes = text.str();
-    }
-    ::unlink(path.c_str());
-    return bytes;
 }
 
 bool HasProfile(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
@@ -516,7 +489,7 @@ void KQuarvisProject::ForEachTarget(
             for (const auto& profile : row)
                 if (profile && !profile->m_markerList.IsRefusedFileKept())
                     visit(platform::ResolvePathCase(profile->m_markerList.GetPathName()), &profile->m_markerList);
-    if (HasProfile(m_sets))
+    if (HasProfile(m_sets) && !KeepsUnreadFilters(FiltersPath(basePath)))
         visit(FiltersPath(basePath), nullptr);
 }
 
@@ -540,7 +513,8 @@ std::vector<std::string> KQuarvisProject::GetChangedFiles(const std::string& bas
             changed = markers->IsChangedOnDisk();
         } else if (const auto it = m_stamps.find(path); it != m_stamps.end() && it->second.IsChangedOnDisk(path)) {
             // What the other program wrote is lost only where this Save writes other bytes.
-            const std::optional<std::string> ours = path == project ? FormatProjectFile({}) : FilterListBytes();
+            const std::optional<std::string> ours =
+                path == project ? FormatProjectFile({}) : g_filterList.GetDefinitionText();
             changed = !ours || !platform::FileHoldsBytes(path, *ours);
         }
         // Every channel's list names its own file; two lists of one file ask once.
@@ -600,9 +574,11 @@ bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep
         m_stamps[path] = platform::FileStamp::Take(path);
     const std::string filters = FiltersPath(m_strBasePath);
     if (!kept(filters)) {
+        // A list left as it is keeps the stamp it was read with.
+        const bool untouched = KeepsUnreadFilters(filters);
         if (std::string why; !SaveFilters(last, &why))
             errors.push_back(filters + ": " + why);
-        else if (last)
+        else if (last && !untouched)
             m_stamps[filters] = platform::FileStamp::Take(filters);
     }
 
@@ -654,20 +630,26 @@ void KQuarvisProject::RemoveSet(int index)
 bool KQuarvisProject::LoadFilters(platform::FileErrorReporter& report)
 {
     const std::string path = FiltersPath(m_strBasePath);
+    m_strUnreadFilters.clear();
     if (HasProfile(m_sets) && !platform::IsMissingPath(path)) {
         std::vector<platform::FileError> leftOut;
         const bool read = g_filterList.LoadWholeFilters(path, leftOut);
-        // Told once, with every entry left out: Save writes the list without them.
+        // Told once, with every entry left out: Save writes the list without them. A
+        // list of which nothing was taken stays as it is until filters are set.
         if (!read || !leftOut.empty()) {
+            if (!read || g_filterList.GetSize() == 0)
+                m_strUnreadFilters = path;
             std::string text = "The filter list\n" + path + "\n";
             if (!read) {
-                text += "cannot be read: " + g_filterList.GetError().message + "\nNo filters are used.";
+                text += "cannot be read: " + g_filterList.GetError().message;
             } else {
                 text += "is not read whole. Left out:";
                 for (const platform::FileError& entry : leftOut)
                     text += "\n" + entry.Reason();
-                text += "\nThe other filters are used; a save writes the list without what was left out.";
             }
+            text += m_strUnreadFilters.empty()
+                        ? "\nThe other filters are used; a save writes the list without what was left out."
+                        : "\nNo filters are used; a save leaves the file as it is.";
             report.Warning(text, path, leftOut.empty() ? 0 : leftOut.front().line);
         }
         if (read)
@@ -678,11 +660,19 @@ bool KQuarvisProject::LoadFilters(platform::FileErrorReporter& report)
     return false;
 }
 
+bool KQuarvisProject::KeepsUnreadFilters(const std::string& path) const
+{
+    return g_filterList.GetSize() == 0 && !m_strUnreadFilters.empty() && path == m_strUnreadFilters;
+}
+
 bool KQuarvisProject::SaveFilters(const KRadarProfile* profile, std::string* error)
 {
     if (!profile)
         return true;
     const std::string path = FiltersPath(m_strBasePath);
+    // What the program could not read is not its to remove.
+    if (KeepsUnreadFilters(path))
+        return true;
     if (g_filterList.GetSize() == 0) {
         // No filters make no file. One that held filters the user has removed since is
         // taken away, so that they do not come back; a link is the user's and stays.
@@ -693,8 +683,11 @@ bool KQuarvisProject::SaveFilters(const KRadarProfile* profile, std::string* err
             *error = std::string("cannot remove the file: ") + std::strerror(errno);
         return false;
     }
-    if (g_filterList.Save(path.c_str()))
+    if (g_filterList.Save(path.c_str())) {
+        if (path == m_strUnreadFilters)
+            m_strUnreadFilters.clear();
         return true;
+    }
     if (error)
         *error = g_filterList.GetError().message;
     return false;
@@ -717,7 +710,8 @@ void KQuarvisProject::FindNearestProfile(int& column, int& setIndex, const point
     }
 }
 
-bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorReporter& report, int currentSet)
+bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorReporter& report, int currentSet,
+                            const std::vector<std::string>& keep)
 {
     m_error.Clear();
     KProjectHeader header(otherPath.c_str());
@@ -735,7 +729,7 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
     const std::string destination = GetFolderOfPath(m_strBasePath);
     if (version == 1)
         return MergeBaselines(otherPath, destination, report);
-    return MergePairs(header, otherPath, destination, currentSet, report);
+    return MergePairs(header, otherPath, destination, currentSet, keep, report);
 }
 
 bool KQuarvisProject::KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report)
@@ -765,10 +759,12 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
         return false;
     }
 
-    const std::size_t firstNew = m_sets.size();
+    // The new sets join the project only when every copy is done: the copies let the
+    // user interface paint, and it shows no set that Cancel would take away again.
+    std::vector<std::unique_ptr<KRadarProfileSet>> added;
     std::vector<std::string> copies;
     for (const auto& source : other.m_sets) {
-        auto set = std::make_unique<KRadarProfileSet>(*m_pSettings, 1);
+        auto& set = added.emplace_back(std::make_unique<KRadarProfileSet>(*m_pSettings, 1));
         KProfileMatrix& matrix = source->m_matrix;
         const int count = matrix.GetChannelCount() > 0 ? matrix.GetCount() : 0;
         for (int column = 0; column < count; ++column) {
@@ -781,8 +777,7 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
             if (!IsSameFolder(folder, destination) && !profile->SaveAs(destination, &copies)) {
                 if (platform::IsCopyCancelled()) {
                     // Stopped by the user: the project stays as it was, without the copies.
-                    set.reset();
-                    m_sets.erase(m_sets.begin() + static_cast<std::ptrdiff_t>(firstNew), m_sets.end());
+                    added.clear();
                     RemoveFiles(copies);
                     m_pSettings->m_bData32 = savedData32;
                     return false;
@@ -795,13 +790,15 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
                                                       baseline->m_dLength, baseline->m_dAngle,
                                                       baseline->m_dDist2Base, report));
         }
-        m_sets.push_back(std::move(set));
     }
+    const std::size_t firstNew = m_sets.size();
+    std::move(added.begin(), added.end(), std::back_inserter(m_sets));
     return KeepMergedWidth(firstNew, savedData32, report);
 }
 
 bool KQuarvisProject::MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
-                                 int currentSet, platform::FileErrorReporter& report)
+                                 int currentSet, const std::vector<std::string>& keep,
+                                 platform::FileErrorReporter& report)
 {
     const int savedData32 = m_pSettings->m_bData32;
     const std::string source = GetFolderOfPath(otherPath);
@@ -835,6 +832,6 @@ bool KQuarvisProject::MergePairs(KProjectHeader& header, const std::string& othe
     if (!KeepMergedWidth(firstNew, savedData32, report))
         return false;
     // The merge stands even when the project could not be written: GetError says so.
-    static_cast<void>(Write(currentSet));
+    static_cast<void>(Write(currentSet, keep));
     return true;
 }

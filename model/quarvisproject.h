@@ -72,9 +72,10 @@ public:
     // `report`, when nothing was merged: another version, a GPS project, or data files
     // of another width than this project's. Profiles that do not load are reported.
     // Copies stopped through a cancelled platform::CopyProgressScope are taken back:
-    // false without a refusal, the project and its folder as they were.
+    // false without a refusal, the project and its folder as they were. The write of a
+    // version 3 merge leaves the files named in `keep` as they are, as Write does.
     [[nodiscard]] bool Merge(const std::string& otherPath, platform::FileErrorReporter& report,
-                             int currentSet = -1);
+                             int currentSet = -1, const std::vector<std::string>& keep = {});
     // Deletes the set with its profiles; an index out of range is ignored.
     void RemoveSet(int index);
     std::string GetPathName() const { return m_strBasePath; }
@@ -86,7 +87,8 @@ public:
     [[nodiscard]] bool LoadFilters(platform::FileErrorReporter& report);
     // g_filterList to "filters.dat" beside the project file, when `profile` is not null.
     // An empty list writes no file and removes one that is there (not a link), so
-    // removed filters stay removed. False, with the reason in `error`, on a failure.
+    // removed filters stay removed; a file LoadFilters took no filter from stays as it
+    // is while the list is empty. False, with the reason in `error`, on a failure.
     [[nodiscard]] bool SaveFilters(const KRadarProfile* profile, std::string* error = nullptr);
     // The profile (current channels) nearest to p, nearer than 9999; the outputs stay
     // as they are when there is none. The first found wins a tie.
@@ -139,11 +141,14 @@ private:
     bool MergeBaselines(const std::string& otherPath, const std::string& destination,
                         platform::FileErrorReporter& report);
     bool MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
-                    int currentSet, platform::FileErrorReporter& report);
+                    int currentSet, const std::vector<std::string>& keep, platform::FileErrorReporter& report);
     // The merge must not mix widths: false, after the refusal and with every set from
     // index `firstNew` on dropped again, when it would.
     bool KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report);
 
+    // True while `path` is the filter list LoadFilters took no filter from and the list
+    // is empty: Write leaves that file as it is.
+    bool KeepsUnreadFilters(const std::string& path) const;
     // The files Write would replace that are marked read-only, except those in `keep`.
     std::vector<std::string> ReadOnlyTargets(const std::vector<std::string>& keep) const;
     // The project file and every marker file (with its list) that Write would write,
@@ -160,4 +165,8 @@ private:
     // The project files and filter lists as this project last read or wrote them, by
     // path; marker lists keep their own.
     mutable std::map<std::string, platform::FileStamp> m_stamps;
+    // The filter list LoadFilters found but took no filter from (refused whole, or no
+    // entry whole): it holds what the program could not read, so an empty list does not
+    // remove it. Empty when there is none; forgotten once the program writes that file.
+    std::string m_strUnreadFilters;
 };

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 // Sample files are little-endian and read in place.
@@ -66,12 +65,6 @@ bool CopyIntoFolder(const std::string& sourcePath, const std::string& targetFold
     if (created && !existed)
         created->push_back(target);
     return true;
-}
-
-void RemoveCopies(const std::vector<std::string>& paths)
-{
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
-        ::unlink(it->c_str());
 }
 
 }  // namespace
@@ -386,7 +379,7 @@ bool KRadarProfile::SaveAs(const std::string& folder, std::vector<std::string>* 
                    m_strDataPath, 0};
     const std::vector<std::string> copies = made();
     if (!m_error.IsEmpty()) {
-        RemoveCopies(copies);
+        RemoveFiles(copies);
         return false;
     }
     if (created)
@@ -423,7 +416,7 @@ int KRadarProfile::CopyFiles(const std::string& name, const std::string& sourceF
     }
     // A header without its samples would pass for a profile in that folder: what this
     // copy added goes again (files it replaced stay replaced).
-    RemoveCopies(copies);
+    RemoveFiles(copies);
     if (error && platform::IsCopyCancelled())
         *error = platform::kCopyCancelled;
     if (error && error->empty())

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -177,16 +176,22 @@ bool CQuarvisDoc::MayReplaceChangedFile(const std::string& path)
     return AppBox(path + kChangedElsewhere, platform::MB_YESNO | platform::MB_ICONWARNING) == platform::IDYES;
 }
 
-bool CQuarvisDoc::WriteProject(const std::string* saveAsBase, bool* keptChanged)
+std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& basePath) const
 {
-    const int mirrored = SetToMirrorOnWrite();
     // Two programs that do not share a lock (two users, two machines, two sessions)
     // may have the project open at once: what the other one saved is not replaced
     // unasked.
     std::vector<std::string> keep;
-    for (const std::string& path : m_pProject->GetChangedFiles(saveAsBase ? *saveAsBase : m_pProject->GetPathName()))
+    for (const std::string& path : m_pProject->GetChangedFiles(basePath))
         if (!MayReplaceChangedFile(path))
             keep.push_back(path);
+    return keep;
+}
+
+bool CQuarvisDoc::WriteProject(const std::string* saveAsBase, bool* keptChanged)
+{
+    const int mirrored = SetToMirrorOnWrite();
+    const std::vector<std::string> keep = ChangedFilesToKeep(saveAsBase ? *saveAsBase : m_pProject->GetPathName());
     if (keptChanged)
         *keptChanged = !keep.empty();
     const bool ok =
@@ -337,7 +342,7 @@ bool CQuarvisDoc::RelocateProfile(KRadarProfile& profile, const std::string& bas
 {
     // Markers as they are now, unsaved changes included, move along with the profile.
     std::vector<KMarker> markers = std::move(profile.m_markerList.m_markers);
-    const bool loaded = profile.Load(base, platform::MessageBoxReporter());
+    const bool loaded = profile.Load(base, platform::RereadReporter());
     profile.m_markerList.m_markers = std::move(markers);
     profile.m_markerList.MarkChanged();
     return loaded;
@@ -347,12 +352,6 @@ void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)
 {
     for (const MovedProfile& m : moved)
         RelocateProfile(*m.profile, m.oldBase);
-}
-
-void CQuarvisDoc::RemoveFiles(const std::vector<std::string>& paths)
-{
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
-        ::unlink(it->c_str());
 }
 
 bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
@@ -505,16 +504,20 @@ void CQuarvisDoc::OnAddProject()
     const bool versionWrites = m_pProject->m_nVersion == 3;
     platform::MessageBoxBatch oneBox;
     const int mirrored = SetToMirrorOnWrite();
+    // A merge of channel pairs writes the project as Save does, and asks as Save asks.
+    const std::vector<std::string> keep = versionWrites ? ChangedFilesToKeep(base) : std::vector<std::string>();
     bool merged = false;
     {
         // Cancel takes back what was copied; the project stays as it was.
         platform::CopyProgressDlg progress(kCopyingProfiles);
-        merged = m_pProject->Merge(file, platform::MessageBoxReporter(), mirrored);
+        merged = m_pProject->Merge(file, platform::MessageBoxReporter(), mirrored, keep);
     }
     if (!merged) {
         ClampNavigation();
         return;
     }
+    // Modified also after a write: a file kept as another program left it holds none
+    // of this project's changes.
     SetModifiedFlag(true);
     // A merge of channel pairs writes the project at once; a failed write is no success.
     if (versionWrites && !m_pProject->GetError().IsEmpty())

@@ -256,7 +256,6 @@ private:
     // stops it.
     bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
                               std::vector<std::string>& copies);
-    static void RemoveFiles(const std::vector<std::string>& paths);
     static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
     static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // A new site-map frame for this document, shown.
@@ -265,6 +264,10 @@ private:
     // A file that another program changed since this one read or wrote it is replaced
     // only when the user says so; `keptChanged` tells whether one was kept.
     bool WriteProject(const std::string* saveAsBase, bool* keptChanged = nullptr);
+    // Asks, for each file a write as if the base path were `basePath` would replace
+    // that another program changed, whether to replace it; those answered No, for the
+    // write to keep.
+    std::vector<std::string> ChangedFilesToKeep(const std::string& basePath) const;
     // Navigation back to the first profile of the first set, no current marker.
     void ResetNavigation();
     // The current indexes made valid again for the project as it is now.

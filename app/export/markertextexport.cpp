@@ -11,6 +11,9 @@
 
 namespace {
 
+// Numbers that round to zero are written without a minus, as the status panes show them.
+using platform::WithoutNegativeZero;
+
 bool IsBaselineProject(const KQuarvisProject& project)
 {
     return project.m_nVersion == 1 || project.m_nVersion == 3;
@@ -24,13 +27,6 @@ std::string OneLine(std::string comment)
         if (c == '\t' || c == '\r' || c == '\n' || c == '\0')
             c = ' ';
     return comment;
-}
-
-// A number as the table writes it at `decimals` places: one that rounds to zero there
-// is written without a minus, as the status panes show it.
-double Written(double value, int decimals)
-{
-    return platform::WithoutNegativeZero(value, decimals);
 }
 
 }  // namespace
@@ -99,23 +95,25 @@ std::string MarkerTextExport::AsciiText(bool utmMode) const
             if (baseline) {
                 text += platform::Format("%-32s\t\t%-5s\t\t%-5d\t\t%-5d\t\t%-10.3f\t\t%-10.3f\t\t%-10.3f\t\t\t%-s\r\n",
                                          name.c_str(), type.c_str(), marker.m_nTrace, marker.m_nSample,
-                                         Written(settings.ToDisplayUnits(p.x), 3),
-                                         Written(settings.ToDisplayUnits(p.y), 3),
-                                         Written(settings.ToDisplayUnits(depth), 3), comment.c_str());
+                                         WithoutNegativeZero(settings.ToDisplayUnits(p.x), 3),
+                                         WithoutNegativeZero(settings.ToDisplayUnits(p.y), 3),
+                                         WithoutNegativeZero(settings.ToDisplayUnits(depth), 3),
+                                         comment.c_str());
             } else if (utmMode) {
                 double northing = p.y / GPS_POSITION_SCALE;
                 double easting = p.x / GPS_POSITION_SCALE;
                 ConvertLatLongToUtm(northing, easting);
                 text += platform::Format(
                     "%-32s\t\t%-5s\t\t%-5d\t\t%-5d\t\t\t%-12.3f\t\t\t%-12.3f\t\t\t%-10.3f\t\t\t%-10.3f\t\t\t%-s\r\n",
-                    name.c_str(), type.c_str(), marker.m_nTrace, marker.m_nSample, Written(easting, 3),
-                    Written(northing, 3), Written(depth, 3), Written(surface, 3), comment.c_str());
+                    name.c_str(), type.c_str(), marker.m_nTrace, marker.m_nSample, WithoutNegativeZero(easting, 3),
+                    WithoutNegativeZero(northing, 3), WithoutNegativeZero(depth, 3), WithoutNegativeZero(surface, 3),
+                    comment.c_str());
             } else {
                 text += platform::Format(
                     "%-32s\t\t%-5s\t\t%-5d\t\t%-5d\t\t%-10.6f\t\t\t%-10.6f\t\t\t%-10.3f\t\t\t%-10.3f\t\t\t%-s\r\n",
                     name.c_str(), type.c_str(), marker.m_nTrace, marker.m_nSample,
-                    Written(p.x / GPS_POSITION_SCALE, 6), Written(p.y / GPS_POSITION_SCALE, 6), Written(depth, 3),
-                    Written(surface, 3), comment.c_str());
+                    WithoutNegativeZero(p.x / GPS_POSITION_SCALE, 6), WithoutNegativeZero(p.y / GPS_POSITION_SCALE, 6),
+                    WithoutNegativeZero(depth, 3), WithoutNegativeZero(surface, 3), comment.c_str());
             }
         }
     });
@@ -133,8 +131,8 @@ std::string MarkerTextExport::TrackfoldText(int type) const
                 continue;
             const double depth = settings.ToDisplayUnits(MarkerDepth(profile, marker, settings));
             const point3D p = profile.GetTracePosition(marker.m_nTrace);
-            text += platform::Format("%12.6f\t%12.6f\t%9.2f\r\n", Written(p.y / GPS_POSITION_SCALE, 6),
-                                     Written(p.x / GPS_POSITION_SCALE, 6), Written(depth, 2));
+            text += platform::Format("%12.6f\t%12.6f\t%9.2f\r\n", WithoutNegativeZero(p.y / GPS_POSITION_SCALE, 6),
+                                     WithoutNegativeZero(p.x / GPS_POSITION_SCALE, 6), WithoutNegativeZero(depth, 2));
         }
     });
     return text;

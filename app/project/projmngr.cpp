@@ -35,7 +35,6 @@
 #include <filesystem>
 #include <numeric>
 #include <system_error>
-#include <unistd.h>
 
 using platform::IDCANCEL;
 using platform::IDNO;
@@ -408,7 +407,8 @@ bool CProjMngr::RestoreFromBackup()
     CQuarvisDoc& doc = *m_pDoc;
     AppSettings& settings = doc.GetSettings();
     auto restored = std::make_unique<KQuarvisProject>(settings);
-    const bool read = restored->Read(m_strBackupPath + kProjectExtension, platform::MessageBoxReporter());
+    // What reading the project told at open is not told again.
+    const bool read = restored->Read(m_strBackupPath + kProjectExtension, platform::RereadReporter());
     // Reading loads the filter list and may set the data width: both go back as they were.
     if (m_snapshot) {
         g_filterList = m_snapshot->filters;
@@ -553,14 +553,13 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
         // profile stays in the list.
         const std::vector<KMarker> markers = profile.m_markerList.m_markers;
         profile.CloseData();
-        static_cast<void>(profile.Load(base, platform::MessageBoxReporter()));
+        static_cast<void>(profile.Load(base, platform::RereadReporter()));
         profile.m_markerList.m_markers = markers;
     };
     auto takeBack = [&] {
         for (auto it = moved.rbegin(); it != moved.rend(); ++it)
             reload(*it->profile, it->oldBase);
-        for (auto it = copies.rbegin(); it != copies.rend(); ++it)
-            ::unlink(it->c_str());
+        RemoveFiles(copies);
     };
 
     for (const auto& set : project.m_sets) {

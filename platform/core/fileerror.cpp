@@ -24,6 +24,15 @@ public:
     }
 };
 
+class QuietWarningsReporter : public FileErrorReporter {
+public:
+    void Report(const FileError& error, Kind kind) override
+    {
+        if (kind != Kind::Warning)
+            MessageBoxReporter().Report(error, kind);
+    }
+};
+
 }  // namespace
 
 FileErrorReporter::~FileErrorReporter() = default;
@@ -46,6 +55,12 @@ void FileErrorReporter::Refusal(const std::string& message)
 FileErrorReporter& MessageBoxReporter()
 {
     static BoxReporter reporter;
+    return reporter;
+}
+
+FileErrorReporter& RereadReporter()
+{
+    static QuietWarningsReporter reporter;
     return reporter;
 }
 

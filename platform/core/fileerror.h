@@ -38,5 +38,9 @@ public:
 
 // The program's reporter: a message box with the error's message.
 PLATFORM_API FileErrorReporter& MessageBoxReporter();
+// The program's reporter for files it reads again (a profile moved to its copy, a
+// project put back as it was): errors and refusals as MessageBoxReporter shows them;
+// warnings, told when the files were first read, are not told again.
+PLATFORM_API FileErrorReporter& RereadReporter();
 
 }  // namespace platform

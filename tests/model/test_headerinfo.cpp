@@ -222,8 +222,8 @@ TEST(HeaderInfo, BadHeadersAreRefusedWithAReason)
 
 // A number the reader cannot take (text, or one that does not fit) does not refuse the
 // header: its field is at the reset value, and a rewrite keeps the line as the file had
-// it, unless the program has set the field since. Before, any such line refused the
-// whole header, and with it the project.
+// it, unless the program has set the field since. Such a line refuses neither the
+// whole header nor, with it, the project.
 TEST(HeaderInfo, NumbersThatCannotBeReadStayAsTheFileHadThem)
 {
     struct Case {

@@ -80,7 +80,7 @@ TEST(MarkerList, WindowsFileRoundTripsByteForByte)
 }
 
 // Versions 100 and 101 are read; any other file is refused with its reason, which names
-// it, and is kept on disk as it is. Before, the refusal said nothing.
+// it, and is kept on disk as it is.
 TEST(MarkerList, AcceptsVersions100And101Only)
 {
     const std::string dir = testsupport::ScratchDir();

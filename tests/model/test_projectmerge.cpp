@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -189,7 +190,8 @@ TEST(ProjectMerge, ProfileWhoseSamplesDoNotFitLeavesNoFilesBehind)
 }
 
 // Cancel in the middle of a merge's copies (after any number of pieces) takes back
-// every file the merge added; the project is as it was and no box is shown.
+// every file the merge added; the project is as it was and no box is shown. While the
+// copies run (and the user interface paints), the project holds none of the new sets.
 TEST(ProjectMerge, ACancelledMergeLeavesProjectAndFolderAsTheyWere)
 {
     for (const int version : {1, 3}) {
@@ -217,7 +219,7 @@ TEST(ProjectMerge, ACancelledMergeLeavesProjectAndFolderAsTheyWere)
                 }
             }
             testsupport::WriteFile(here + "/SITE.QVX", BaselineProject(version, {{{"LINE01", 1}}}));
-            testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(version, {{{"A", 1}, {"B", 2}}}));
+            testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(version, {{{"A", 1}}, {{"B", 2}}}));
             // A file the merge replaces stays replaced.
             testsupport::WriteFile(here + (version == 1 ? "/A.RAD" : "/A_1.RAD"), "an old header");
 
@@ -226,12 +228,17 @@ TEST(ProjectMerge, ACancelledMergeLeavesProjectAndFolderAsTheyWere)
             const std::string described = Describe(p.project);
             auto before = testsupport::ReadFolder(here);
             int pieces = 0;
+            std::size_t mostSets = 0;
             testsupport::ResetBoxes();
             {
-                platform::CopyProgressScope scope([&](const platform::CopyProgress&) { return ++pieces < stopAt; });
+                platform::CopyProgressScope scope([&](const platform::CopyProgress&) {
+                    mostSets = std::max(mostSets, p.project.m_sets.size());
+                    return ++pieces < stopAt;
+                });
                 EXPECT_FALSE(p.project.Merge(there + "/OTHER.QVX", platform::MessageBoxReporter()));
             }
             EXPECT_EQ(stopAt, pieces);
+            EXPECT_EQ(1u, mostSets);
             EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
             EXPECT_EQ(described, Describe(p.project));
             auto after = testsupport::ReadFolder(here);

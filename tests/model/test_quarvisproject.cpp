@@ -745,9 +745,9 @@ TEST(QuarvisProject, MalformedFilesAreRefusedWithTheirReason)
 
 // A filter list of which an entry is not whole (the last one cut off, or text where a
 // number belongs) keeps every whole filter, and the user is told once which entry was
-// left out; the next save writes the whole ones. Before, the list was dropped without a
-// word and the save wrote it empty. With no filter at all a save makes no file, also
-// when the disk is full; a save that cannot write the list says why, as for any file.
+// left out; the next save writes the whole ones. A list with no entry whole stays as it
+// is. With no filter at all a save makes no file, also when the disk is full; a save
+// that cannot write the list says why, as for any file.
 TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
 {
     FilterListScope scope;
@@ -792,21 +792,26 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
             std::string expected = "The filter list\n" + path + "\nis not read whole. Left out:";
             for (const std::string& entry : c.told)
                 expected += "\n" + entry;
-            expected += "\nThe other filters are used; a save writes the list without what was left out.";
+            expected += c.kept > 0 ? "\nThe other filters are used; a save writes the list without what was left out."
+                                   : "\nNo filters are used; a save leaves the file as it is.";
             EXPECT_EQ(expected, report.entries[0].error.message);
             EXPECT_EQ(path, report.entries[0].error.file);
             EXPECT_EQ(platform::FileErrorReporter::Kind::Warning, report.entries[0].kind);
         }
 
-        // Saved, reopened: the whole filters, and no more word.
+        // Saved, reopened: the whole filters, and no more word. A list of which no entry
+        // was whole is not the program's to write: it stays, and is told again.
         ASSERT_TRUE(p.project.Write()) << p.project.GetError().message;
-        EXPECT_EQ(c.kept > 0, fs::exists(path));
+        if (c.kept == 0)
+            EXPECT_EQ(c.filters, testsupport::ReadFile(path));
+        else
+            EXPECT_TRUE(fs::exists(path));
         testsupport::RecordingReporter again;
         FilterListScope::Set(kTwoFilters);
         Project reopened;
         ASSERT_TRUE(reopened.project.Read(dir + "/P.qvx", again));
         EXPECT_EQ(c.kept, g_filterList.GetSize());
-        EXPECT_TRUE(again.entries.empty());
+        EXPECT_EQ(c.kept == 0 ? 1u : 0u, again.entries.size());
     }
 
     // Nothing there to read: a folder named like the list is told with what it is.
@@ -820,41 +825,94 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
     ASSERT_TRUE(folder.project.Read(dir + "/P.qvx", report));
     EXPECT_EQ(0, g_filterList.GetSize());
     ASSERT_EQ(1u, report.entries.size());
-    EXPECT_EQ("The filter list\n" + dir + "/filters.dat\ncannot be read: it is a folder, not a file\nNo filters are used.",
+    EXPECT_EQ("The filter list\n" + dir +
+                  "/filters.dat\ncannot be read: it is a folder, not a file\nNo filters are used; a save leaves the "
+                  "file as it is.",
               report.entries[0].error.message);
-    fs::remove(dir + "/filters.dat");
-
-    // Thousands of entries that are not whole are not tried one by one.
-    std::string many;
-    for (int i = 0; i < 5000; ++i)
-        many += "FILTER:1\r\nSTART:1\r\n";
-    testsupport::WriteFile(dir + "/filters.dat", many);
-    testsupport::RecordingReporter manyReport;
-    Project crowded;
-    ASSERT_TRUE(crowded.project.Read(dir + "/P.qvx", manyReport));
-    EXPECT_EQ(0, g_filterList.GetSize());
-    ASSERT_EQ(1u, manyReport.entries.size());
-    EXPECT_EQ("The filter list\n" + dir + "/filters.dat\ncannot be read: the file holds more than 4096 filter "
-              "entries\nNo filters are used.",
-              manyReport.entries[0].error.message);
+    ASSERT_TRUE(folder.project.Write());
+    EXPECT_TRUE(fs::is_directory(dir + "/filters.dat"));
     fs::remove(dir + "/filters.dat");
 
     // No filters, a full disk: the save fails on the other files and makes no list file.
+    Project bare;
+    ASSERT_TRUE(bare.project.Read(dir + "/P.qvx", report));
     platform::SetWriteFaultHook([](const std::string&, std::uint64_t) { return ENOSPC; });
-    EXPECT_FALSE(folder.project.Write());
+    EXPECT_FALSE(bare.project.Write());
     platform::SetWriteFaultHook({});
     EXPECT_FALSE(fs::exists(dir + "/filters.dat"));
-    ASSERT_TRUE(folder.project.Write());
+    ASSERT_TRUE(bare.project.Write());
     EXPECT_FALSE(fs::exists(dir + "/filters.dat"));
 
     // Filters that cannot be written: the reason is the system's, as for the other files.
     FilterListScope::Set(kTwoFilters);
     const std::string list = dir + "/filters.dat";
     platform::SetWriteFaultHook([&](const std::string& target, std::uint64_t) { return target == list ? ENOSPC : 0; });
-    EXPECT_FALSE(folder.project.Write());
+    EXPECT_FALSE(bare.project.Write());
     platform::SetWriteFaultHook({});
-    EXPECT_EQ(list + ": cannot write " + list + ": No space left on device", folder.project.GetError().message);
+    EXPECT_EQ(list + ": cannot write " + list + ": No space left on device", bare.project.GetError().message);
     EXPECT_FALSE(fs::exists(list));
+}
+
+// A filter list the program took no filter from (refused whole, or no entry whole)
+// holds what the user may still need: while no filter is set, Save leaves it as it is,
+// and does not ask about it. Filters the user sets are saved over it as usual, and
+// once the program has written the list, removing every filter removes the file.
+TEST(QuarvisProject, FilterListsThatAreNotReadStayUntilFiltersAreSet)
+{
+    FilterListScope scope;
+    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
+                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
+                             "X_DIST2BASE:1\r\n";
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "FILTER:1\r\nSTART:1\r\n";
+    std::string large = "FILTER:1\r\nSTART:3\r\nEND:9\r\n";
+    large.resize(1024 * 1024 + 1, '\n');
+    struct Case {
+        const char* name;
+        std::string filters;
+        std::string told;  // after "cannot be read: ", or "" for a list read in part
+    };
+    const Case cases[] = {
+        {"no entry whole", "FILTER:1\r\nSTART:45", ""},
+        {"too many entries", many, "the file holds more than 4096 filter entries"},
+        {"too large", large, "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testsupport::ScratchDir();
+        WriteProfile(dir, "LINE01");
+        testsupport::WriteFile(dir + "/P.qvx", text);
+        const std::string list = testsupport::WriteFile(dir + "/filters.dat", c.filters);
+        testsupport::RecordingReporter report;
+        FilterListScope::Set(kTwoFilters);
+        Project p;
+        ASSERT_TRUE(p.project.Read(dir + "/P.qvx", report));
+        EXPECT_EQ(0, g_filterList.GetSize());
+        ASSERT_EQ(1u, report.entries.size());
+        EXPECT_NE(std::string::npos, report.entries[0].error.message.find(c.told));
+        EXPECT_TRUE(report.entries[0].error.message.ends_with("\nNo filters are used; a save leaves the file as it is."));
+
+        // Another program changes the list meanwhile: nothing to ask, it is not written.
+        const std::string theirs = c.filters + "\r\n";
+        testsupport::WriteFile(list, theirs);
+        EXPECT_TRUE(p.project.GetChangedFiles(p.project.GetPathName()).empty());
+        ASSERT_TRUE(p.project.Write()) << p.project.GetError().message;
+        EXPECT_EQ(theirs, testsupport::ReadFile(list));
+        ASSERT_TRUE(p.project.Write());
+        EXPECT_EQ(theirs, testsupport::ReadFile(list));
+
+        // Filters the user sets replace it, after the question Save asks for a file
+        // another program changed; removed again, the list the program wrote goes.
+        FilterListScope::Set(kTwoFilters);
+        EXPECT_EQ(std::vector<std::string>{list}, p.project.GetChangedFiles(p.project.GetPathName()));
+        ASSERT_TRUE(p.project.Write()) << p.project.GetError().message;
+        EXPECT_EQ(kTwoFilters, testsupport::ReadFile(list));
+        g_filterList.RemoveFilter(1);
+        g_filterList.RemoveFilter(0);
+        ASSERT_TRUE(p.project.Write());
+        EXPECT_FALSE(fs::exists(list));
+    }
 }
 
 // A project file larger than any project needs is refused before it is read, with the
@@ -1005,8 +1063,8 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
 // The user's marks on a project's files. A file made read-only (in a folder that is
 // not) is not replaced: the write is refused before anything of the project is written.
 // A symbolic link is written through: the file it names gets the new content and the
-// link stays a link. Before, both were replaced by a new plain file. The header, which
-// the options rewrite, is treated alike.
+// link stays a link; neither is replaced by a new plain file. The header, which the
+// options rewrite, is treated alike.
 TEST(QuarvisProject, ReadOnlyFilesAreKeptAndLinksWrittenThrough)
 {
     FilterListScope filters;

@@ -203,9 +203,9 @@ TEST(RadarProfileWindows, TruncatedFileReadsOnlyWhatItHolds)
 }
 
 // A sample file written with another trace length than its header gives (512 samples
-// written, 500 in the header) is no whole number of the header's traces. It opens as
-// before, shown as the header says, and the user is told once, with both files; a
-// header without a trace count, or one within what the file holds, alike.
+// written, 500 in the header) is no whole number of the header's traces. It opens,
+// shown as the header says, and the user is told once, with both files; a header
+// without a trace count, or one within what the file holds, alike.
 TEST(RadarProfileWindows, FileOfAnotherTraceLengthOpensWithAWarning)
 {
     for (const bool data32 : {false, true})
@@ -491,8 +491,8 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
 }
 
 // A marker file that cannot be read does not keep the profile from opening: a warning
-// names the file and why, once, and the file stays as it is through a save. Before,
-// only a file of too many markers was told; the others opened without a word.
+// names the file and why, once, and the file stays as it is through a save. That holds
+// for every reason, not only for a file of too many markers.
 TEST(RadarProfileLoad, MarkerFilesThatCannotBeReadAreNamedAndKept)
 {
     std::string tooMany = "HEADER VERSION:100\r\n";

@@ -1,7 +1,12 @@
+#include "platform/core/fileerror.h"
 #include "platform/core/messagebox.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,6 +21,28 @@ TEST(MessageBox, ResponderRecordsAndAnswers)
     EXPECT_EQ("Caption", testsupport::Boxes()[0].caption);
     EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[0].flags);
     EXPECT_EQ("Sure?", testsupport::Boxes()[1].text);
+}
+
+// The program's reporters: every kind as a box with its caption; for a file read again,
+// errors and refusals only.
+TEST(MessageBox, ReportersShowWhatTheUserMustSee)
+{
+    for (platform::FileErrorReporter* report : {&platform::MessageBoxReporter(), &platform::RereadReporter()}) {
+        const bool again = report == &platform::RereadReporter();
+        SCOPED_TRACE(again ? "read again" : "first read");
+        testsupport::ResetBoxes();
+        report->Error("cannot read", "a.rad", 3);
+        report->Warning("sheared", "a.rd3");
+        report->Refusal("not possible");
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (const auto& box : testsupport::Boxes())
+            shown.emplace_back(box.text, box.caption);
+        std::vector<std::pair<std::string, std::string>> expected = {{"cannot read", "Error"}};
+        if (!again)
+            expected.emplace_back("sheared", "Warning");
+        expected.emplace_back("not possible", "NVX Quarvis 2018");
+        EXPECT_EQ(expected, shown);
+    }
 }
 
 TEST(MessageBox, DefaultAnswerIsTheFirstButton)

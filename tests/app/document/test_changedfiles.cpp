@@ -73,10 +73,10 @@ std::vector<std::string> BoxTexts()
 class ChangedFilesProgramTest : public appfixtures::ProgramTest {};
 
 // The program has a profile's samples mapped when another program cuts the file short
-// (truncate, or a shorter copy written over it). Before, the next read of traces ended
-// the program with SIGBUS and the unsaved markers were lost. Now the traces that are
-// gone show empty, the user is told once which file changed, and the project stays open
-// so that Save keeps the markers.
+// (truncate, or a shorter copy written over it). The next read of traces must not end
+// the program (SIGBUS) and lose the unsaved markers: the traces that are gone show
+// empty, the user is told once which file changed, and the project stays open so that
+// Save keeps the markers.
 TEST_F(ChangedFilesProgramTest, ShortenedSampleFileIsToldOnceAndSaveKeepsTheMarkers)
 {
     const std::string dir = testsupport::ScratchDir();
@@ -177,9 +177,9 @@ TEST_F(AnotherProgramTest, AddsAMarkerAndSaves)
 }
 
 // Two programs that share no lock (two users, two machines on a shared folder, two
-// sessions) have one project open; the other one adds a marker and saves first. Before,
-// this program's Save replaced its marker file without a word and the other marker was
-// lost. Now Save asks, in the program's name, for each file the other program changed:
+// sessions) have one project open; the other one adds a marker and saves first. This
+// program's Save must not replace that marker file without a word, losing the other
+// marker: Save asks, in the program's name, for each file the other program changed:
 // No keeps that file as the other program left it and the project stays modified; Yes
 // replaces it. Files this program wrote itself are never asked about.
 TEST_F(ChangedFilesProgramTest, SaveAsksBeforeReplacingWhatAnotherProgramSaved)

@@ -8,6 +8,7 @@
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
 #include "model/keyvaluefile.h"
+#include "model/markerlist.h"
 #include "model/pathhelpers.h"
 #include "model/quarvisproject.h"
 #include "platform/core/messagebox.h"
@@ -390,6 +391,31 @@ TEST_F(QuarvisDocTest, SaveAsInTheSameFolderWritesUnderTheNewName)
 
 // Into another folder the profiles' files go along, after the Project Manager's
 // questions; the open project's own files are not touched.
+// What opening a profile told (a sample file that is no whole number of traces, a
+// marker file too large to read) is told once: a Save As that moves the profiles to
+// their copies reads them again without a word.
+TEST_F(QuarvisDocTest, SaveAsTellsNoWarningOfOpenAgain)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}});
+    testsupport::WriteFile(dir + "/A.RD3", testsupport::ReadFile(dir + "/A.RD3") + "xy");  // sheared
+    std::string huge = "HEADER VERSION:100\r\n";
+    huge.resize(KMarkerList::kMaxFileBytes + 1, '\n');
+    testsupport::WriteFile(dir + "/B.MRK", huge);
+    testsupport::ResetBoxes();
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_NE(std::string::npos, BoxTexts()[0].find("The traces may be shown sheared."));
+    EXPECT_NE(std::string::npos, BoxTexts()[0].find("The markers of this profile are not loaded"));
+
+    const std::string target = testsupport::ScratchDir();
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);  // copy the profiles along
+    dialogAnswers = {target + "/Moved.qvx"};
+    doc.OnFileSaveAs();
+    EXPECT_EQ(1u, testsupport::Boxes().size()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(target + "/Moved.qvx", doc.GetPathName());
+}
+
 TEST_F(QuarvisDocTest, SaveAsIntoAnotherFolderCopiesTheProfilesOrRefuses)
 {
     const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}}, Files(3, "1\t2\t3\tm\r\n"));
@@ -692,20 +718,23 @@ TEST_F(QuarvisDocTest, AddProjectRefusesAFileTooLargeToBeAProject)
     EXPECT_FALSE(doc.IsModified());
 }
 
+// A project of channel pairs in `folder`, of the one line `line`; returns its file.
+std::string PairProject(const std::string& folder, const std::string& name, const std::string& line)
+{
+    WriteProfile(folder, line + "_1");
+    WriteProfile(folder, line + "_2");
+    return testsupport::WriteFile(folder + "/" + name + ".qvx",
+                                  "VERSION:3\r\nCHANNELS:2\r\n" + BaselineProject({{line, 1.0}}).substr(11));
+}
+
 // A merge of channel pairs writes the project at once; a failed write does not pass
 // unseen.
 TEST_F(QuarvisDocTest, PairMergeThatCannotWriteIsReportedAndLeavesTheProjectModified)
 {
-    auto pairProject = [](const std::string& folder, const std::string& name, const std::string& line) {
-        WriteProfile(folder, line + "_1");
-        WriteProfile(folder, line + "_2");
-        return testsupport::WriteFile(folder + "/" + name + ".qvx",
-                                      "VERSION:3\r\nCHANNELS:2\r\n" + BaselineProject({{line, 1.0}}).substr(11));
-    };
-    const std::string own = pairProject(dir, "Site", "L");
+    const std::string own = PairProject(dir, "Site", "L");
     ASSERT_EQ(1, doc.OnOpenDocument(own));
     ASSERT_EQ(3, doc.m_pProject->m_nVersion);
-    const std::string other = pairProject(testsupport::ScratchDir(), "Other", "M");
+    const std::string other = PairProject(testsupport::ScratchDir(), "Other", "M");
     fs::remove(own);
     fs::create_directory(own);  // the project file can no longer be replaced
 
@@ -718,6 +747,48 @@ TEST_F(QuarvisDocTest, PairMergeThatCannotWriteIsReportedAndLeavesTheProjectModi
     EXPECT_EQ(0u, testsupport::Boxes()[1].text.find("The project could not be saved.\n"));
     EXPECT_EQ("Error", testsupport::Boxes()[1].caption);
     EXPECT_EQ(2u, doc.m_profileOffsets.size());
+}
+
+// A merge of channel pairs writes the project as Save does, and asks as Save asks
+// before it replaces a file another program changed since the project was opened: No
+// keeps that file as the other program left it, Yes replaces it. The project stays
+// modified either way.
+TEST_F(QuarvisDocTest, PairMergeAsksBeforeReplacingWhatAnotherProgramChanged)
+{
+    for (const int answer : {platform::IDNO, platform::IDYES}) {
+        SCOPED_TRACE(answer == platform::IDNO ? "No" : "Yes");
+        const std::string folder = testsupport::ScratchDir();
+        const std::string own = PairProject(folder, "Site", "L");
+        ASSERT_EQ(1, doc.OnOpenDocument(own));
+        const std::string other = PairProject(testsupport::ScratchDir(), "Other", "M");
+        // Another program saves the project with a line of its own.
+        WriteProfile(folder, "T_1");
+        WriteProfile(folder, "T_2");
+        const std::string theirs =
+            "VERSION:3\r\nCHANNELS:2\r\n" + BaselineProject({{"L", 1.0}, {"T", 2.0}}).substr(11);
+        testsupport::WriteFile(own, theirs);
+
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDYES);  // the overwrite warning
+        testsupport::QueueAnswer(answer);
+        dialogAnswers = {other};
+        doc.OnAddProject();
+        ASSERT_EQ(2u, testsupport::Boxes().size()) << ::testing::PrintToString(BoxTexts());
+        EXPECT_EQ(own + " was changed by another program since it was opened. Replace it?",
+                  testsupport::Boxes()[1].text);
+        EXPECT_EQ(kCaption, testsupport::Boxes()[1].caption);
+        EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING, testsupport::Boxes()[1].flags);
+        ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+        EXPECT_TRUE(doc.IsModified());
+        const std::string written = testsupport::ReadFile(own);
+        if (answer == platform::IDNO) {
+            EXPECT_EQ(theirs, written);
+        } else {
+            EXPECT_NE(std::string::npos, written.find("NUMBER_OF_BASELINES:2\r\n"));
+            EXPECT_EQ(std::string::npos, written.find("\r\nT\r\n"));
+        }
+        doc.SetModifiedFlag(false);
+    }
 }
 
 TEST_F(QuarvisDocTest, NewProjectProposesTheNextNumberAndOpensWhatTheManagerBuilt)

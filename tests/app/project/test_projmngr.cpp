@@ -690,7 +690,7 @@ TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReasonAndLeavesNothingBehind)
 
 // Cancel in the progress dialog, whenever pressed, takes back this OK's copies: the
 // profiles copied before refer to their old files again, the dialog stays open, and
-// no box follows. Before it, every piece was reported.
+// no box follows. Every piece up to the Cancel is reported.
 TEST_F(ProjMngrTest, CancelWhileCopyingTakesBackEveryCopy)
 {
     ProfileFiles big = Plain(static_cast<int>(platform::kCopyPieceBytes / 8) + 10, "", "1\t2\t3\tm\r\n");

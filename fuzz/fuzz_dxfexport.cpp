@@ -10,7 +10,7 @@
 // written there, for the audit of a CAD reader (tests/app/dxfaudit.py) that
 // scripts/fuzz.sh runs over the corpus.
 
-#include "fuzzsupport.h"
+#include "fuzzqt.h"
 #include "surveyinput.h"
 
 #include "app/export/dxfobject.h"
@@ -104,10 +104,7 @@ struct Expected {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    fuzzsupport::SilenceMessageBoxes();
+    fuzzsupport::StartQt<QGuiApplication>(argc, argv);
     return 0;
 }
 

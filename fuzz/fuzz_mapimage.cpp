@@ -4,7 +4,7 @@
 // than a request can be. A picture taken is drawn under the map at any opacity and
 // size; and written again as PNG, it reads back the same.
 
-#include "fuzzsupport.h"
+#include "fuzzqt.h"
 
 #include "platform/core/atomicfile.h"
 #include "views/backgroundmap.h"
@@ -21,12 +21,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(fuzzsupport::ScratchDir() + "/settings"));
-    fuzzsupport::SilenceMessageBoxes();
+    fuzzsupport::StartQt<QGuiApplication>(argc, argv);
     return 0;
 }
 

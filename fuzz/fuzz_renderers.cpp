@@ -5,7 +5,7 @@
 // view, its printed page and the site map are drawn; nothing may crash, read outside
 // its data or overflow, and the pictures have the size asked for.
 
-#include "fuzzsupport.h"
+#include "fuzzqt.h"
 #include "surveyinput.h"
 
 #include "app/document/quarvisdoc.h"
@@ -44,12 +44,7 @@ int Position(FuzzedDataProvider& in)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(fuzzsupport::ScratchDir() + "/settings"));
-    fuzzsupport::SilenceMessageBoxes();
+    fuzzsupport::StartQt<QGuiApplication>(argc, argv);
     return 0;
 }
 

@@ -2,7 +2,7 @@
 // gives every value in its range or its default, never a crash; the values saved read
 // back the same.
 
-#include "fuzzsupport.h"
+#include "fuzzqt.h"
 
 #include "model/appsettings.h"
 #include "platform/core/settings.h"
@@ -65,15 +65,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // The program reads its settings with its application object made, and a stored
     // value may name a type of the GUI library (QVariant's own format).
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    const std::string dir = fuzzsupport::ScratchDir() + "/settings";
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir));
-    QSettings probe(QSettings::NativeFormat, QSettings::UserScope, platform::Settings::kOrganisation,
-                    platform::Settings::kApplication);
-    g_file = probe.fileName().toStdString();
-    std::filesystem::create_directories(std::filesystem::path(g_file).parent_path());
+    fuzzsupport::StartQt<QGuiApplication>(argc, argv);
+    g_file = fuzzsupport::SettingsFile();
     return 0;
 }
 

@@ -6,7 +6,7 @@
 // back the same from what it writes, and is applied to a frame only where a screen
 // shows it.
 
-#include "fuzzsupport.h"
+#include "fuzzqt.h"
 
 #include "app/shell/recentfilelist.h"
 #include "model/appsettings.h"
@@ -70,13 +70,17 @@ void CheckPlacement(const char* key)
     platform::WindowPlacement again;
     FUZZ_CHECK(again.FromBytes(placement.ToBytes()));
     FUZZ_CHECK(again.ToBytes() == placement.ToBytes());
-    // Applied as the frames apply it: only a place a screen shows is taken.
+    // Applied as the frames apply it: a sane place is fitted into the room the frame has
+    // and read back as the place it was asked for; any other leaves the frame as it was.
     for (QWidget* frame : {g_window, static_cast<QWidget*>(g_child)}) {
         const QRect before = frame->geometry();
-        const bool applied = placement.Apply(*frame);
-        FUZZ_CHECK(applied == placement.LiesOnAScreen(*frame));
-        if (!applied)
+        const QRect room = platform::WindowPlacement::RoomFor(*frame, placement.normalPosition);
+        if (!placement.Apply(*frame)) {
             FUZZ_CHECK(frame->geometry() == before);
+        } else if (placement.showCmd != platform::WindowPlacement::SW_SHOWMAXIMIZED) {
+            FUZZ_CHECK(room.isEmpty() || room.contains(frame->geometry()));
+            FUZZ_CHECK(platform::WindowPlacement::Get(*frame).normalPosition == placement.normalPosition);
+        }
         frame->showNormal();
         frame->setGeometry(10, 10, 300, 200);
     }
@@ -86,15 +90,8 @@ void CheckPlacement(const char* key)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
-    const std::string dir = fuzzsupport::ScratchDir() + "/settings";
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir));
-    QSettings probe(QSettings::NativeFormat, QSettings::UserScope, platform::Settings::kOrganisation,
-                    platform::Settings::kApplication);
-    g_file = probe.fileName().toStdString();
-    std::filesystem::create_directories(std::filesystem::path(g_file).parent_path());
+    fuzzsupport::StartQt<QApplication>(argc, argv);
+    g_file = fuzzsupport::SettingsFile();
     g_window = new QWidget;
     g_window->setGeometry(10, 10, 300, 200);
     g_window->show();
@@ -102,7 +99,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g_area->resize(800, 600);
     g_child = g_area->addSubWindow(new QWidget);
     g_area->show();
-    fuzzsupport::SilenceMessageBoxes();
     return 0;
 }
 

@@ -4,7 +4,7 @@
 // trace, sample and comment as they are and its numbers as the model computes them (to
 // the decimals written); a value that is no number comes back as no number.
 
-#include "fuzzsupport.h"
+#include "fuzzqt.h"
 #include "surveyinput.h"
 
 #include "app/export/markertextexport.h"
@@ -76,10 +76,7 @@ std::string OneLine(std::string s)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    fuzzsupport::SilenceMessageBoxes();
+    fuzzsupport::StartQt<QGuiApplication>(argc, argv);
     return 0;
 }
 

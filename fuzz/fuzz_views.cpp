@@ -7,7 +7,7 @@
 // crash or overflow, the bars' spans stay within the toolkit's arithmetic, and the
 // pictures have the size of their widgets.
 
-#include "fuzzsupport.h"
+#include "fuzzqt.h"
 #include "surveyinput.h"
 
 #include "app/dataview/childframe.h"
@@ -64,12 +64,7 @@ QSize Client(FuzzedDataProvider& in)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(fuzzsupport::ScratchDir() + "/settings"));
-    fuzzsupport::SilenceMessageBoxes();
+    fuzzsupport::StartQt<QApplication>(argc, argv);
     return 0;
 }
 

@@ -46,7 +46,7 @@ run_one() {
         # The settings store's own parser (Qt's) tries to reserve whatever length a
         # serialized value claims, and copes when it cannot. Such a reservation is
         # refused here, as memory would refuse it, rather than reported.
-        fuzz_settings)
+        fuzz_settings | fuzz_settingslists)
             extra=(-malloc_limit_mb=65536)
             asan="$asan:max_allocation_size_mb=1024"
             ;;

@@ -29,12 +29,10 @@
 
 namespace {
 
-// The widest range plus page a bar may take. The toolkit's scroll bars add range and
-// page as unsigned and divide by the sum: it must not reach 2^32. The site map keeps
-// its bars well inside that, at 2^30; the data view's ranges are traces, whose count and
-// offsets are ints, so its bars end below 2^32 by construction.
-constexpr std::int64_t kMapBarSpan = std::int64_t{1} << 30;
-constexpr std::int64_t kToolkitBarSpan = (std::int64_t{1} << 32) - 1;
+// The widest range plus page a bar may take. The toolkit's scroll bars compute range and
+// page in int and unsigned and divide by their sum: both views keep their bars well
+// inside that, at 2^30 (and one for the rounding of their coarser steps).
+constexpr std::int64_t kBarSpan = (std::int64_t{1} << 30) + 1;
 
 void CheckBar(const QScrollBar* bar, std::int64_t limit)
 {
@@ -88,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         view.resize(Client(in));
         view.OnInitialUpdate();
         Paint(view);
-        CheckBar(view.HorizontalBar(), kToolkitBarSpan);
-        CheckBar(view.VerticalBar(), kToolkitBarSpan);
+        CheckBar(view.HorizontalBar(), kBarSpan);
+        CheckBar(view.VerticalBar(), kBarSpan);
         const int steps = in.ConsumeIntegralInRange(0, 6);
         for (int i = 0; i < steps; ++i) {
             const auto code = static_cast<CQuarvisView::ScrollCode>(in.ConsumeIntegralInRange(0, 8));
@@ -100,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default: view.resize(Client(in)); break;
             }
             Paint(view);
-            CheckBar(view.HorizontalBar(), kToolkitBarSpan);
-            CheckBar(view.VerticalBar(), kToolkitBarSpan);
+            CheckBar(view.HorizontalBar(), kBarSpan);
+            CheckBar(view.VerticalBar(), kBarSpan);
         }
     }
 
@@ -112,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         view.show();
         view.OnInitialUpdate();
         Paint(view);
-        CheckBar(view.HorizontalBar(), kMapBarSpan + 1);
-        CheckBar(view.VerticalBar(), kMapBarSpan + 1);
+        CheckBar(view.HorizontalBar(), kBarSpan);
+        CheckBar(view.VerticalBar(), kBarSpan);
         const int steps = in.ConsumeIntegralInRange(0, 8);
         for (int i = 0; i < steps; ++i) {
             const auto code = static_cast<CMapView::ScrollCode>(in.ConsumeIntegralInRange(0, 8));
@@ -144,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             Paint(view);
-            CheckBar(view.HorizontalBar(), kMapBarSpan + 1);
-            CheckBar(view.VerticalBar(), kMapBarSpan + 1);
+            CheckBar(view.HorizontalBar(), kBarSpan);
+            CheckBar(view.VerticalBar(), kBarSpan);
         }
     }
     // What the views left queued (repaints, deletions) goes with them.

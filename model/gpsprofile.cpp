@@ -26,6 +26,36 @@ point3D PositionOf(const CCoord& c, double scale)
     return point3D(c.longitude * scale, c.latitude * scale, c.altitude);
 }
 
+// Degrees as the C library's atof reads them: text without a number counts as 0, and
+// infinities, NaN and numbers beyond a double stay what they are, not finite, so that
+// the line is malformed. Within a line of 255 characters only the exponent takes a
+// number beyond a double; its sign says which way.
+double ReadDegrees(std::string_view field)
+{
+    double value = 0.0;
+    if (platform::ParseDouble(field, value) > 0)
+        return value;
+    std::string_view rest = field;
+    while (!rest.empty() && platform::IsBlank(rest.front()))
+        rest.remove_prefix(1);
+    const bool negative = !rest.empty() && rest.front() == '-';
+    if (!rest.empty() && (rest.front() == '-' || rest.front() == '+'))
+        rest.remove_prefix(1);
+    const std::string word = platform::ToUpperAscii(rest.substr(0, 3));
+    const double infinity = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (word == "INF")
+        return infinity;
+    if (word == "NAN")
+        return std::numeric_limits<double>::quiet_NaN();
+    const bool digit = !rest.empty() && rest.front() >= '0' && rest.front() <= '9';
+    const bool point = rest.size() > 1 && rest[0] == '.' && rest[1] >= '0' && rest[1] <= '9';
+    if (!digit && !point)
+        return 0.0;
+    const std::size_t e = rest.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < rest.size() && rest[e + 1] == '-';
+    return tiny ? 0.0 : infinity;
+}
+
 // Field `number` (from 1) of a coordinate line into the record.
 void TakeField(int number, std::string_view field, CCoord& record)
 {
@@ -34,7 +64,7 @@ void TakeField(int number, std::string_view field, CCoord& record)
         platform::ParseInt(field, record.trace);
         break;
     case 4:
-        platform::ParseDouble(field, record.latitude);
+        record.latitude = ReadDegrees(field);
         break;
     case 5:
         // Anything but "N" (in any case, and nothing else) is south.
@@ -42,7 +72,7 @@ void TakeField(int number, std::string_view field, CCoord& record)
             record.latitude = -record.latitude;
         break;
     case 6:
-        platform::ParseDouble(field, record.longitude);
+        record.longitude = ReadDegrees(field);
         break;
     case 7:
         if (platform::ToUpperAscii(field) != "E")
@@ -56,7 +86,8 @@ void TakeField(int number, std::string_view field, CCoord& record)
     }
 }
 
-// A fix the earth can have: a line that places one off it is malformed.
+// A fix the earth can have: a line that places one off it, or not at a finite place,
+// is malformed.
 bool OnTheGlobe(const CCoord& c)
 {
     return c.latitude >= -90.0 && c.latitude <= 90.0 && c.longitude >= -180.0 && c.longitude <= 180.0;

@@ -38,8 +38,8 @@ CQuarvisView::CQuarvisView(CQuarvisDoc& doc, QWidget* parent) : QWidget(parent),
     setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers the client area
     m_wndHScroll = new QScrollBar(Qt::Horizontal, this);
     m_wndVScroll = new QScrollBar(Qt::Vertical, this);
-    m_wndHScroll->setSingleStep(10);
-    m_wndVScroll->setSingleStep(10);
+    m_hScale = platform::ScrollBarScale(m_wndHScroll);
+    m_vScale = platform::ScrollBarScale(m_wndVScroll);
     connect(m_wndHScroll, &QAbstractSlider::actionTriggered, this, &CQuarvisView::OnHorizontalAction);
     connect(m_wndVScroll, &QAbstractSlider::actionTriggered, this, &CQuarvisView::OnVerticalAction);
     // The marker tools' cursor: a cross with an open centre, hot spot in the middle.
@@ -305,13 +305,13 @@ void CQuarvisView::UpdateScrollRanges()
     const int samples0 = rows.front().profile->m_header.GetSamples();
     m_bSettingBars = true;
     // Qt's range is that of the first visible position, the designed one that of the data.
+    // Profiles placed absurdly far apart give a range too wide for the widget: it is
+    // shown in coarser steps, the first visible trace stays exact.
     const int hMin = ClampToInt(-before);
-    m_wndHScroll->setRange(hMin, std::max(hMin, ClampToInt(longest - v.width)));
-    m_wndHScroll->setPageStep(std::max(v.width, 1));
-    m_wndHScroll->setValue(doc.m_nFirstVisibleTrace);
-    m_wndVScroll->setRange(0, std::max(0, samples0 - strip));
-    m_wndVScroll->setPageStep(strip);
-    m_wndVScroll->setValue(doc.m_nFirstVisibleSample);
+    m_hScale.SetRange(hMin, ClampToInt(longest - v.width), v.width, 10);
+    m_hScale.SetValue(doc.m_nFirstVisibleTrace);
+    m_vScale.SetRange(0, samples0 - strip, strip, 10);
+    m_vScale.SetValue(doc.m_nFirstVisibleSample);
     m_bSettingBars = false;
 }
 
@@ -340,9 +340,9 @@ void CQuarvisView::OnHScroll(ScrollCode code, int trackPos)
     case SB_ENDSCROLL: return;
     }
     UpdateScrollRanges();
-    doc.m_nFirstVisibleTrace = ClampScroll(ClampToInt(p), m_wndHScroll->minimum(), m_wndHScroll->maximum());
+    doc.m_nFirstVisibleTrace = ClampScroll(ClampToInt(p), m_hScale.Minimum(), m_hScale.Maximum());
     m_bSettingBars = true;
-    m_wndHScroll->setValue(doc.m_nFirstVisibleTrace);
+    m_hScale.SetValue(doc.m_nFirstVisibleTrace);
     m_bSettingBars = false;
     update();
     doc.UpdateAllViews();
@@ -367,9 +367,9 @@ void CQuarvisView::OnVScroll(ScrollCode code, int trackPos)
     case SB_ENDSCROLL: return;
     }
     UpdateScrollRanges();
-    doc.m_nFirstVisibleSample = ClampScroll(ClampToInt(p), m_wndVScroll->minimum(), m_wndVScroll->maximum());
+    doc.m_nFirstVisibleSample = ClampScroll(ClampToInt(p), m_vScale.Minimum(), m_vScale.Maximum());
     m_bSettingBars = true;
-    m_wndVScroll->setValue(doc.m_nFirstVisibleSample);
+    m_vScale.SetValue(doc.m_nFirstVisibleSample);
     m_bSettingBars = false;
     update();
 }
@@ -381,9 +381,9 @@ void CQuarvisView::OnMouseWheel(int delta)
         return;
     UpdateScrollRanges();
     doc.m_nFirstVisibleTrace = ClampScroll(ClampToInt(static_cast<std::int64_t>(doc.m_nFirstVisibleTrace) + delta),
-                                           m_wndHScroll->minimum(), m_wndHScroll->maximum());
+                                           m_hScale.Minimum(), m_hScale.Maximum());
     m_bSettingBars = true;
-    m_wndHScroll->setValue(doc.m_nFirstVisibleTrace);
+    m_hScale.SetValue(doc.m_nFirstVisibleTrace);
     m_bSettingBars = false;
     update();
     doc.UpdateAllViews();
@@ -415,16 +415,16 @@ void CQuarvisView::OnHorizontalAction(int action)
 {
     if (m_bSettingBars)
         return;
-    OnHScroll(CodeFromAction(action), m_wndHScroll->sliderPosition());
-    m_wndHScroll->setSliderPosition(m_pDoc->m_nFirstVisibleTrace);
+    OnHScroll(CodeFromAction(action), m_hScale.SliderPosition());
+    m_hScale.ShowSliderPosition(m_pDoc->m_nFirstVisibleTrace);
 }
 
 void CQuarvisView::OnVerticalAction(int action)
 {
     if (m_bSettingBars)
         return;
-    OnVScroll(CodeFromAction(action), m_wndVScroll->sliderPosition());
-    m_wndVScroll->setSliderPosition(m_pDoc->m_nFirstVisibleSample);
+    OnVScroll(CodeFromAction(action), m_vScale.SliderPosition());
+    m_vScale.ShowSliderPosition(m_pDoc->m_nFirstVisibleSample);
 }
 
 // --- Mouse, keys, menus and status panes -------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/dataview/sliderbarview.h"
 #include "platform/core/messagetarget.h"
 #include "platform/gui/printableview.h"
+#include "platform/gui/scrollbarscale.h"
 #include "views/hyperbolainfo.h"
 #include "views/radargramrenderer.h"
 #include "views/radargrampage.h"
@@ -239,6 +240,9 @@ private:
     std::vector<RadargramRow> m_shownRows;  // the rows the trace windows were loaded for
     QScrollBar* m_wndHScroll = nullptr;
     QScrollBar* m_wndVScroll = nullptr;
+    // The designed ranges on the widget bars (in coarser steps where too wide for them).
+    platform::ScrollBarScale m_hScale{nullptr};
+    platform::ScrollBarScale m_vScale{nullptr};
     bool m_bSettingBars = false;
     bool m_bChangeReportQueued = false;  // a report of shortened sample files is on its way
     bool m_bRecomputeAll = true;  // the next paint reuses no pixels

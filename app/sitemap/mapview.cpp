@@ -8,6 +8,7 @@
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
 #include "platform/core/settings.h"
+#include "platform/gui/scrollbarscale.h"
 #include "platform/gui/windowplacement.h"
 #include "views/mercatorprojection.h"
 
@@ -27,17 +28,6 @@
 namespace {
 
 constexpr double kTenMillion = 1.0e7;  // scroll-bar units of GPS projects per degree
-
-// The most a widget bar spans (maximum - minimum + page): the toolkit's scroll bars
-// compute in int and unsigned, and wrap, some to a division by zero, near 2^31 and 2^32.
-constexpr std::int64_t kBarSpan = std::int64_t{1} << 30;
-
-// Division rounding toward minus infinity: it keeps the order of positions below zero.
-std::int64_t FloorDiv(std::int64_t v, std::int64_t d)
-{
-    const std::int64_t q = v / d;
-    return (v % d != 0 && v < 0) ? q - 1 : q;
-}
 
 // Truncation toward zero into the int range; 0 for NaN.
 int TruncToInt(double v)
@@ -107,6 +97,8 @@ CMapView::CMapView(CQuarvisDoc& doc, QWidget* parent) : QWidget(parent), m_pDoc(
     m_wndVScroll = new QScrollBar(Qt::Vertical, this);
     m_wndHScroll->setObjectName(QStringLiteral("mapHScroll10"));
     m_wndVScroll->setObjectName(QStringLiteral("mapVScroll11"));
+    m_hScale = platform::ScrollBarScale(m_wndHScroll);
+    m_vScale = platform::ScrollBarScale(m_wndVScroll);
     connect(m_wndHScroll, &QAbstractSlider::actionTriggered, this, [this](int a) { OnBarAction(true, a); });
     connect(m_wndVScroll, &QAbstractSlider::actionTriggered, this, [this](int a) { OnBarAction(false, a); });
     connect(m_wndHScroll, &QAbstractSlider::sliderReleased, this,
@@ -243,33 +235,26 @@ point3D CMapView::ScreenToWorld(int x, int y) const
 void CMapView::SetScrollInfo(bool horizontal, const ScrollInfo& info)
 {
     (horizontal ? m_hInfo : m_vInfo) = info;
-    QScrollBar* bar = horizontal ? m_wndHScroll : m_wndVScroll;
+    platform::ScrollBarScale& bar = horizontal ? m_hScale : m_vScale;
     const std::int64_t page = std::max<std::int64_t>(info.nPage, 1);
     const std::int64_t top = std::max<std::int64_t>(info.nMin, static_cast<std::int64_t>(info.nMax) - (page - 1));
+    const std::int64_t step = IsGps() ? std::max<std::int64_t>(page / 4, 1) : 10;
     // A range too wide for the widget (a vast extent, a deep zoom, a page of the whole
     // world) is shown in coarser steps; the designed positions stay exact.
-    const std::int64_t span = top - info.nMin + page;
-    const std::int64_t unit = span > kBarSpan ? (span + kBarSpan - 1) / kBarSpan : 1;
-    (horizontal ? m_hUnit : m_vUnit) = unit;
-    const std::int64_t step = IsGps() ? std::max<std::int64_t>(page / 4, 1) : 10;
     m_bSettingBars = true;
-    bar->setRange(static_cast<int>(FloorDiv(info.nMin, unit)), static_cast<int>(FloorDiv(top, unit)));
-    bar->setPageStep(static_cast<int>(std::max<std::int64_t>(page / unit, 1)));
-    bar->setSingleStep(static_cast<int>(std::max<std::int64_t>(step / unit, 1)));
-    bar->setValue(static_cast<int>(FloorDiv(info.nPos, unit)));
+    bar.SetRange(info.nMin, static_cast<int>(top), page, step);
+    bar.SetValue(info.nPos);
     m_bSettingBars = false;
 }
 
 int CMapView::TrackPosition(bool horizontal) const
 {
-    const QScrollBar* bar = horizontal ? m_wndHScroll : m_wndVScroll;
-    return ClampToInt(static_cast<std::int64_t>(bar->sliderPosition()) * (horizontal ? m_hUnit : m_vUnit));
+    return (horizontal ? m_hScale : m_vScale).SliderPosition();
 }
 
 void CMapView::ShowTrackPosition(bool horizontal, int pos)
 {
-    QScrollBar* bar = horizontal ? m_wndHScroll : m_wndVScroll;
-    bar->setSliderPosition(static_cast<int>(FloorDiv(pos, horizontal ? m_hUnit : m_vUnit)));
+    (horizontal ? m_hScale : m_vScale).ShowSliderPosition(pos);
 }
 
 void CMapView::SetScrollPos(bool horizontal, int pos)

@@ -2,6 +2,7 @@
 
 #include "platform/core/messagetarget.h"
 #include "platform/gui/printableview.h"
+#include "platform/gui/scrollbarscale.h"
 #include "views/backgroundmap.h"
 #include "views/latlng.h"
 #include "views/maphover.h"
@@ -243,9 +244,9 @@ private:
     QScrollBar* m_wndVScroll = nullptr;
     ScrollInfo m_hInfo;
     ScrollInfo m_vInfo;
-    // Designed units per step of each widget bar (1 unless the range is too wide for it).
-    std::int64_t m_hUnit = 1;
-    std::int64_t m_vUnit = 1;
+    // The designed ranges on the widget bars (in coarser steps where too wide for them).
+    platform::ScrollBarScale m_hScale{nullptr};
+    platform::ScrollBarScale m_vScale{nullptr};
     bool m_bSettingBars = false;
     // The picture still shows the default view: a resize computes it again.
     bool m_bDefaultView = false;

@@ -135,8 +135,15 @@ TEST(GpsCoordinates, ReadingRules)
         {"longitude 1e300", "1\tD\tT\t10\tN\t1e300\tE\t5\t", false, 0, 0, 0, 0},
         {"latitude past the pole", "1\tD\tT\t90.5\tN\t20\tE\t5\t", false, 0, 0, 0, 0},
         {"latitude 1e5 S", "1\tD\tT\t100000\tS\t20\tE\t5\t", false, 0, 0, 0, 0},
-        {"no number to read as infinity", "1\tD\tT\tinf\tN\tnan\tE\t5\t", true, 1, 0, 0, 5},
-        {"overflowing number is no number", "1\tD\tT\t1e999\tN\t20\tE\t5\t", true, 1, 0, 20, 5},
+        // Numbers that read as no finite place are malformed too; text without a number is 0.
+        {"latitude inf", "1\tD\tT\tinf\tN\t20\tE\t5\t", false, 0, 0, 0, 0},
+        {"longitude nan", "1\tD\tT\t10\tN\tnan\tE\t5\t", false, 0, 0, 0, 0},
+        {"longitude -Infinity", "1\tD\tT\t10\tN\t -Infinity\tE\t5\t", false, 0, 0, 0, 0},
+        {"latitude NAN(1) west", "1\tD\tT\tNAN(1)\tN\t20\tW\t5\t", false, 0, 0, 0, 0},
+        {"latitude overflowing a double", "1\tD\tT\t1e999\tN\t20\tE\t5\t", false, 0, 0, 0, 0},
+        {"longitude overflowing a double", "1\tD\tT\t10\tN\t-0.5E+400\tE\t5\t", false, 0, 0, 0, 0},
+        {"latitude underflowing a double is 0", "1\tD\tT\t1e-999\tN\t20\tE\t5\t", true, 1, 0, 20, 5},
+        {"empty longitude is 0", "1\tD\tT\t10\tN\t\tE\t5\t", true, 1, 10, 0, 5},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,6 +25,9 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -275,6 +278,83 @@ TEST(DataViewAxes, AbsurdHeaderValuesOpenWithTheDataAndReadableAxes)
         }
         EXPECT_GT(longest, 0);
         EXPECT_LT(longest, 100);
+    }
+}
+
+// The toolkit's scroll bars compute in int and unsigned: a range plus page near 2^31
+// wraps, and their paint divides by it. Profiles placed absurdly far from each other (a
+// tiny trace interval, a vast distance to the baseline crossing) give offsets near the
+// int limits; the bar then shows the traces in coarser steps, paints with the view, and
+// its thumb still reaches the first and last positions exactly.
+TEST(DataViewScrolling, ScrollBarsHoldOffsetsAtTheIntLimits)
+{
+    struct Case {
+        const char* name;
+        const char* interval;
+        const char* length;  // LINE02's distance to the baseline crossing
+    };
+    const Case cases[] = {
+        {"interval 1e-12, crossing 1 m ahead", "1e-12", "1.000"},
+        {"interval 1e-12, crossing 1 m behind", "1e-12", "-1.000"},
+        {"crossing 1e15 m ahead", "0.05", "1000000000000000.000"},
+        {"crossing 1e15 m behind", "0.05", "-1000000000000000.000"},
+    };
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetBoxes();
+        const std::string dir = testsupport::ScratchDir();
+        const std::string path = WriteProject(dir);
+        for (const char* rad : {"/LINE01.RAD", "/LINE02.RAD"})
+            testsupport::WriteFile(dir + rad, testsupport::ReadFile(dir + rad) + "DISTANCE INTERVAL:" + c.interval +
+                                                  "\r\n");
+        std::string qvx = testsupport::ReadFile(path);
+        const std::size_t second = qvx.rfind("X_LENGTH:0.000");
+        ASSERT_NE(std::string::npos, second);
+        qvx.replace(second, 14, std::string("X_LENGTH:") + c.length);
+        testsupport::WriteFile(path, qvx);
+
+        AppSettings settings;
+        CQuarvisDoc doc{settings};
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        CChildFrame frame(doc);
+        CQuarvisView* view = frame.GetView();
+        frame.show();  // the bars paint only in a shown frame
+        view->resize(kClient);
+        view->OnInitialUpdate();
+        ASSERT_EQ(2, doc.GetVisibleProfileCount());
+
+        // The designed range: from the first trace of the profile furthest ahead to the
+        // last page of the longest.
+        const std::vector<std::int32_t>& offsets = doc.m_profileOffsets[static_cast<std::size_t>(doc.m_nCurSet)];
+        const std::int64_t before = std::max(offsets[0], offsets[1]);
+        const std::int64_t longest = kTraces - std::int64_t{std::min(offsets[0], offsets[1])};
+        const int width = view->BuildState(kClient).view.width;
+        const int first = static_cast<int>(-before);
+        const int last = static_cast<int>(std::min<std::int64_t>(longest - width, INT_MAX));
+        ASSERT_GT(static_cast<std::int64_t>(last) - first + width, kLimit);
+
+        QScrollBar* bar = view->HorizontalBar();
+        auto check = [&](const char* when) {
+            for (const QScrollBar* b : {view->HorizontalBar(), view->VerticalBar()}) {
+                EXPECT_LE(static_cast<std::int64_t>(b->maximum()) - b->minimum() + b->pageStep(), kLimit + 1) << when;
+                EXPECT_GE(b->pageStep(), 1) << when;
+            }
+            EXPECT_EQ(view->size(), view->grab().size()) << when;
+            EXPECT_EQ(kClient, view->RenderPicture().size()) << when;
+        };
+        check("opened");
+        // The thumb dragged to the end, a line back, and to the start again.
+        bar->setSliderPosition(bar->maximum());
+        EXPECT_EQ(last, doc.m_nFirstVisibleTrace);
+        check("at the end");
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        EXPECT_EQ(last - 10, doc.m_nFirstVisibleTrace);
+        EXPECT_LT(bar->value(), bar->maximum());
+        bar->setSliderPosition(bar->minimum());
+        EXPECT_EQ(first, doc.m_nFirstVisibleTrace);
+        check("back at the start");
+        EXPECT_TRUE(testsupport::Boxes().empty());
     }
 }
 

@@ -316,7 +316,7 @@ TEST_F(MapViewTest, ScrollBarsHoldExtentsAtTheIntLimits)
         double zoom;  // 0: the default view's
     };
     const Case cases[] = {
-        // Fixes off the globe no file gives any more, but a conversion or an edit might.
+        // No coordinate file gives fixes off the globe; a conversion or an edit can.
         {"gps_longitude_1e5", GpsProject(testsupport::ScratchDir()), gps({{10.0, 100000.0}}), 0.0},
         {"gps_longitude_-1e9", GpsProject(testsupport::ScratchDir()), gps({{-1e6, -1e9}, {5.0, 5.0}}), 0.0},
         // The whole globe: a page of the world is more than 2^31 tenth-microdegrees.

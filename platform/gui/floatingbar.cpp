@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 
 namespace platform {
@@ -118,11 +119,14 @@ bool FloatingBar::event(QEvent* event)
             break;
         // A window manager busy mapping the bar may report it at its frame's first corner
         // while the window stands where it was put; the place is put once more then, so
-        // that the bar knows where it is (and the mouse finds it there). Only the first move
-        // after a show is suspect: later ones are the user's (a move by the window manager).
+        // that the bar knows where it is (and the mouse finds it there). That report comes
+        // before the window is on the screen; a move once it is there is the user's (a move
+        // by the window manager), the first one too.
         if (m_bJustShown) {
-            m_bJustShown = false;
-            if (pos() != m_lastFloating) {
+            const QWindow* window = windowHandle();
+            if (!window || window->isExposed()) {
+                m_bJustShown = false;
+            } else if (pos() != m_lastFloating) {
                 QTimer::singleShot(0, this, [this] {
                     if (isFloating() && !m_bDragging)
                         move(m_lastFloating);

@@ -70,7 +70,8 @@ private:
     bool m_bRefloating = false;
     bool m_bPlacedByUser = false;
     bool m_bShown = false;
-    // Shown and not yet moved: a move now that nobody asked for is the window manager's.
+    // Shown and not yet moved on the screen: a move before the window is exposed is the
+    // window manager's mapping report.
     bool m_bJustShown = false;
     // While the title is dragged: the mouse's offset from the bar's top-left corner.
     bool m_bDragging = false;

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWindow>
 
-
 namespace platform {
 
 FloatingBar::FloatingBar(QWidget* parent) : QDockWidget(parent)

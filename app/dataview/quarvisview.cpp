@@ -109,7 +109,8 @@ void CQuarvisView::OnInitialUpdate()
         const platform::Settings store;
         std::string bytes;
         platform::WindowPlacement placement;
-        // A stored place on a screen that is no longer there is not taken.
+        // A stored place is fitted into the main window's window area; one that is no sane
+        // rectangle is not taken.
         if (store.GetBinary(AppSettings::kDataView, bytes) && placement.FromBytes(bytes))
             placement.Apply(*frame->GetFrameWindow());
     }

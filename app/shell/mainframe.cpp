@@ -22,6 +22,7 @@
 #include "platform/core/settings.h"
 #include "platform/gui/guimessagebox.h"
 #include "platform/gui/opendocument.h"
+#include "platform/gui/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -666,8 +667,7 @@ std::optional<QPoint> CMainFrame::BarPlaceFromBytes(std::string_view bytes)
     };
     const std::int64_t left = value(0);
     const std::int64_t top = value(1);
-    // No screen reaches this far: a value beyond it is not a place.
-    constexpr std::int64_t kFar = 100000;
+    constexpr std::int64_t kFar = platform::WindowPlacement::kMaxExtent;
     if (std::abs(left) > kFar || std::abs(top) > kFar || value(2) <= left || value(3) <= top)
         return std::nullopt;
     return QPoint(static_cast<int>(left) + kBarBorder, static_cast<int>(top) + kBarCaption);

@@ -1,13 +1,12 @@
 #include "floatingbar.h"
 
+#include "platform/gui/windowplacement.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-
-#include <algorithm>
+#include <QWindow>
 
 namespace platform {
 
@@ -48,7 +47,13 @@ void FloatingBar::RestorePlace(QPoint topLeft)
 
 QRect FloatingBar::GetPlace() const
 {
-    return m_bShown ? frameGeometry() : QRect(m_home, frameGeometry().size());
+    const QRect frame = frameGeometry();
+    if (!m_bShown)
+        return QRect(m_home, frame.size());
+    // Where the user's place was fitted into a smaller screen, the bar keeps that place.
+    if (m_fitted && frame.topLeft() == *m_fitted)
+        return QRect(m_home, frame.size());
+    return frame;
 }
 
 bool FloatingBar::IsOnTitle(QPoint local) const
@@ -77,21 +82,24 @@ bool FloatingBar::event(QEvent* event)
         event->accept();
         return true;
     }
-    case QEvent::MouseMove:
+    case QEvent::MouseMove: {
         if (!m_bDragging)
             break;
-        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // A release the bar never saw (a window that blocked it came and went) ends the drag
+        // where the bar stands.
+        if (!(mouse->buttons() & Qt::LeftButton))
+            EndDrag();
+        else
+            move(mouse->globalPosition().toPoint() - m_dragOffset);
         event->accept();
         return true;
+    }
     case QEvent::MouseButtonRelease:
         if (!m_bDragging || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             break;
-        m_bDragging = false;
-        releaseMouse();
         move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
-        m_lastFloating = pos();
-        m_home = pos();
-        m_bPlacedByUser = true;
+        EndDrag();
         event->accept();
         return true;
     case QEvent::MouseButtonDblClick:
@@ -100,23 +108,30 @@ bool FloatingBar::event(QEvent* event)
         event->accept();
         return true;
     case QEvent::Hide:
+    case QEvent::WindowBlocked:
+        // Neither a hidden bar nor one behind a modal window sees the release.
         if (m_bDragging)
-            releaseMouse();
-        m_bDragging = false;
+            EndDrag();
         break;
     case QEvent::Move:
         if (!isFloating() || m_bRefloating || m_bDragging)
             break;
         // A window manager busy mapping the bar may report it at its frame's first corner
         // while the window stands where it was put; the place is put once more then, so
-        // that the bar knows where it is (and the mouse finds it there).
-        if (m_bJustShown && pos() != m_lastFloating) {
-            m_bJustShown = false;
-            QTimer::singleShot(0, this, [this] {
-                if (isFloating() && !m_bDragging)
-                    move(m_lastFloating);
-            });
-            break;
+        // that the bar knows where it is (and the mouse finds it there). That report comes
+        // before the window is on the screen; a move once it is there is the user's (a move
+        // by the window manager), the first one too.
+        if (m_bJustShown) {
+            const QWindow* window = windowHandle();
+            if (!window || window->isExposed()) {
+                m_bJustShown = false;
+            } else if (pos() != m_lastFloating) {
+                QTimer::singleShot(0, this, [this] {
+                    if (isFloating() && !m_bDragging)
+                        move(m_lastFloating);
+                });
+                break;
+            }
         }
         m_lastFloating = pos();
         break;
@@ -124,6 +139,16 @@ bool FloatingBar::event(QEvent* event)
         break;
     }
     return QDockWidget::event(event);
+}
+
+void FloatingBar::EndDrag()
+{
+    m_bDragging = false;
+    releaseMouse();
+    m_lastFloating = pos();
+    m_home = pos();
+    m_bPlacedByUser = true;
+    m_fitted.reset();
 }
 
 void FloatingBar::showEvent(QShowEvent* event)
@@ -145,25 +170,30 @@ void FloatingBar::showEvent(QShowEvent* event)
 
 void FloatingBar::PlaceOnScreen()
 {
-    const QScreen* screen = QGuiApplication::screenAt(m_home);
-    if (!screen && parentWidget())
-        screen = parentWidget()->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    // A bar in the main window's layout has no place on the screen.
+    if (!isWindow())
         return;
     const QSize size = frameGeometry().size().expandedTo(sizeHint());
-    const std::vector<QRect> bands = m_keepClear ? m_keepClear() : std::vector<QRect>();
-    const QPoint place = PlaceInside(m_home, size, screen->availableGeometry(), bands);
+    const QRect wanted(m_home, size);
+    const QRect screen = WindowPlacement::RoomFor(*this, wanted);
+    if (screen.isEmpty())
+        return;
+    QPoint place;
+    if (m_bPlacedByUser) {
+        // Where the user put it, over the bands too.
+        place = WindowPlacement::FitInto(wanted, screen).topLeft();
+        m_fitted = place;
+    } else {
+        place = PlaceInside(m_home, size, screen, m_keepClear ? m_keepClear() : std::vector<QRect>());
+        m_fitted.reset();
+    }
     m_lastFloating = place;
     move(place);
 }
 
 QPoint FloatingBar::PlaceInside(QPoint wanted, QSize size, const QRect& screen, const std::vector<QRect>& keepClear)
 {
-    QPoint p = wanted;
-    p.setX(std::max(std::min(p.x(), screen.right() + 1 - size.width()), screen.left()));
-    p.setY(std::max(std::min(p.y(), screen.bottom() + 1 - size.height()), screen.top()));
+    QPoint p = WindowPlacement::FitInto(QRect(wanted, size), screen).topLeft();
     for (const QRect& band : keepClear) {
         if (!QRect(p, size).intersects(band))
             break;

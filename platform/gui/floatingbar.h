@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,9 +17,9 @@ namespace platform {
 // A bar of a main window that floats and never docks: it has no float button, a double
 // click on its title leaves it where it is, and anything that docks it anyway has it float
 // again at its place. Dragged by its title it moves as one window and stays where it is
-// dropped. It opens at its place on the screen, moved inside the screen and off the bands
-// of the main window it is told to keep clear (its menu bar, its toolbars) where the screen
-// leaves room.
+// dropped. It opens at its place on the screen: the user's place moved inside the screen,
+// its first place also off the bands of the main window it is told to keep clear (its menu
+// bar, its toolbars) where the screen leaves room.
 class PLATFORM_API FloatingBar : public QDockWidget {
     Q_OBJECT
 public:
@@ -28,22 +29,23 @@ public:
     // The screen point where the bar's top-left corner wants to be when it opens.
     void FloatAt(QPoint topLeft);
     // Where the user left the bar in an earlier session: it opens there, fitted into the
-    // screen as FloatAt's place is, and counts as placed by the user.
+    // screen only (over the bands too), and counts as placed by the user.
     void RestorePlace(QPoint topLeft);
     // True once the user has dragged the bar, or its place was restored.
     bool IsPlacedByUser() const { return m_bPlacedByUser; }
     // The bar's frame on the screen where it stands, or where it will open while it has
-    // not yet been shown.
+    // not yet been shown. A bar that still stands where the user's place was fitted into
+    // a smaller screen gives that place: back on a screen with room it opens there again.
     QRect GetPlace() const;
     // The bands to keep clear, in screen coordinates, largest first; asked when the bar opens.
     using KeepClearFunction = std::function<std::vector<QRect>()>;
     void SetKeepClear(KeepClearFunction keepClear) { m_keepClear = std::move(keepClear); }
-    // Moves the bar to its place, corrected for the screen it is on and for the bands to keep
-    // clear as they stand now.
+    // Moves the bar to its place, fitted into the screen that holds it (as a window placement
+    // is); a place not chosen by the user is also put clear of the bands as they stand now.
     void PlaceOnScreen();
 
-    // The top-left corner for a window of `size` that wants to be at `wanted`: moved inside
-    // `screen` as far as it fits there; then, when it covers the first of `keepClear` (the
+    // The top-left corner for a window of `size` that wants to be at `wanted`: fitted into
+    // `screen` as WindowPlacement::FitInto does; then, when it covers the first of `keepClear` (the
     // largest band first) it goes just below it, if the screen leaves room there, else the
     // next band is tried. A band it does not cover leaves it in place.
     static QPoint PlaceInside(QPoint wanted, QSize size, const QRect& screen, const std::vector<QRect>& keepClear);
@@ -55,15 +57,21 @@ protected:
 private:
     // The title above the bar's contents, where a press starts a move.
     bool IsOnTitle(QPoint local) const;
+    // Lets the mouse go; the bar's place now is the user's.
+    void EndDrag();
 
     KeepClearFunction m_keepClear;
+    // Where the user wants the bar (or its first place).
     QPoint m_home;
+    // Where the user's place was fitted into the screen, while the bar has not moved since.
+    std::optional<QPoint> m_fitted;
     QPoint m_lastFloating;
     bool m_bPlaced = false;
     bool m_bRefloating = false;
     bool m_bPlacedByUser = false;
     bool m_bShown = false;
-    // Shown and not yet moved: a move now that nobody asked for is the window manager's.
+    // Shown and not yet moved on the screen: a move before the window is exposed is the
+    // window manager's mapping report.
     bool m_bJustShown = false;
     // While the title is dragged: the mouse's offset from the bar's top-left corner.
     bool m_bDragging = false;

@@ -15,8 +15,6 @@
 namespace platform {
 namespace {
 
-// No frame is larger or further out than this on any desktop.
-constexpr int kMaxExtent = 100000;
 // The place Apply was asked for and the one it gave, on the window.
 constexpr char kWantedProperty[] = "quarvisWantedPlacement";
 constexpr char kFittedProperty[] = "quarvisFittedPlacement";

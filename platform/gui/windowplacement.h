@@ -22,6 +22,9 @@ struct PLATFORM_API WindowPlacement {
     static constexpr std::uint32_t SW_SHOWNORMAL = 1;
     static constexpr std::uint32_t SW_SHOWMINIMIZED = 2;
     static constexpr std::uint32_t SW_SHOWMAXIMIZED = 3;
+    // No frame is larger or further out than this on any desktop: a stored place beyond it
+    // is no place.
+    static constexpr int kMaxExtent = 100000;
 
     std::uint32_t flags = 0;
     std::uint32_t showCmd = SW_SHOWNORMAL;

@@ -5,6 +5,7 @@
 #
 #   withxserver.sh WxH openbox|none COMMAND [ARGS...]
 #
+# Exits 77 (skipped) when COMMAND, a GoogleTest program, cannot start on Qt's xcb platform.
 # The display and the window manager are ended by their process ids.
 set -u
 [ $# -ge 3 ] || { echo "usage: withxserver.sh WxH openbox|none COMMAND [ARGS...]" >&2; exit 2; }
@@ -28,12 +29,26 @@ export DISPLAY=":$disp"
 
 case "$wm" in
   openbox)
-    openbox >/dev/null 2>&1 &
+    # Openbox runs its startup command once it manages the screen: no window maps before.
+    dir=$(mktemp -d /tmp/withxserver.XXXXXX) || exit 2
+    openbox --startup "touch $dir/ready" >/dev/null 2>&1 &
     pids=($! "${pids[@]}")
-    # Time to take the screen's window-manager selection before the first window maps.
-    sleep 1 ;;
+    for _ in $(seq 200); do
+      [ -e "$dir/ready" ] && break
+      sleep 0.1
+    done
+    ready=no; [ -e "$dir/ready" ] && ready=yes
+    rm -rf "$dir"
+    [ "$ready" = yes ] || { echo "withxserver.sh: openbox did not take the screen in 20 s" >&2; exit 2; } ;;
   none) ;;
   *) echo "withxserver.sh: unknown window manager: $wm" >&2; exit 2 ;;
 esac
+
+# A machine whose Qt cannot reach an X server (no xcb platform plugin or its libraries)
+# skips these tests. The program lists its tests only once its QApplication is up.
+if ! QT_QPA_PLATFORM=xcb "$1" --gtest_list_tests 2>/dev/null | grep -q '^[A-Za-z].*\.$'; then
+  echo "withxserver.sh: Qt's xcb platform does not start here; skipped" >&2
+  exit 77
+fi
 
 QT_QPA_PLATFORM=xcb QUARVIS_TEST_WM="$wm" "$@"

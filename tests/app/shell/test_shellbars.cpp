@@ -383,16 +383,21 @@ TEST_F(MarkerBarLeftOpenTest, TheListComesUpAboveTheMaximisedWindowAndTheCheckMa
     EXPECT_EQ(platform::Settings().GetInt(AppSettings::kMarkVis, -1), 0);
 }
 
-// The bars open where the user left them; a place from a larger screen is brought inside
-// this one, whole.
+// The bars open where the user left them, over the menu and toolbars too; a place from a
+// larger screen is brought inside this one, whole, and kept for the larger screen while
+// the bar stands where it was fitted (moved on a real X server: tests/x11).
 TEST_F(MarkerBarLeftOpenTest, TheBarsOpenWhereTheyWereLeftInsideTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint left = screen.center() - QPoint(100, 0);
+    const QPoint left = screen.topLeft() + QPoint(screen.width() / 3, 10);
+    const QRect far(screen.right() + 900, screen.bottom() + 400, 292, 71);
     platform::Settings store;
     store.WriteBinary(AppSettings::kMarkerList, CMainFrame::BarPlaceToBytes(QRect(left, QSize(441, 302))));
-    store.WriteBinary(AppSettings::kSliderBar,
-                      CMainFrame::BarPlaceToBytes(QRect(screen.right() + 900, screen.bottom() + 400, 292, 71)));
+    store.WriteBinary(AppSettings::kSliderBar, CMainFrame::BarPlaceToBytes(far));
+    const auto stored = [&store](const char* key) {
+        std::string bytes;
+        return store.GetBinary(key, bytes) ? CMainFrame::BarPlaceFromBytes(bytes) : std::nullopt;
+    };
     CQuarvisApp app;
     CMainFrame* frame = appfixtures::StartProgram(app);
     ASSERT_NE(frame, nullptr);
@@ -404,13 +409,10 @@ TEST_F(MarkerBarLeftOpenTest, TheBarsOpenWhereTheyWereLeftInsideTheScreen)
     EXPECT_TRUE(screen.contains(slider)) << slider.x() << "," << slider.y();
     EXPECT_EQ(slider.bottomRight(), screen.bottomRight());
 
-    // Closing keeps both; a slider bar the user never moved keeps no place.
+    // Closing keeps both places as the user left them.
     ASSERT_TRUE(frame->OnClose());
-    std::string bytes;
-    ASSERT_TRUE(store.GetBinary(AppSettings::kMarkerList, bytes));
-    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), left);
-    ASSERT_TRUE(store.GetBinary(AppSettings::kSliderBar, bytes));
-    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), slider.topLeft());
+    EXPECT_EQ(stored(AppSettings::kMarkerList), left);
+    EXPECT_EQ(stored(AppSettings::kSliderBar), far.topLeft());
 }
 
 TEST_F(MarkerBarLeftOpenTest, ASliderBarNobodyMovedKeepsNoPlace)

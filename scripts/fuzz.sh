@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses (fuzz/, clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer) of the file readers, the writers, the cached map image, the
-# lists read from the settings and the renderers, and runs every harness over its seed
-# corpus and then for the given time, several at once. Prints per harness the
+# lists read from the settings, the renderers and the view widgets, and runs every harness
+# over its seed corpus and then for the given time, several at once. Prints per harness the
 # executions, the code reached (edges of the instrumented libraries) and the findings;
 # exits non-zero on any crash, hang, leak, memory blow-up, sanitizer report or broken
 # invariant, or when a drawing of the DXF harness fails the CAD reader's audit.
@@ -45,7 +45,8 @@ run_one() {
     case "$h" in
         # The settings store's own parser (Qt's) tries to reserve whatever length a
         # serialized value claims, and copes when it cannot. Such a reservation is
-        # refused here, as memory would refuse it, rather than reported.
+        # refused here, as memory would refuse it, rather than reported. The recent-file
+        # list and the placements are read through the same parser.
         fuzz_settings | fuzz_settingslists)
             extra=(-malloc_limit_mb=65536)
             asan="$asan:max_allocation_size_mb=1024"

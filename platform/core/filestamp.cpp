@@ -1,6 +1,7 @@
 #include "filestamp.h"
 
 #include <cerrno>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,14 +14,14 @@ std::int64_t ModifiedNs(const struct stat& st)
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// FNV-1a of the file's bytes; false when it cannot be read whole.
-bool HashFile(const std::string& path, std::uint64_t& hash, std::uint64_t& size)
+// Gives the file's bytes to `take` piece by piece, while it answers true; false when the
+// file cannot be read whole or `take` stopped.
+template <class Take>
+bool ReadPieces(const std::string& path, Take take)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::uint64_t h = 14695981039346656037ull;
-    std::uint64_t total = 0;
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -29,15 +30,26 @@ bool HashFile(const std::string& path, std::uint64_t& hash, std::uint64_t& size)
             continue;
         if (n < 0)
             ok = false;
-        if (n <= 0)
+        if (n <= 0 || !(ok = take(std::string_view(buffer, static_cast<std::size_t>(n)))))
             break;
-        for (ssize_t i = 0; i < n; ++i) {
-            h ^= static_cast<unsigned char>(buffer[i]);
-            h *= 1099511628211ull;
-        }
-        total += static_cast<std::uint64_t>(n);
     }
     ::close(fd);
+    return ok;
+}
+
+// FNV-1a of the file's bytes; false when it cannot be read whole.
+bool HashFile(const std::string& path, std::uint64_t& hash, std::uint64_t& size)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t total = 0;
+    const bool ok = ReadPieces(path, [&](std::string_view piece) {
+        for (const char c : piece) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        total += piece.size();
+        return true;
+    });
     hash = h;
     size = total;
     return ok;
@@ -92,28 +104,13 @@ bool FileHoldsBytes(const std::string& path, std::string_view bytes)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != bytes.size())
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     std::size_t at = 0;
-    char buffer[65536];
-    bool same = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            same = false;
-        if (n <= 0)
-            break;
-        const auto count = static_cast<std::size_t>(n);
-        if (at + count > bytes.size() || bytes.compare(at, count, std::string_view(buffer, count)) != 0) {
-            same = false;
-            break;
-        }
-        at += count;
-    }
-    ::close(fd);
+    const bool same = ReadPieces(path, [&](std::string_view piece) {
+        if (piece.size() > bytes.size() - at || bytes.substr(at, piece.size()) != piece)
+            return false;
+        at += piece.size();
+        return true;
+    });
     return same && at == bytes.size();
 }
 

@@ -173,7 +173,8 @@ int CQuarvisDoc::SetToMirrorOnWrite()
 
 bool CQuarvisDoc::MayReplaceChangedFile(const std::string& path)
 {
-    return AppBox(path + kChangedElsewhere, platform::MB_YESNO | platform::MB_ICONWARNING) == platform::IDYES;
+    return AppBox(path + kChangedElsewhere, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
 }
 
 std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& basePath) const

@@ -83,6 +83,16 @@ MessageBoxBatch::~MessageBoxBatch()
 
 int DefaultAnswer(unsigned flags)
 {
+    if ((flags & MB_DEFMASK) == MB_DEFBUTTON2) {
+        switch (flags & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+        case MB_RETRYCANCEL: return IDCANCEL;
+        case MB_ABORTRETRYIGNORE: return IDRETRY;
+        case MB_YESNOCANCEL:
+        case MB_YESNO: return IDNO;
+        default: break;
+        }
+    }
     switch (flags & MB_TYPEMASK) {
     case MB_ABORTRETRYIGNORE: return IDABORT;
     case MB_YESNOCANCEL:

@@ -23,6 +23,9 @@ enum : unsigned {
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
     MB_ICONMASK = 0xF0,
+    // The second button is the default (Enter, and the answer when nobody can be asked).
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFMASK = 0xF00,
 };
 
 enum : int {
@@ -49,7 +52,8 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 PLATFORM_API int MessageBox(const std::string& text, const std::string& caption, unsigned flags,
                             WindowHandle owner = nullptr);
 
-// The answer a box gets when nobody can be asked: its first button.
+// The answer a box gets when nobody can be asked: its default button, the first one
+// unless MB_DEFBUTTON2 makes it the second.
 PLATFORM_API int DefaultAnswer(unsigned flags);
 
 // The GUI layer installs the handler that shows real boxes. Without one, boxes are

@@ -15,6 +15,24 @@ WindowHandle HandleFromWidget(QWidget* widget)
     return widget;
 }
 
+namespace {
+
+QMessageBox::StandardButton QtButton(int answer)
+{
+    switch (answer) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+}  // namespace
+
 int ShowQtMessageBox(const MessageBoxRequest& request)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -40,6 +58,8 @@ int ShowQtMessageBox(const MessageBoxRequest& request)
     if (!owner)
         owner = QApplication::activeWindow();
     QMessageBox box(icon, DecodeText(request.caption), DecodeText(request.text), buttons, owner);
+    if (request.flags & MB_DEFMASK)
+        box.setDefaultButton(QtButton(DefaultAnswer(request.flags)));
     // The text can be selected and copied (a file's path, say), as from a Windows box.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (box.exec()) {

@@ -8,6 +8,7 @@
 #include "platform/gui/datadlg.h"
 #include "platform/gui/dirdlg.h"
 #include "platform/gui/filedlg.h"
+#include "platform/gui/guimessagebox.h"
 #include "platform/gui/waitcursor.h"
 #include "testsupport.h"
 
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -310,6 +313,30 @@ TEST(DataDialog, OkEndsTheDialogOnlyWithValidValues)
     });
     EXPECT_EQ(platform::IDCANCEL, cancelled.DoModal());
     EXPECT_EQ(20, cancelled.m_nStart);
+}
+
+// Enter on a shown box presses its default button: the first, or the second where the
+// question would otherwise replace what the user keeps.
+TEST(ShownMessageBox, EnterPressesTheDefaultButton)
+{
+    const struct {
+        unsigned flags;
+        int answer;
+    } cases[] = {
+        {platform::MB_YESNO | platform::MB_ICONWARNING, platform::IDYES},
+        {platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2, platform::IDNO},
+        {platform::MB_YESNOCANCEL | platform::MB_DEFBUTTON2, platform::IDNO},
+        {platform::MB_OKCANCEL | platform::MB_DEFBUTTON2, platform::IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(nullptr, box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(c.answer, platform::ShowQtMessageBox({"Replace it?", "Warning", c.flags, nullptr}));
+    }
 }
 
 TEST(WaitCursor, ShowsTheWaitCursorWhileAliveAndNests)

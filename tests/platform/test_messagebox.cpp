@@ -45,12 +45,19 @@ TEST(MessageBox, ReportersShowWhatTheUserMustSee)
     }
 }
 
-TEST(MessageBox, DefaultAnswerIsTheFirstButton)
+TEST(MessageBox, DefaultAnswerIsTheFirstButtonUnlessTheSecondIsChosen)
 {
     EXPECT_EQ(platform::IDOK, platform::DefaultAnswer(platform::MB_OKCANCEL));
     EXPECT_EQ(platform::IDYES, platform::DefaultAnswer(platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION));
     EXPECT_EQ(platform::IDABORT, platform::DefaultAnswer(platform::MB_ABORTRETRYIGNORE));
     EXPECT_EQ(platform::IDRETRY, platform::DefaultAnswer(platform::MB_RETRYCANCEL));
+    const unsigned second = platform::MB_DEFBUTTON2;
+    EXPECT_EQ(platform::IDNO, platform::DefaultAnswer(platform::MB_YESNO | platform::MB_ICONWARNING | second));
+    EXPECT_EQ(platform::IDNO, platform::DefaultAnswer(platform::MB_YESNOCANCEL | second));
+    EXPECT_EQ(platform::IDCANCEL, platform::DefaultAnswer(platform::MB_OKCANCEL | second));
+    EXPECT_EQ(platform::IDRETRY, platform::DefaultAnswer(platform::MB_ABORTRETRYIGNORE | second));
+    EXPECT_EQ(platform::IDCANCEL, platform::DefaultAnswer(platform::MB_RETRYCANCEL | second));
+    EXPECT_EQ(platform::IDOK, platform::DefaultAnswer(platform::MB_OK | second));
 }
 
 // One failure reported at several levels reaches the user as one box; a question is

@@ -207,7 +207,7 @@ TEST_F(ChangedFilesProgramTest, SaveAsksBeforeReplacingWhatAnotherProgramSaved)
     ASSERT_EQ(1u, testsupport::Boxes().size()) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(mrk + " was changed by another program since it was opened. Replace it?", testsupport::Boxes()[0].text);
     EXPECT_EQ("NVX Quarvis 2018", testsupport::Boxes()[0].caption);
-    EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING, testsupport::Boxes()[0].flags);
+    EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2, testsupport::Boxes()[0].flags);
     EXPECT_EQ(theirs, testsupport::ReadFile(mrk));
     EXPECT_TRUE(doc->IsModified());
 

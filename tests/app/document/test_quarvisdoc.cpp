@@ -777,7 +777,7 @@ TEST_F(QuarvisDocTest, PairMergeAsksBeforeReplacingWhatAnotherProgramChanged)
         EXPECT_EQ(own + " was changed by another program since it was opened. Replace it?",
                   testsupport::Boxes()[1].text);
         EXPECT_EQ(kCaption, testsupport::Boxes()[1].caption);
-        EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING, testsupport::Boxes()[1].flags);
+        EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2, testsupport::Boxes()[1].flags);
         ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
         EXPECT_TRUE(doc.IsModified());
         const std::string written = testsupport::ReadFile(own);

@@ -120,11 +120,15 @@ void StagedFiles::Revert()
         Step& step = *it;
         if (!step.done)
             continue;
+        // The new file goes back where it was written, so that the set can be committed
+        // again; the folder takes it away in the end.
+        const std::string staged = m_folder + step.name;
         if (!step.kept.empty()) {
+            if (!step.name.empty())
+                static_cast<void>(::link(step.path.c_str(), staged.c_str()));
             static_cast<void>(::rename(step.kept.c_str(), step.path.c_str()));
         } else if (!step.name.empty()) {
-            // A new file goes back where it was written; the folder takes it away.
-            if (::rename(step.path.c_str(), (m_folder + step.name).c_str()) != 0)
+            if (::rename(step.path.c_str(), staged.c_str()) != 0)
                 static_cast<void>(::unlink(step.path.c_str()));
         }
         step.kept.clear();

@@ -391,7 +391,8 @@ TEST_F(ConvertProgramTest, LinesNamedLikeTheNumberedCopiesStayAsTheyWere)
         }
         const std::string qvx = testsupport::WriteFile(
             dir + "/Site.qvx",
-            BaselineProject({{Points(0, 0, 20, 0), {{"S0002", 5, 90, 0}, {"S0001", 10, 90, 0}, {"S0003", 15, 90, 0}}}}));
+            BaselineProject(
+                {{Points(0, 0, 20, 0), {{"S0002", 5, 90, 0}, {"S0001", 10, 90, 0}, {"S0003", 15, 90, 0}}}}));
         const auto before = FolderState(dir);
         AppSettings readerSettings;
         KQuarvisProject baseline(readerSettings);
@@ -410,7 +411,8 @@ TEST_F(ConvertProgramTest, LinesNamedLikeTheNumberedCopiesStayAsTheyWere)
         const auto after = FolderState(dir);
         EXPECT_EQ(before, Kept(before, after));
         EXPECT_EQ(dir + "/S.qvx", doc->GetPathName());
-        EXPECT_EQ("VERSION:2\r\nNUMBER_OF_PROFILES:3\r\nS0004\r\nS0005\r\nS0006\r\n", testsupport::ReadFile(dir + "/S.qvx"));
+        EXPECT_EQ("VERSION:2\r\nNUMBER_OF_PROFILES:3\r\nS0004\r\nS0005\r\nS0006\r\n",
+                  testsupport::ReadFile(dir + "/S.qvx"));
         ASSERT_EQ(1u, doc->m_pProject->m_sets.size());
         const KProfileMatrix& lines = doc->m_pProject->m_sets[0]->m_matrix;
         ASSERT_EQ(3, lines.GetCount());
@@ -506,7 +508,8 @@ TEST_F(ConvertTest, TheOpenProjectsOwnFileIsRefused)
     const std::vector<std::string> refused = {dir + "/Site.qvx", dir + "/Site.qvx", dir + "/Link.qvx"};
     ASSERT_EQ(refused.size(), testsupport::Boxes().size());
     for (std::size_t i = 0; i < refused.size(); ++i) {
-        EXPECT_EQ(refused[i] + "\nis the file of the open project, which the conversion leaves as it is. Choose another name.",
+        EXPECT_EQ(refused[i] +
+                      "\nis the file of the open project, which the conversion leaves as it is. Choose another name.",
                   testsupport::Boxes()[i].text);
         EXPECT_EQ("Warning", testsupport::Boxes()[i].caption);
         EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[i].flags);

@@ -132,7 +132,11 @@ public:
     bool CanExportTrackfold() const;
     // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
     // places it along the baseline given in latitude/longitude and reopens the result
-    // as a GPS project. The open project stays as it was unless every file was written.
+    // as a GPS project. No file of the open project is written (numbers whose names are
+    // its files are passed over; its own project file is refused as the target); other
+    // files of those names are replaced only after one question. The files go into place
+    // together once all are written: a conversion that fails or is cancelled leaves
+    // every file as it was and the open project open.
     void OnConvertBaseLineToGPS();
 
     // Another program may shorten a sample file while the project has it mapped; its

@@ -9,18 +9,28 @@
 #include "model/filterlist.h"
 #include "model/gpsprofile.h"
 #include "model/pathhelpers.h"
+#include "model/projectfiles.h"
 #include "model/utm.h"
+#include "platform/core/atomicfile.h"
 #include "platform/core/copyfile.h"
+#include "platform/core/filestamp.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/stagedfiles.h"
 #include "platform/core/textnumbers.h"
+#include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/filedlg.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <filesystem>
+#include <cstring>
 #include <memory>
-#include <system_error>
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,28 +39,70 @@ const char kLengthQuestion[] =
     "Coordinates for base line can be wrong because its counted length differs more than 1 meter from the given "
     "one! Do you want to proceed anyway?";
 const char kReadBackFailed[] = "Cannot open project file.";
+const char kOwnProjectFile[] =
+    "\nis the file of the open project, which the conversion leaves as it is. Choose another name.";
+const char kReplaceQuestion[] = "These files already exist and would be replaced by the converted project:\n";
+const char kReplaceMore[] = "and %d more";
+const char kReplaceThem[] = "Replace them?";
+// A question names at most this many files; a list of hundreds would not fit the screen.
+constexpr std::size_t kNamedFiles = 20;
 
-// The files a conversion creates, removed again when it cannot finish. Files that were
-// there before are replaced whole or not at all and stay.
-class CreatedFiles {
-public:
-    void Note(const std::string& path)
-    {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
-            m_paths.push_back(path);
-    }
-    void RemoveAll()
-    {
-        std::error_code ec;
-        for (auto it = m_paths.rbegin(); it != m_paths.rend(); ++it)
-            std::filesystem::remove(*it, ec);
-        m_paths.clear();
-    }
-
-private:
-    std::vector<std::string> m_paths;
+// One line of the converted project: the profile it comes from, the name its files get
+// and the files copied from it (extension, source file).
+struct ConvertedLine {
+    const KRadarProfile* source = nullptr;
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> copies;
 };
+
+// The files a converted line may have beyond its copies: markers, coordinates, and a
+// sample file of the other width, which would be read in place of the copied one. Those
+// the conversion does not write go when they are there.
+std::vector<std::string> TargetExtensions(const ConvertedLine& line, const std::string& otherDataExt)
+{
+    std::vector<std::string> extensions;
+    for (const auto& copy : line.copies)
+        extensions.push_back(copy.first);
+    for (const std::string& ext : {std::string(".mrk"), std::string(".cor"), otherDataExt})
+        extensions.push_back(ext);
+    return extensions;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Why an existing file cannot be replaced at all (a folder, a file marked read-only);
+// empty when it can.
+std::string WhyNotReplaceable(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return std::strerror(EISDIR);
+    if (platform::IsReadOnlyFile(path))
+        return platform::kReadOnlyReason;
+    return std::string();
+}
+
+std::string ReplaceQuestion(const std::vector<std::string>& files)
+{
+    std::string text = kReplaceQuestion;
+    for (std::size_t i = 0; i < files.size() && i < kNamedFiles; ++i)
+        text += files[i] + "\n";
+    if (files.size() > kNamedFiles)
+        text += platform::Format(kReplaceMore, static_cast<int>(files.size() - kNamedFiles)) + "\n";
+    return text + kReplaceThem;
+}
+
+// `text` with the temporary folder named as the folder its files go to.
+std::string InTargetFolder(std::string text, const std::string& stage, const std::string& folder)
+{
+    for (std::size_t at = text.find(stage); at != std::string::npos; at = text.find(stage, at + folder.size()))
+        text.replace(at, stage.size(), folder);
+    return text;
+}
 
 struct Utm {
     double northing = 0.0;
@@ -84,17 +136,27 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     }
     AppSettings& settings = GetSettings();
     const std::string dataExt = settings.m_bData32 ? KRadarProfile::kExtension32 : KRadarProfile::kExtension16;
+    const std::string otherDataExt = settings.m_bData32 ? KRadarProfile::kExtension16 : KRadarProfile::kExtension32;
 
+    // The baseline project stays as it is: no file of it is written, whatever the names.
+    const KProjectFiles ownFiles(*m_pProject);
     const std::string folder = GetFolderOfPath(m_pProject->GetPathName());
     const int last = NextFreeFileNumber(folder, "Project", ".qvx");
     const std::string proposed = folder + "Project" + std::to_string(last < INT_MAX ? last + 1 : last);
-    std::string chosen;
-    if (!platform::SaveFileDialog("qvx", proposed, kProjectFilter,
-                                  platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, chosen))
-        return;
-    const std::string newBase = GetPathWithoutExtension(chosen);
-    if (newBase.empty())
-        return;
+    std::string newBase;
+    for (;;) {
+        std::string chosen;
+        if (!platform::SaveFileDialog("qvx", proposed, kProjectFilter,
+                                      platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, chosen))
+            return;
+        newBase = GetPathWithoutExtension(chosen);
+        if (newBase.empty())
+            return;
+        if (!ownFiles.Contains(newBase + ".qvx"))
+            break;
+        platform::MessageBox(platform::ResolvePathCase(newBase + ".qvx") + kOwnProjectFile, "Warning",
+                             platform::MB_OK | platform::MB_ICONWARNING);
+    }
 
     CConvertDlg dialog;
     if (RunConvertDialog(dialog) != platform::IDOK)
@@ -119,108 +181,199 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
             return;
     }
 
-    // Everything is written beside the open project, which stays as it is until the
-    // new one has been read back whole.
-    CreatedFiles created;
-    auto converted = std::make_unique<KQuarvisProject>(settings);
-    converted->m_nVersion = 2;
-    converted->m_nChannels = 1;
-    converted->m_strBasePath = newBase;
-    converted->m_sets.push_back(std::make_unique<KRadarProfileSet>(settings, 1));
-    KProfileMatrix& matrix = converted->m_sets.front()->m_matrix;
-    int k = 0;
+    // The names: newBase with the next number whose files are not the open project's.
+    const std::string targetFolder = GetFolderOfPath(newBase);
+    const std::string title = GetNameExtOfPath(newBase);
+    std::vector<ConvertedLine> lines;
+    int number = 0;
     for (const KRadarProfile* profile : profiles) {
-        ++k;
+        ConvertedLine line;
+        line.source = profile;
         const std::string src = GetPathWithoutExtension(profile->GetDataPath());
-        const std::string dst = newBase + platform::Format("%04d", k);
         for (const std::string& ext : {std::string(".add"), std::string(".em"), std::string(".rad"), dataExt}) {
             const std::string from = platform::FindPathNoCase(src + ext);
-            if (from.empty())
-                continue;  // a profile need not have every file
-            std::string error;
-            created.Note(dst + ext);
-            if (!platform::CopyFile(from, dst + ext, false, &error)) {
-                ReportWriteFailure(dst + ext, error);
-                created.RemoveAll();
-                return;
-            }
+            if (!from.empty())  // a profile need not have every file
+                line.copies.emplace_back(ext, from);
         }
-
-        auto gps = std::make_unique<KGPSProfile>(settings);
-        gps->m_header = profile->m_header;
-        gps->m_strDataExt = dataExt;
-        gps->m_strDataPath = dst + dataExt;
-        gps->m_markerList = profile->m_markerList;
-        gps->m_markerList.SetPathName(dst + gps->m_markerList.m_extension);
-        created.Note(gps->m_markerList.GetPathName());
-        if (profile->m_markerList.IsRefusedFileKept()) {
-            // Markers this program cannot read go along as the file they are.
-            std::string error;
-            const std::string from = platform::FindPathNoCase(profile->m_markerList.GetPathName());
-            if (!from.empty() && !platform::CopyFile(from, gps->m_markerList.GetPathName(), false, &error)) {
-                ReportWriteFailure(gps->m_markerList.GetPathName(), error);
-                created.RemoveAll();
-                return;
-            }
-            // The copied markers, if any: a profile without them has none.
-            static_cast<void>(gps->m_markerList.Load(dst));
+        const std::vector<std::string> extensions = TargetExtensions(line, otherDataExt);
+        bool own = true;
+        while (own && number < INT_MAX) {
+            line.name = title + platform::Format("%04d", ++number);
+            own = std::any_of(extensions.begin(), extensions.end(), [&](const std::string& ext) {
+                return ownFiles.Contains(targetFolder + line.name + ext);
+            });
         }
-
-        // The traces along the baseline as the user placed it on the earth.
-        KBaseLineProfile line(settings);
-        line.m_header = profile->m_header;
-        if (const auto* b = dynamic_cast<const KBaseLineProfile*>(profile)) {
-            line.m_dDist2Base = b->m_dDist2Base;
-            line.m_dAngle = b->m_dAngle;
-            line.m_dLength = b->m_dLength;
-        }
-        line.m_start = point3D(start.easting, start.northing, 0.0);
-        line.m_end = point3D(end.easting, end.northing, 0.0);
-        const int traces = profile->m_header.m_lastTrace;
-        if (traces > 0) {
-            gps->AddUtmPoint(line.GetTracePosition(0), 0, start.zone, 0.0);
-            gps->AddUtmPoint(line.GetTracePosition(traces - 1), traces - 1, start.zone, 0.0);
-            const std::string cor = dst + ".cor";
-            created.Note(cor);
-            if (!gps->WriteCoordinates(dst)) {
-                ReportWriteFailure(cor, "");
-                created.RemoveAll();
-                return;
-            }
-        }
-        matrix.AddProfile(std::move(gps), 0);
+        lines.push_back(std::move(line));
     }
 
-    created.Note(newBase + ".qvx");
-    created.Note(KQuarvisProject::FiltersPath(newBase));
-    if (!converted->Write(-1)) {
-        ReportWriteFailure(newBase + ".qvx", converted->GetError().message);
-        created.RemoveAll();
+    // Every file the conversion would write or remove, looked at before anything is
+    // written: what cannot be replaced stops it, what is there is asked about once.
+    // The project file was asked about by the file dialog.
+    const std::string qvx = platform::ResolvePathCase(newBase + ".qvx");
+    const std::string filters = KQuarvisProject::FiltersPath(newBase);
+    // A filter list of the open project's own folder is the open project's: it stays.
+    const bool ownFilters = ownFiles.Contains(filters);
+    std::vector<std::string> targets;
+    for (const ConvertedLine& line : lines)
+        for (const std::string& ext : TargetExtensions(line, otherDataExt))
+            targets.push_back(platform::ResolvePathCase(targetFolder + line.name + ext));
+    std::vector<std::string> existing;
+    for (const std::string& path : targets)
+        if (Exists(path))
+            existing.push_back(path);
+    struct stat filtersStat {};
+    const bool filtersThere = !ownFilters && ::lstat(filters.c_str(), &filtersStat) == 0;
+    const std::optional<std::string> filterText =
+        g_filterList.GetSize() > 0 ? g_filterList.GetDefinitionText() : std::optional<std::string>();
+    // An empty list writes no file and takes away a plain one that holds filters.
+    const bool filtersReplaced =
+        filtersThere && (g_filterList.GetSize() > 0 ? !filterText || !platform::FileHoldsBytes(filters, *filterText)
+                                                    : S_ISREG(filtersStat.st_mode));
+    if (filtersReplaced)
+        existing.push_back(filters);
+    std::vector<std::string> checked = existing;
+    if (Exists(qvx))
+        checked.push_back(qvx);
+    for (const std::string& path : checked) {
+        const std::string why = WhyNotReplaceable(path);
+        if (!why.empty()) {
+            ReportWriteFailure(path, why);
+            return;
+        }
+    }
+    if (!existing.empty() && platform::MessageBox(ReplaceQuestion(existing), "Warning",
+                                                  platform::MB_YESNO | platform::MB_ICONWARNING |
+                                                      platform::MB_DEFBUTTON2) != platform::IDYES)
+        return;
+
+    // Everything is written into a folder of its own beside the targets and moved into
+    // place only when all of it is there; until the converted project has been read
+    // back whole, every file can still be put back as it was.
+    platform::StagedFiles staged(targetFolder, title + ".qvx");
+    if (!staged.IsOpen()) {
+        ReportWriteFailure(targets.empty() ? qvx : targets.front(), staged.Error());
         return;
     }
-    converted.reset();
+    const std::string stage = staged.Folder();
+    auto reportStaged = [&](const std::string& name, const std::string& why) {
+        ReportWriteFailure(platform::ResolvePathCase(targetFolder + name), InTargetFolder(why, stage, targetFolder));
+    };
+    {
+        // Cancel in the progress dialog stops the copies; the staged files go unused.
+        platform::CopyProgressDlg progress(kCopyingProfiles);
+        auto converted = std::make_unique<KQuarvisProject>(settings);
+        converted->m_nVersion = 2;
+        converted->m_nChannels = 1;
+        converted->m_strBasePath = stage + title;
+        converted->m_sets.push_back(std::make_unique<KRadarProfileSet>(settings, 1));
+        KProfileMatrix& matrix = converted->m_sets.front()->m_matrix;
+        for (const ConvertedLine& line : lines) {
+            const KRadarProfile* profile = line.source;
+            const std::string dst = stage + line.name;
+            for (const auto& [ext, from] : line.copies) {
+                std::string error;
+                if (!platform::CopyFile(from, dst + ext, false, &error)) {
+                    if (!progress.IsCancelled())
+                        reportStaged(line.name + ext, error);
+                    return;
+                }
+            }
+
+            auto gps = std::make_unique<KGPSProfile>(settings);
+            gps->m_header = profile->m_header;
+            gps->m_strDataExt = dataExt;
+            gps->m_strDataPath = dst + dataExt;
+            gps->m_markerList = profile->m_markerList;
+            gps->m_markerList.SetPathName(dst + gps->m_markerList.m_extension);
+            if (profile->m_markerList.IsRefusedFileKept()) {
+                // Markers this program cannot read go along as the file they are.
+                std::string error;
+                const std::string from = platform::FindPathNoCase(profile->m_markerList.GetPathName());
+                if (!from.empty() && !platform::CopyFile(from, gps->m_markerList.GetPathName(), false, &error)) {
+                    if (!progress.IsCancelled())
+                        reportStaged(line.name + gps->m_markerList.m_extension, error);
+                    return;
+                }
+                // The copied markers, if any: a profile without them has none.
+                static_cast<void>(gps->m_markerList.Load(dst));
+            }
+
+            // The traces along the baseline as the user placed it on the earth.
+            KBaseLineProfile baseline(settings);
+            baseline.m_header = profile->m_header;
+            if (const auto* b = dynamic_cast<const KBaseLineProfile*>(profile)) {
+                baseline.m_dDist2Base = b->m_dDist2Base;
+                baseline.m_dAngle = b->m_dAngle;
+                baseline.m_dLength = b->m_dLength;
+            }
+            baseline.m_start = point3D(start.easting, start.northing, 0.0);
+            baseline.m_end = point3D(end.easting, end.northing, 0.0);
+            const int traces = profile->m_header.m_lastTrace;
+            if (traces > 0) {
+                gps->AddUtmPoint(baseline.GetTracePosition(0), 0, start.zone, 0.0);
+                gps->AddUtmPoint(baseline.GetTracePosition(traces - 1), traces - 1, start.zone, 0.0);
+                if (!gps->WriteCoordinates(dst)) {
+                    reportStaged(line.name + ".cor", gps->GetError().message);
+                    return;
+                }
+            }
+            matrix.AddProfile(std::move(gps), 0);
+        }
+        if (!converted->Write(-1)) {
+            reportStaged(title + ".qvx", converted->GetError().message);
+            return;
+        }
+    }
+
+    for (std::size_t i = 0, t = 0; i < lines.size(); ++i)
+        for (const std::string& ext : TargetExtensions(lines[i], otherDataExt)) {
+            const std::string name = lines[i].name + ext;
+            if (Exists(stage + name))
+                staged.Move(name, targets[t]);
+            else
+                staged.Remove(targets[t]);
+            ++t;
+        }
+    staged.Move(title + ".qvx", qvx);
+    const std::string stagedFilters = stage + GetNameExtOfPath(filters);
+    if (!ownFilters && Exists(stagedFilters))
+        staged.Move(GetNameExtOfPath(filters), filters);
+    else if (filtersReplaced)
+        staged.Remove(filters);
+    if (!staged.Commit()) {
+        ReportWriteFailure(staged.FailedTarget(), InTargetFolder(staged.Error(), stage, targetFolder));
+        return;
+    }
 
     // Read back as any GPS project is opened: what is shown is what the files hold.
     const int savedData32 = settings.m_bData32;
     CFilterList savedFilters;
     savedFilters = g_filterList;
     auto reread = std::make_unique<KQuarvisProject>(settings);
-    if (!reread->Read(newBase + ".qvx", platform::MessageBoxReporter())) {
+    if (!reread->Read(qvx, platform::MessageBoxReporter())) {
         const platform::FileError why = reread->GetError();
         reread.reset();
+        staged.Revert();
         settings.m_bData32 = savedData32;
         g_filterList = savedFilters;
-        platform::MessageBox(std::string(kReadBackFailed) + "\n" + newBase + ".qvx" +
+        platform::MessageBox(std::string(kReadBackFailed) + "\n" + qvx +
                                  (why.IsEmpty() ? std::string() : "\n" + why.Reason()),
                              "Error", platform::MB_OK | platform::MB_ICONERROR);
-        created.RemoveAll();
         return;
+    }
+    staged.Keep();
+    // The open project's filter list is shared with it and stays as saved; filters
+    // changed since then stay on, as changes of the converted project not saved yet.
+    bool unsavedFilters = false;
+    if (ownFilters && savedFilters.GetDefinitionText() != g_filterList.GetDefinitionText()) {
+        g_filterList = savedFilters;
+        unsavedFilters = true;
     }
 
     ResetNavigation();
     m_pProject = std::move(reread);
-    SetPathName(newBase + ".qvx", true);
-    SetModifiedFlag(false);
+    SetPathName(qvx, true);
+    SetModifiedFlag(unsavedFilters);
     UpdateFrameTitle();
     ComputeProfileOffsets(0, 0);
     ReloadDataViews(1);

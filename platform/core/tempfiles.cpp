@@ -153,9 +153,7 @@ std::string FolderPrefix(const std::string& folder)
     return folder.back() == '/' ? folder : folder + "/";
 }
 
-}  // namespace
-
-int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& path)
+std::vector<char> TemporaryPattern(const std::string& folder, const std::string& name)
 {
     std::string pattern;
     {
@@ -167,10 +165,54 @@ int CreateTemporaryFile(const std::string& folder, const std::string& name, std:
     }
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
+    return buffer;
+}
+
+// RemoveTemporaryFolder of `name` in the folder open as `dir` (or AT_FDCWD).
+bool RemoveFolderAt(int dir, const std::string& name)
+{
+    const int inner = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0)
+        return false;
+    DIR* listing = ::fdopendir(::dup(inner));
+    if (listing) {
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string file = entry->d_name;
+            if (file != "." && file != "..")
+                names.push_back(file);
+        }
+        ::closedir(listing);
+        for (const std::string& file : names)
+            static_cast<void>(::unlinkat(inner, file.c_str(), 0));
+    }
+    ::close(inner);
+    return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+}  // namespace
+
+int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& path)
+{
+    std::vector<char> buffer = TemporaryPattern(folder, name);
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd >= 0)
         path = buffer.data();
     return fd;
+}
+
+bool CreateTemporaryFolder(const std::string& folder, const std::string& name, std::string& path)
+{
+    std::vector<char> buffer = TemporaryPattern(folder, name);
+    if (!::mkdtemp(buffer.data()))
+        return false;
+    path = buffer.data();
+    return true;
+}
+
+bool RemoveTemporaryFolder(const std::string& path)
+{
+    return !path.empty() && RemoveFolderAt(AT_FDCWD, path);
 }
 
 bool IsTemporaryFileName(const std::string& name)
@@ -206,9 +248,9 @@ int RemoveStaleTemporaryFiles(const std::string& folder)
         for (const auto& [name, parsed] : candidates) {
             struct stat st {};
             if (parsed.host != host || ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || !HasEnded(parsed, own))
+                !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) || st.st_uid != ::geteuid() || !HasEnded(parsed, own))
                 continue;
-            if (::unlinkat(dir, name.c_str(), 0) == 0)
+            if (S_ISDIR(st.st_mode) ? RemoveFolderAt(dir, name) : ::unlinkat(dir, name.c_str(), 0) == 0)
                 ++removed;
         }
     }

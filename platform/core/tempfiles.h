@@ -19,13 +19,23 @@ namespace platform {
 // descriptor and sets `path`, or -1 with errno set.
 PLATFORM_API int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& path);
 
+// Creates (mode 0700) a new temporary folder in `folder`, named as a temporary file for
+// `name` is, for files that are written first and moved into `folder` later. Sets `path`
+// (without '/' at its end); false with errno set.
+PLATFORM_API bool CreateTemporaryFolder(const std::string& folder, const std::string& name, std::string& path);
+
+// Removes a folder made by CreateTemporaryFolder with the files in it; false when
+// anything stays (a folder inside it is none of this program's).
+PLATFORM_API bool RemoveTemporaryFolder(const std::string& path);
+
 // True when `name` (without folder) is spelled like one of this program's temporary files.
 PLATFORM_API bool IsTemporaryFileName(const std::string& name);
 
 // Removes from `folder` the temporary files that a process of this program, this user
 // and this machine left behind when it ended: its named lock is free and no process
-// has its id. Files of running processes, of other users or machines, and anything not
-// spelled as a temporary file stay. Returns how many files were removed.
+// has its id. A temporary folder goes with the files in it (it holds no folders).
+// Files of running processes, of other users or machines, and anything not spelled as a
+// temporary file stay. Returns how many files and folders were removed.
 PLATFORM_API int RemoveStaleTemporaryFiles(const std::string& folder);
 
 // RemoveStaleTemporaryFiles, the first time this process asks for `folder` (a folder

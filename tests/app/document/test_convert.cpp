@@ -3,26 +3,35 @@
 
 #include "app/document/convertdlg.h"
 #include "app/document/quarvisdoc.h"
+#include "app/shell/commandids.h"
 
 #include "model/appsettings.h"
+#include "model/filterlist.h"
 #include "model/gpsprofile.h"
+#include "model/pathhelpers.h"
 #include "model/utm.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/textnumbers.h"
+#include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/filedlg.h"
 
 #include "../../model/projectfixtures.h"
+#include "../appfixtures.h"
 #include "filedlgtesting.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -103,6 +112,34 @@ ProfileFiles Traces(int traces, const std::string& markers = "")
     f.markers = markers;
     return f;
 }
+
+// Every entry of a folder by name, files with their bytes and folders as "name/": a
+// temporary folder left behind shows too.
+std::map<std::string, std::string> FolderState(const std::string& dir)
+{
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory())
+            state[name + "/"] = "";
+        else
+            state[name] = testsupport::ReadFile(entry.path().string());
+    }
+    return state;
+}
+
+// The entries of `after` that `before` has, with the bytes `after` gives them.
+std::map<std::string, std::string> Kept(const std::map<std::string, std::string>& before,
+                                        const std::map<std::string, std::string>& after)
+{
+    std::map<std::string, std::string> kept;
+    for (const auto& [name, bytes] : before)
+        if (const auto it = after.find(name); it != after.end())
+            kept[name] = it->second;
+    return kept;
+}
+
+const char kReplaceQuestion[] = "These files already exist and would be replaced by the converted project:\n";
 
 class ConvertTest : public testing::Test {
 protected:
@@ -317,6 +354,293 @@ TEST_F(ConvertTest, AFailedCopyLeavesTheOriginalOpenAndNoNewProject)
     EXPECT_EQ(0u, testsupport::Boxes()[0].text.find("Cannot write the file " + target + "/Geo0001.rad"));
     EXPECT_EQ(before, projectfixtures::Describe(*doc.m_pProject));
     EXPECT_FALSE(fs::exists(target + "/Geo.qvx"));
+}
+
+// Lines named like the numbered copies of a project "S" (S0002, S0001, S0003): the
+// copies take the next numbers that are no file of the baseline project, whose files
+// keep their bytes, and the converted project opens with all three lines.
+class ConvertProgramTest : public appfixtures::ProgramTest {};
+
+void EnterBaseline(CConvertDlg& dialog)
+{
+    auto enter = [](const CConvertDlg::AngleEdits& e, const char* degrees, const char* minutes, const char* seconds) {
+        e.degrees->setText(QString::fromLatin1(degrees));
+        e.minutes->setText(QString::fromLatin1(minutes));
+        e.seconds->setText(QString::fromLatin1(seconds));
+    };
+    enter(dialog.m_wndStartLat, "59", "30", "0");
+    enter(dialog.m_wndStartLon, "17", "45", "30");
+    enter(dialog.m_wndEndLat, "59", "30", "0.6469");
+    enter(dialog.m_wndEndLon, "17", "45", "30");
+    dialog.accept();
+}
+
+TEST_F(ConvertProgramTest, LinesNamedLikeTheNumberedCopiesStayAsTheyWere)
+{
+    for (const bool upperCase : {false, true}) {
+        SCOPED_TRACE(upperCase ? "S0002.RAD, ..." : "S0002.rad, ...");
+        if (upperCase)
+            Start();
+        testsupport::ResetBoxes();
+        const std::string dir = testsupport::ScratchDir();
+        const std::vector<std::string> names = {"S0002", "S0001", "S0003"};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ProfileFiles f = Traces(11, names[i] == "S0001" ? "2\t1\t0\tmine\r\n" : "");
+            f.upperCase = upperCase;
+            WriteProfile(dir, names[i], f, 100 * static_cast<int>(i + 1));
+        }
+        const std::string qvx = testsupport::WriteFile(
+            dir + "/Site.qvx",
+            BaselineProject(
+                {{Points(0, 0, 20, 0), {{"S0002", 5, 90, 0}, {"S0001", 10, 90, 0}, {"S0003", 15, 90, 0}}}}));
+        const auto before = FolderState(dir);
+        AppSettings readerSettings;
+        KQuarvisProject baseline(readerSettings);
+        testsupport::RecordingReporter reporter;
+        ASSERT_TRUE(baseline.Read(qvx, reporter));
+        const std::string description = projectfixtures::Describe(baseline);
+
+        CQuarvisDoc* doc = app->OpenDocumentFile(qvx);
+        ASSERT_NE(nullptr, doc);
+        files.otherwise = dir + "/S.qvx";
+        EXPECT_TRUE(appfixtures::RunModal<CConvertDlg>(
+            [&] { frame->GetAction(ID_CONVERT_BL_TO_GPS)->trigger(); }, EnterBaseline));
+        for (const auto& box : testsupport::Boxes())
+            ADD_FAILURE() << box.text;
+
+        const auto after = FolderState(dir);
+        EXPECT_EQ(before, Kept(before, after));
+        EXPECT_EQ(dir + "/S.qvx", doc->GetPathName());
+        EXPECT_EQ("VERSION:2\r\nNUMBER_OF_PROFILES:3\r\nS0004\r\nS0005\r\nS0006\r\n",
+                  testsupport::ReadFile(dir + "/S.qvx"));
+        ASSERT_EQ(1u, doc->m_pProject->m_sets.size());
+        const KProfileMatrix& lines = doc->m_pProject->m_sets[0]->m_matrix;
+        ASSERT_EQ(3, lines.GetCount());
+        // Each copy holds the samples of one line; the line with the marker brings it.
+        std::vector<std::string> sources, copies;
+        for (const std::string& name : names)
+            sources.push_back(after.at(name + (upperCase ? ".RD3" : ".rd3")));
+        for (int i = 0; i < 3; ++i) {
+            const KRadarProfile& copy = *lines.GetProfile(i);
+            EXPECT_EQ(dir + "/S000" + std::to_string(4 + i), GetPathWithoutExtension(copy.GetDataPath()));
+            const std::string& bytes = after.at("S000" + std::to_string(4 + i) + ".rd3");
+            copies.push_back(bytes);
+            EXPECT_EQ(bytes == sources[1] ? 1u : 0u, copy.m_markerList.m_markers.size());
+        }
+        std::sort(sources.begin(), sources.end());
+        std::sort(copies.begin(), copies.end());
+        EXPECT_EQ(sources, copies);
+
+        // The baseline project reads as it did.
+        KQuarvisProject reread(readerSettings);
+        ASSERT_TRUE(reread.Read(qvx, reporter));
+        EXPECT_EQ(description, projectfixtures::Describe(reread));
+        EXPECT_TRUE(reporter.entries.empty());
+    }
+}
+
+// Files of an earlier conversion under the names a new one takes (the project file was
+// deleted, its lines stayed; one line has samples of the other width, which would be read
+// in place of the copy): one question names them all; No writes nothing, Yes replaces
+// them.
+TEST_F(ConvertTest, LeftoversOfAnEarlierConversionAreAskedAboutOnce)
+{
+    OpenSite();
+    const std::vector<std::string> leftovers = {"Project10001.rad", "Project10001.rd3", "Project10001.mrk",
+                                                "Project10002.rd7", "Project10003.cor"};
+    std::string question = kReplaceQuestion;
+    for (const std::string& name : leftovers) {
+        testsupport::WriteFile(dir + "/" + name, "earlier " + name);
+        question += dir + "/" + name + "\n";
+    }
+    question += "Replace them?";
+    const auto before = FolderState(dir);
+    files.otherwise = dir + "/Project1.qvx";
+
+    for (const int answer : {platform::IDNO, platform::IDYES}) {
+        SCOPED_TRACE(answer == platform::IDYES ? "Yes" : "No");
+        testsupport::ResetBoxes();
+        files.requests.clear();
+        testsupport::QueueAnswer(answer);
+        doc.OnConvertBaseLineToGPS();
+        ASSERT_EQ(1u, files.requests.size());
+        EXPECT_EQ(dir + "/Project1", files.requests[0].fileName);
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ(question, testsupport::Boxes()[0].text);
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2,
+                  testsupport::Boxes()[0].flags);
+        if (answer == platform::IDNO) {
+            EXPECT_EQ(before, FolderState(dir));
+            EXPECT_EQ(dir + "/Site.qvx", doc.GetPathName());
+        }
+    }
+
+    EXPECT_EQ(dir + "/Project1.qvx", doc.GetPathName());
+    const auto after = FolderState(dir);
+    EXPECT_EQ(after.at("P1.RAD"), after.at("Project10001.rad"));
+    EXPECT_EQ(after.at("P1.RD3"), after.at("Project10001.rd3"));
+    EXPECT_EQ("HEADER VERSION:100\r\n3\t1\t2\tpipe\r\n", after.at("Project10001.mrk"));
+    EXPECT_EQ(0u, after.count("Project10002.rd7"));
+    EXPECT_EQ(0u, after.at("Project10003.cor").find("1\t"));
+    const KProfileMatrix& lines = doc.m_pProject->m_sets[0]->m_matrix;
+    ASSERT_EQ(3, lines.GetCount());
+    EXPECT_FALSE(lines.GetProfile(1)->IsData32());
+    EXPECT_EQ(dir + "/Project10002.rd3", lines.GetProfile(1)->GetDataPath());
+    // The baseline project's own files are as they were.
+    for (const auto& [name, bytes] : before)
+        if (name.rfind("Project1", 0) != 0)
+            EXPECT_EQ(bytes, after.at(name)) << name;
+}
+
+// The open project's own file is no target: refused, whatever the spelling or link, with
+// the file dialog shown again; Cancel there ends the command.
+TEST_F(ConvertTest, TheOpenProjectsOwnFileIsRefused)
+{
+    OpenSite();
+    fs::create_symlink(dir + "/Site.qvx", dir + "/Link.qvx");
+    const auto before = FolderState(dir);
+    files.answers = {dir + "/Site.qvx", dir + "/SITE.QVX", dir + "/Link.qvx", std::nullopt};
+    doc.OnConvertBaseLineToGPS();
+    ASSERT_EQ(4u, files.requests.size());
+    for (const auto& request : files.requests)
+        EXPECT_EQ(dir + "/Project1", request.fileName);
+    const std::vector<std::string> refused = {dir + "/Site.qvx", dir + "/Site.qvx", dir + "/Link.qvx"};
+    ASSERT_EQ(refused.size(), testsupport::Boxes().size());
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_EQ(refused[i] +
+                      "\nis the file of the open project, which the conversion leaves as it is. Choose another name.",
+                  testsupport::Boxes()[i].text);
+        EXPECT_EQ("Warning", testsupport::Boxes()[i].caption);
+        EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[i].flags);
+    }
+    EXPECT_EQ(0, doc.dialogs);
+    EXPECT_EQ(before, FolderState(dir));
+    EXPECT_EQ(dir + "/Site.qvx", doc.GetPathName());
+
+    // Another name after a refusal goes on.
+    testsupport::ResetBoxes();
+    files.answers = {dir + "/Site.qvx", dir + "/Geo.qvx"};
+    doc.OnConvertBaseLineToGPS();
+    EXPECT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ(dir + "/Geo.qvx", doc.GetPathName());
+    EXPECT_EQ(before, Kept(before, FolderState(dir)));
+}
+
+// A conversion that stops half way, after the user agreed to replace a file of an earlier
+// one: every file holds its bytes, nothing is added, and the baseline project stays open.
+TEST_F(ConvertTest, AFailureOrCancelHalfWayLeavesEveryFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;  // after the project is open
+        bool asked;                     // the question about the earlier file comes first
+        std::string error;              // the start of the error box; empty: none
+    };
+    auto fullDiskOn = [](const std::string& name) {
+        platform::SetWriteFaultHook([name](const std::string& target, std::uint64_t) {
+            return target.size() >= name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0
+                       ? ENOSPC
+                       : 0;
+        });
+    };
+    const std::vector<Case> cases = {
+        {"the disk fills with the second line's samples", [&] { fullDiskOn("/Geo0002.rd3"); }, true,
+         "Cannot write the file @/Geo0002.rd3\ncannot write @/Geo0002.rd3: No space left on device"},
+        {"the third line's coordinates", [&] { fullDiskOn("/Geo0003.cor"); }, true,
+         "Cannot write the file @/Geo0003.cor\ncannot write @/Geo0003.cor: No space left on device"},
+        {"the project file", [&] { fullDiskOn("/Geo.qvx"); }, true, "Cannot write the file @/Geo.qvx\n"},
+        {"Cancel while the second line is copied",
+         [] {
+             platform::SetCopyProgressResponder([](const platform::CopyProgress& p) {
+                 return p.target.find("/Geo0002.rad") == std::string::npos;
+             });
+         },
+         true, ""},
+        {"a read-only file of an earlier conversion",
+         [&] { chmod(testsupport::WriteFile(dir + "/Geo0002.rad", "earlier").c_str(), 0444); }, false,
+         "Cannot write the file @/Geo0002.rad\nThe file is read-only."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir = testsupport::ScratchDir();
+        OpenSite();
+        testsupport::WriteFile(dir + "/Geo0001.mrk", "earlier markers");
+        c.arrange();
+        const auto before = FolderState(dir);
+        const std::string description = projectfixtures::Describe(*doc.m_pProject);
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDYES);
+        files.otherwise = dir + "/Geo.qvx";
+        doc.OnConvertBaseLineToGPS();
+        platform::SetWriteFaultHook({});
+        platform::SetCopyProgressResponder({});
+
+        std::vector<std::string> boxes;
+        for (const auto& box : testsupport::Boxes())
+            boxes.push_back(box.text);
+        std::size_t next = 0;
+        if (c.asked) {
+            ASSERT_LT(next, boxes.size());
+            EXPECT_EQ(0u, boxes[next++].find(kReplaceQuestion));
+        }
+        if (!c.error.empty()) {
+            std::string error = c.error;
+            for (std::size_t at = error.find('@'); at != std::string::npos; at = error.find('@'))
+                error.replace(at, 1, dir);
+            ASSERT_LT(next, boxes.size());
+            EXPECT_EQ(0u, boxes[next].find(error)) << boxes[next];
+            EXPECT_EQ(std::string::npos, boxes[next++].find(".qvtmp"));
+        }
+        EXPECT_EQ(next, boxes.size());
+        EXPECT_EQ(before, FolderState(dir));
+        EXPECT_EQ(dir + "/Site.qvx", doc.GetPathName());
+        EXPECT_EQ(description, projectfixtures::Describe(*doc.m_pProject));
+        doc.OnCloseDocument();
+    }
+}
+
+// In its own folder the open project's filter list is the converted one's too: it stays
+// as it is, and a change of the filters not saved yet stays on in the converted project,
+// not saved. In another folder the filter list goes along, after the question when that
+// folder's list holds other filters.
+TEST_F(ConvertTest, TheFilterListOfTheOpenProjectStays)
+{
+    const std::string filters = testsupport::WriteFile(dir + "/filters.dat", "FILTER:1\r\nSTART:0\r\nEND:2\r\n");
+    OpenSite();
+    ASSERT_EQ(1, g_filterList.GetSize());
+    const std::optional<std::string> saved = g_filterList.GetDefinitionText();
+    ASSERT_TRUE(saved.has_value());
+    const std::string before = testsupport::ReadFile(filters);
+    ASSERT_TRUE(g_filterList.RemoveFilter(0));
+    doc.SetModifiedFlag(true);
+    files.otherwise = dir + "/Geo.qvx";
+    doc.OnConvertBaseLineToGPS();
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    EXPECT_EQ(dir + "/Geo.qvx", doc.GetPathName());
+    EXPECT_EQ(before, testsupport::ReadFile(filters));
+    EXPECT_EQ(0, g_filterList.GetSize());
+    EXPECT_TRUE(doc.IsModified());
+
+    testsupport::QueueAnswer(platform::IDNO);  // not saved
+    ASSERT_EQ(1, doc.OnCloseDocument());
+    ASSERT_EQ(1, doc.OnOpenDocument(dir + "/Site.qvx"));
+    ASSERT_EQ(1, g_filterList.GetSize());
+    const std::string other = testsupport::ScratchDir();
+    testsupport::WriteFile(other + "/filters.dat", "another project's filters");
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);
+    files.otherwise = other + "/Geo.qvx";
+    doc.OnConvertBaseLineToGPS();
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ(std::string(kReplaceQuestion) + other + "/filters.dat\nReplace them?", testsupport::Boxes()[0].text);
+    EXPECT_EQ(other + "/Geo.qvx", doc.GetPathName());
+    EXPECT_EQ(*saved, testsupport::ReadFile(other + "/filters.dat"));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(before, testsupport::ReadFile(filters));
+    doc.OnCloseDocument();
+    while (g_filterList.GetSize() > 0)
+        g_filterList.RemoveFilter(0);
 }
 
 // The conversion's boxes carry the program's full title, as the program's other boxes

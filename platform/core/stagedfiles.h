@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platformapi.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Files that take their places in one folder together or not at all. They are written
+// first into a private temporary folder inside that folder (see tempfiles.h), under
+// names of the caller's choice; Commit then moves each onto its target, keeping every
+// file it replaces or removes aside, so that a failure, Revert or the destructor puts
+// every target back as it was. Keep makes the change final. Moves within one folder are
+// renames: a large set commits in moments, whatever its size.
+class PLATFORM_API StagedFiles {
+public:
+    // `folder` (with or without '/' at its end) is where the targets lie; `name`, the
+    // main file of the set, names the temporary folder as tempfiles.h tells.
+    StagedFiles(const std::string& folder, const std::string& name);
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+    // Without Keep: a commit is taken back. The temporary folder goes with all in it.
+    ~StagedFiles();
+
+    // False when the temporary folder could not be made; Error() says why.
+    bool IsOpen() const { return !m_folder.empty(); }
+    // Where the files are written: the temporary folder, with '/' at its end.
+    const std::string& Folder() const { return m_folder; }
+    const std::string& Error() const { return m_error; }
+
+    // At Commit, the file `name` of Folder() replaces `target`; a target that is a
+    // symbolic link is written through, as ReplacementFile does.
+    void Move(const std::string& name, const std::string& target);
+    // At Commit, `target` goes (when it is there); a link goes itself, not what it names.
+    void Remove(const std::string& target);
+    // Carries out every Move and Remove in order. A target that is a folder or marked
+    // read-only (IsReadOnlyFile) is refused before anything moves. False on any failure,
+    // with every target as it was; FailedTarget() and Error() say where and why.
+    bool Commit();
+    const std::string& FailedTarget() const { return m_failedTarget; }
+    // Puts every target back as it was before Commit.
+    void Revert();
+    // The committed files stay; those they replaced go.
+    void Keep();
+
+private:
+    struct Step {
+        std::string name;    // in m_folder; empty for a removal
+        std::string target;  // as given
+        std::string path;    // the file replaced: the target, or the file its links lead to
+        std::string kept;    // where the old file was kept; empty when there was none
+        bool done = false;
+    };
+    bool Fail(const Step& step, const std::string& what, int error);
+    // A name in m_folder that nothing has.
+    std::string FreeName();
+
+    std::string m_folder;
+    std::string m_error;
+    std::string m_failedTarget;
+    std::vector<Step> m_steps;
+    int m_nextKept = 0;
+    bool m_committed = false;
+};
+
+}  // namespace platform

@@ -127,11 +127,22 @@ FileDialogAnswer::FileDialogAnswer(const std::optional<std::string>& path)
 
 bool RunFileDialog(const FileDialogRequest& request, std::string& path)
 {
-    const FileDialogAnswer answer = Ask(request);
-    if (answer.paths.empty() || answer.paths.front().empty())
-        return false;
-    path = request.folder ? answer.paths.front() : WithDefaultExtension(answer.paths.front(), request.defaultExtension);
-    return true;
+    FileDialogRequest again = request;
+    for (;;) {
+        const FileDialogAnswer answer = Ask(again);
+        if (answer.paths.empty() || answer.paths.front().empty())
+            return false;
+        const std::string chosen =
+            request.folder ? answer.paths.front() : WithDefaultExtension(answer.paths.front(), request.defaultExtension);
+        const std::string why = request.refuse ? request.refuse(chosen) : std::string();
+        if (why.empty()) {
+            path = chosen;
+            return true;
+        }
+        // As with a name the dialog itself refuses: told, then offered again to be changed.
+        MessageBox(why, "Warning", MB_OK | MB_ICONWARNING, request.owner);
+        again.fileName = chosen;
+    }
 }
 
 bool RunFileDialog(const FileDialogRequest& request, std::vector<std::string>& paths)
@@ -150,9 +161,11 @@ bool RunFileDialog(const FileDialogRequest& request, std::vector<std::string>& p
 namespace {
 
 bool RunOneFileDialog(bool save, const std::string& defaultExtension, const std::string& fileName,
-                      const std::string& filter, unsigned flags, WindowHandle owner, std::string& path)
+                      const std::string& filter, unsigned flags, WindowHandle owner, std::string& path,
+                      const FileRefusal& refuse = {})
 {
     FileDialogRequest request;
+    request.refuse = refuse;
     request.save = save;
     request.defaultExtension = defaultExtension;
     request.fileName = fileName;
@@ -171,9 +184,9 @@ bool OpenFileDialog(const std::string& defaultExtension, const std::string& file
 }
 
 bool SaveFileDialog(const std::string& defaultExtension, const std::string& fileName, const std::string& filter,
-                    unsigned flags, WindowHandle owner, std::string& path)
+                    unsigned flags, WindowHandle owner, std::string& path, const FileRefusal& refuse)
 {
-    return RunOneFileDialog(true, defaultExtension, fileName, filter, flags, owner, path);
+    return RunOneFileDialog(true, defaultExtension, fileName, filter, flags, owner, path, refuse);
 }
 
 void SetFileDialogResponder(FileDialogHandler responder)

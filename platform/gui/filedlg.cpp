@@ -29,6 +29,33 @@ std::string EncodePath(const QString& path)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// A save dialog that refuses a file before it asks whether to replace it: the refusal
+// is told over the dialog, which stays open for another name.
+class RefusingFileDialog : public QFileDialog {
+public:
+    RefusingFileDialog(QWidget* parent, const QString& title, const FileDialogRequest& request)
+        : QFileDialog(parent, title), m_request(request)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (m_request.refuse && m_request.save && !chosen.isEmpty()) {
+            const std::string why =
+                m_request.refuse(WithDefaultExtension(EncodePath(chosen.front()), m_request.defaultExtension));
+            if (!why.empty()) {
+                MessageBox(why, "Warning", MB_OK | MB_ICONWARNING, HandleFromWidget(this));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    const FileDialogRequest& m_request;
+};
+
 FileDialogAnswer ShowQtFileDialog(const FileDialogRequest& request)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -36,7 +63,7 @@ FileDialogAnswer ShowQtFileDialog(const FileDialogRequest& request)
     QString title = DecodeText(request.title);
     if (title.isEmpty())
         title = request.save ? QStringLiteral("Save As") : QStringLiteral("Open");
-    QFileDialog dialog(WidgetFromHandle(request.owner), title);
+    RefusingFileDialog dialog(WidgetFromHandle(request.owner), title, request);
     if (request.folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -271,3 +271,16 @@ bool IsSameFolder(const std::string& a, const std::string& b)
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    const std::string nameA = GetNameExtOfPath(a);
+    if (!nameA.empty() && platform::EqualsNoCase(nameA, GetNameExtOfPath(b)) &&
+        IsSameFolder(GetFolderOfPath(a), GetFolderOfPath(b)))
+        return true;
+    const std::string fa = platform::FindPathNoCase(a);
+    const std::string fb = fa.empty() ? std::string() : platform::FindPathNoCase(b);
+    struct stat sa {}, sb {};
+    return !fb.empty() && ::stat(fa.c_str(), &sa) == 0 && ::stat(fb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}

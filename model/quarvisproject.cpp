@@ -524,6 +524,50 @@ std::vector<std::string> KQuarvisProject::GetChangedFiles(const std::string& bas
     return files;
 }
 
+std::vector<std::string> KQuarvisProject::GetProjectFiles() const
+{
+    std::vector<std::string> files;
+    auto add = [&](const std::string& path) {
+        if (std::find(files.begin(), files.end(), path) == files.end())
+            files.push_back(path);
+    };
+    if (!m_strBasePath.empty()) {
+        add(platform::ResolvePathCase(m_strBasePath + kExtension));
+        add(FiltersPath(m_strBasePath));
+    }
+    for (const auto& set : m_sets)
+        for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
+            for (const auto& profile : row)
+                if (profile)
+                    for (const std::string& path : profile->GetFilePaths())
+                        add(path);
+    return files;
+}
+
+bool KQuarvisProject::IsProjectFile(const std::string& path) const
+{
+    const std::vector<std::string> files = GetProjectFiles();
+    return std::any_of(files.begin(), files.end(), [&](const std::string& file) { return IsSameFile(file, path); });
+}
+
+std::string KQuarvisProject::GetUnknownProjectFile(const std::string& basePath) const
+{
+    const std::string path = platform::ResolvePathCase(basePath + kExtension);
+    if (!IsExistingFile(path))
+        return {};
+    // Known by a stamp of this project's read or write, under whatever spelling.
+    for (const auto& [known, stamp] : m_stamps)
+        if (IsSameFile(known, path))
+            return {};
+    return path;
+}
+
+void KQuarvisProject::AdoptFileStamps(const KQuarvisProject& replaced)
+{
+    for (const auto& [path, stamp] : replaced.m_stamps)
+        m_stamps[path] = stamp;
+}
+
 bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep)
 {
     m_error.Clear();

@@ -63,6 +63,22 @@ public:
     // Write would put other bytes in their place: the project file, marker files and the
     // filter list, in the order Write writes them.
     std::vector<std::string> GetChangedFiles(const std::string& basePath) const;
+    // Every file that belongs to the project, whether it exists or not: the project file,
+    // the filter list beside it, and each profile's files in every channel
+    // (KRadarProfile::GetFilePaths), spelled as on disk where they exist. Nothing else
+    // (an export, a printout, another project's write) may replace one of them.
+    std::vector<std::string> GetProjectFiles() const;
+    // True when `path` names one of GetProjectFiles: the same file on disk, or the same
+    // name without regard to case in the same folder.
+    bool IsProjectFile(const std::string& path) const;
+    // The existing project file a Write as if the base path were `basePath` would
+    // replace that this project has neither read nor written (another project's file,
+    // or one that appeared since the project was made); empty when there is none.
+    std::string GetUnknownProjectFile(const std::string& basePath) const;
+    // Takes over what `replaced` knew of its files as it last read or wrote them: this
+    // project was read again from a copy of its file (the Project Manager's backup) and
+    // stands for the same files, so their changes by other programs are still seen.
+    void AdoptFileStamps(const KQuarvisProject& replaced);
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
     [[nodiscard]] bool WriteProjectFile(const std::string& basePath) const;

@@ -195,6 +195,23 @@ std::string KRadarProfile::GetDataPath() const
     return m_strDataPath;
 }
 
+std::vector<std::string> KRadarProfile::GetFilePaths() const
+{
+    std::vector<std::string> paths;
+    auto add = [&](const std::string& path) {
+        const std::string resolved = platform::ResolvePathCase(path);
+        if (!resolved.empty() && std::find(paths.begin(), paths.end(), resolved) == paths.end())
+            paths.push_back(resolved);
+    };
+    if (!m_strDataPath.empty()) {
+        const std::string base = GetPathWithoutExtension(m_strDataPath);
+        for (const char* extension : {".rad", ".cor", ".mrk", kExtension32, kExtension16, ".srd"})
+            add(base + extension);
+    }
+    add(m_markerList.GetPathName());
+    return paths;
+}
+
 bool KRadarProfile::IsData32() const
 {
     return m_strDataExt == kExtension32;

@@ -47,6 +47,10 @@ public:
     // Releases the lock and the mapping; header and markers stay.
     void CloseData();
     std::string GetDataPath() const;
+    // Every file the profile has or may have, whether it exists or not: its base path
+    // with ".rad", ".cor", ".mrk", ".rd7", ".rd3" and ".srd", spelled as on disk where
+    // they exist, and its marker list's file. Only the marker list's before Load.
+    std::vector<std::string> GetFilePaths() const;
 
     // Fills `out` with count traces of m_header.m_samples samples: output trace j is
     // profile trace first + j, zero where the profile (or its file) has no such trace.

@@ -131,6 +131,7 @@ public:
     void OnEndPrinting() override;
     std::string GetPrintTitle() const override;
     std::string GetDefaultPdfPath() const override;
+    std::string WhyNotOutputFile(const std::string& path) const override;
     // What a printout takes from the screen now: rows, data height, first sample.
     RadargramPageState BuildPageState() const;
 

@@ -170,6 +170,11 @@ std::string CQuarvisView::GetDefaultPdfPath() const
     return m_pDoc->GetPdfPath("");
 }
 
+std::string CQuarvisView::WhyNotOutputFile(const std::string& path) const
+{
+    return m_pDoc->WhyNotOutputFile(path);
+}
+
 void CQuarvisView::paintEvent(QPaintEvent*)
 {
     const QImage picture = RenderPicture();

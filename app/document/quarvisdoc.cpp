@@ -35,6 +35,7 @@ const char kReplaceOwnMarkers[] =
     "The other channel has markers of its own. Replace them with the markers of this channel?";
 const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
 const char kChangedElsewhere[] = " was changed by another program since it was opened. Replace it?";
+const char kAlreadyExists[] = " already exists. Replace it?";
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
@@ -177,6 +178,16 @@ bool CQuarvisDoc::MayReplaceChangedFile(const std::string& path)
            platform::IDYES;
 }
 
+bool CQuarvisDoc::MayReplaceUnknownProjectFile(const std::string& basePath) const
+{
+    // A new project named like one beside it (File > New with "Site" where Site.qvx
+    // lies), or a file that appeared since: the other project's file is not replaced
+    // unasked.
+    const std::string file = m_pProject->GetUnknownProjectFile(basePath);
+    return file.empty() || AppBox(file + kAlreadyExists, platform::MB_YESNO | platform::MB_ICONWARNING |
+                                                             platform::MB_DEFBUTTON2) == platform::IDYES;
+}
+
 std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& basePath) const
 {
     // Two programs that do not share a lock (two users, two machines, two sessions)
@@ -284,12 +295,20 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
 
 int CQuarvisDoc::OnSaveDocument(const std::string& path)
 {
+    return SaveDocument(path, false);
+}
+
+int CQuarvisDoc::SaveDocument(const std::string& path, bool replaceConfirmed)
+{
     const std::string base = GetPathWithoutExtension(path);
     if (base.empty()) {
         platform::MessageBox(std::string(kSaveFailed) + "\nThe project has no file name.", "Error",
                              platform::MB_OK | platform::MB_ICONERROR);
         return 0;
     }
+    // No: nothing is written, and the project stays unsaved.
+    if (!replaceConfirmed && !MayReplaceUnknownProjectFile(base))
+        return 0;
     m_pProject->m_strBasePath = base;
     bool keptChanged = false;
     if (!WriteProject(nullptr, &keptChanged))
@@ -422,12 +441,14 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
 int CQuarvisDoc::DoFileSave()
 {
     std::string path = m_strPathName;
-    if (path.empty()) {
+    // The dialog has asked before replacing a file.
+    const bool chosen = path.empty();
+    if (chosen) {
         if (!platform::SaveFileDialog("qvx", m_pProject->GetPathName(), "",
                                       platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, path))
             return 0;
     }
-    if (!OnSaveDocument(path))
+    if (!SaveDocument(path, chosen))
         return 0;
     if (m_strPathName != path)
         SetPathName(path, true);
@@ -503,6 +524,9 @@ void CQuarvisDoc::OnAddProject()
         return;
     }
     const bool versionWrites = m_pProject->m_nVersion == 3;
+    // A merge of channel pairs writes the project file at once.
+    if (versionWrites && !MayReplaceUnknownProjectFile(base))
+        return;
     platform::MessageBoxBatch oneBox;
     const int mirrored = SetToMirrorOnWrite();
     // A merge of channel pairs writes the project as Save does, and asks as Save asks.

@@ -128,6 +128,10 @@ public:
     // Asks whether a file of the project that another program changed since this one
     // read or wrote it is to be replaced; true for Yes.
     static bool MayReplaceChangedFile(const std::string& path);
+    // Why an export or printout may not be written into `path`: it is a file of the
+    // open project (KQuarvisProject::IsProjectFile), which the text tells; empty when it
+    // may. Every export and printout asks this before it writes.
+    std::string WhyNotOutputFile(const std::string& path) const;
     // Trackfold files hold GPS positions: GPS projects (version 2 or 4) only.
     bool CanExportTrackfold() const;
     // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
@@ -268,6 +272,12 @@ private:
     // A file that another program changed since this one read or wrote it is replaced
     // only when the user says so; `keptChanged` tells whether one was kept.
     bool WriteProject(const std::string* saveAsBase, bool* keptChanged = nullptr);
+    // Saves under `path`; replaceConfirmed: the user has already said that an existing
+    // project file there may be replaced.
+    int SaveDocument(const std::string& path, bool replaceConfirmed);
+    // Asks before a write as if the base path were `basePath` replaces a project file
+    // this project has neither read nor written; true when there is none, or for Yes.
+    bool MayReplaceUnknownProjectFile(const std::string& basePath) const;
     // Asks, for each file a write as if the base path were `basePath` would replace
     // that another program changed, whether to replace it; those answered No, for the
     // write to keep.
@@ -285,6 +295,10 @@ private:
     // What the save dialogs of the exports propose: the project's folder and file title
     // followed by `suffix`.
     std::string ProposeExportPath(const std::string& suffix) const;
+    // The save dialog of an export: false for Cancel; a file of the open project is
+    // refused and the dialog offered again.
+    bool ChooseExportFile(const char* extension, const std::string& proposed, const char* filter,
+                          std::string& path) const;
     void ExportDxf(int selected, int total);
 
     AppSettings* m_pSettings;

@@ -23,6 +23,7 @@ const char kNoMarkersOfType[] = "There are no markers of such type!";
 const char kDxfFilter[] = "AutoCAD file (*.dxf)|*.dxf|All files (*.*)|*.*||";
 const char kAsciiFilter[] = "ASCII textfile (*.txt)|*.txt|All files (*.*)|*.*||";
 const char kTrackfoldFilter[] = "Trackfold file (*.tkx)|*.tkx|All files (*.*)|*.*||";
+const char kProjectFileRefused[] = " belongs to the open project. Choose another name.";
 constexpr unsigned kSaveFlags = platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT;
 
 int Warning(const char* text, unsigned buttons)
@@ -57,6 +58,20 @@ void CQuarvisDoc::ReportWriteFailure(const std::string& path, const std::string&
     if (!reason.empty())
         text += "\n" + reason;
     platform::MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+}
+
+std::string CQuarvisDoc::WhyNotOutputFile(const std::string& path) const
+{
+    // An export written over the project's own file would leave a project that no
+    // longer opens.
+    return m_pProject->IsProjectFile(path) ? "The file " + path + kProjectFileRefused : std::string();
+}
+
+bool CQuarvisDoc::ChooseExportFile(const char* extension, const std::string& proposed, const char* filter,
+                                   std::string& path) const
+{
+    return platform::SaveFileDialog(extension, proposed, filter, kSaveFlags, nullptr, path,
+                                    [this](const std::string& chosen) { return WhyNotOutputFile(chosen); });
 }
 
 bool CQuarvisDoc::CanExportTrackfold() const
@@ -136,11 +151,10 @@ void CQuarvisDoc::ExportMarkers(int kind)
         const std::string& name = GetSettings().m_strMarkerTypes[static_cast<std::size_t>(dialog.m_nType)];
         // The type's name is the user's text: "Pipe/Cable: 1" must not name a folder.
         const std::string typeName = name.empty() ? platform::Format("Type%d", dialog.m_nType + 1) : ToFileNamePart(name);
-        if (platform::SaveFileDialog("tkx", ProposeExportPath("_" + typeName + ".tkx"), kTrackfoldFilter, kSaveFlags,
-                                     nullptr, path))
+        if (ChooseExportFile("tkx", ProposeExportPath("_" + typeName + ".tkx"), kTrackfoldFilter, path))
             ExportTrackfold(path, dialog.m_nType);
     } else {
-        if (platform::SaveFileDialog("txt", ProposeExportPath(".txt"), kAsciiFilter, kSaveFlags, nullptr, path))
+        if (ChooseExportFile("txt", ProposeExportPath(".txt"), kAsciiFilter, path))
             ExportAscii(path);
     }
 }
@@ -164,7 +178,7 @@ void CQuarvisDoc::ExportDxf(int selected, int total)
         return;
     CDXFObject dxf(*this, m_pMainFrame, flags, dialog.m_nRadius, GetSettings().m_nCoordOrder);
     std::string path;
-    if (!platform::SaveFileDialog("dxf", ProposeExportPath(".dxf"), kDxfFilter, kSaveFlags, nullptr, path))
+    if (!ChooseExportFile("dxf", ProposeExportPath(".dxf"), kDxfFilter, path))
         return;
     WriteExportFile(path, dxf.WriteText());
 }

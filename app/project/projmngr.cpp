@@ -437,6 +437,7 @@ bool CProjMngr::RestoreFromBackup()
         }
     }
     restored->m_strBasePath = Project().GetPathName();
+    restored->AdoptFileStamps(Project());
     ForgetCurrentMarker();
     doc.m_pProject.swap(restored);
     doc.ApplyToAllProfiles(settings.m_nProfOrder != 0);

@@ -163,6 +163,7 @@ public:
     void OnPrint(QPainter& painter, const platform::PrintInfo& info) override;
     std::string GetPrintTitle() const override;
     std::string GetDefaultPdfPath() const override;
+    std::string WhyNotOutputFile(const std::string& path) const override;
     // Fetches the static map when one is due (outside any paint), then repaints.
     void FetchBackground();
 

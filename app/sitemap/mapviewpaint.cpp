@@ -83,6 +83,11 @@ std::string CMapView::GetDefaultPdfPath() const
     return m_pDoc->GetPdfPath(" site map");
 }
 
+std::string CMapView::WhyNotOutputFile(const std::string& path) const
+{
+    return m_pDoc->WhyNotOutputFile(path);
+}
+
 void CMapView::ScheduleBackground()
 {
     if (m_bFetchScheduled || !IsGps() || !m_background.NeedsDownload())

@@ -29,6 +29,33 @@ std::string EncodePath(const QString& path)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// A save dialog that refuses a file before it asks whether to replace it: the refusal
+// is told over the dialog, which stays open for another name.
+class RefusingFileDialog : public QFileDialog {
+public:
+    RefusingFileDialog(QWidget* parent, const QString& title, const FileDialogRequest& request)
+        : QFileDialog(parent, title), m_request(request)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (m_request.refuse && m_request.save && !chosen.isEmpty()) {
+            const std::string why =
+                m_request.refuse(WithDefaultExtension(EncodePath(chosen.front()), m_request.defaultExtension));
+            if (!why.empty()) {
+                MessageBox(why, "Warning", MB_OK | MB_ICONWARNING, HandleFromWidget(this));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    const FileDialogRequest& m_request;
+};
+
 FileDialogAnswer ShowQtFileDialog(const FileDialogRequest& request)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -36,7 +63,7 @@ FileDialogAnswer ShowQtFileDialog(const FileDialogRequest& request)
     QString title = DecodeText(request.title);
     if (title.isEmpty())
         title = request.save ? QStringLiteral("Save As") : QStringLiteral("Open");
-    QFileDialog dialog(WidgetFromHandle(request.owner), title);
+    RefusingFileDialog dialog(WidgetFromHandle(request.owner), title, request);
     if (request.folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -127,11 +154,22 @@ FileDialogAnswer::FileDialogAnswer(const std::optional<std::string>& path)
 
 bool RunFileDialog(const FileDialogRequest& request, std::string& path)
 {
-    const FileDialogAnswer answer = Ask(request);
-    if (answer.paths.empty() || answer.paths.front().empty())
-        return false;
-    path = request.folder ? answer.paths.front() : WithDefaultExtension(answer.paths.front(), request.defaultExtension);
-    return true;
+    FileDialogRequest again = request;
+    for (;;) {
+        const FileDialogAnswer answer = Ask(again);
+        if (answer.paths.empty() || answer.paths.front().empty())
+            return false;
+        const std::string chosen =
+            request.folder ? answer.paths.front() : WithDefaultExtension(answer.paths.front(), request.defaultExtension);
+        const std::string why = request.refuse ? request.refuse(chosen) : std::string();
+        if (why.empty()) {
+            path = chosen;
+            return true;
+        }
+        // As with a name the dialog itself refuses: told, then offered again to be changed.
+        MessageBox(why, "Warning", MB_OK | MB_ICONWARNING, request.owner);
+        again.fileName = chosen;
+    }
 }
 
 bool RunFileDialog(const FileDialogRequest& request, std::vector<std::string>& paths)
@@ -150,9 +188,11 @@ bool RunFileDialog(const FileDialogRequest& request, std::vector<std::string>& p
 namespace {
 
 bool RunOneFileDialog(bool save, const std::string& defaultExtension, const std::string& fileName,
-                      const std::string& filter, unsigned flags, WindowHandle owner, std::string& path)
+                      const std::string& filter, unsigned flags, WindowHandle owner, std::string& path,
+                      const FileRefusal& refuse = {})
 {
     FileDialogRequest request;
+    request.refuse = refuse;
     request.save = save;
     request.defaultExtension = defaultExtension;
     request.fileName = fileName;
@@ -171,9 +211,9 @@ bool OpenFileDialog(const std::string& defaultExtension, const std::string& file
 }
 
 bool SaveFileDialog(const std::string& defaultExtension, const std::string& fileName, const std::string& filter,
-                    unsigned flags, WindowHandle owner, std::string& path)
+                    unsigned flags, WindowHandle owner, std::string& path, const FileRefusal& refuse)
 {
-    return RunOneFileDialog(true, defaultExtension, fileName, filter, flags, owner, path);
+    return RunOneFileDialog(true, defaultExtension, fileName, filter, flags, owner, path, refuse);
 }
 
 void SetFileDialogResponder(FileDialogHandler responder)

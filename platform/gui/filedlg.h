@@ -22,6 +22,10 @@ enum : unsigned {
     OFN_FILEMUSTEXIST = 0x1000,
 };
 
+// Why a file chosen to be written may not be used (the text of a warning box), or
+// nothing when it may.
+using FileRefusal = std::function<std::string(const std::string& path)>;
+
 struct FileDialogRequest {
     bool save = false;             // a save dialog; otherwise an open dialog
     bool folder = false;           // a folder chooser (CDirDialog); `fileName` is the folder shown first
@@ -33,6 +37,9 @@ struct FileDialogRequest {
     std::string filter;            // "Text (*.txt)|*.txt|All files (*.*)|*.*"
     unsigned flags = 0;            // OFN_...
     WindowHandle owner = nullptr;
+    // A save dialog's check of the chosen file: a file it refuses is told in a warning
+    // box, and the dialog comes back with that name for the user to choose another.
+    FileRefusal refuse;
 };
 
 // What a dialog answered: the chosen paths (several only with OFN_ALLOWMULTISELECT),
@@ -49,7 +56,8 @@ struct PLATFORM_API FileDialogAnswer {
 using FileDialogHandler = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 
 // Shows an open or save dialog. True with `path` set when the user chose a file; a
-// name without an extension gets the default extension.
+// name without an extension gets the default extension. A file the request refuses is
+// never the result: the dialog comes back until another is chosen or it is cancelled.
 PLATFORM_API bool RunFileDialog(const FileDialogRequest& request, std::string& path);
 // The same for an open dialog with OFN_ALLOWMULTISELECT: every chosen path, in the
 // dialog's order, each with the default extension when it has none.
@@ -58,7 +66,8 @@ PLATFORM_API bool RunFileDialog(const FileDialogRequest& request, std::vector<st
 PLATFORM_API bool OpenFileDialog(const std::string& defaultExtension, const std::string& fileName,
                                  const std::string& filter, unsigned flags, WindowHandle owner, std::string& path);
 PLATFORM_API bool SaveFileDialog(const std::string& defaultExtension, const std::string& fileName,
-                                 const std::string& filter, unsigned flags, WindowHandle owner, std::string& path);
+                                 const std::string& filter, unsigned flags, WindowHandle owner, std::string& path,
+                                 const FileRefusal& refuse = {});
 
 // Tests install a responder that records each request and answers it instead of a
 // real dialog. Pass an empty function to remove it.

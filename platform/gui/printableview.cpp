@@ -354,13 +354,22 @@ PrintResult FilePrint(PrintableView& view, QPrinter& printer, QWidget* owner, bo
         offered.Offer();
         PrintInfo estimate = PrintInfoFor(printer, screenDpi);
         view.OnPreparePrinting(estimate);
-        if (!RunPrintDialog(printer, estimate.m_nMaxPage, owner))
-            return {};
+        for (;;) {
+            if (!RunPrintDialog(printer, estimate.m_nMaxPage, owner))
+                return {};
+            // A file chosen there that the view refuses: told, and the dialog again.
+            const std::string file = PathBytes(printer.outputFileName());
+            const std::string why = file.empty() ? std::string() : view.WhyNotOutputFile(file);
+            if (why.empty())
+                break;
+            MessageBox(why, "Warning", MB_OK | MB_ICONWARNING, HandleFromWidget(DialogParent(owner)));
+        }
     } else if (pdf) {
         // A file is no sheet of paper: printing into one never replaces a file unasked.
         std::string path = offered.Path();
         if (!SaveFileDialog("pdf", path, kPdfFileFilter, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                            HandleFromWidget(DialogParent(owner)), path))
+                            HandleFromWidget(DialogParent(owner)), path,
+                            [&view](const std::string& chosen) { return view.WhyNotOutputFile(chosen); }))
             return {};
         printer.setOutputFileName(PathText(path));
     }

@@ -31,6 +31,9 @@ public:
     // The job's name, and the PDF file offered when none has been chosen yet.
     virtual std::string GetPrintTitle() const = 0;
     virtual std::string GetDefaultPdfPath() const = 0;
+    // Why the printout may not go into the file `path` (the text of a warning box;
+    // the dialog that chose the file then comes back), or nothing when it may.
+    virtual std::string WhyNotOutputFile(const std::string& /*path*/) const { return {}; }
 
     // The PDF file this view last printed into; offered to it again, never to another
     // view. Empty until the view has printed into a file.
@@ -59,7 +62,8 @@ PLATFORM_API std::unique_ptr<QPrinter> CreateApplicationPrinter();
 // Print Direct: every page on the printer as it is set up, asking only for the file of
 // a PDF printer. A PDF printer offers the view's own file: the one it last printed
 // into, else the one Print Setup named for the printer (to the next print), else the
-// view's default; a file one view printed into is never offered to another. The page
+// view's default; a file one view printed into is never offered to another. A file the
+// view refuses (WhyNotOutputFile) is told, and the dialog comes back. The page
 // count follows the printer used. PDF output goes to a temporary file that replaces the
 // chosen one only once complete. While the pages print, a dialog names the page and
 // the number of pages and the windows keep painting; its Cancel stops after the page

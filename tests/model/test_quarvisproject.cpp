@@ -1368,6 +1368,94 @@ TEST(QuarvisProject, FilterListLivesBesideTheProjectFile)
     EXPECT_EQ(0, g_filterList.GetSize());
 }
 
+// The files that make up a project, which nothing but the project itself may replace
+// (an export, a printout, a conversion): found however the path names them, and only
+// those.
+TEST(QuarvisProject, ItsOwnFilesAreKnownHoweverTheyAreSpelled)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string other = testsupport::ScratchDir();
+    ProfileFiles f;
+    f.markers = "3\t4\t1\tfirst\r\n";
+    WriteProfile(dir, "LINE01_1", f);
+    WriteProfile(dir, "LINE01_2", f);
+    testsupport::WriteFile(dir + "/LINE01_2.COR", projectfixtures::Fix(1, 52.5, 13.4, 40.0));
+    testsupport::WriteFile(dir + "/filters.dat", "FILTER:1\r\nSTART:0\r\nEND:2\r\n");
+    testsupport::WriteFile(dir + "/Pairs.qvx",
+                           "VERSION:3\r\nCHANNELS:2\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
+                           "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
+                           "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\n");
+    testsupport::WriteFile(dir + "/notes.txt", "mine\r\n");
+    fs::create_directory(dir + "/sub");
+    fs::create_symlink(dir + "/Pairs.qvx", dir + "/alias.txt");
+    fs::create_hard_link(dir + "/LINE01_2.RD3", other + "/copy.rd3");
+    FilterListScope filters;
+    Project p;
+    ASSERT_TRUE(p.project.Read(dir + "/Pairs.qvx", platform::MessageBoxReporter()));
+
+    const struct {
+        std::string path;
+        bool own;
+    } cases[] = {
+        {dir + "/Pairs.qvx", true},
+        {dir + "/PAIRS.QVX", true},  // one name where projects come from
+        {dir + "/sub/../Pairs.qvx", true},
+        {dir + "/alias.txt", true},  // a link to the project file
+        {dir + "/filters.dat", true},
+        {dir + "/Filters.DAT", true},
+        {dir + "/LINE01_1.rad", true},
+        {dir + "/LINE01_1.RD3", true},
+        {dir + "/LINE01_1.rd7", true},  // no such file yet, but the profile's name
+        {dir + "/line01_2.mrk", true},  // the channel not shown too
+        {dir + "/LINE01_2.cor", true},
+        {dir + "/LINE01_2.srd", true},
+        {other + "/copy.rd3", true},  // the same samples under another name
+        {dir + "/notes.txt", false},
+        {dir + "/LINE01.mrk", false},  // the line's name is no file of its own
+        {dir + "/LINE01_3.mrk", false},
+        {dir + "/Pairs.txt", false},
+        {dir + "/Pairs.qvx.txt", false},
+        {other + "/Pairs.qvx", false},
+        {dir + "/sub/filters.dat", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.own, p.project.IsProjectFile(c.path)) << c.path;
+    // Listed as the disk spells them.
+    const std::vector<std::string> files = p.project.GetProjectFiles();
+    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), dir + "/LINE01_2.MRK"));
+}
+
+// A project file the project has neither read nor written is another project's (or
+// appeared since): a write there is asked about first. Read or written, it is its own.
+TEST(QuarvisProject, AProjectFileItNeverReadNorWroteIsUnknownToIt)
+{
+    const std::string dir = testsupport::ScratchDir();
+    WriteProfile(dir, "LINE01");
+    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
+                             "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
+                             "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\n";
+    testsupport::WriteFile(dir + "/site.QVX", text);
+    FilterListScope filters;
+
+    Project made;  // as File > New makes it, named like the project beside it
+    made.project.m_strBasePath = dir + "/Site";
+    EXPECT_EQ(dir + "/site.QVX", made.project.GetUnknownProjectFile(dir + "/Site"));
+    EXPECT_EQ("", made.project.GetUnknownProjectFile(dir + "/Fresh"));  // no file there
+    ASSERT_TRUE(made.project.WriteProjectFile(dir + "/Site"));
+    EXPECT_EQ("", made.project.GetUnknownProjectFile(dir + "/Site"));
+
+    Project opened;
+    ASSERT_TRUE(opened.project.Read(dir + "/site.QVX", platform::MessageBoxReporter()));
+    EXPECT_EQ("", opened.project.GetUnknownProjectFile(dir + "/SITE"));
+    // Read again from a copy (the Project Manager's backup), it stands for the same files.
+    testsupport::WriteFile(dir + "/~Site.qvx", text);
+    Project restored;
+    ASSERT_TRUE(restored.project.Read(dir + "/~Site.qvx", platform::MessageBoxReporter()));
+    EXPECT_EQ(dir + "/site.QVX", restored.project.GetUnknownProjectFile(dir + "/Site"));
+    restored.project.AdoptFileStamps(opened.project);
+    EXPECT_EQ("", restored.project.GetUnknownProjectFile(dir + "/Site"));
+}
+
 TEST(QuarvisProject, RemoveSetAndNearestProfile)
 {
     const std::string dir = testsupport::ScratchDir();

@@ -4,6 +4,7 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/copyfile.h"
 #include "platform/core/messagetarget.h"
+#include "platform/core/pathcase.h"
 #include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/datadlg.h"
 #include "platform/gui/dirdlg.h"
@@ -213,6 +214,71 @@ TEST(FileDialogFilters, TheDialogListsTheFilesOfItsDefaultExtensionFirst)
     std::string path;
     EXPECT_FALSE(platform::OpenFileDialog("rd7", "", radar, platform::OFN_FILEMUSTEXIST, nullptr, path));
     EXPECT_EQ("Kavrel (*.rd7)", shown.toStdString());
+}
+
+// A file the save dialog's check refuses is told over the dialog, before any question
+// whether to replace it, and the dialog stays open for another name. Through a
+// responder, the dialog is asked again with the refused name.
+TEST(FileDialogRefusal, ARefusedFileIsToldAndTheDialogComesBack)
+{
+    const std::string dir = testsupport::ScratchDir();
+    testsupport::WriteFile(dir + "/Site.qvx", "VERSION:1\r\n");
+    const platform::FileRefusal refuse = [](const std::string& path) {
+        return path.size() >= 8 && platform::EqualsNoCase(path.substr(path.size() - 8), "site.qvx")
+                   ? path + " is refused."
+                   : std::string();
+    };
+    testsupport::ResetBoxes();
+    bool stayedOpen = false;
+    bool askedToReplace = false;
+    std::function<void()> step = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, step);
+            return;
+        }
+        // The dialog's own question whether to replace the file would come as a real box.
+        QTimer::singleShot(300, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                askedToReplace = true;
+                box->reject();
+            }
+        });
+        dialog->selectFile(QString::fromStdString(dir + "/Site.qvx"));
+        static_cast<QDialog*>(dialog)->accept();
+        stayedOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+        dialog->selectFile(QString::fromStdString(dir + "/markers"));
+        static_cast<QDialog*>(dialog)->accept();
+    };
+    QTimer::singleShot(0, step);
+    std::string path;
+    ASSERT_TRUE(platform::SaveFileDialog("txt", dir + "/Site.txt", "Text (*.txt)|*.txt",
+                                         platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, path,
+                                         refuse));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(askedToReplace);
+    EXPECT_EQ(dir + "/markers.txt", path);
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+    EXPECT_EQ(dir + "/Site.qvx is refused.", testsupport::Boxes()[0].text);
+    EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+
+    std::deque<std::optional<std::string>> answers = {dir + "/site.qvx", std::nullopt};
+    std::vector<platform::FileDialogRequest> requests;
+    platform::SetFileDialogResponder([&](const platform::FileDialogRequest& request) {
+        requests.push_back(request);
+        const std::optional<std::string> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+    testsupport::ResetBoxes();
+    path = "unchanged";
+    EXPECT_FALSE(platform::SaveFileDialog("txt", dir + "/Site.txt", "", platform::OFN_OVERWRITEPROMPT, nullptr, path,
+                                          refuse));
+    platform::SetFileDialogResponder({});
+    EXPECT_EQ("unchanged", path);
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(dir + "/site.qvx", requests[1].fileName);
+    ASSERT_EQ(1u, testsupport::Boxes().size());
 }
 
 // A dialog with an integer in [0, 4094], a float in [0, 100] and a check box.

@@ -7,37 +7,10 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-// The extensions of a profile's files: header, samples of either width, markers,
-// coordinates and the file that is only copied along.
-constexpr const char* kProfileExtensions[] = {".rad", ".rd3", ".rd7", ".mrk", ".cor", ".srd"};
-
-}  // namespace
-
 KProjectFiles::KProjectFiles(const KQuarvisProject& project)
 {
-    const std::string base = project.GetPathName();
-    if (!base.empty()) {
-        Add(base + ".qvx");
-        Add(KQuarvisProject::FiltersPath(base));
-    }
-    for (const auto& set : project.m_sets)
-        for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
-            for (const auto& profile : row) {
-                if (!profile)
-                    continue;
-                // A profile's files share its data file's base path; its header and
-                // markers name their own files too.
-                const std::string profileBase = GetPathWithoutExtension(profile->GetDataPath());
-                if (!profileBase.empty())
-                    for (const char* ext : kProfileExtensions)
-                        Add(profileBase + ext);
-                for (const std::string& path : {profile->GetDataPath(), profile->m_header.GetPathName(),
-                                                profile->m_markerList.GetPathName()})
-                    if (!path.empty())
-                        Add(path);
-            }
+    for (const std::string& path : project.GetProjectFiles())
+        Add(path);
 }
 
 std::pair<std::string, std::string> KProjectFiles::NameKey(const std::string& path)

@@ -7,11 +7,9 @@
 
 class KQuarvisProject;
 
-// The files of a project as they stand when it is made: the project file, the filter
-// list beside it, and every ".rad", ".rd3", ".rd7", ".mrk", ".cor" and ".srd" of every
-// profile of every set and channel, whether each exists yet or not (a Save may still
-// write it). Writers of other files (a conversion, an export) ask it so that they never
-// write onto the project they came from.
+// The files of a project (KQuarvisProject::GetProjectFiles) as they stand when it is
+// made, for many questions at once. Writers of other files (a conversion, an export)
+// ask it so that they never write onto the project they came from.
 class KProjectFiles {
 public:
     explicit KProjectFiles(const KQuarvisProject& project);

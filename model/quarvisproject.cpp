@@ -4,6 +4,7 @@
 #include "baselineprofile.h"
 #include "filterlist.h"
 #include "pathhelpers.h"
+#include "projectfiles.h"
 #include "projectheader.h"
 #include "streamhelpers.h"
 
@@ -546,8 +547,7 @@ std::vector<std::string> KQuarvisProject::GetProjectFiles() const
 
 bool KQuarvisProject::IsProjectFile(const std::string& path) const
 {
-    const std::vector<std::string> files = GetProjectFiles();
-    return std::any_of(files.begin(), files.end(), [&](const std::string& file) { return IsSameFile(file, path); });
+    return KProjectFiles(*this).Contains(path);
 }
 
 std::string KQuarvisProject::GetUnknownProjectFile(const std::string& basePath) const

@@ -68,8 +68,7 @@ public:
     // (KRadarProfile::GetFilePaths), spelled as on disk where they exist. Nothing else
     // (an export, a printout, another project's write) may replace one of them.
     std::vector<std::string> GetProjectFiles() const;
-    // True when `path` names one of GetProjectFiles: the same file on disk, or the same
-    // name without regard to case in the same folder.
+    // True when `path` names one of GetProjectFiles, as KProjectFiles::Contains tells.
     bool IsProjectFile(const std::string& path) const;
     // The existing project file a Write as if the base path were `basePath` would
     // replace that this project has neither read nor written (another project's file,

@@ -208,6 +208,7 @@ std::vector<std::string> KRadarProfile::GetFilePaths() const
         for (const char* extension : {".rad", ".cor", ".mrk", kExtension32, kExtension16, ".srd"})
             add(base + extension);
     }
+    add(m_header.GetPathName());
     add(m_markerList.GetPathName());
     return paths;
 }

@@ -49,7 +49,7 @@ public:
     std::string GetDataPath() const;
     // Every file the profile has or may have, whether it exists or not: its base path
     // with ".rad", ".cor", ".mrk", ".rd7", ".rd3" and ".srd", spelled as on disk where
-    // they exist, and its marker list's file. Only the marker list's before Load.
+    // they exist, and the files its header and marker list name. Only those two before Load.
     std::vector<std::string> GetFilePaths() const;
 
     // Fills `out` with count traces of m_header.m_samples samples: output trace j is

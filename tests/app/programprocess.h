@@ -55,6 +55,24 @@ inline bool Exists(const std::string& path)
     return std::filesystem::exists(path, ec);
 }
 
+// What the program says on standard error when it ends with changes unsaved.
+inline std::string UnsavedNote(const std::string& why, const std::string& project)
+{
+    return "Quarvis: " + why + "; the unsaved changes to the project " + project + " are not saved.";
+}
+
+// The lines of `errors` the program wrote in its own name (Qt's platform adds notes of its
+// own).
+inline std::vector<std::string> Notes(const std::string& errors)
+{
+    std::vector<std::string> notes;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Quarvis: ", 0) == 0)
+            notes.push_back(line);
+    return notes;
+}
+
 // Runs as the program when the environment names a folder; skipped otherwise.
 class ProgramProcess : public appfixtures::ProgramTest {
 protected:
@@ -194,6 +212,7 @@ public:
     }
     std::string Markers() const { return testsupport::ReadFile(m_dir + "/LINE01.MRK"); }
     std::string Errors() const { return testsupport::ReadFile(m_dir + "/stderr"); }
+    std::vector<std::string> Notes() const { return programprocess::Notes(Errors()); }
     std::string WindowId() const { return testsupport::ReadFile(m_dir + "/window"); }
     void CloseDialog() { testsupport::WriteFile(m_dir + "/close-dialog", ""); }
     // A value the program stored in its settings, or "" when there is none.

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -44,22 +43,6 @@ namespace {
 int ExitCode(int status)
 {
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string UnsavedNote(const std::string& why, const std::string& project)
-{
-    return "Quarvis: " + why + "; the unsaved changes to the project " + project + " are not saved.";
-}
-
-// What the program says on standard error in its own name (Qt's platform adds notes of its own).
-std::vector<std::string> ProgramNotes(const std::string& errors)
-{
-    std::vector<std::string> notes;
-    std::istringstream lines(errors);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("Quarvis: ", 0) == 0)
-            notes.push_back(line);
-    return notes;
 }
 
 struct SignalCase {
@@ -103,7 +86,7 @@ TEST_P(SignalTest, ASignalAsksTheSaveQuestionAndTheSettingsAreStored)
     EXPECT_EQ(std::string(programprocess::kSavedMarkers) + (c.saved ? programprocess::kAddedMarker : ""),
               program.Markers());
     EXPECT_EQ("1", program.StoredSetting("Units"));
-    EXPECT_TRUE(ProgramNotes(program.Errors()).empty()) << program.Errors();
+    EXPECT_TRUE(program.Notes().empty()) << program.Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,8 +145,8 @@ TEST_P(EndAtOnceTest, TheSettingsAreStoredAndTheProjectIsNotWritten)
     EXPECT_EQ("1", program.StoredSetting("Units"));
     const bool unsaved = std::string(c.mode).find("unsaved") != std::string::npos;
     const std::vector<std::string> note = {
-        UnsavedNote("ended by " + platform::TerminationSignals::Name(last), program.ProjectFile())};
-    EXPECT_EQ(unsaved ? note : std::vector<std::string>{}, ProgramNotes(program.Errors()));
+        programprocess::UnsavedNote("ended by " + platform::TerminationSignals::Name(last), program.ProjectFile())};
+    EXPECT_EQ(unsaved ? note : std::vector<std::string>{}, program.Notes());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +171,7 @@ TEST(SignalEndTest, ASignalWithNothingUnsavedClosesTheProgram)
         EXPECT_EQ(0, ExitCode(program.WaitForEnd())) << program.Errors();
         EXPECT_TRUE(program.Boxes().empty());
         EXPECT_EQ("1", program.StoredSetting("Units"));
-        EXPECT_TRUE(ProgramNotes(program.Errors()).empty()) << program.Errors();
+        EXPECT_TRUE(program.Notes().empty()) << program.Errors();
     }
 }
 
@@ -269,8 +252,8 @@ TEST_P(CommitDataTest, TheLogoutIsAnsweredAsTheCloseBoxIs)
     EXPECT_EQ(c.unsaved && (cancel || !c.allowsInteraction), doc->IsModified());
     EXPECT_EQ(1, platform::Settings().GetInt("Units", 0));
     const std::vector<std::string> note = {
-        UnsavedNote("the session ends and the session manager allows no question", site)};
-    EXPECT_EQ(c.unsaved && !c.allowsInteraction ? note : std::vector<std::string>{}, ProgramNotes(errors));
+        programprocess::UnsavedNote("the session ends and the session manager allows no question", site)};
+    EXPECT_EQ(c.unsaved && !c.allowsInteraction ? note : std::vector<std::string>{}, programprocess::Notes(errors));
 }
 
 INSTANTIATE_TEST_SUITE_P(

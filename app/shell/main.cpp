@@ -10,6 +10,5 @@ int main(int argc, char** argv)
     CQuarvisApp theApp;
     if (!theApp.InitInstance())
         return 0;
-    qapp.exec();
-    return theApp.ExitInstance();
+    return theApp.Run();
 }

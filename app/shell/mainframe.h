@@ -143,6 +143,10 @@ public:
 
     // Asks the open document about unsaved changes; false keeps the frame open.
     bool OnClose();
+    // "MarkerList" (the bar's rectangle) and "MarkVis", written as the frame closes (and
+    // when the program is asked to end from outside), and "SliderBar" once the user has
+    // moved that bar.
+    void SaveMarkerBarState();
 
     platform::LRESULT OnMessage(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
     CMarkerControl* GetMarkerBar() const { return m_wndMarkerBar; }
@@ -198,9 +202,6 @@ private:
     // (where a data view at the top of the client has it, when none is open), then without
     // that row, then the menu bar alone. None while the frame is hidden.
     std::vector<QRect> BarBands() const;
-    // "MarkerList" (the bar's rectangle) and "MarkVis", written as the frame closes, and
-    // "SliderBar" once the user has moved that bar.
-    void SaveMarkerBarState();
     // The bar opens where the rectangle stored under `key` says, when there is one.
     static void RestoreBarPlace(platform::FloatingBar& bar, const char* key);
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -203,11 +203,18 @@ void CQuarvisApp::LoadSettings()
     m_bSettingsLoaded = true;
 }
 
-void CQuarvisApp::SaveSettings()
+bool CQuarvisApp::WriteSettings(std::string& file)
 {
     platform::Settings store;
-    if (!m_settings.SaveSettings(store))
-        platform::MessageBox("The settings could not be saved to " + store.FileName() + ".", "Error",
+    file = store.FileName();
+    return m_settings.SaveSettings(store);
+}
+
+void CQuarvisApp::SaveSettings()
+{
+    std::string file;
+    if (!WriteSettings(file))
+        platform::MessageBox("The settings could not be saved to " + file + ".", "Error",
                              platform::MB_OK | platform::MB_ICONERROR);
 }
 

@@ -39,11 +39,17 @@ namespace {
 
 std::vector<RecordedBox> g_boxes;
 std::deque<int> g_answers;
+std::function<void(const RecordedBox&)> g_observer;
 std::string g_root;
 
 int Respond(const platform::MessageBoxRequest& request)
 {
     g_boxes.push_back({request.text, request.caption, request.flags});
+    // A copy: the observer may show another box, which grows the list.
+    if (const auto observer = g_observer) {
+        const RecordedBox box = g_boxes.back();
+        observer(box);
+    }
     if (g_answers.empty())
         return platform::DefaultAnswer(request.flags);
     const int answer = g_answers.front();
@@ -67,6 +73,11 @@ void ResetBoxes()
 void QueueAnswer(int answer)
 {
     g_answers.push_back(answer);
+}
+
+void SetBoxObserver(std::function<void(const RecordedBox&)> observer)
+{
+    g_observer = std::move(observer);
 }
 
 std::string ScratchDir()
@@ -143,12 +154,13 @@ DecimalCommaLocale::~DecimalCommaLocale()
 
 namespace {
 
-// Clears the recorded boxes and the stored settings before every test, so that each
+// Clears the recorded boxes, the box observer and the stored settings before every test, so that each
 // test starts as on a first start, whatever ran before it in the same process.
 class BoxReset : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override
     {
         testsupport::ResetBoxes();
+        testsupport::SetBoxObserver({});
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Norvane"),
                         QStringLiteral("NVX Quarvis 2018"));
         store.clear();

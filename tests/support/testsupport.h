@@ -2,6 +2,7 @@
 
 #include "platform/core/fileerror.h"
 
+#include <functional>
 #include <locale>
 #include <map>
 #include <string>
@@ -22,6 +23,10 @@ const std::vector<RecordedBox>& Boxes();
 void ResetBoxes();
 // The next box gets this answer; without a queued answer a box gets its first button.
 void QueueAnswer(int answer);
+// Told of every box before it is answered, until the next test starts: a test that must
+// show a box outside the program (to another process), or keep it up as a person would
+// who does not answer, installs one.
+void SetBoxObserver(std::function<void(const RecordedBox&)> observer);
 
 // Keeps what a reader reports instead of showing it: a test passes one where the program
 // passes platform::MessageBoxReporter().

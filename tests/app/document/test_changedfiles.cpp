@@ -20,6 +20,7 @@
 
 #include "../../model/projectfixtures.h"
 #include "../appfixtures.h"
+#include "childprocess.h"
 #include "filedlgtesting.h"
 #include "testsupport.h"
 
@@ -29,10 +30,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,30 +127,9 @@ const char kOtherProgramProject[] = "QUARVIS_TEST_OTHER_PROGRAM_PROJECT";
 // that test passed.
 bool RunAsAnotherProgram(const std::string& test, const std::string& project)
 {
-    std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=" + test};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind(std::string(kOtherProgramProject) + "=", 0) != 0)
-            env.emplace_back(*e);
-    env.push_back(std::string(kOtherProgramProject) + "=" + project);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
+    testsupport::ChildProcess other(test, {{kOtherProgramProject, project}});
     int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return other.Wait(120000, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class AnotherProgramTest : public appfixtures::ProgramTest {};

@@ -16,6 +16,11 @@
 #include "filedlgtesting.h"
 #include "modaltesting.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +98,42 @@ bool RunModal(const std::function<void()>& trigger, const std::function<void(Dia
     testsupport::WithModalDialog<Dialog, bool>([&] { return trigger(), true; },
                                                [&](Dialog& dialog) { stepped = true, step(dialog); });
     return stepped;
+}
+
+// The project the other program of a two-program test opens, when this test program
+// runs as that program.
+inline constexpr char kOtherProgramProject[] = "QUARVIS_TEST_OTHER_PROGRAM_PROJECT";
+
+// Runs this test program once more, as another program would run beside this one: a
+// process with its own settings and its own runtime folder (so it shares no lock with
+// this process) that runs only `test`, with `project` in its environment. True when
+// that test passed.
+inline bool RunAsAnotherProgram(const std::string& test, const std::string& project)
+{
+    std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=" + test};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind(std::string(kOtherProgramProject) + "=", 0) != 0)
+            env.emplace_back(*e);
+    env.push_back(std::string(kOtherProgramProject) + "=" + project);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace appfixtures

@@ -17,7 +17,6 @@ std::vector<std::string> ProfileFilesIn(const std::string& folder, const std::st
 // folder, and one reached through links is the same profile under another name.
 class KHeldProfiles {
 public:
-    KHeldProfiles() = default;
     // Every profile of every set and channel of `project`, by its line name (a line of
     // channel pairs "LINE01" for "LINE01_1") and by its header, marker and data files.
     explicit KHeldProfiles(const KQuarvisProject& project);

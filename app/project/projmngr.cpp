@@ -52,8 +52,8 @@ using projectlists::SelectRow;
 namespace {
 
 const char kProjectExtension[] = ".qvx";
-// Backups this program can have beside one project at once: names enough for every
-// session, and for those a killed session left.
+// The names tried for a backup: enough for every session open on one project and for
+// the backups that sessions which were killed left behind.
 constexpr int kMaxBackups = 1000;
 
 QString Text(const char* text)
@@ -385,6 +385,7 @@ bool CProjMngr::WriteBackup()
     for (int n = 1;; ++n) {
         m_strBackupPath = folder + "~" + title + (n > 1 ? platform::Format("(%d)", n) : std::string());
         const bool free = platform::FindPathNoCase(m_strBackupPath + kProjectExtension).empty();
+        errno = 0;
         if (free && Project().WriteProjectFile(m_strBackupPath, true)) {
             m_bBackupWritten = true;
             return true;

@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "baselineprofile.h"
 #include "filterlist.h"
+#include "heldprofiles.h"
 #include "pathhelpers.h"
 #include "projectfiles.h"
 #include "projectheader.h"
@@ -562,12 +563,6 @@ std::string KQuarvisProject::GetUnknownProjectFile(const std::string& basePath) 
     return path;
 }
 
-void KQuarvisProject::AdoptFileStamps(const KQuarvisProject& replaced)
-{
-    for (const auto& [path, stamp] : replaced.m_stamps)
-        m_stamps[path] = stamp;
-}
-
 bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep)
 {
     m_error.Clear();
@@ -633,9 +628,9 @@ bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep
     return errors.empty();
 }
 
-bool KQuarvisProject::WriteProjectFile(const std::string& basePath) const
+bool KQuarvisProject::WriteProjectFile(const std::string& basePath, bool newFile) const
 {
-    const std::string path = platform::ResolvePathCase(basePath + kExtension);
+    const std::string path = newFile ? basePath + kExtension : platform::ResolvePathCase(basePath + kExtension);
     m_error.Clear();
     auto fail = [&](const std::string& why) {
         m_error = {why, path, 0};
@@ -649,8 +644,31 @@ bool KQuarvisProject::WriteProjectFile(const std::string& basePath) const
     if (text.size() > kMaxFileBytes)
         return fail("the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
     std::string error;
-    if (!platform::WriteFileAtomically(path, text, &error))
+    if (newFile) {
+        // Made whole beside the name and linked to it only where nothing is: no file, and
+        // no link that would lead the write elsewhere.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            m_error = {std::string("cannot make the file: ") + std::strerror(EEXIST), path, 0};
+            errno = EEXIST;
+            return false;
+        }
+        int why = 0;
+        {
+            platform::ReplacementFile file(path);
+            if (!file.Write(text.data(), text.size()) || !file.Commit(true)) {
+                why = errno != 0 ? errno : EIO;
+                error = file.Error();
+            }
+        }
+        if (why != 0) {
+            m_error = {error, path, 0};
+            errno = why;
+            return false;
+        }
+    } else if (!platform::WriteFileAtomically(path, text, &error)) {
         return fail(error);
+    }
     m_stamps[path] = platform::FileStamp::Take(path);
     return true;
 }
@@ -755,7 +773,8 @@ void KQuarvisProject::FindNearestProfile(int& column, int& setIndex, const point
 }
 
 bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorReporter& report, int currentSet,
-                            const std::vector<std::string>& keep)
+                            const std::vector<std::string>& keep, const ReplaceQuestion& mayReplace,
+                            MergeLeftOut* leftOut)
 {
     m_error.Clear();
     KProjectHeader header(otherPath.c_str());
@@ -771,9 +790,37 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
     if ((version != 1 && version != 3) || m_strBasePath.empty())
         return false;
     const std::string destination = GetFolderOfPath(m_strBasePath);
-    if (version == 1)
-        return MergeBaselines(otherPath, destination, report);
-    return MergePairs(header, otherPath, destination, currentSet, keep, report);
+    const int savedData32 = m_pSettings->m_bData32;
+    const int own = WidthOf(m_sets);
+    // The other project is read where it is, its profiles from its own folder: no copy
+    // of its file is ever made here, so none has to be deleted.
+    KQuarvisProject other(*m_pSettings);
+    // What the other project holds up to a failure is merged; the failure was reported.
+    static_cast<void>(other.ReadProjectFile(otherPath, nullptr, report));
+    const int theirs = WidthOf(other.m_sets);
+    // Refused before anything is copied into this project's folder.
+    if (theirs == 2 || (own >= 0 && theirs >= 0 && own != theirs)) {
+        m_pSettings->m_bData32 = savedData32;
+        report.Refusal("It is not possible to merge projects with 16-bit and 32-bit data files.");
+        return false;
+    }
+    MergeLeftOut ignored;
+    std::vector<std::unique_ptr<KRadarProfileSet>> added;
+    if (!MergeSets(other, destination, mayReplace, leftOut ? *leftOut : ignored, added, report)) {
+        // Stopped by the user: the project stays as it was, without the copies.
+        m_pSettings->m_bData32 = savedData32;
+        return false;
+    }
+    // The new sets join the project only when every copy is done: the copies let the
+    // user interface paint, and it shows no set that Cancel would take away again.
+    const std::size_t firstNew = m_sets.size();
+    std::move(added.begin(), added.end(), std::back_inserter(m_sets));
+    if (!KeepMergedWidth(firstNew, savedData32, report))
+        return false;
+    // The merge stands even when the project could not be written: GetError says so.
+    if (version == 3 && m_sets.size() > firstNew)
+        static_cast<void>(Write(currentSet, keep));
+    return true;
 }
 
 bool KQuarvisProject::KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report)
@@ -787,95 +834,96 @@ bool KQuarvisProject::KeepMergedWidth(std::size_t firstNew, int savedData32, pla
     return false;
 }
 
-bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::string& destination,
-                                     platform::FileErrorReporter& report)
+bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& destination,
+                                const ReplaceQuestion& mayReplace, MergeLeftOut& leftOut,
+                                std::vector<std::unique_ptr<KRadarProfileSet>>& added,
+                                platform::FileErrorReporter& report)
 {
-    const int savedData32 = m_pSettings->m_bData32;
-    const int own = WidthOf(m_sets);
-    KQuarvisProject other(*m_pSettings);
-    // What the other project holds up to a failure is merged; the failure was reported.
-    static_cast<void>(other.ReadProjectFile(otherPath, nullptr, report));
-    const int theirs = WidthOf(other.m_sets);
-    // Refused before anything is copied into this project's folder.
-    if (theirs == 2 || (own >= 0 && theirs >= 0 && own != theirs)) {
-        m_pSettings->m_bData32 = savedData32;
-        report.Refusal("It is not possible to merge projects with 16-bit and 32-bit data files.");
-        return false;
+    const int channels = m_nVersion == 3 ? m_nChannels : 1;
+    auto mergeable = [&](const KProfileMatrix& matrix) {
+        return matrix.GetChannelCount() >= channels && channels > 0 ? matrix.GetCount() : 0;
+    };
+    auto lineName = [&](const KProfileMatrix& matrix, int column) {
+        return other.ProfileName(*matrix.GetProfileAt(0, column), 0);
+    };
+
+    // Every question before the first copy. A profile this project holds stays out,
+    // its files as they are: a second entry would share the files of the first, and the
+    // markers of one would be lost to the other's at every save. So does one whose
+    // files of its name in this folder the user keeps.
+    KHeldProfiles held(*this);
+    std::vector<std::vector<int>> taken(other.m_sets.size());
+    for (std::size_t s = 0; s < other.m_sets.size(); ++s) {
+        const KProfileMatrix& matrix = other.m_sets[s]->m_matrix;
+        const int count = mergeable(matrix);
+        for (int column = 0; column < count; ++column) {
+            const KRadarProfile* profile = matrix.GetProfileAt(0, column);
+            if (!dynamic_cast<const KBaseLineProfile*>(profile))
+                continue;
+            const std::string name = lineName(matrix, column);
+            std::vector<std::string> files;
+            for (int c = 0; c < channels; ++c) {
+                const std::string channel = channels > 1 ? platform::Format("%s_%d", name.c_str(), c + 1) : name;
+                const std::vector<std::string> found = ProfileFilesIn(destination, channel);
+                files.insert(files.end(), found.begin(), found.end());
+            }
+            if (held.Holds(name, files)) {
+                leftOut.held.push_back(name);
+                continue;
+            }
+            const bool here = IsSameFolder(GetFolderOfPath(profile->GetDataPath()), destination);
+            if (!here && !files.empty() && !(mayReplace && mayReplace(name, files))) {
+                leftOut.kept.push_back(name);
+                continue;
+            }
+            held.Add(name, here ? files : std::vector<std::string>());
+            taken[s].push_back(column);
+        }
     }
 
-    // The new sets join the project only when every copy is done: the copies let the
-    // user interface paint, and it shows no set that Cancel would take away again.
-    std::vector<std::unique_ptr<KRadarProfileSet>> added;
     std::vector<std::string> copies;
-    for (const auto& source : other.m_sets) {
-        auto& set = added.emplace_back(std::make_unique<KRadarProfileSet>(*m_pSettings, 1));
-        KProfileMatrix& matrix = source->m_matrix;
-        const int count = matrix.GetChannelCount() > 0 ? matrix.GetCount() : 0;
-        for (int column = 0; column < count; ++column) {
-            KRadarProfile* profile = matrix.GetProfile(column);
-            const auto* baseline = dynamic_cast<const KBaseLineProfile*>(profile);
-            if (!baseline)
-                continue;
-            std::string folder, title;
-            SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
-            if (!IsSameFolder(folder, destination) && !profile->SaveAs(destination, &copies)) {
+    for (std::size_t s = 0; s < other.m_sets.size(); ++s) {
+        const KProfileMatrix& matrix = other.m_sets[s]->m_matrix;
+        // A set whose every profile stayed out is not added; one that had none is.
+        if (taken[s].empty() && mergeable(matrix) > 0)
+            continue;
+        auto& set = added.emplace_back(std::make_unique<KRadarProfileSet>(*m_pSettings, channels));
+        for (const int column : taken[s]) {
+            std::vector<std::string> made;
+            bool copied = true;
+            for (int c = 0; c < channels && copied; ++c) {
+                KRadarProfile* profile = matrix.GetProfileAt(c, column);
+                std::string folder, title;
+                SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
+                if (IsSameFolder(folder, destination))
+                    continue;
+                // A copy that fails takes back what it added itself.
+                copied = channels == 1 ? profile->SaveAs(destination, &made)
+                                       : KRadarProfile::CopyFiles(title, folder, destination, false, &made) == 0;
+            }
+            if (!copied) {
+                // No channel of a line stays without the others.
+                RemoveFiles(made);
                 if (platform::IsCopyCancelled()) {
                     // Stopped by the user: the project stays as it was, without the copies.
                     added.clear();
                     RemoveFiles(copies);
-                    m_pSettings->m_bData32 = savedData32;
                     return false;
                 }
                 report.Refusal("Cannot copy *.RD3 or *.RAD file.");
                 continue;
             }
+            copies.insert(copies.end(), made.begin(), made.end());
+            const auto& baseline = dynamic_cast<const KBaseLineProfile&>(*matrix.GetProfileAt(0, column));
+            const std::string base = destination + lineName(matrix, column);
             // A profile that does not load is left out; its failure was reported.
-            static_cast<void>(set->AddBaseLineProfile(destination + title, baseline->m_start, baseline->m_end,
-                                                      baseline->m_dLength, baseline->m_dAngle,
-                                                      baseline->m_dDist2Base, report));
+            static_cast<void>(channels == 1
+                                  ? set->AddBaseLineProfile(base, baseline.m_start, baseline.m_end, baseline.m_dLength,
+                                                            baseline.m_dAngle, baseline.m_dDist2Base, report)
+                                  : set->AddBaseLineChannels(channels, base, baseline.m_start, baseline.m_end,
+                                                             baseline.m_dLength, baseline.m_dAngle,
+                                                             baseline.m_dDist2Base, report));
         }
     }
-    const std::size_t firstNew = m_sets.size();
-    std::move(added.begin(), added.end(), std::back_inserter(m_sets));
-    return KeepMergedWidth(firstNew, savedData32, report);
-}
-
-bool KQuarvisProject::MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
-                                 int currentSet, const std::vector<std::string>& keep,
-                                 platform::FileErrorReporter& report)
-{
-    const int savedData32 = m_pSettings->m_bData32;
-    const std::string source = GetFolderOfPath(otherPath);
-    std::vector<std::string> copies;
-    // Numbers beyond the blocks the file holds are not worth looking for.
-    const int baselines = std::min(header.GetBaselineCount(), header.GetBlockCount());
-    for (int b = 1; b <= baselines; ++b) {
-        const KProjectBaseline* baseline = header.ReadBaseline(b);
-        if (!baseline)
-            continue;
-        for (const KProjectProfileEntry& entry : baseline->m_profiles) {
-            // CopyFiles refuses names that are not plain file names.
-            KRadarProfile::CopyFiles(entry.name + "_1", source, destination, false, &copies);
-            KRadarProfile::CopyFiles(entry.name + "_2", source, destination, false, &copies);
-            if (platform::IsCopyCancelled()) {
-                // Stopped by the user: the project stays as it was, without the copies.
-                RemoveFiles(copies);
-                return false;
-            }
-        }
-    }
-
-    // The other project file is read where it is, with its profiles taken from this
-    // folder: no copy of it is ever made here, so none has to be deleted.
-    KQuarvisProject other(*m_pSettings);
-    static_cast<void>(other.ReadProjectFile(otherPath, &destination, report));
-    const std::size_t firstNew = m_sets.size();
-    for (auto& set : other.m_sets)
-        m_sets.push_back(std::move(set));
-    other.m_sets.clear();
-    if (!KeepMergedWidth(firstNew, savedData32, report))
-        return false;
-    // The merge stands even when the project could not be written: GetError says so.
-    static_cast<void>(Write(currentSet, keep));
     return true;
 }

@@ -74,23 +74,44 @@ public:
     // replace that this project has neither read nor written (another project's file,
     // or one that appeared since the project was made); empty when there is none.
     std::string GetUnknownProjectFile(const std::string& basePath) const;
-    // Takes over what `replaced` knew of its files as it last read or wrote them: this
-    // project was read again from a copy of its file (the Project Manager's backup) and
-    // stands for the same files, so their changes by other programs are still seen.
-    void AdoptFileStamps(const KQuarvisProject& replaced);
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
-    [[nodiscard]] bool WriteProjectFile(const std::string& basePath) const;
+    // With newFile only a file that is not there yet is made: false with errno EEXIST
+    // when the name is taken, whatever it names.
+    [[nodiscard]] bool WriteProjectFile(const std::string& basePath, bool newFile = false) const;
+    // Takes over how `other` last saw its project file and filter list: a project rebuilt
+    // from a copy of the file still tells what another program changed since then.
+    void TakeFileStamps(const KQuarvisProject& other) { m_stamps = other.m_stamps; }
+    // Asked by Merge, before anything is copied, for each profile of the other project
+    // whose files would replace files of its name in this project's folder that belong
+    // to no profile of this project: the profile's name and those files. True replaces
+    // them; false leaves the profile out and the files as they are.
+    using ReplaceQuestion = std::function<bool(const std::string& name, const std::vector<std::string>& files)>;
+    // The profiles of the other project that a merge left out, by name.
+    struct MergeLeftOut {
+        // This project holds them already (the same name but for case, or the same files),
+        // or the other project named them before.
+        std::vector<std::string> held;
+        // The files of their names in this project's folder were kept.
+        std::vector<std::string> kept;
+        bool IsEmpty() const { return held.empty() && kept.empty(); }
+    };
     // Appends the sets of another project of the same version (1 or 3), its profiles'
-    // files brought into this project's folder first; a version 3 merge writes this
-    // project at once (GetError says whether that failed). False, after a refusal to
-    // `report`, when nothing was merged: another version, a GPS project, or data files
-    // of another width than this project's. Profiles that do not load are reported.
-    // Copies stopped through a cancelled platform::CopyProgressScope are taken back:
-    // false without a refusal, the project and its folder as they were. The write of a
-    // version 3 merge leaves the files named in `keep` as they are, as Write does.
+    // files brought into this project's folder first; a version 3 merge that adds a set
+    // writes this project at once (GetError says whether that failed). A profile this
+    // project holds is never added a second time and its files stay as they are; one
+    // whose files would replace others in this folder is added only when `mayReplace`
+    // says so (without it, never). `leftOut` gets the profiles left out; a set of the
+    // other project that keeps none of its profiles is not added. False, after a refusal
+    // to `report`, when nothing was merged: another version, a GPS project, or data files
+    // of another width than this project's. Profiles that do not load or cannot be
+    // copied are reported. Copies stopped through a cancelled platform::CopyProgressScope
+    // are taken back: false without a refusal, the project and its folder as they were.
+    // The write of a version 3 merge leaves the files named in `keep` as they are, as
+    // Write does.
     [[nodiscard]] bool Merge(const std::string& otherPath, platform::FileErrorReporter& report,
-                             int currentSet = -1, const std::vector<std::string>& keep = {});
+                             int currentSet = -1, const std::vector<std::string>& keep = {},
+                             const ReplaceQuestion& mayReplace = {}, MergeLeftOut* leftOut = nullptr);
     // Deletes the set with its profiles; an index out of range is ignored.
     void RemoveSet(int index);
     std::string GetPathName() const { return m_strBasePath; }
@@ -153,10 +174,12 @@ private:
     // The text of the project file; `onEntry` sees every set and column it names, in
     // file order. Empty when the text could not be made.
     std::string FormatProjectFile(const std::function<void(KRadarProfileSet&, int)>& onEntry) const;
-    bool MergeBaselines(const std::string& otherPath, const std::string& destination,
-                        platform::FileErrorReporter& report);
-    bool MergePairs(KProjectHeader& header, const std::string& otherPath, const std::string& destination,
-                    int currentSet, const std::vector<std::string>& keep, platform::FileErrorReporter& report);
+    // The other project's sets brought into `destination`, one profile (version 1) or
+    // line of channel pairs (version 3) after the other; false when the copies were
+    // cancelled (every copy taken back, `added` empty).
+    bool MergeSets(KQuarvisProject& other, const std::string& destination, const ReplaceQuestion& mayReplace,
+                   MergeLeftOut& leftOut, std::vector<std::unique_ptr<KRadarProfileSet>>& added,
+                   platform::FileErrorReporter& report);
     // The merge must not mix widths: false, after the refusal and with every set from
     // index `firstNew` on dropped again, when it would.
     bool KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report);

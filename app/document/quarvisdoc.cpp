@@ -36,6 +36,11 @@ const char kReplaceOwnMarkers[] =
 const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
 const char kChangedElsewhere[] = " was changed by another program since it was opened. Replace it?";
 const char kAlreadyExists[] = " already exists. Replace it?";
+const char kReplaceProfileFiles[] = "The project folder already holds files of the profile %s:";
+const char kReplaceThem[] = "Replace them with the files of the added project?";
+const char kLeftOut[] = "These profiles of %s were not added:";
+const char kLeftOutHeld[] = " (the project already holds this profile)";
+const char kLeftOutKept[] = " (its files in the project folder were kept)";
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
@@ -53,6 +58,28 @@ std::string WithReason(const std::string& text, const platform::FileError& why)
 int AppBox(const std::string& text, unsigned flags)
 {
     return platform::MessageBox(text, platform::Settings::kApplication, flags);
+}
+
+// Before Add Project replaces files in the project folder that belong to no profile of
+// the project: Yes replaces them with the added profile's.
+bool MayReplaceProfileFiles(const std::string& name, const std::vector<std::string>& files)
+{
+    std::string text = platform::Format(kReplaceProfileFiles, name.c_str());
+    for (const std::string& path : files)
+        text += "\n" + path;
+    text += "\n";
+    text += kReplaceThem;
+    return AppBox(text, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) == platform::IDYES;
+}
+
+std::string DescribeLeftOut(const std::string& file, const KQuarvisProject::MergeLeftOut& leftOut)
+{
+    std::string text = platform::Format(kLeftOut, file.c_str());
+    for (const std::string& name : leftOut.held)
+        text += "\n" + name + kLeftOutHeld;
+    for (const std::string& name : leftOut.kept)
+        text += "\n" + name + kLeftOutKept;
+    return text;
 }
 
 // Both name one file: the same text, or the same file on disk.
@@ -532,12 +559,16 @@ void CQuarvisDoc::OnAddProject()
     // A merge of channel pairs writes the project as Save does, and asks as Save asks.
     const std::vector<std::string> keep = versionWrites ? ChangedFilesToKeep(base) : std::vector<std::string>();
     bool merged = false;
+    KQuarvisProject::MergeLeftOut leftOut;
     {
         // Cancel takes back what was copied; the project stays as it was.
         platform::CopyProgressDlg progress(kCopyingProfiles);
-        merged = m_pProject->Merge(file, platform::MessageBoxReporter(), mirrored, keep);
+        merged = m_pProject->Merge(file, platform::MessageBoxReporter(), mirrored, keep, MayReplaceProfileFiles,
+                                   &leftOut);
     }
-    if (!merged) {
+    if (merged && !leftOut.IsEmpty())
+        AppBox(DescribeLeftOut(file, leftOut), platform::MB_OK | platform::MB_ICONWARNING);
+    if (!merged || m_pProject->m_sets.size() == setsBefore) {
         ClampNavigation();
         return;
     }

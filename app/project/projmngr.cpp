@@ -31,10 +31,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
 #include <system_error>
+
+#include <sys/stat.h>
 
 using platform::IDCANCEL;
 using platform::IDNO;
@@ -49,6 +52,9 @@ using projectlists::SelectRow;
 namespace {
 
 const char kProjectExtension[] = ".qvx";
+// The names tried for a backup: enough for every session open on one project and for
+// the backups that sessions which were killed left behind.
+constexpr int kMaxBackups = 1000;
 
 QString Text(const char* text)
 {
@@ -370,18 +376,29 @@ bool CProjMngr::WriteBackup()
             platform::MB_OK | platform::MB_ICONERROR);
         return false;
     }
-    m_strBackupPath = GetFolderOfPath(m_strPath) + "~" + title;
     TakeSnapshot();
-    if (!Project().WriteProjectFile(m_strBackupPath)) {
-        const std::string& error = Project().GetError().message;
+    // Every session keeps a backup of its own, under a name that nothing had: the first
+    // free one of "~<name>", "~<name>(2)", ... A file of such a name (in any case) is
+    // another session's, another program's or the user's, and is never written, read
+    // or removed here; a name taken meanwhile is passed over.
+    const std::string folder = GetFolderOfPath(m_strPath);
+    for (int n = 1;; ++n) {
+        m_strBackupPath = folder + "~" + title + (n > 1 ? platform::Format("(%d)", n) : std::string());
+        const bool free = platform::FindPathNoCase(m_strBackupPath + kProjectExtension).empty();
+        errno = 0;
+        if (free && Project().WriteProjectFile(m_strBackupPath, true)) {
+            m_bBackupWritten = true;
+            return true;
+        }
+        if (n < kMaxBackups && (!free || errno == EEXIST))
+            continue;
+        const std::string error = free ? Project().GetError().message : "Every name for it is taken.";
         Box(platform::Format("The Project Manager cannot change the project: its backup\n%s%s\ncould not be "
                              "written.\n%s",
                              m_strBackupPath.c_str(), kProjectExtension, error.c_str()),
             "Error", platform::MB_OK | platform::MB_ICONERROR);
         return false;
     }
-    m_bBackupWritten = true;
-    return true;
 }
 
 void CProjMngr::TakeSnapshot()
@@ -407,8 +424,13 @@ bool CProjMngr::RestoreFromBackup()
     CQuarvisDoc& doc = *m_pDoc;
     AppSettings& settings = doc.GetSettings();
     auto restored = std::make_unique<KQuarvisProject>(settings);
+    // Only this session's own file, under its own name: never one of another case.
+    const std::string backup = m_strBackupPath + kProjectExtension;
+    struct stat st {};
+    if (::lstat(backup.c_str(), &st) != 0)
+        return false;
     // What reading the project told at open is not told again.
-    const bool read = restored->Read(m_strBackupPath + kProjectExtension, platform::RereadReporter());
+    const bool read = restored->Read(backup, platform::RereadReporter());
     // Reading loads the filter list and may set the data width: both go back as they were.
     if (m_snapshot) {
         g_filterList = m_snapshot->filters;
@@ -437,7 +459,8 @@ bool CProjMngr::RestoreFromBackup()
         }
     }
     restored->m_strBasePath = Project().GetPathName();
-    restored->AdoptFileStamps(Project());
+    // What another program wrote since the project was opened is still asked about.
+    restored->TakeFileStamps(Project());
     ForgetCurrentMarker();
     doc.m_pProject.swap(restored);
     doc.ApplyToAllProfiles(settings.m_nProfOrder != 0);
@@ -451,7 +474,8 @@ void CProjMngr::DeleteBackup()
     if (!m_bBackupWritten)
         return;
     std::error_code ec;
-    std::filesystem::remove(platform::ResolvePathCase(m_strBackupPath + kProjectExtension), ec);
+    // Its own name exactly: a file of another case is not this session's.
+    std::filesystem::remove(m_strBackupPath + kProjectExtension, ec);
     m_bBackupWritten = false;
 }
 
@@ -651,9 +675,15 @@ void CProjMngr::OnCancel()
                 DeleteBackup();
                 ForgetCursorProfile();
             } else {
-                Box(platform::Format("The project could not be restored from its backup file\n%s%s\nThe backup file "
-                                     "is kept; the project stays as the Project Manager left it.",
-                                     m_strBackupPath.c_str(), kProjectExtension),
+                // Only what is true of the file is said: another program may have removed it.
+                const std::string backup = m_strBackupPath + kProjectExtension;
+                struct stat st {};
+                const bool kept = ::lstat(backup.c_str(), &st) == 0;
+                Box(platform::Format(kept ? "The project could not be restored from its backup file\n%s\nThe backup "
+                                            "file is kept; the project stays as the Project Manager left it."
+                                          : "The project could not be restored from its backup file\n%s\nThe backup "
+                                            "file is gone; the project stays as the Project Manager left it.",
+                                     backup.c_str()),
                     "Error", platform::MB_OK | platform::MB_ICONERROR);
                 if (m_bModified)
                     doc.SetModifiedFlag(true);

@@ -8,6 +8,7 @@
 #include "app/project/proflist.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
+#include "model/heldprofiles.h"
 #include "model/pathhelpers.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"
@@ -153,6 +154,9 @@ void CProjMngr::OnAddProfiles()
     const int channels = matrix.GetChannelCount();
     const int savedChannel = matrix.m_nCurChannel;
     matrix.m_nCurChannel = 0;
+    // The profiles of every set: a project names each profile once.
+    const KHeldProfiles held(project);
+    int added = 0;
     for (const std::string& candidate : candidates) {
         const std::string header = candidate + (pairs ? "_1" : "") + ".rad";
         const std::string title = GetTitleOfPath(candidate);
@@ -175,6 +179,20 @@ void CProjMngr::OnAddProfiles()
                 break;
             }
         }
+        if (!drop) {
+            // Another set's profile of that name, or with these files (through a link).
+            std::vector<std::string> files;
+            for (const std::string& name : pairs ? std::vector<std::string>{title + "_1", title + "_2"}
+                                                 : std::vector<std::string>{title}) {
+                const std::vector<std::string> found = ProfileFilesIn(GetFolderOfPath(candidate), name);
+                files.insert(files.end(), found.begin(), found.end());
+            }
+            if (held.Holds(title, files)) {
+                stop = Box(platform::Format("profile %s already exist. Can't be added", title.c_str()), "Error",
+                           platform::MB_OKCANCEL | platform::MB_ICONERROR) == IDCANCEL;
+                drop = true;
+            }
+        }
         if (stop)
             break;
         if (drop)
@@ -188,14 +206,18 @@ void CProjMngr::OnAddProfiles()
             else if (result == KRadarProfileSet::kNoCoordinates)
                 Box(platform::Format("Unable to open coordinate file for %s", candidate.c_str()), "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
+            else if (result == KRadarProfileSet::kAdded)
+                ++added;
         } else {
             platform::FileErrorReporter& report = platform::MessageBoxReporter();
-            const bool added =
+            const bool loaded =
                 pairs ? set->AddBaseLineChannels(channels, candidate, start, end, length, angle, distance, report)
                       : set->AddBaseLineProfile(candidate, start, end, length, angle, distance, report);
-            if (!added)
+            if (!loaded)
                 Box(platform::Format("Unable to open profile %s", candidate.c_str()), "Error",
                     platform::MB_OK | platform::MB_ICONERROR);
+            else
+                ++added;
         }
     }
     matrix.m_nCurChannel = savedChannel;
@@ -214,9 +236,13 @@ void CProjMngr::OnAddProfiles()
         }
         m_btnDeleteProfile->setEnabled(true);
     }
-    ArrangeProfilesEqually();
+    // Only an Add that added a profile lays the set out anew: one that added nothing
+    // leaves every placement as it was.
+    if (added > 0) {
+        ArrangeProfilesEqually();
+        m_bModified = 1;
+    }
     RefreshViews(true);
-    m_bModified = 1;
 }
 
 bool CProjMngr::ConvertProfiles(bool toBaseline)

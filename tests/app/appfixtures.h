@@ -11,10 +11,14 @@
 #include "views/backgroundmap.h"
 
 #include "../model/projectfixtures.h"
+#include "childprocess.h"
 #include "testsupport.h"
 
 #include "filedlgtesting.h"
 #include "modaltesting.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -93,6 +97,21 @@ bool RunModal(const std::function<void()>& trigger, const std::function<void(Dia
     testsupport::WithModalDialog<Dialog, bool>([&] { return trigger(), true; },
                                                [&](Dialog& dialog) { stepped = true, step(dialog); });
     return stepped;
+}
+
+// The project the other program of a two-program test opens, when this test program
+// runs as that program.
+inline constexpr char kOtherProgramProject[] = "QUARVIS_TEST_OTHER_PROGRAM_PROJECT";
+
+// Runs this test program once more, as another program would run beside this one: a
+// process with its own settings and its own runtime folder (so it shares no lock with
+// this process) that runs only `test`, with `project` in its environment. True when
+// that test passed.
+inline bool RunAsAnotherProgram(const std::string& test, const std::string& project)
+{
+    testsupport::ChildProcess other(test, {{kOtherProgramProject, project}});
+    int status = 0;
+    return other.Wait(120000, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace appfixtures

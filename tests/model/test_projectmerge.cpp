@@ -133,7 +133,8 @@ TEST(ProjectMerge, BaselineProjectFromAnotherFolderIsCopiedIn)
 TEST(ProjectMerge, BaselineProjectFromThisFolderCopiesNothing)
 {
     BaselineFolders f;
-    testsupport::WriteFile(f.here + "/MORE.QVX", BaselineProject(1, {{{"LINE01", 3}}, {}}));
+    WriteProfile(f.here, "LINE02");  // of another project in this folder
+    testsupport::WriteFile(f.here + "/MORE.QVX", BaselineProject(1, {{{"LINE02", 3}, {"LINE01", 2}}, {}}));
     // The same folder under another name: a link to it.
     const std::string link = f.here + "-link";
     fs::create_directory_symlink(f.here, link);
@@ -143,10 +144,14 @@ TEST(ProjectMerge, BaselineProjectFromThisFolderCopiesNothing)
         ASSERT_TRUE(p.project.Read(f.here + "/SITE.QVX", platform::MessageBoxReporter()));
         const auto before = testsupport::ReadFolder(f.here);
         testsupport::ResetBoxes();
-        EXPECT_TRUE(p.project.Merge(path, platform::MessageBoxReporter()));
+        KQuarvisProject::MergeLeftOut leftOut;
+        EXPECT_TRUE(p.project.Merge(path, platform::MessageBoxReporter(), -1, {}, {}, &leftOut));
         EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
         ASSERT_EQ(3u, p.project.m_sets.size());
-        EXPECT_EQ((std::vector<std::string>{f.here + "/LINE01.RD3"}), DataPaths(p.project, 1));
+        // LINE01 is this project's own: it is not listed twice.
+        EXPECT_EQ((std::vector<std::string>{f.here + "/LINE02.RD3"}), DataPaths(p.project, 1));
+        EXPECT_EQ(std::vector<std::string>{"LINE01"}, leftOut.held);
+        EXPECT_TRUE(leftOut.kept.empty());
         EXPECT_EQ(0, p.project.m_sets[2]->m_matrix.GetCount());
         EXPECT_EQ(before, testsupport::ReadFolder(f.here));
     }
@@ -235,7 +240,9 @@ TEST(ProjectMerge, ACancelledMergeLeavesProjectAndFolderAsTheyWere)
                     mostSets = std::max(mostSets, p.project.m_sets.size());
                     return ++pieces < stopAt;
                 });
-                EXPECT_FALSE(p.project.Merge(there + "/OTHER.QVX", platform::MessageBoxReporter()));
+                // The user lets A's old header be replaced.
+                const auto replace = [](const std::string&, const std::vector<std::string>&) { return true; };
+                EXPECT_FALSE(p.project.Merge(there + "/OTHER.QVX", platform::MessageBoxReporter(), -1, {}, replace));
             }
             EXPECT_EQ(stopAt, pieces);
             EXPECT_EQ(1u, mostSets);
@@ -313,14 +320,218 @@ TEST(ProjectMerge, PairMergeLeavesEveryProjectFileAlone)
 
     const std::string link = f.here + "-link";
     fs::create_directory_symlink(f.here, link);
-    const std::string text = BaselineProject(3, {{{"P2", 5}}});
+    WriteProfile(f.here, "P4_1");
+    WriteProfile(f.here, "P4_2");
+    const std::string text = BaselineProject(3, {{{"P4", 5}}});
     testsupport::WriteFile(f.here + "/MORE.QVX", text);
     for (const std::string& path : {f.here + "/MORE.QVX", link + "/MORE.QVX", link + "/./more.qvx"}) {
         SCOPED_TRACE(path);
         const std::size_t sets = p.project.m_sets.size();
         EXPECT_TRUE(p.project.Merge(path, platform::MessageBoxReporter()));
-        EXPECT_EQ(sets + 1, p.project.m_sets.size());
+        // Added once: after that the project holds P4.
+        EXPECT_EQ(path == f.here + "/MORE.QVX" ? sets + 1 : sets, p.project.m_sets.size());
         EXPECT_EQ(text, testsupport::ReadFile(f.here + "/MORE.QVX"));
+    }
+}
+
+// The files of profile line `name`: one profile, or a pair of channels.
+std::vector<std::string> ChannelNames(int version, const std::string& name)
+{
+    return version == 1 ? std::vector<std::string>{name} : std::vector<std::string>{name + "_1", name + "_2"};
+}
+
+void WriteLine(int version, const std::string& dir, const std::string& name, const ProfileFiles& files = {},
+               int seed = 1)
+{
+    for (const std::string& channel : ChannelNames(version, name))
+        WriteProfile(dir, channel, files, seed);
+}
+
+// The names of the lines of a set, as the project file names them.
+std::vector<std::string> LineNames(const KQuarvisProject& project, std::size_t set)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : DataPaths(project, set)) {
+        std::string name = fs::path(path).stem().string();
+        if (project.m_nVersion == 3)
+            name.resize(name.size() - 2);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A profile this project holds is never added a second time, however the other project
+// names it: from this folder (a copy of this project), from another folder under the same
+// name or one that differs only in case (as from Windows), through links to its files,
+// or twice in the other project. It is left out and named; its files stay as they were,
+// with the markers of the first day; the other profiles are added.
+TEST(ProjectMerge, ProfilesThisProjectHoldsAreNeverAddedAgain)
+{
+    struct Case {
+        const char* name;
+        bool otherHere;                    // the other project lies in this project's folder
+        std::vector<std::string> theirs;   // the lines of the other project, in file order
+        std::vector<std::string> links;    // lines of this folder whose files link to LINE01's
+        std::vector<std::string> written;  // lines written into the other project's folder
+        std::vector<std::string> held;
+        std::vector<std::string> added;
+        bool otherRepeats = false;
+    };
+    const Case cases[] = {
+        {"a copy of this project in its folder", true, {"LINE01", "LINE02"}, {}, {}, {"LINE01", "LINE02"}, {}},
+        {"the same name from another folder", false, {"LINE01", "NEW"}, {}, {"LINE01", "NEW"}, {"LINE01"}, {"NEW"}},
+        {"a name of another case from another folder", false, {"line02", "NEW"}, {}, {"line02", "NEW"}, {"line02"},
+         {"NEW"}},
+        {"links in this folder", true, {"ALIAS", "NEW"}, {"ALIAS"}, {"NEW"}, {"ALIAS"}, {"NEW"}},
+        {"links in this folder, from another folder", false, {"ALIAS", "NEW"}, {"ALIAS"}, {"ALIAS", "NEW"},
+         {"ALIAS"}, {"NEW"}},
+        {"named twice by the other project", false, {"NEW", "new"}, {}, {"NEW"}, {"NEW"}, {"NEW"}, true},
+    };
+    for (const int version : {1, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(platform::Format("version %d: %s", version, c.name));
+            const std::string root = testsupport::ScratchDir();
+            const std::string here = root + "/here";
+            const std::string there = c.otherHere ? here : root + "/there";
+            fs::create_directories(here);
+            fs::create_directories(there);
+            ProfileFiles firstDay;
+            firstDay.markers = "5\t6\t7\tfirst day\r\n";
+            WriteLine(version, here, "LINE01", firstDay, 10);
+            WriteLine(version, here, "LINE02", {}, 20);
+            testsupport::WriteFile(here + "/SITE.QVX", BaselineProject(version, {{{"LINE01", 1}, {"LINE02", 2}}}));
+            for (const std::string& line : c.links)
+                for (std::size_t k = 0; k < ChannelNames(version, line).size(); ++k)
+                    for (const char* ext : {".RAD", ".RD3", ".MRK"})
+                        fs::create_symlink(here + "/" + ChannelNames(version, "LINE01")[k] + ext,
+                                           here + "/" + ChannelNames(version, line)[k] + ext);
+            ProfileFiles secondDay;
+            secondDay.markers = "1\t2\t3\tsecond day\r\n";
+            int seed = 100;
+            for (const std::string& line : c.written) {
+                ProfileFiles files = secondDay;
+                files.upperCase = line != "line02";
+                WriteLine(version, there, line, files, seed += 100);
+            }
+            std::vector<Line> lines;
+            for (const std::string& line : c.theirs)
+                lines.push_back({line, static_cast<double>(lines.size() + 1)});
+            const std::string other =
+                testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(version, {lines}));
+
+            Project p;
+            ASSERT_TRUE(p.project.Read(here + "/SITE.QVX", platform::MessageBoxReporter()));
+            const auto before = testsupport::ReadFolder(here);
+            testsupport::ResetBoxes();
+            int questions = 0;
+            KQuarvisProject::MergeLeftOut leftOut;
+            EXPECT_TRUE(p.project.Merge(
+                other, platform::MessageBoxReporter(), -1, {},
+                [&](const std::string&, const std::vector<std::string>&) { return ++questions, true; }, &leftOut));
+            EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+            EXPECT_EQ(0, questions);
+            // A line the other project names twice may already be left out when it is read.
+            if (c.otherRepeats)
+                EXPECT_TRUE(leftOut.held.empty() || leftOut.held == c.held) << ::testing::PrintToString(leftOut.held);
+            else
+                EXPECT_EQ(c.held, leftOut.held);
+            EXPECT_TRUE(leftOut.kept.empty());
+            ASSERT_EQ(c.added.empty() ? 1u : 2u, p.project.m_sets.size());
+            EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), LineNames(p.project, 0));
+            if (!c.added.empty())
+                EXPECT_EQ(c.added, LineNames(p.project, 1));
+            // Nothing of this project was replaced; only the added lines' files are new (and
+            // a merge of channel pairs that adds a line writes the project file at once).
+            auto after = testsupport::ReadFolder(here);
+            for (const auto& [name, bytes] : before)
+                if (name != "SITE.QVX" || version == 1 || c.added.empty())
+                    EXPECT_EQ(bytes, after[name]) << name;
+            const auto& first = *p.project.m_sets[0]->m_matrix.GetProfile(0);
+            ASSERT_EQ(1u, first.m_markerList.m_markers.size());
+            EXPECT_EQ("first day", first.m_markerList.m_markers[0].m_strComment);
+            // Saved, the project names every line once, and its markers are the first day's.
+            ASSERT_TRUE(p.project.Write());
+            Project back;
+            ASSERT_TRUE(back.project.Read(here + "/SITE.QVX", platform::MessageBoxReporter()));
+            EXPECT_EQ(Describe(p.project), Describe(back.project));
+            EXPECT_EQ(before.at(version == 1 ? "LINE01.MRK" : "LINE01_1.MRK"),
+                      testsupport::ReadFile(here + (version == 1 ? "/LINE01.MRK" : "/LINE01_1.MRK")));
+        }
+    }
+}
+
+// Files of a profile's name in this folder that belong to no profile of this project
+// (another survey's) are replaced only when the user says so, asked once per profile
+// with its files and before anything is copied: No leaves the profile out and the files
+// as they were; Yes replaces them. Files found in any case count.
+TEST(ProjectMerge, FilesOfAnotherSurveyAreReplacedOnlyWhenTheUserSaysSo)
+{
+    for (const int version : {1, 3}) {
+        SCOPED_TRACE(version);
+        const std::string root = testsupport::ScratchDir();
+        const std::string here = root + "/here";
+        const std::string there = root + "/there";
+        fs::create_directories(here);
+        fs::create_directories(there);
+        WriteLine(version, here, "LINE01");
+        testsupport::WriteFile(here + "/SITE.QVX", BaselineProject(version, {{{"LINE01", 1}}}));
+        // Another survey's files, written on Windows in lower case.
+        ProfileFiles stray;
+        stray.upperCase = false;
+        stray.markers = "9\t9\t9\tanother survey\r\n";
+        stray.site = "another survey";
+        WriteLine(version, here, "line05", stray, 500);
+        for (const std::string& channel : ChannelNames(version, "LINE06"))
+            testsupport::WriteFile(here + "/" + channel + ".RAD", "another survey's header");
+        ProfileFiles theirs;
+        theirs.markers = "1\t2\t3\tadded\r\n";
+        WriteLine(version, there, "LINE05", theirs, 50);
+        WriteLine(version, there, "LINE06", theirs, 60);
+        WriteLine(version, there, "LINE07", theirs, 70);
+        const std::string other = testsupport::WriteFile(
+            there + "/OTHER.QVX", BaselineProject(version, {{{"LINE05", 1}, {"LINE06", 2}, {"LINE07", 3}}}));
+
+        Project p;
+        ASSERT_TRUE(p.project.Read(here + "/SITE.QVX", platform::MessageBoxReporter()));
+        const auto before = testsupport::ReadFolder(here);
+        struct Question {
+            std::string name;
+            std::vector<std::string> files;
+        };
+        std::vector<Question> questions;
+        KQuarvisProject::MergeLeftOut leftOut;
+        testsupport::ResetBoxes();
+        EXPECT_TRUE(p.project.Merge(
+            other, platform::MessageBoxReporter(), -1, {},
+            [&](const std::string& name, const std::vector<std::string>& files) {
+                EXPECT_EQ(before, testsupport::ReadFolder(here)) << "asked after a copy";
+                questions.push_back({name, files});
+                return name == "LINE06";
+            },
+            &leftOut));
+        EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+        ASSERT_EQ(2u, questions.size());
+        EXPECT_EQ("LINE05", questions[0].name);
+        std::vector<std::string> files05, files06;
+        for (const std::string& channel : ChannelNames(version, "line05"))
+            for (const char* ext : {".rad", ".mrk", ".rd3"})
+                files05.push_back(here + "/" + channel + ext);
+        for (const std::string& channel : ChannelNames(version, "LINE06"))
+            files06.push_back(here + "/" + channel + ".RAD");
+        EXPECT_EQ(files05, questions[0].files);
+        EXPECT_EQ("LINE06", questions[1].name);
+        EXPECT_EQ(files06, questions[1].files);
+        EXPECT_TRUE(leftOut.held.empty());
+        EXPECT_EQ(std::vector<std::string>{"LINE05"}, leftOut.kept);
+
+        ASSERT_EQ(2u, p.project.m_sets.size());
+        EXPECT_EQ((std::vector<std::string>{"LINE06", "LINE07"}), LineNames(p.project, 1));
+        auto after = testsupport::ReadFolder(here);
+        for (const std::string& channel : ChannelNames(version, "line05"))
+            for (const char* ext : {".rad", ".mrk", ".rd3"})
+                EXPECT_EQ(before.at(channel + ext), after[channel + ext]) << channel << ext;
+        for (const std::string& channel : ChannelNames(version, "LINE06"))
+            EXPECT_EQ(testsupport::ReadFile(there + "/" + channel + ".RAD"), after[channel + ".RAD"]) << channel;
     }
 }
 
@@ -402,10 +613,7 @@ TEST(ProjectMerge, NamesThatLeaveTheFolderCopyNothing)
         ASSERT_TRUE(p.project.Read(here + "/SITE.QVX", platform::MessageBoxReporter()));
         testsupport::ResetBoxes();
         static_cast<void>(p.project.Merge(there + "/OTHER.QVX", platform::MessageBoxReporter()));
-        // Version 3 reads the other project with its profiles taken from this folder.
-        EXPECT_EQ((std::vector<std::string>{"Quarvis cannot open datafile " + (version == 1 ? there : here) +
-                                            "/../x.rd3"}),
-                  BoxTexts());
+        EXPECT_EQ((std::vector<std::string>{"Quarvis cannot open datafile " + there + "/../x.rd3"}), BoxTexts());
         EXPECT_EQ(victims, testsupport::ReadFolder(root + "/this"));
         static_cast<void>(p.project.Write());
         EXPECT_EQ(victims, testsupport::ReadFolder(root + "/this"));

@@ -1452,7 +1452,7 @@ TEST(QuarvisProject, AProjectFileItNeverReadNorWroteIsUnknownToIt)
     Project restored;
     ASSERT_TRUE(restored.project.Read(dir + "/~Site.qvx", platform::MessageBoxReporter()));
     EXPECT_EQ(dir + "/site.QVX", restored.project.GetUnknownProjectFile(dir + "/Site"));
-    restored.project.AdoptFileStamps(opened.project);
+    restored.project.TakeFileStamps(opened.project);
     EXPECT_EQ("", restored.project.GetUnknownProjectFile(dir + "/Site"));
 }
 

@@ -20,7 +20,6 @@
 
 #include "../../model/projectfixtures.h"
 #include "../appfixtures.h"
-#include "childprocess.h"
 #include "filedlgtesting.h"
 #include "testsupport.h"
 
@@ -33,7 +32,6 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -117,20 +115,8 @@ TEST_F(ChangedFilesProgramTest, ShortenedSampleFileIsToldOnceAndSaveKeepsTheMark
     EXPECT_EQ(1u, testsupport::Boxes().size());
 }
 
-// The project the other program of the test below opens, when this test program runs
-// as that program.
-const char kOtherProgramProject[] = "QUARVIS_TEST_OTHER_PROGRAM_PROJECT";
-
-// Runs this test program once more, as another program would run beside this one: a
-// process with its own settings and its own runtime folder (so it shares no lock with
-// this process) that runs only `test`, with `project` in its environment. True when
-// that test passed.
-bool RunAsAnotherProgram(const std::string& test, const std::string& project)
-{
-    testsupport::ChildProcess other(test, {{kOtherProgramProject, project}});
-    int status = 0;
-    return other.Wait(120000, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using appfixtures::kOtherProgramProject;
+using appfixtures::RunAsAnotherProgram;
 
 class AnotherProgramTest : public appfixtures::ProgramTest {};
 

@@ -10,8 +10,10 @@
 #include "model/keyvaluefile.h"
 #include "model/markerlist.h"
 #include "model/pathhelpers.h"
+#include "model/profileorder.h"
 #include "model/quarvisproject.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
 #include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/filedlg.h"
@@ -563,6 +565,120 @@ TEST_F(QuarvisDocTest, AddProjectAppendsTheSetsAndAlignsOnlyThoseAdded)
     EXPECT_EQ(0, doc.m_nCurProfile);
     EXPECT_EQ(0, doc.m_nFirstVisibleProfile);
     ASSERT_NE(nullptr, doc.GetCurrentProfile());
+}
+
+// File > Add Project of a copy of the open project lying beside it: every profile of the
+// copy is the project's own, so nothing is added (no second baseline over the same
+// files) and the user is told which profiles were left out. A marker placed before is
+// in the marker file after Save, and Save asks nothing.
+TEST_F(QuarvisDocTest, AddProjectOfACopyBesideTheProjectAddsNothingAndKeepsThePlacedMarker)
+{
+    const std::string site =
+        WriteBaselineProject(dir, "Site", {{"LINE01", 1.0}, {"LINE02", 2.0}}, Files(3, "1\t2\t0\tfirst day\r\n"));
+    const std::string copy = testsupport::WriteFile(dir + "/Copy.qvx", testsupport::ReadFile(site));
+    ASSERT_EQ(1, doc.OnOpenDocument(site));
+    doc.InsertMarker(3, 0, 2, 1);  // placed, not yet saved
+    const std::string placed = projectfixtures::Describe(*doc.m_pProject);
+    doc.calls.clear();
+
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);  // the overwrite warning
+    dialogAnswers = {copy};
+    doc.OnAddProject();
+    ASSERT_EQ(2u, testsupport::Boxes().size()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ("These profiles of " + copy +
+                  " were not added:\nLINE01 (the project already holds this profile)\nLINE02 (the project already "
+                  "holds this profile)",
+              testsupport::Boxes()[1].text);
+    EXPECT_EQ(kCaption, testsupport::Boxes()[1].caption);
+    EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[1].flags);
+    EXPECT_EQ(placed, projectfixtures::Describe(*doc.m_pProject));
+    EXPECT_TRUE(doc.calls.empty());
+
+    testsupport::ResetBoxes();
+    EXPECT_EQ(1, doc.DoFileSave());
+    EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+    AppSettings other;
+    KQuarvisProject back(other);
+    ASSERT_TRUE(back.Read(site, platform::MessageBoxReporter()));
+    ::ApplyToAllProfiles(back, settings.m_nProfOrder != 0);
+    EXPECT_EQ(placed, projectfixtures::Describe(back));
+}
+
+// File > Add Project from another folder whose profiles have names the open project
+// already holds (also in another case, as from Windows) or that files in its folder
+// have: after the one general warning, nothing of the open project is replaced and none
+// of its profiles is listed twice; for the files of another survey the user is asked
+// once per profile, naming its files, and No keeps them as they were and leaves the
+// profile out; the user is told which profiles were left out. Saves after it ask about
+// no file as changed by another program: this program wrote them all.
+TEST_F(QuarvisDocTest, AddProjectFromAnotherFolderAsksPerCollidingProfileAndReplacesNothingOfTheProject)
+{
+    const std::string site =
+        WriteBaselineProject(dir, "Site", {{"LINE01", 1.0}, {"LINE02", 2.0}}, Files(3, "1\t2\t0\tfirst day\r\n"));
+    // Files of another survey in the project folder.
+    WriteProfile(dir, "LINE05", Files(), 500);
+    WriteProfile(dir, "LINE06", Files(), 600);
+    const std::string otherDir = testsupport::ScratchDir();
+    ProfileFiles lower = Files(3, "4\t5\t0\tsecond day\r\n");
+    lower.upperCase = false;
+    WriteProfile(otherDir, "line01", lower, 1000);
+    for (const char* name : {"LINE05", "LINE06", "LINE07"})
+        WriteProfile(otherDir, name, Files(3, "4\t5\t0\tsecond day\r\n"), 2000);
+    const std::string other = testsupport::WriteFile(
+        otherDir + "/Other.qvx", BaselineProject({{"line01", 1.0}, {"LINE05", 2.0}, {"LINE06", 3.0}, {"LINE07", 4.0}}));
+    ASSERT_EQ(1, doc.OnOpenDocument(site));
+    const auto before = testsupport::ReadFolder(dir);
+
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);  // the overwrite warning
+    testsupport::QueueAnswer(platform::IDNO);   // LINE05: keep the files there
+    testsupport::QueueAnswer(platform::IDYES);  // LINE06: replace them
+    dialogAnswers = {other};
+    doc.OnAddProject();
+    const auto& boxes = testsupport::Boxes();
+    ASSERT_EQ(4u, boxes.size()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(CFileWarnDlg::kText, boxes[0].text);
+    for (const auto& [index, name] : {std::pair{1, "LINE05"}, std::pair{2, "LINE06"}}) {
+        const auto& box = boxes[static_cast<std::size_t>(index)];
+        EXPECT_EQ(std::string("The project folder already holds files of the profile ") + name + ":\n" + dir + "/" +
+                      name + ".RAD\n" + dir + "/" + name + ".RD3\nReplace them with the files of the added project?",
+                  box.text);
+        EXPECT_EQ(kCaption, box.caption);
+        EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2, box.flags);
+    }
+    EXPECT_EQ("These profiles of " + other +
+                  " were not added:\nline01 (the project already holds this profile)\nLINE05 (its files in the "
+                  "project folder were kept)",
+              boxes[3].text);
+
+    ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+    EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Names(0));
+    EXPECT_EQ((std::vector<std::string>{"LINE06", "LINE07"}), Names(1));
+    EXPECT_TRUE(doc.IsModified());
+    auto after = testsupport::ReadFolder(dir);
+    for (const auto& [name, bytes] : before)
+        if (name.rfind("LINE06", 0) != 0)
+            EXPECT_EQ(bytes, after[name]) << name;
+    for (const char* name : {"LINE06.RAD", "LINE06.RD3", "LINE06.MRK"})
+        EXPECT_EQ(testsupport::ReadFile(otherDir + "/" + name),
+                  testsupport::ReadFile(platform::FindPathNoCase(dir + "/" + name)))
+            << name;
+
+    // Saved twice, with a marker placed between: no question about files this program wrote.
+    for (int save = 0; save < 2; ++save) {
+        testsupport::ResetBoxes();
+        doc.InsertMarker(3, 0, 2, 1);
+        EXPECT_EQ(1, doc.DoFileSave());
+        EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+        EXPECT_FALSE(doc.IsModified());
+    }
+    AppSettings fresh;
+    KQuarvisProject back(fresh);
+    ASSERT_TRUE(back.Read(site, platform::MessageBoxReporter()));
+    ASSERT_EQ(2u, back.m_sets.size());
+    EXPECT_EQ(2, back.m_sets[0]->m_matrix.GetCount());
+    EXPECT_EQ(2, back.m_sets[1]->m_matrix.GetCount());
 }
 
 // Profiles whose sample files take two pieces to copy.

@@ -23,6 +23,7 @@
 #include "platform/gui/filedlg.h"
 
 #include "../../model/projectfixtures.h"
+#include "../appfixtures.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -539,27 +541,184 @@ TEST_F(ProjMngrTest, CancelOnTheOpenProjectLeavesFilesAndMemoryAsBefore)
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
 }
 
-TEST_F(ProjMngrTest, ABackupThatCannotBeReadIsKeptAndTheProjectStaysWhole)
+// A backup that another program spoilt or removed while the dialog was open cannot
+// restore the project: the user is told so, truly (a spoilt file is kept, a removed one
+// is gone), and the project stays whole as the dialog left it.
+TEST_F(ProjMngrTest, ABackupThatCannotBeReadIsToldTrulyAndTheProjectStaysWhole)
 {
     WriteProfile(dir, "L1", Plain());
     WriteProfile(dir, "L2", Plain());
-    ASSERT_EQ(1, doc.OnOpenDocument(testsupport::WriteFile(
-                     dir + "/Site.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
-                                        "START_Y: 0.000\r\nSTOP_X:1.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
-                                        "L1\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\nL2\r\n"
-                                        "X_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:1.000\r\n")));
-    TestManager& m = Open(1, doc.m_pProject->GetPathName());
-    m.m_btnDeleteProfile->click();
-    testsupport::WriteFile(dir + "/~Site.qvx", "VERSION:9\r\n");
-    m.m_btnCancel->click();
+    const std::string project = testsupport::WriteFile(
+        dir + "/Site.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
+                           "START_Y: 0.000\r\nSTOP_X:1.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
+                           "L1\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\nL2\r\n"
+                           "X_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:1.000\r\n");
+    const std::string backup = dir + "/~Site.qvx";
+    struct Case {
+        const char* name;
+        bool spoilt;  // else removed
+        const char* told;
+    };
+    for (const Case& c : {Case{"spoilt", true, "\nThe backup file is kept; the project stays as the Project "
+                                               "Manager left it."},
+                          Case{"removed", false, "\nThe backup file is gone; the project stays as the Project "
+                                                 "Manager left it."}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetBoxes();
+        ASSERT_EQ(1, doc.OnOpenDocument(project));
+        TestManager& m = Open(1, doc.m_pProject->GetPathName());
+        m.m_btnDeleteProfile->click();
+        if (c.spoilt)
+            testsupport::WriteFile(backup, "VERSION:9\r\n");
+        else
+            fs::remove(backup);
+        m.m_btnCancel->click();
 
-    EXPECT_EQ(IDCANCEL, m.ModalResult());
-    ASSERT_EQ(1u, BoxTexts().size());
-    EXPECT_NE(std::string::npos, BoxTexts()[0].find(dir + "/~Site.qvx"));
-    EXPECT_TRUE(fs::exists(dir + "/~Site.qvx"));
-    ASSERT_EQ(1u, doc.m_pProject->m_sets.size());
-    EXPECT_EQ(std::vector<std::string>{"L2"}, Names(0));
-    EXPECT_EQ(dir + "/Site", doc.m_pProject->GetPathName());
+        EXPECT_EQ(IDCANCEL, m.ModalResult());
+        EXPECT_EQ(std::vector<std::string>{"The project could not be restored from its backup file\n" + backup + c.told},
+                  BoxTexts());
+        EXPECT_EQ(c.spoilt, fs::exists(backup));
+        ASSERT_EQ(1u, doc.m_pProject->m_sets.size());
+        EXPECT_EQ(std::vector<std::string>{"L2"}, Names(0));
+        EXPECT_EQ(dir + "/Site", doc.m_pProject->GetPathName());
+        EXPECT_TRUE(doc.IsModified());
+        fs::remove(backup);
+    }
+}
+
+// The three lines L1, L2, L3 of one baseline in `folder`, the project file Site.qvx.
+std::string WriteThreeLines(const std::string& folder)
+{
+    for (const char* name : {"L1", "L2", "L3"})
+        WriteProfile(folder, name, Plain(3, "", "1\t1\t2\tm\r\n"));
+    return testsupport::WriteFile(
+        folder + "/Site.qvx",
+        "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\nSTOP_X:10.000\r\n"
+        "STOP_Y:0.000\r\nNUMBER_OF_PROFILES:3\r\nL1\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:0.000\r\n"
+        "L2\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\nL3\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\n"
+        "X_DIST2BASE:2.000\r\n");
+}
+
+// A file of the backup's name that the dialog did not make (the user's own, one whose
+// name differs only in case, a link) is never written, read or removed: the dialog keeps
+// its backup under the next free name, and Cancel and OK remove only that.
+TEST_F(ProjMngrTest, AFileOfTheBackupsNameIsLeftAsItWas)
+{
+    const std::string project = WriteThreeLines(dir);
+    struct Case {
+        const char* name;
+        const char* file;
+        bool link;
+    };
+    for (const Case& c : {Case{"the user's own", "~Site.qvx", false}, Case{"another case", "~SITE.QVX", false},
+                          Case{"a link to nowhere", "~Site.qvx", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string theirs = dir + "/" + c.file;
+        if (c.link)
+            fs::create_symlink(dir + "/nowhere.qvx", theirs);
+        else
+            testsupport::WriteFile(theirs, "the user's own file");
+        for (const bool ok : {false, true}) {
+            SCOPED_TRACE(ok ? "OK" : "Cancel");
+            testsupport::ResetBoxes();
+            ASSERT_EQ(1, doc.OnOpenDocument(project));
+            const std::string before = projectfixtures::Describe(*doc.m_pProject);
+            TestManager& m = Open(1, doc.m_pProject->GetPathName());
+            ASSERT_TRUE(m.BackupWritten());
+            EXPECT_EQ(dir + "/~Site(2)", m.m_strBackupPath);
+            EXPECT_EQ(0u, testsupport::ReadFile(dir + "/~Site(2).qvx").find("VERSION:1\r\n"));
+            m.m_btnDeleteProfile->click();
+            (ok ? m.m_btnOK : m.m_btnCancel)->click();
+            EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+            EXPECT_EQ(ok ? 2 : 3, Set(0).m_matrix.GetCount());
+            if (!ok)
+                EXPECT_EQ(before, projectfixtures::Describe(*doc.m_pProject));
+            EXPECT_FALSE(fs::exists(dir + "/~Site(2).qvx"));
+            if (c.link) {
+                EXPECT_TRUE(fs::is_symlink(theirs));
+                EXPECT_FALSE(fs::exists(dir + "/nowhere.qvx"));
+            } else {
+                EXPECT_EQ("the user's own file", testsupport::ReadFile(theirs));
+            }
+        }
+        fs::remove(theirs);
+    }
+}
+
+// The other program of the test below; skipped when this test program runs as itself.
+// Its Project Manager keeps a backup of its own beside the first program's and the
+// user's file: Cancel restores its own state. Then it deletes L1 for good and saves, and
+// ends while its manager is open once more, as a program that is killed would.
+TEST_F(ProjMngrTest, TheOtherProgramsManager)
+{
+    const char* project = std::getenv(appfixtures::kOtherProgramProject);
+    if (!project || !*project)
+        GTEST_SKIP() << "run as another program by EachSessionRestoresItsOwnState";
+    const std::string folder = GetFolderOfPath(project);
+    ASSERT_EQ(1, doc.OnOpenDocument(project));
+    const std::string opened = projectfixtures::Describe(*doc.m_pProject);
+    for (int session = 0; session < 3; ++session) {
+        TestManager& m = Open(1, doc.m_pProject->GetPathName());
+        ASSERT_TRUE(m.BackupWritten());
+        EXPECT_EQ(folder + "~Site(3)", m.m_strBackupPath);
+        if (session == 2)
+            break;  // ends with the dialog open
+        m.m_listProfiles->setCurrentRow(0);
+        m.m_btnDeleteProfile->click();
+        (session == 0 ? m.m_btnCancel : m.m_btnOK)->click();
+        EXPECT_FALSE(fs::exists(folder + "~Site(3).qvx"));
+        if (session == 0)
+            EXPECT_EQ(opened, projectfixtures::Describe(*doc.m_pProject));
+    }
+    EXPECT_EQ((std::vector<std::string>{"L2", "L3"}), Names(0));
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    // Saved in the manager's absence: the project file now names L2 and L3.
+    EXPECT_EQ(1, doc.OnSaveDocument(doc.GetPathName()));
+}
+
+// Two programs (two processes that share no lock) have one project open, and their
+// Project Managers are open at the same time, beside a file of the user's that has the
+// backup's name. Each keeps a backup of its own: Cancel in one restores that one's own
+// state without a word, and removes its own backup only; the other's and the user's
+// stay as they were. The other program saved the project meanwhile: the next Save here
+// asks before replacing that project file.
+TEST_F(ProjMngrTest, EachSessionRestoresItsOwnState)
+{
+    const std::string project = WriteThreeLines(dir);
+    const std::string users = testsupport::WriteFile(dir + "/~Site.qvx", "the user's own file");
+    ASSERT_EQ(1, doc.OnOpenDocument(project));
+    // L3 deleted here and kept, not yet saved.
+    TestManager& first = Open(1, doc.m_pProject->GetPathName());
+    first.m_listProfiles->setCurrentRow(2);
+    first.m_btnDeleteProfile->click();
+    first.m_btnOK->click();
+    ASSERT_EQ(IDOK, first.ModalResult());
+    const std::string mine = projectfixtures::Describe(*doc.m_pProject);
+
+    TestManager& m = Open(1, doc.m_pProject->GetPathName());
+    EXPECT_EQ(dir + "/~Site(2)", m.m_strBackupPath);
+    const std::string backup = testsupport::ReadFile(dir + "/~Site(2).qvx");
+    ASSERT_TRUE(appfixtures::RunAsAnotherProgram("ProjMngrTest.TheOtherProgramsManager", project));
+    EXPECT_EQ(backup, testsupport::ReadFile(dir + "/~Site(2).qvx"));
+    ASSERT_TRUE(fs::exists(dir + "/~Site(3).qvx"));
+    const std::string theirs = testsupport::ReadFile(dir + "/~Site(3).qvx");
+
+    m.m_listProfiles->setCurrentRow(0);
+    m.m_btnDeleteProfile->click();
+    m.m_btnCancel->click();
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(mine, projectfixtures::Describe(*doc.m_pProject));
+    EXPECT_EQ((std::vector<std::string>{"L1", "L2"}), Names(0));
+    EXPECT_FALSE(fs::exists(dir + "/~Site(2).qvx"));
+    EXPECT_EQ(theirs, testsupport::ReadFile(dir + "/~Site(3).qvx"));
+    EXPECT_EQ("the user's own file", testsupport::ReadFile(users));
+
+    const std::string saved = testsupport::ReadFile(project);
+    testsupport::QueueAnswer(IDNO);
+    EXPECT_EQ(0, doc.OnSaveDocument(project));
+    EXPECT_EQ(std::vector<std::string>{project + " was changed by another program since it was opened. Replace it?"},
+              BoxTexts());
+    EXPECT_EQ(saved, testsupport::ReadFile(project));
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -584,14 +743,15 @@ TEST_F(ProjMngrTest, OnlyABackupTheDialogWroteIsDeleted)
 
 TEST_F(ProjMngrTest, DeletingKeepsTheFirstShownProfileValidAndTheOffsetsCurrent)
 {
-    for (const char* name : {"A", "B"})
+    for (const char* name : {"A", "B", "C"})
         WriteProfile(src, name, Plain(8));
     TestManager& m = Open(0, dir + "/Project0");
     m.m_btnAddBaseline->click();
     AddProfiles({src + "/A.rd3", src + "/B.rd3"});
     m.m_btnAddBaseline->click();
-    AddProfiles({src + "/A.rd3"});
+    AddProfiles({src + "/C.rd3"});
     ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+    ASSERT_EQ(1, Set(1).m_matrix.GetCount());
 
     // The last profile of a set: nothing left to show, but never row -1.
     m.m_btnDeleteProfile->click();
@@ -777,6 +937,83 @@ TEST_F(ProjMngrTest, AddedProfilesStandOneUnitApartFromTheFirst)
     EXPECT_EQ(0, platform::Settings().GetInt(AppSettings::kAdvWarnFlag, 1));
     EXPECT_EQ(2, doc.propertyDialogs);
     EXPECT_EQ(3, m.m_listProfiles->count());
+}
+
+// Profiles > Add that adds nothing (every file chosen is refused or dropped) changes no
+// geometry: the baseline keeps its end and every profile its angle, length and distance,
+// so no marker moves; the project is not marked modified.
+TEST_F(ProjMngrTest, AnAddThatAddsNothingChangesNoGeometry)
+{
+    const std::string project = WriteThreeLines(dir);
+    WriteProfile(src, "L1", Plain());
+    WriteProfile(src, "l2", Plain());
+    struct Case {
+        const char* name;
+        std::vector<std::string> chosen;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"the same file", {dir + "/L1.rd3"}, {}},
+        {"the same name from another folder", {src + "/L1.rd3"}, {"profile L1 already exist. Can't be added"}},
+        {"a name of another case", {src + "/l2.rd3"}, {"profile L2 already exist. Can't be added"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, doc.OnOpenDocument(project));
+        const std::string before = projectfixtures::Describe(*doc.m_pProject);
+        ASSERT_NE(std::string::npos, before.find("end 10.000 0.000 0.000 length 0.000 angle 90.000"));
+        testsupport::ResetBoxes();
+        TestManager& m = Open(1, doc.m_pProject->GetPathName());
+        AddProfiles(c.chosen);
+        EXPECT_EQ(c.told, BoxTexts());
+        EXPECT_EQ(before, projectfixtures::Describe(*doc.m_pProject));
+        EXPECT_EQ(0, m.m_bModified);
+        m.m_btnOK->click();
+        EXPECT_EQ(IDOK, m.ModalResult());
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(0, doc.staleReloads);
+    }
+}
+
+// A project names each profile once: the Project Manager does not add a profile another
+// baseline holds, whether it is chosen as the same file, under a name of another case,
+// or through links to its files; the refusal names it. A new profile is added.
+TEST_F(ProjMngrTest, AProfileAnotherBaselineHoldsIsNotAddedAgain)
+{
+    WriteProfile(src, "A", Plain());
+    WriteProfile(src, "B", Plain());
+    const std::string other = testsupport::ScratchDir();
+    WriteProfile(other, "a", Plain(5));
+    for (const char* ext : {".rad", ".rd3"})
+        fs::create_symlink(src + "/A" + ext, other + "/ALIAS" + ext);
+    TestManager& m = Open(0, dir + "/Project0");
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3"});
+    m.m_btnAddBaseline->click();
+    const std::string first = projectfixtures::Describe(*doc.m_pProject);
+    struct Case {
+        const char* name;
+        std::string chosen;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"the same file", src + "/A.rd3", "profile A already exist. Can't be added"},
+        {"a name of another case", other + "/a.rd3", "profile a already exist. Can't be added"},
+        {"links to its files", other + "/ALIAS.rd3", "profile ALIAS already exist. Can't be added"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetBoxes();
+        AddProfiles({c.chosen});
+        EXPECT_EQ(std::vector<std::string>{c.told}, BoxTexts());
+        EXPECT_EQ(first, projectfixtures::Describe(*doc.m_pProject));
+        EXPECT_EQ(0, m.m_listProfiles->count());
+    }
+    testsupport::ResetBoxes();
+    AddProfiles({src + "/B.rd3"});
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(std::vector<std::string>{"A"}, Names(0));
+    EXPECT_EQ(std::vector<std::string>{"B"}, Names(1));
 }
 
 TEST_F(ProjMngrTest, TheDialogShowsTheProjectsKindAndChoosesFolders)

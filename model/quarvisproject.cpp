@@ -487,7 +487,7 @@ void KQuarvisProject::ForEachTarget(
     for (const auto& set : m_sets)
         for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
             for (const auto& profile : row)
-                if (profile && !profile->m_markerList.IsRefusedFileKept())
+                if (profile && !profile->m_markerList.IsFileKept())
                     visit(platform::ResolvePathCase(profile->m_markerList.GetPathName()), &profile->m_markerList);
     if (HasProfile(m_sets) && !KeepsUnreadFilters(FiltersPath(basePath)))
         visit(FiltersPath(basePath), nullptr);
@@ -524,11 +524,46 @@ std::vector<std::string> KQuarvisProject::GetChangedFiles(const std::string& bas
     return files;
 }
 
-bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep)
+std::vector<std::string> KQuarvisProject::GetUnreadMarkerFiles() const
+{
+    std::vector<std::string> files;
+    ForEachTarget(m_strBasePath, [&](const std::string& path, const KMarkerList* markers) {
+        if (markers && markers->WouldReplaceUnreadFile() && std::find(files.begin(), files.end(), path) == files.end())
+            files.push_back(path);
+    });
+    return files;
+}
+
+std::vector<std::string> KQuarvisProject::WithChannelPartners(std::vector<std::string> files) const
+{
+    auto named = [&files](const std::string& path) { return std::find(files.begin(), files.end(), path) != files.end(); };
+    for (const auto& set : m_sets) {
+        const KProfileMatrix& matrix = set->m_matrix;
+        std::size_t columns = 0;
+        for (const KProfileMatrix::Row& row : matrix.m_channels)
+            columns = std::max(columns, row.size());
+        for (std::size_t column = 0; matrix.GetChannelCount() > 1 && column < columns; ++column) {
+            std::vector<std::string> line;
+            for (const KProfileMatrix::Row& row : matrix.m_channels)
+                if (column < row.size() && row[column])
+                    line.push_back(platform::ResolvePathCase(row[column]->m_markerList.GetPathName()));
+            if (std::any_of(line.begin(), line.end(), named))
+                for (const std::string& path : line)
+                    if (!named(path))
+                        files.push_back(path);
+        }
+    }
+    return files;
+}
+
+bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& givenKeep)
 {
     m_error.Clear();
     m_readOnlyFiles.clear();
     std::vector<std::string> errors;
+    // A line's channels carry the same markers: where one channel's file stays as it is,
+    // so do the others'.
+    const std::vector<std::string> keep = WithChannelPartners(givenKeep);
     if (m_strBasePath.empty()) {
         m_error.message = "The project has no file name.";
         return false;

@@ -52,7 +52,9 @@ public:
     // all; false when any could not be written (GetError says which). When any of these
     // files is marked read-only, nothing is written (GetReadOnlyFiles names them). A
     // file that is a symbolic link is written through to the file it names. The files
-    // named in `keep` (as GetChangedFiles names them) are left as they are.
+    // named in `keep` (as GetChangedFiles names them) are left as they are, and so are
+    // the marker files of the other channels of a line whose marker file is kept
+    // (WithChannelPartners): the channels of a line stay alike.
     [[nodiscard]] bool Write(int currentSet = -1, const std::vector<std::string>& keep = {});
     // Write as if the base path were `basePath`: only the project file and the filter
     // list go there. m_strBasePath keeps its value.
@@ -63,6 +65,13 @@ public:
     // Write would put other bytes in their place: the project file, marker files and the
     // filter list, in the order Write writes them.
     std::vector<std::string> GetChangedFiles(const std::string& basePath) const;
+    // The marker files Write would replace that hold markers this program could not
+    // read (their profile's markers were changed since), named as GetChangedFiles names
+    // files, in the order Write writes them.
+    std::vector<std::string> GetUnreadMarkerFiles() const;
+    // `files` and, for each marker file among them, the marker files of the other
+    // channels of its line.
+    std::vector<std::string> WithChannelPartners(std::vector<std::string> files) const;
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
     [[nodiscard]] bool WriteProjectFile(const std::string& basePath) const;

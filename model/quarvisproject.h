@@ -135,10 +135,14 @@ private:
     bool ReadNumber(std::istream& in, std::string_view key, std::int32_t& value);
     bool ReadCount(std::istream& in, std::string_view key, std::int32_t& count, std::uint64_t size,
                    std::uint64_t bytesEach);
-    bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder,
+    // An entry that names a profile named before (the same files) is not loaded again:
+    // the set keeps it as a KRepeatedEntry, and the user is told once, after the read.
+    struct NamedProfiles;
+    bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder, NamedProfiles& named,
                           platform::FileErrorReporter& report);
-    bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder,
+    bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder, NamedProfiles& named,
                     platform::FileErrorReporter& report);
+    void ReportRepeatedEntries(std::istream& in, const NamedProfiles& named, platform::FileErrorReporter& report) const;
     // False after its report when the set's profiles do not have the width of the
     // others. `width` is -1 before the first profile, then 0 (16-bit) or 1 (32-bit).
     bool CheckDataWidth(const KRadarProfileSet& set, int& width, platform::FileErrorReporter& report) const;

@@ -477,6 +477,85 @@ TEST_F(QuarvisDocTest, SaveAsIntoAnotherFolderCopiesTheProfilesOrRefuses)
     EXPECT_EQ(target + "/moved", doc.m_pProject->GetPathName());
 }
 
+// A project file naming one profile twice (the same name, the same name in other
+// letters as from Windows, or a link to the same files) opens with the profile once, the
+// others beside it, and says once which line repeats which. The user's markers go to the
+// profile's one marker file and survive Save and reopen; the Save keeps every line of
+// the project file, the repeated entry's place on the baseline and its baseline's
+// points included.
+TEST_F(QuarvisDocTest, AProfileNamedTwiceOpensOnceAndSaveKeepsEveryLine)
+{
+    struct Block {
+        double stopX;
+        std::vector<Line> lines;
+    };
+    // The project file as its writer writes it.
+    auto text = [](const std::vector<Block>& blocks) {
+        std::string t = platform::Format("VERSION:1\r\nNUMBER_OF_BASELINES:%zu\r\n", blocks.size());
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            t += platform::Format("BASELINE:%zu\r\nSTART_X:%-13.3f\r\nSTART_Y: %-13.3f\r\nSTOP_X:%-13.3f\r\n"
+                                  "STOP_Y:%-13.3f\r\nNUMBER_OF_PROFILES:%zu\r\n",
+                                  b + 1, 0.0, 0.0, blocks[b].stopX, 0.0, blocks[b].lines.size());
+            for (const Line& l : blocks[b].lines)
+                t += platform::Format("%s\r\nX_LENGTH:%-13.3f\r\nX_ANGLE:%-13.3f\r\nX_DIST2BASE:%-13.3f\r\n",
+                                      l.name.c_str(), l.length, l.angle, l.dist);
+        }
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Block> file, saved;
+        std::string told;  // the repeated line
+        std::vector<std::string> second;  // the profiles of a second baseline
+    };
+    const Line first{"LINE01", 0.0}, other{"LINE02", 2.0};
+    const Case cases[] = {
+        {"the same name", {{10, {first, {"LINE01", 1.0}, other}}}, {{10, {first, other, {"LINE01", 1.0}}}},
+         "line 13: LINE01 (as line 9)"},
+        {"another case", {{10, {first, {"line01", 1.0}, other}}}, {{10, {first, other, {"line01", 1.0}}}},
+         "line 13: line01 (as line 9)"},
+        {"a link", {{10, {first, other, {"LINK01", 1.0}}}}, {{10, {first, other, {"LINK01", 1.0}}}},
+         "line 17: LINK01 (as line 9)"},
+        {"alone on another baseline", {{10, {first, other}}, {20, {{"LINE01", 5.0}}}},
+         {{10, {first, other}}, {20, {{"LINE01", 5.0}}}}, "line 23: LINE01 (as line 9)", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = testsupport::ScratchDir();
+        WriteProfile(folder, "LINE01", Files(3, "1\t1\t1\tthere\r\n"));
+        WriteProfile(folder, "LINE02");
+        for (const char* ext : {".RAD", ".RD3", ".MRK"})
+            fs::create_symlink(folder + "/LINE01" + ext, folder + "/LINK01" + ext);
+        const std::string path = testsupport::WriteFile(folder + "/Site.qvx", text(c.file));
+        testsupport::ResetBoxes();
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("The project file\n" + path + "\nnames a profile it names already:\n" + c.told +
+                      "\nEach profile is shown once, as first named; a save keeps these lines as they are.",
+                  BoxTexts()[0]);
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Names(0));
+        ASSERT_EQ(c.file.size(), doc.m_pProject->m_sets.size());
+        if (c.file.size() > 1)
+            EXPECT_EQ(c.second, Names(1));
+
+        doc.InsertMarker(4, 0, 2, 1);  // on LINE01
+        testsupport::ResetBoxes();
+        EXPECT_EQ(1, doc.DoFileSave());
+        EXPECT_TRUE(testsupport::Boxes().empty()) << BoxTexts().at(0);
+        EXPECT_EQ(text(c.saved), testsupport::ReadFile(path));
+
+        testsupport::ResetBoxes();
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        EXPECT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Names(0));
+        const auto& markers = doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_markerList.m_markers;
+        ASSERT_EQ(2u, markers.size());
+        EXPECT_EQ("there", markers[0].m_strComment);
+        EXPECT_EQ(4, markers[1].m_nType);
+    }
+}
+
 // Markers from a newer program version that this one cannot read (told at open).
 const char kNewerMarkers[] = "HEADER VERSION:102\r\n1\t2\t3\tfrom a newer program\r\n4\t5\t6\tsecond\r\n";
 

@@ -140,7 +140,9 @@ bool KMarkerList::IsRefusedFileKept() const
 
 bool KMarkerList::IsFileKept() const
 {
-    return IsRefusedFileKept() || (!m_filePath.empty() && m_filePath == m_pathName && Format() == m_fileText);
+    // A file gone since is written again: the markers it held are still wanted.
+    return IsRefusedFileKept() || (!m_filePath.empty() && m_filePath == m_pathName && Format() == m_fileText &&
+                                   !platform::IsMissingPath(platform::ResolvePathCase(m_pathName)));
 }
 
 bool KMarkerList::WouldReplaceUnreadFile() const

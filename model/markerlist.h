@@ -57,8 +57,8 @@ public:
     // list is empty and MarkChanged was not called since.
     bool IsRefusedFileKept() const;
     // True while Save would leave the file at GetPathName() as it is: a refused file
-    // kept, or the file the list was read from (or last written to) while the list
-    // holds the markers it held then.
+    // kept, or the file the list was read from (or last written to), still there, while
+    // the list holds the markers it held then.
     bool IsFileKept() const;
     // True while the file at GetPathName() is one Load refused (it holds markers this
     // program cannot read) and Save would replace it.

@@ -676,6 +676,8 @@ std::vector<std::string> KQuarvisProject::GetUnreadMarkerFiles() const
 
 std::vector<std::string> KQuarvisProject::WithChannelPartners(std::vector<std::string> files) const
 {
+    if (files.empty())
+        return files;
     auto named = [&files](const std::string& path) { return std::find(files.begin(), files.end(), path) != files.end(); };
     for (const auto& set : m_sets) {
         const KProfileMatrix& matrix = set->m_matrix;

@@ -405,6 +405,12 @@ TEST(MarkerList, FileStaysAsItIsWhileItsMarkersDo)
     EXPECT_EQ("HEADER VERSION:100\r\n8\t2\t3\ta\r\n", testsupport::ReadFile(path));
     EXPECT_TRUE(list.IsFileKept());
 
+    // Removed meanwhile: the markers are written again.
+    std::filesystem::remove(path);
+    EXPECT_FALSE(list.IsFileKept());
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n8\t2\t3\ta\r\n", testsupport::ReadFile(path));
+
     // No file at all: Save makes one.
     KMarkerList none;
     EXPECT_FALSE(none.Load(dir + "/NONE"));

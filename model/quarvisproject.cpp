@@ -545,14 +545,11 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
     // An entry the file repeated goes back into it while the project holds the profile
     // it repeats; one the user took out of the project goes with it.
     std::set<std::string> held;
-    for (const auto& set : m_sets)
-        if (!set->m_repeatedEntries.empty()) {
-            for (const auto& other : m_sets) {
-                const KProfileMatrix& matrix = other->m_matrix;
-                for (int column = 0; matrix.GetChannelCount() > 0 && column < matrix.GetCount(); ++column)
-                    held.insert(platform::ToUpperAscii(ProfileName(*matrix.GetProfile(column), matrix.m_nCurChannel)));
-            }
-            break;
+    if (std::any_of(m_sets.begin(), m_sets.end(), [](const auto& set) { return !set->m_repeatedEntries.empty(); }))
+        for (const auto& set : m_sets) {
+            const KProfileMatrix& matrix = set->m_matrix;
+            for (int column = 0; matrix.GetChannelCount() > 0 && column < matrix.GetCount(); ++column)
+                held.insert(platform::ToUpperAscii(ProfileName(*matrix.GetProfile(column), matrix.m_nCurChannel)));
         }
     auto repeatedEntries = [&held](const KRadarProfileSet& set) {
         std::vector<const KRepeatedEntry*> entries;

@@ -1,7 +1,10 @@
-// Marker files (.mrk): any bytes load into markers or are refused. Markers that were
-// loaded are saved and loaded again unchanged: traces, samples, types and comments,
-// whatever their length (a line break inside a comment is written as a blank, the
-// writer's one change).
+// Marker files (.mrk): any bytes load into markers or are refused. A file whose markers
+// the user leaves unchanged is written back byte for byte or not at all, by every save
+// (also of a copy of its list, of the list with the same markers set again, and of a
+// profile moved to a copy of its files): what the reader passed over or refused stays.
+// Markers that were loaded are saved and loaded again unchanged: traces, samples, types
+// and comments, whatever their length (a line break inside a comment is written as a
+// blank, the writer's one change).
 
 #include "fuzzsupport.h"
 
@@ -24,11 +27,40 @@ std::string Written(std::string comment)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    fuzzsupport::WriteFile("LINE.mrk", text);
+    const std::string path = fuzzsupport::WriteFile("LINE.mrk", text);
     const std::string base = fuzzsupport::ScratchDir() + "/LINE";
     KMarkerList list;
-    if (!list.Load(base)) {
+    const bool loaded = list.Load(base);
+    if (!loaded)
         FUZZ_CHECK(list.m_markers.empty());
+
+    // Left unchanged, the file stays as it is through every save.
+    FUZZ_CHECK(list.IsFileKept());
+    FUZZ_CHECK(!list.IsChangedOnDisk());
+    FUZZ_CHECK(!list.WouldReplaceUnreadFile());
+    FUZZ_CHECK(list.Save());
+    FUZZ_CHECK(fuzzsupport::ReadFile(path) == text);
+    // A copy of the list with its markers set again (from the other channel), hidden.
+    KMarkerList copy = list;
+    copy.m_markers = list.m_markers;
+    for (KMarker& m : copy.m_markers)
+        m.m_bVisible = 0;
+    FUZZ_CHECK(copy.Save());
+    FUZZ_CHECK(fuzzsupport::ReadFile(path) == text);
+    // The profile moved to a copy of its files: the copy is kept the same way.
+    const std::string moved = fuzzsupport::WriteFile("MOVED.mrk", text);
+    KMarkerList relocated;
+    FUZZ_CHECK(relocated.Load(fuzzsupport::ScratchDir() + "/MOVED") == loaded);
+    relocated.TakeEditsFrom(list);
+    FUZZ_CHECK(relocated.Save());
+    FUZZ_CHECK(fuzzsupport::ReadFile(moved) == text);
+
+    if (!loaded) {
+        // Changed by the user: the refused file is replaced only after the question.
+        KMarkerList edited = list;
+        edited.Add(KMarker());
+        edited.MarkChanged();
+        FUZZ_CHECK(edited.WouldReplaceUnreadFile());
         return 0;
     }
     FUZZ_CHECK(list.m_markers.size() <= KMarkerList::kMaxMarkers);

@@ -63,6 +63,9 @@ bool KMarkerList::Load(const std::string& basePath)
     m_pathName = basePath + m_extension;
     m_markers.clear();
     m_refusedPath.clear();
+    m_filePath.clear();
+    m_fileText.clear();
+    m_bChanged = false;
     m_error.Clear();
     const std::string path = platform::ResolvePathCase(m_pathName);
     // Taken before the file is read: a change made meanwhile is seen at the next Save.
@@ -125,18 +128,39 @@ bool KMarkerList::Load(const std::string& basePath)
     }
     if (in.bad())
         return refuse(path + " cannot be read to its end");
+    m_filePath = m_pathName;
+    m_fileText = Format();
     return true;
 }
 
 bool KMarkerList::IsRefusedFileKept() const
 {
-    return !m_refusedPath.empty() && m_refusedPath == m_pathName && m_markers.empty();
+    return !m_refusedPath.empty() && m_refusedPath == m_pathName && !m_bChanged && m_markers.empty();
+}
+
+bool KMarkerList::IsFileKept() const
+{
+    // A file gone since is written again: the markers it held are still wanted.
+    return IsRefusedFileKept() || (!m_filePath.empty() && m_filePath == m_pathName && Format() == m_fileText &&
+                                   !platform::IsMissingPath(platform::ResolvePathCase(m_pathName)));
+}
+
+bool KMarkerList::WouldReplaceUnreadFile() const
+{
+    return !m_refusedPath.empty() && m_refusedPath == m_pathName && !IsRefusedFileKept();
+}
+
+void KMarkerList::TakeEditsFrom(const KMarkerList& before)
+{
+    m_markers = before.m_markers;
+    m_bOwnMarkers = before.m_bOwnMarkers;
+    m_bChanged = before.m_bChanged;
 }
 
 bool KMarkerList::Save()
 {
     m_error.Clear();
-    if (IsRefusedFileKept())
+    if (IsFileKept())
         return true;
     auto fail = [&](const std::string& why) {
         m_error = {why, m_pathName, 0};
@@ -155,6 +179,9 @@ bool KMarkerList::Save()
     if (!platform::WriteFileAtomically(path, text, &error))
         return fail(error);
     m_refusedPath.clear();
+    m_filePath = m_pathName;
+    m_fileText = text;
+    m_bChanged = false;
     m_stamp = platform::FileStamp::Take(path);
     return true;
 }
@@ -176,7 +203,7 @@ std::string KMarkerList::Format() const
 
 bool KMarkerList::IsChangedOnDisk() const
 {
-    if (m_pathName.empty())
+    if (m_pathName.empty() || IsFileKept())
         return false;
     const std::string path = platform::ResolvePathCase(m_pathName);
     return m_stamp.IsChangedOnDisk(path) && !platform::FileHoldsBytes(path, Format());

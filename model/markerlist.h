@@ -14,7 +14,9 @@
 //
 // A marker file that exists but cannot be read (an unknown version, no access) leaves
 // the list empty; Save then keeps that file as it is until the markers change, so
-// loading and saving a project never wipes markers this program could not read.
+// loading and saving a project never wipes markers this program could not read. A file
+// that was read is not written again while the list holds what it held: lines the
+// reader passed over stay, byte for byte.
 class KMarkerList {
 public:
     // What one marker file may hold; far beyond hand-placed markers, and small enough
@@ -36,8 +38,7 @@ public:
     [[nodiscard]] bool Load(const std::string& basePath);
     // Writes every marker to GetPathName(), replacing the file as a whole. False (with
     // the reason) when it cannot be written, or when the list is beyond what Load
-    // accepts. A refused file is kept, and true returned, while the list is empty and
-    // MarkChanged was not called.
+    // accepts. The file is left as it is, and true returned, while IsFileKept().
     [[nodiscard]] bool Save();
     void Add(const KMarker& marker);
     // Copies the marker file into `folder` ('/' or '\' at its end or not) under its own
@@ -51,9 +52,21 @@ public:
     void SetPathName(const std::string& pathName) { m_pathName = pathName; }
 
     // The user edited the markers: the next Save writes them even over a refused file.
-    void MarkChanged() { m_refusedPath.clear(); }
-    // True while Save would keep a refused file at GetPathName() instead of writing.
+    void MarkChanged() { m_bChanged = true; }
+    // True while Save would keep a refused file at GetPathName() instead of writing: the
+    // list is empty and MarkChanged was not called since.
     bool IsRefusedFileKept() const;
+    // True while Save would leave the file at GetPathName() as it is: a refused file
+    // kept, or the file the list was read from (or last written to), still there, while
+    // the list holds the markers it held then.
+    bool IsFileKept() const;
+    // True while the file at GetPathName() is one Load refused (it holds markers this
+    // program cannot read) and Save would replace it.
+    bool WouldReplaceUnreadFile() const;
+    // The markers of `before`, and whether the user changed them, go to this list, which
+    // has just loaded a copy of `before`'s file: Save then treats the copy as it would
+    // have treated that file.
+    void TakeEditsFrom(const KMarkerList& before);
     // True when another program created or changed the marker file since this list last
     // loaded or saved it, and Save would replace what that program wrote with other bytes.
     bool IsChangedOnDisk() const;
@@ -70,6 +83,11 @@ public:
 
 private:
     std::string m_refusedPath;  // the marker file the last Load refused; empty when none
+    // The file the list was last read from or written to (empty: none), and the markers
+    // it held then as Format gives them.
+    std::string m_filePath;
+    std::string m_fileText;
+    bool m_bChanged = false;  // MarkChanged since the last Load or Save
     platform::FileStamp m_stamp;  // the file as the last Load read it or the last Save wrote it
     platform::FileError m_error;
 };

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
@@ -61,26 +62,55 @@ std::streamoff Position(std::istream& in)
     return in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
 }
 
-// The line (from 1) of the file at byte `pos`; 0 when the stream cannot tell. Only a
-// refusal asks, once.
-int LineAt(std::istream& in, std::streamoff pos)
+// The lines (from 1) of the file at the bytes `positions`, which ascend, found in one
+// pass; 0 for each when the stream cannot tell. Only a refusal or a notice asks, once.
+std::vector<int> LinesAt(std::istream& in, const std::vector<std::streamoff>& positions)
 {
+    std::vector<int> lines(positions.size(), 0);
     std::streambuf* buf = in.rdbuf();
     const std::streamoff saved = Position(in);
-    if (pos < 0 || buf->pubseekpos(0, std::ios::in) != 0)
-        return 0;
+    if (positions.empty() || positions.front() < 0 || buf->pubseekpos(0, std::ios::in) != 0)
+        return lines;
     using Traits = std::istream::traits_type;
     int line = 1;
-    for (std::streamoff i = 0; i < pos; ++i) {
-        const auto c = buf->sbumpc();
-        if (Traits::eq_int_type(c, Traits::eof()))
-            break;
-        if (Traits::to_char_type(c) == '\n')
-            ++line;
+    std::streamoff at = 0;
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        for (; at < positions[k]; ++at) {
+            const auto c = buf->sbumpc();
+            if (Traits::eq_int_type(c, Traits::eof()))
+                break;
+            if (Traits::to_char_type(c) == '\n')
+                ++line;
+        }
+        lines[k] = line;
     }
     if (saved >= 0)
         buf->pubseekpos(saved, std::ios::in);
-    return line;
+    return lines;
+}
+
+int LineAt(std::istream& in, std::streamoff pos)
+{
+    return LinesAt(in, {pos}).front();
+}
+
+// A file on disk, whatever name reaches it (another case of letters, a link).
+using FileId = std::pair<std::uint64_t, std::uint64_t>;
+
+// The header and marker files of the profile at `base` that exist; with `channels`
+// above 0, those of its channels base + "_1" .. "_<channels>".
+std::vector<FileId> ProfileFileIds(const std::string& base, int channels)
+{
+    std::vector<FileId> ids;
+    for (int c = 0; c < std::max(channels, 1); ++c) {
+        const std::string path = channels > 0 ? platform::Format("%s_%d", base.c_str(), c + 1) : base;
+        for (const char* ext : {".rad", ".mrk"}) {
+            struct stat st {};
+            if (::stat(platform::ResolvePathCase(path + ext).c_str(), &st) == 0)
+                ids.emplace_back(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+        }
+    }
+    return ids;
 }
 
 // Why a number the file must hold is not there.
@@ -159,6 +189,35 @@ bool HasProfile(const std::vector<std::unique_ptr<KRadarProfileSet>>& sets)
 }
 
 }  // namespace
+
+// The profiles a project file names, as it is read: which entry named each file first,
+// and the entries that name a profile again.
+struct KQuarvisProject::NamedProfiles {
+    struct Entry {
+        std::streamoff at = 0;  // where its name line begins
+        std::string name;
+    };
+    struct Repeat {
+        Entry entry;
+        Entry first;
+    };
+    std::map<FileId, Entry> files;
+    std::vector<Repeat> repeats;
+
+    // The entry that named one of these files first; null for none.
+    const Entry* Find(const std::vector<FileId>& ids) const
+    {
+        for (const FileId& id : ids)
+            if (const auto it = files.find(id); it != files.end())
+                return &it->second;
+        return nullptr;
+    }
+    void Note(const std::vector<FileId>& ids, const Entry& entry)
+    {
+        for (const FileId& id : ids)
+            files.emplace(id, entry);
+    }
+};
 
 KQuarvisProject::KQuarvisProject(AppSettings& settings) : m_pSettings(&settings)
 {
@@ -289,13 +348,46 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
                                                      static_cast<int>(channels), kMaxChannels));
         m_nChannels = channels;
     }
-    if (version == 1 || version == 3)
-        return ReadBaselineSets(in, size, profiles, report);
-    return ReadGpsSet(in, size, profiles, report);
+    NamedProfiles named;
+    const bool read = version == 1 || version == 3 ? ReadBaselineSets(in, size, profiles, named, report)
+                                                   : ReadGpsSet(in, size, profiles, named, report);
+    if (read)
+        ReportRepeatedEntries(in, named, report);
+    return read;
+}
+
+void KQuarvisProject::ReportRepeatedEntries(std::istream& in, const NamedProfiles& named,
+                                            platform::FileErrorReporter& report) const
+{
+    if (named.repeats.empty())
+        return;
+    std::vector<std::streamoff> positions;
+    for (const NamedProfiles::Repeat& r : named.repeats) {
+        positions.push_back(r.entry.at);
+        positions.push_back(r.first.at);
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    const std::vector<int> lines = LinesAt(in, positions);
+    auto line = [&](std::streamoff at) {
+        return lines[static_cast<std::size_t>(std::lower_bound(positions.begin(), positions.end(), at) -
+                                              positions.begin())];
+    };
+    // A file that repeats thousands of names is not listed whole.
+    constexpr std::size_t kListed = 10;
+    std::string text = "The project file\n" + m_strReadPath + "\nnames a profile it names already:";
+    for (std::size_t i = 0; i < named.repeats.size() && i < kListed; ++i) {
+        const NamedProfiles::Repeat& r = named.repeats[i];
+        text += platform::Format("\nline %d: %s (as line %d)", line(r.entry.at), r.entry.name.c_str(), line(r.first.at));
+    }
+    if (named.repeats.size() > kListed)
+        text += platform::Format("\nand %zu more", named.repeats.size() - kListed);
+    text += "\nEach profile is shown once, as first named; a save keeps these lines as they are.";
+    report.Warning(text, m_strReadPath, line(named.repeats.front().entry.at));
 }
 
 bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder,
-                                       platform::FileErrorReporter& report)
+                                       NamedProfiles& named, platform::FileErrorReporter& report)
 {
     std::int32_t baselines = 0;
     if (!ReadCount(in, "NUMBER_OF_BASELINES:", baselines, size, kMinBlockBytes))
@@ -340,6 +432,14 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
                 report.Error("Quarvis cannot open datafile " + base + DefaultDataExtension());
                 return RefuseAt(in, entry, "the profile name " + name + " is no file name in the project folder");
             }
+            // Two strips of one profile would write one marker file twice, the second
+            // over the first.
+            const std::vector<FileId> files = ProfileFileIds(base, m_nVersion == 3 ? m_nChannels : 0);
+            if (const NamedProfiles::Entry* first = named.Find(files)) {
+                set.m_repeatedEntries.push_back({name, first->name, xLength, xAngle, xDist2Base, start, end});
+                named.repeats.push_back({{entry, name}, *first});
+                continue;
+            }
             // A profile that does not load has said why, naming its own file.
             const bool added =
                 m_nVersion == 1
@@ -349,13 +449,14 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
                 return RefuseAt(in, entry, "the profile " + name + " cannot be loaded");
             if (!CheckDataWidth(set, width, report))
                 return RefuseAt(in, entry, "the profile " + name + " has samples of another width than the others");
+            named.Note(files, {entry, name});
         }
     }
     return true;
 }
 
 bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder,
-                                 platform::FileErrorReporter& report)
+                                 NamedProfiles& named, platform::FileErrorReporter& report)
 {
     std::int32_t profiles = 0;
     // An empty GPS project ends after its VERSION line.
@@ -377,6 +478,12 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
             report.Error("Error opening file " + base + DefaultDataExtension());
             return RefuseAt(in, entry, "the profile name " + name + " is no file name in the project folder");
         }
+        const std::vector<FileId> files = ProfileFileIds(base, m_nVersion == 4 ? m_nChannels : 0);
+        if (const NamedProfiles::Entry* first = named.Find(files)) {
+            set.m_repeatedEntries.push_back({name, first->name, 0.0, 0.0, 0.0, {}, {}});
+            named.repeats.push_back({{entry, name}, *first});
+            continue;
+        }
         const int result =
             m_nVersion == 2 ? set.AddGPSProfile(base, report) : set.AddGPSChannels(m_nChannels, base, report);
         // The coordinates of a line of channels are those of its first channel; a file
@@ -392,6 +499,7 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
             return RefuseAt(in, entry, "the profile " + name + " cannot be loaded");
         if (!CheckDataWidth(set, width, report))
             return RefuseAt(in, entry, "the profile " + name + " has samples of another width than the others");
+        named.Note(files, {entry, name});
     }
     return true;
 }
@@ -436,6 +544,22 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
         if (onEntry)
             onEntry(set, column);
     };
+    // An entry the file repeated goes back into it while the project holds the profile
+    // it repeats; one the user took out of the project goes with it.
+    std::set<std::string> held;
+    if (std::any_of(m_sets.begin(), m_sets.end(), [](const auto& set) { return !set->m_repeatedEntries.empty(); }))
+        for (const auto& set : m_sets) {
+            const KProfileMatrix& matrix = set->m_matrix;
+            for (int column = 0; matrix.GetChannelCount() > 0 && column < matrix.GetCount(); ++column)
+                held.insert(platform::ToUpperAscii(ProfileName(*matrix.GetProfile(column), matrix.m_nCurChannel)));
+        }
+    auto repeatedEntries = [&held](const KRadarProfileSet& set) {
+        std::vector<const KRepeatedEntry*> entries;
+        for (const KRepeatedEntry& e : set.m_repeatedEntries)
+            if (held.count(platform::ToUpperAscii(e.repeats)) != 0)
+                entries.push_back(&e);
+        return entries;
+    };
     WriteKeyInt(out, "VERSION:", std::int32_t{m_nVersion});
     if (m_nVersion == 1 || m_nVersion == 3) {
         if (m_nVersion == 3)
@@ -447,16 +571,20 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
             // A set without profiles has no baseline points of its own.
             point3D start, end;
             const auto* first = count > 0 ? dynamic_cast<const KBaseLineProfile*>(set.m_matrix.GetProfile(0)) : nullptr;
+            const std::vector<const KRepeatedEntry*> repeated = repeatedEntries(set);
             if (first) {
                 start = first->m_start;
                 end = first->m_end;
+            } else if (!repeated.empty()) {
+                start = repeated.front()->start;
+                end = repeated.front()->end;
             }
             WriteKeyInt(out, "BASELINE:", static_cast<std::int32_t>(s + 1));
             WriteKeyDouble(out, "START_X:", start.x);
             WriteKeyDouble(out, "START_Y: ", start.y);
             WriteKeyDouble(out, "STOP_X:", end.x);
             WriteKeyDouble(out, "STOP_Y:", end.y);
-            WriteKeyInt(out, "NUMBER_OF_PROFILES:", std::int32_t{count});
+            WriteKeyInt(out, "NUMBER_OF_PROFILES:", static_cast<std::int32_t>(count + repeated.size()));
             for (int column = 0; column < count; ++column) {
                 const KRadarProfile* profile = set.m_matrix.GetProfile(column);
                 WriteKeyString(out, "", ProfileName(*profile, set.m_matrix.m_nCurChannel));
@@ -466,17 +594,26 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
                 WriteKeyDouble(out, "X_DIST2BASE:", baseline ? baseline->m_dDist2Base : 0.0);
                 entry(set, column);
             }
+            for (const KRepeatedEntry* e : repeated) {
+                WriteKeyString(out, "", e->name);
+                WriteKeyDouble(out, "X_LENGTH:", e->xLength);
+                WriteKeyDouble(out, "X_ANGLE:", e->xAngle);
+                WriteKeyDouble(out, "X_DIST2BASE:", e->xDist2Base);
+            }
         }
     } else if (!m_sets.empty() && m_sets[0]->m_matrix.GetChannelCount() > 0 && m_sets[0]->m_matrix.GetCount() > 0) {
         KRadarProfileSet& set = *m_sets[0];
         const int count = set.m_matrix.GetCount();
+        const std::vector<const KRepeatedEntry*> repeated = repeatedEntries(set);
         if (m_nVersion == 4)
             WriteKeyInt(out, "CHANNELS:", std::int32_t{m_nChannels});
-        WriteKeyInt(out, "NUMBER_OF_PROFILES:", std::int32_t{count});
+        WriteKeyInt(out, "NUMBER_OF_PROFILES:", static_cast<std::int32_t>(count + repeated.size()));
         for (int column = 0; column < count; ++column) {
             WriteKeyString(out, "", ProfileName(*set.m_matrix.GetProfile(column), set.m_matrix.m_nCurChannel));
             entry(set, column);
         }
+        for (const KRepeatedEntry* e : repeated)
+            WriteKeyString(out, "", e->name);
     }
     return out ? out.str() : std::string();
 }
@@ -489,7 +626,7 @@ void KQuarvisProject::ForEachTarget(
     for (const auto& set : m_sets)
         for (const KProfileMatrix::Row& row : set->m_matrix.m_channels)
             for (const auto& profile : row)
-                if (profile && !profile->m_markerList.IsRefusedFileKept())
+                if (profile && !profile->m_markerList.IsFileKept())
                     visit(platform::ResolvePathCase(profile->m_markerList.GetPathName()), &profile->m_markerList);
     if (HasProfile(m_sets) && !KeepsUnreadFilters(FiltersPath(basePath)))
         visit(FiltersPath(basePath), nullptr);
@@ -563,11 +700,48 @@ std::string KQuarvisProject::GetUnknownProjectFile(const std::string& basePath) 
     return path;
 }
 
-bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep)
+std::vector<std::string> KQuarvisProject::GetUnreadMarkerFiles() const
+{
+    std::vector<std::string> files;
+    ForEachTarget(m_strBasePath, [&](const std::string& path, const KMarkerList* markers) {
+        if (markers && markers->WouldReplaceUnreadFile() && std::find(files.begin(), files.end(), path) == files.end())
+            files.push_back(path);
+    });
+    return files;
+}
+
+std::vector<std::string> KQuarvisProject::WithChannelPartners(std::vector<std::string> files) const
+{
+    if (files.empty())
+        return files;
+    auto named = [&files](const std::string& path) { return std::find(files.begin(), files.end(), path) != files.end(); };
+    for (const auto& set : m_sets) {
+        const KProfileMatrix& matrix = set->m_matrix;
+        std::size_t columns = 0;
+        for (const KProfileMatrix::Row& row : matrix.m_channels)
+            columns = std::max(columns, row.size());
+        for (std::size_t column = 0; matrix.GetChannelCount() > 1 && column < columns; ++column) {
+            std::vector<std::string> line;
+            for (const KProfileMatrix::Row& row : matrix.m_channels)
+                if (column < row.size() && row[column])
+                    line.push_back(platform::ResolvePathCase(row[column]->m_markerList.GetPathName()));
+            if (std::any_of(line.begin(), line.end(), named))
+                for (const std::string& path : line)
+                    if (!named(path))
+                        files.push_back(path);
+        }
+    }
+    return files;
+}
+
+bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& givenKeep)
 {
     m_error.Clear();
     m_readOnlyFiles.clear();
     std::vector<std::string> errors;
+    // A line's channels carry the same markers: where one channel's file stays as it is,
+    // so do the others'.
+    const std::vector<std::string> keep = WithChannelPartners(givenKeep);
     if (m_strBasePath.empty()) {
         m_error.message = "The project has no file name.";
         return false;

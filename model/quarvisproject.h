@@ -52,7 +52,9 @@ public:
     // all; false when any could not be written (GetError says which). When any of these
     // files is marked read-only, nothing is written (GetReadOnlyFiles names them). A
     // file that is a symbolic link is written through to the file it names. The files
-    // named in `keep` (as GetChangedFiles names them) are left as they are.
+    // named in `keep` (as GetChangedFiles names them) are left as they are, and so are
+    // the marker files of the other channels of a line whose marker file is kept
+    // (WithChannelPartners): the channels of a line stay alike.
     [[nodiscard]] bool Write(int currentSet = -1, const std::vector<std::string>& keep = {});
     // Write as if the base path were `basePath`: only the project file and the filter
     // list go there. m_strBasePath keeps its value.
@@ -74,6 +76,13 @@ public:
     // replace that this project has neither read nor written (another project's file,
     // or one that appeared since the project was made); empty when there is none.
     std::string GetUnknownProjectFile(const std::string& basePath) const;
+    // The marker files Write would replace that hold markers this program could not
+    // read (their profile's markers were changed since), named as GetChangedFiles names
+    // files, in the order Write writes them.
+    std::vector<std::string> GetUnreadMarkerFiles() const;
+    // `files` and, for each marker file among them, the marker files of the other
+    // channels of its line.
+    std::vector<std::string> WithChannelPartners(std::vector<std::string> files) const;
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
     // With newFile only a file that is not there yet is made: false with errno EEXIST
@@ -162,10 +171,14 @@ private:
     bool ReadNumber(std::istream& in, std::string_view key, std::int32_t& value);
     bool ReadCount(std::istream& in, std::string_view key, std::int32_t& count, std::uint64_t size,
                    std::uint64_t bytesEach);
-    bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder,
+    // An entry that names a profile named before (the same files) is not loaded again:
+    // the set keeps it as a KRepeatedEntry, and the user is told once, after the read.
+    struct NamedProfiles;
+    bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder, NamedProfiles& named,
                           platform::FileErrorReporter& report);
-    bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder,
+    bool ReadGpsSet(std::istream& in, std::uint64_t size, const std::string& folder, NamedProfiles& named,
                     platform::FileErrorReporter& report);
+    void ReportRepeatedEntries(std::istream& in, const NamedProfiles& named, platform::FileErrorReporter& report) const;
     // False after its report when the set's profiles do not have the width of the
     // others. `width` is -1 before the first profile, then 0 (16-bit) or 1 (32-bit).
     bool CheckDataWidth(const KRadarProfileSet& set, int& width, platform::FileErrorReporter& report) const;

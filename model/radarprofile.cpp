@@ -181,6 +181,14 @@ bool KRadarProfile::Load(const std::string& basePath, platform::FileErrorReporte
     return true;
 }
 
+bool KRadarProfile::LoadCopy(const std::string& basePath, platform::FileErrorReporter& report)
+{
+    const KMarkerList before = m_markerList;
+    const bool loaded = Load(basePath, report);
+    m_markerList.TakeEditsFrom(before);
+    return loaded;
+}
+
 void KRadarProfile::CloseData()
 {
     m_mapFile.Close();

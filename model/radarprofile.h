@@ -44,6 +44,10 @@ public:
     // markers that cannot be read, and a header counting more traces than the file
     // holds, are reported as warnings.
     [[nodiscard]] bool Load(const std::string& basePath, platform::FileErrorReporter& report);
+    // Load from `basePath`, a copy of this profile's files elsewhere, keeping the markers
+    // as they are now (unsaved changes included): Save writes them to the copy's marker
+    // file exactly when it would have written them to the original one.
+    [[nodiscard]] bool LoadCopy(const std::string& basePath, platform::FileErrorReporter& report);
     // Releases the lock and the mapping; header and markers stay.
     void CloseData();
     std::string GetDataPath() const;

@@ -41,6 +41,7 @@ const char kReplaceThem[] = "Replace them with the files of the added project?";
 const char kLeftOut[] = "These profiles of %s were not added:";
 const char kLeftOutHeld[] = " (the project already holds this profile)";
 const char kLeftOutKept[] = " (its files in the project folder were kept)";
+const char kUnreadMarkers[] = " holds markers this program cannot read. Replace it with the markers of this profile?";
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
@@ -196,7 +197,11 @@ bool CQuarvisDoc::MayCopyMarkersToOtherChannel(bool allSets)
 int CQuarvisDoc::SetToMirrorOnWrite()
 {
     const int set = CurrentSetForWrite();
-    return set >= 0 && MayCopyMarkersToOtherChannel(false) ? set : -1;
+    if (set < 0 || !MayCopyMarkersToOtherChannel(false))
+        return -1;
+    // Mirrored before the save asks about the files: it asks about what it writes.
+    m_pProject->m_sets[static_cast<std::size_t>(set)]->m_matrix.CopyMarkersToOtherChannel();
+    return set;
 }
 
 bool CQuarvisDoc::MayReplaceChangedFile(const std::string& path)
@@ -215,15 +220,35 @@ bool CQuarvisDoc::MayReplaceUnknownProjectFile(const std::string& basePath) cons
                                                              platform::MB_DEFBUTTON2) == platform::IDYES;
 }
 
+bool CQuarvisDoc::MayReplaceUnreadMarkers(const std::string& path)
+{
+    return AppBox(path + kUnreadMarkers, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
+}
+
 std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& basePath) const
 {
     // Two programs that do not share a lock (two users, two machines, two sessions)
     // may have the project open at once: what the other one saved is not replaced
-    // unasked.
+    // unasked. Nor are markers this program could not read. A file kept keeps the
+    // marker files of its line's other channels (the save leaves them too): they are
+    // not asked about any more. Each file is asked about once.
     std::vector<std::string> keep;
-    for (const std::string& path : m_pProject->GetChangedFiles(basePath))
-        if (!MayReplaceChangedFile(path))
+    std::vector<std::string> asked;
+    auto ask = [&](const std::string& path, bool (*mayReplace)(const std::string&)) {
+        if (std::find(asked.begin(), asked.end(), path) != asked.end() ||
+            std::find(keep.begin(), keep.end(), path) != keep.end())
+            return;
+        asked.push_back(path);
+        if (!mayReplace(path)) {
             keep.push_back(path);
+            keep = m_pProject->WithChannelPartners(std::move(keep));
+        }
+    };
+    for (const std::string& path : m_pProject->GetChangedFiles(basePath))
+        ask(path, MayReplaceChangedFile);
+    for (const std::string& path : m_pProject->GetUnreadMarkerFiles())
+        ask(path, MayReplaceUnreadMarkers);
     return keep;
 }
 
@@ -340,8 +365,9 @@ int CQuarvisDoc::SaveDocument(const std::string& path, bool replaceConfirmed)
     bool keptChanged = false;
     if (!WriteProject(nullptr, &keptChanged))
         return 0;
-    // A file kept as another program left it holds none of this project's changes: the
-    // project stays modified, and a close that saves does not go on.
+    // A file kept as it was (as another program left it, or with markers this program
+    // cannot read) holds none of this project's changes: the project stays modified,
+    // and a close that saves does not go on.
     if (keptChanged)
         return 0;
     SetModifiedFlag(false);
@@ -388,11 +414,7 @@ std::vector<KRadarProfile*> CQuarvisDoc::AllProfiles() const
 bool CQuarvisDoc::RelocateProfile(KRadarProfile& profile, const std::string& base)
 {
     // Markers as they are now, unsaved changes included, move along with the profile.
-    std::vector<KMarker> markers = std::move(profile.m_markerList.m_markers);
-    const bool loaded = profile.Load(base, platform::RereadReporter());
-    profile.m_markerList.m_markers = std::move(markers);
-    profile.m_markerList.MarkChanged();
-    return loaded;
+    return profile.LoadCopy(base, platform::RereadReporter());
 }
 
 void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)

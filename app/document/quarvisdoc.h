@@ -132,6 +132,9 @@ public:
     // open project (KQuarvisProject::IsProjectFile), which the text tells; empty when it
     // may. Every export and printout asks this before it writes.
     std::string WhyNotOutputFile(const std::string& path) const;
+    // Asks whether a marker file that holds markers this program could not read is to
+    // be replaced with the profile's markers; true for Yes.
+    static bool MayReplaceUnreadMarkers(const std::string& path);
     // Trackfold files hold GPS positions: GPS projects (version 2 or 4) only.
     bool CanExportTrackfold() const;
     // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
@@ -269,8 +272,9 @@ private:
     // A new site-map frame for this document, shown.
     void CreateMapFrame();
     // Writes the project; false, after a box, when any of its files could not be written.
-    // A file that another program changed since this one read or wrote it is replaced
-    // only when the user says so; `keptChanged` tells whether one was kept.
+    // A file that another program changed since this one read or wrote it, or a marker
+    // file this one could not read, is replaced only when the user says so;
+    // `keptChanged` tells whether one was kept.
     bool WriteProject(const std::string* saveAsBase, bool* keptChanged = nullptr);
     // Saves under `path`; replaceConfirmed: the user has already said that an existing
     // project file there may be replaced.
@@ -279,15 +283,17 @@ private:
     // this project has neither read nor written; true when there is none, or for Yes.
     bool MayReplaceUnknownProjectFile(const std::string& basePath) const;
     // Asks, for each file a write as if the base path were `basePath` would replace
-    // that another program changed, whether to replace it; those answered No, for the
-    // write to keep.
+    // that another program changed, and for each marker file it would replace that
+    // holds markers this program could not read, whether to replace it; those answered
+    // No (with their lines' other channels), for the write to keep.
     std::vector<std::string> ChangedFilesToKeep(const std::string& basePath) const;
     // Navigation back to the first profile of the first set, no current marker.
     void ResetNavigation();
     // The current indexes made valid again for the project as it is now.
     void ClampNavigation();
     int CurrentSetForWrite() const;
-    // The set whose channels a save mirrors (after the question); -1 for none.
+    // The set whose channels a save mirrors (after the question), mirrored now; -1 for
+    // none.
     int SetToMirrorOnWrite();
     bool IsMarkerSelected(int index) const;
     // The marker list's selection by global marker index; `selected` gets the count.

@@ -576,10 +576,7 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
     auto reload = [](KRadarProfile& profile, const std::string& base) {
         // Markers not yet saved stay. A copy that does not load has said why; the
         // profile stays in the list.
-        const std::vector<KMarker> markers = profile.m_markerList.m_markers;
-        profile.CloseData();
-        static_cast<void>(profile.Load(base, platform::RereadReporter()));
-        profile.m_markerList.m_markers = markers;
+        static_cast<void>(profile.LoadCopy(base, platform::RereadReporter()));
     };
     auto takeBack = [&] {
         for (auto it = moved.rbegin(); it != moved.rend(); ++it)

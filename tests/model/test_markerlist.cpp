@@ -67,8 +67,12 @@ TEST(MarkerList, WindowsFileRoundTripsByteForByte)
 
     ASSERT_TRUE(list.Save());
     EXPECT_EQ(kWindowsFile, testsupport::ReadFile(list.GetPathName()));
+    list.SetPathName(dir + "/COPY.mrk");
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ(kWindowsFile, testsupport::ReadFile(dir + "/COPY.mrk"));
 
-    // The same file with bare line feeds loads the same and is written back with CR LF.
+    // The same file with bare line feeds loads the same; it stays as it is while its
+    // markers do, and is written with CR LF.
     std::string unixFile = kWindowsFile;
     for (std::size_t at; (at = unixFile.find("\r\n")) != std::string::npos;)
         unixFile.erase(at, 1);
@@ -76,7 +80,10 @@ TEST(MarkerList, WindowsFileRoundTripsByteForByte)
     KMarkerList again;
     ASSERT_TRUE(again.Load(BasePath(dir)));
     ASSERT_TRUE(again.Save());
-    EXPECT_EQ(kWindowsFile, testsupport::ReadFile(again.GetPathName()));
+    EXPECT_EQ(unixFile, testsupport::ReadFile(again.GetPathName()));
+    again.SetPathName(dir + "/UNIX.mrk");
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(kWindowsFile, testsupport::ReadFile(dir + "/UNIX.mrk"));
 }
 
 // Versions 100 and 101 are read; any other file is refused with its reason, which names
@@ -131,12 +138,16 @@ TEST(MarkerList, AcceptsVersions100And101Only)
     EXPECT_EQ(folder + ".mrk cannot be read: it is a folder, not a file", other.GetError().message);
     EXPECT_TRUE(other.IsRefusedFileKept());
 
-    // Version 101 is written back as 100, markers unchanged.
+    // Version 101 stays as it is while its markers do, and is written back as 100.
     testsupport::WriteFile(BasePath(dir) + ".mrk", "HEADER VERSION:101\r\n5\t6\t7\tc\r\n");
     KMarkerList list;
     ASSERT_TRUE(list.Load(BasePath(dir)));
     ASSERT_TRUE(list.Save());
-    EXPECT_EQ("HEADER VERSION:100\r\n5\t6\t7\tc\r\n", testsupport::ReadFile(list.GetPathName()));
+    EXPECT_EQ("HEADER VERSION:101\r\n5\t6\t7\tc\r\n", testsupport::ReadFile(list.GetPathName()));
+    list.m_markers[0].m_strComment = "d";
+    list.MarkChanged();
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n5\t6\t7\td\r\n", testsupport::ReadFile(list.GetPathName()));
 
     // No file: no markers.
     KMarkerList none;
@@ -281,6 +292,7 @@ TEST(MarkerList, RefusedFileIsKeptUntilTheMarkersChange)
     KMarkerList list;
     EXPECT_FALSE(list.Load(BasePath(dir)));
     EXPECT_TRUE(list.IsRefusedFileKept());
+    EXPECT_FALSE(list.WouldReplaceUnreadFile());
     EXPECT_TRUE(list.Save());
     EXPECT_EQ(newer, testsupport::ReadFile(path));
 
@@ -296,13 +308,40 @@ TEST(MarkerList, RefusedFileIsKeptUntilTheMarkersChange)
     ASSERT_TRUE(moved.Save());
     EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(dir + "/OTHER.mrk"));
 
-    // The user adds a marker: that is written.
+    // Loaded again from a copy of the file (the profile moved to another folder), the
+    // list treats the copy as it treated the file: kept while unchanged, replaced once
+    // changed, with the question that it holds markers this program cannot read.
+    const std::string elsewhere = testsupport::ScratchDir();
+    const std::string copied = testsupport::WriteFile(BasePath(elsewhere) + ".mrk", newer);
+    KMarkerList unchanged;
+    EXPECT_FALSE(unchanged.Load(BasePath(elsewhere)));
+    unchanged.TakeEditsFrom(list);
+    EXPECT_TRUE(unchanged.IsRefusedFileKept());
+    EXPECT_TRUE(unchanged.Save());
+    EXPECT_EQ(newer, testsupport::ReadFile(copied));
+    KMarkerList edited = list;
+    edited.MarkChanged();
+    KMarkerList relocated;
+    EXPECT_FALSE(relocated.Load(BasePath(elsewhere)));
+    relocated.TakeEditsFrom(edited);
+    EXPECT_TRUE(relocated.WouldReplaceUnreadFile());
+
+    // The user adds a marker: that is written, and the file then holds only what the
+    // list does.
     KMarker added;
     added.m_nTrace = 5;
     list.Add(added);
     EXPECT_FALSE(list.IsRefusedFileKept());
+    EXPECT_TRUE(list.WouldReplaceUnreadFile());
     ASSERT_TRUE(list.Save());
     EXPECT_EQ("HEADER VERSION:100\r\n5\t0\t0\t\r\n", testsupport::ReadFile(path));
+    EXPECT_FALSE(list.WouldReplaceUnreadFile());
+    // Deleted again: the file holds what the user last saved, and is written again.
+    list.m_markers.clear();
+    list.MarkChanged();
+    EXPECT_FALSE(list.WouldReplaceUnreadFile());
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(path));
 
     // The user deleted every marker on purpose.
     testsupport::WriteFile(path, newer);
@@ -323,6 +362,61 @@ TEST(MarkerList, RefusedFileIsKeptUntilTheMarkersChange)
         ASSERT_EQ(0, chmod(path.c_str(), 0644));
         EXPECT_EQ(kWindowsFile, testsupport::ReadFile(path));
     }
+}
+
+// A marker file that was read is not written again while the list holds what it held:
+// what the reader passed over (lines that are no marker, bare line feeds, version 101,
+// a change another program made since) stays byte for byte. Once the markers differ,
+// Save writes them.
+TEST(MarkerList, FileStaysAsItIsWhileItsMarkersDo)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string file = "HEADER VERSION:101\n1\t2\t3\ta\njunk line\n4\t5\t-1\tnegative type\n\n6\t7\n";
+    const std::string path = testsupport::WriteFile(BasePath(dir) + ".mrk", file);
+    KMarkerList list;
+    ASSERT_TRUE(list.Load(BasePath(dir)));
+    ExpectMarkers(list, {{1, 2, 3, "a"}});
+    EXPECT_TRUE(list.IsFileKept());
+    EXPECT_TRUE(list.Save());
+    EXPECT_EQ(file, testsupport::ReadFile(path));
+
+    // Markers set to what they were (a copy from the other channel, an edit undone) and
+    // hidden markers change nothing on disk.
+    list.m_markers = {list.m_markers[0]};
+    list.m_markers[0].m_bVisible = 0;
+    list.MarkChanged();
+    EXPECT_TRUE(list.Save());
+    EXPECT_EQ(file, testsupport::ReadFile(path));
+
+    // Another program changes the file meanwhile: nothing to ask about, its file stays.
+    const std::string theirs = "HEADER VERSION:100\r\n9\t9\t9\ttheirs\r\n";
+    testsupport::WriteFile(path, theirs);
+    EXPECT_FALSE(list.IsChangedOnDisk());
+    EXPECT_TRUE(list.Save());
+    EXPECT_EQ(theirs, testsupport::ReadFile(path));
+
+    // The user moves the marker: written, and asked about first, since the other
+    // program's marker would go.
+    list.m_markers[0].m_nTrace = 8;
+    list.MarkChanged();
+    EXPECT_FALSE(list.IsFileKept());
+    EXPECT_TRUE(list.IsChangedOnDisk());
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n8\t2\t3\ta\r\n", testsupport::ReadFile(path));
+    EXPECT_TRUE(list.IsFileKept());
+
+    // Removed meanwhile: the markers are written again.
+    std::filesystem::remove(path);
+    EXPECT_FALSE(list.IsFileKept());
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n8\t2\t3\ta\r\n", testsupport::ReadFile(path));
+
+    // No file at all: Save makes one.
+    KMarkerList none;
+    EXPECT_FALSE(none.Load(dir + "/NONE"));
+    EXPECT_FALSE(none.IsFileKept());
+    ASSERT_TRUE(none.Save());
+    EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(dir + "/NONE.mrk"));
 }
 
 TEST(MarkerList, SaveReportsWhatCannotBeWritten)

@@ -172,6 +172,71 @@ TEST(QuarvisProject, PairProjectStoresTheLineOnceAndReadsBothChannels)
     EXPECT_EQ("HEADER VERSION:100\r\n5\t6\t2\tsecond channel\r\n", testsupport::ReadFile(dir + "/LINE01_2.MRK"));
 }
 
+// A project file that names one profile twice loads it once and tells it once, as a
+// warning naming the repeated line and the one it repeats. A write puts the repeated
+// entries back after the set's profiles, for as long as the project holds the profile
+// they repeat; once that profile is removed, they go with it.
+TEST(QuarvisProject, RepeatedEntriesLoadOnceAndAreWrittenBackWithTheirProfile)
+{
+    ProfileFiles gps;
+    gps.coordinates = Fix(1, 52.1, 13.1, 30.0) + Fix(3, 52.2, 13.2, 30.0);
+    const std::string pairBlock = "NUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000        \r\n"
+                                  "START_Y: 0.000        \r\nSTOP_X:10.000       \r\nSTOP_Y:0.000        \r\n";
+    auto entry = [](const char* name, double dist) {
+        return platform::Format("%s\r\nX_LENGTH:%-13.3f\r\nX_ANGLE:%-13.3f\r\nX_DIST2BASE:%-13.3f\r\n", name, 0.0,
+                                90.0, dist);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> profiles;
+        ProfileFiles files;
+        std::string file, written, withoutFirst;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"version 2",
+         {"GPS01", "GPS02"},
+         gps,
+         "VERSION:2\r\nNUMBER_OF_PROFILES:4\r\nGPS01\r\ngps01\r\nGPS02\r\nGPS01\r\n",
+         "VERSION:2\r\nNUMBER_OF_PROFILES:4\r\nGPS01\r\nGPS02\r\ngps01\r\nGPS01\r\n",
+         "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nGPS02\r\n",
+         "line 4: gps01 (as line 3)\nline 6: GPS01 (as line 3)"},
+        {"version 3",
+         {"P_1", "P_2", "Q_1", "Q_2"},
+         {},
+         "VERSION:3\r\nCHANNELS:2\r\n" + pairBlock + "NUMBER_OF_PROFILES:3\r\n" + entry("P", 1) + entry("Q", 2) +
+             entry("p", 3),
+         "VERSION:3\r\nCHANNELS:2\r\n" + pairBlock + "NUMBER_OF_PROFILES:3\r\n" + entry("P", 1) + entry("Q", 2) +
+             entry("p", 3),
+         "VERSION:3\r\nCHANNELS:2\r\n" + pairBlock + "NUMBER_OF_PROFILES:1\r\n" + entry("Q", 2),
+         "line 18: p (as line 10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testsupport::ScratchDir();
+        for (const std::string& profile : c.profiles)
+            WriteProfile(dir, profile, c.files);
+        const std::string path = testsupport::WriteFile(dir + "/Site.qvx", c.file);
+        Project p;
+        testsupport::RecordingReporter report;
+        ASSERT_TRUE(p.project.Read(path, report));
+        ASSERT_EQ(1u, report.entries.size());
+        EXPECT_EQ(platform::FileErrorReporter::Kind::Warning, report.entries[0].kind);
+        EXPECT_EQ("The project file\n" + path + "\nnames a profile it names already:\n" + c.told +
+                      "\nEach profile is shown once, as first named; a save keeps these lines as they are.",
+                  report.entries[0].error.message);
+        EXPECT_EQ(path, report.entries[0].error.file);
+        KProfileMatrix& m = p.project.m_sets[0]->m_matrix;
+        ASSERT_EQ(2, m.GetCount());
+        ASSERT_TRUE(p.project.Write());
+        EXPECT_EQ(c.written, testsupport::ReadFile(path));
+
+        p.project.m_sets[0]->RemoveProfile(0);
+        ASSERT_TRUE(p.project.Write());
+        EXPECT_EQ(c.withoutFirst, testsupport::ReadFile(path));
+    }
+}
+
 // A GPS project without profiles, or a baseline without any, is written and opened
 // again without reaching for a profile.
 TEST(QuarvisProject, ProjectsWithoutProfiles)

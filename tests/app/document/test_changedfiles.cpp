@@ -190,6 +190,46 @@ TEST_F(ChangedFilesProgramTest, SaveAsksBeforeReplacingWhatAnotherProgramSaved)
     EXPECT_FALSE(doc->IsModified());
 }
 
+// The same with a project of channel pairs: the other program's save writes the marker
+// files of both channels of the line. No to the question about the first channel's file
+// keeps the second channel's as well, without a second question: both stay as the other
+// program left them, alike.
+TEST_F(ChangedFilesProgramTest, KeepingOneChannelsMarkersKeepsTheOtherChannels)
+{
+    const std::string dir = testsupport::ScratchDir();
+    projectfixtures::ProfileFiles files;
+    files.traces = 30;
+    files.samples = 16;
+    files.markers = "1\t2\t0\tfirst\r\n";
+    projectfixtures::WriteProfile(dir, "LINE01_1", files, 1);
+    projectfixtures::WriteProfile(dir, "LINE01_2", files, 5);
+    const std::string site =
+        testsupport::WriteFile(dir + "/Site.qvx",
+                               "VERSION:3\r\nCHANNELS:2\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\n"
+                               "START_Y: 0.000\r\nSTOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
+                               "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:1.000\r\n");
+    CQuarvisDoc* doc = app->OpenDocumentFile(site);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(2, doc->m_pProject->m_nChannels);
+    doc->InsertMarker(3, 0, 20, 10);  // unsaved
+
+    ASSERT_TRUE(RunAsAnotherProgram("AnotherProgramTest.AddsAMarkerAndSaves", site));
+    const std::string mrk[] = {dir + "/LINE01_1.MRK", dir + "/LINE01_2.MRK"};
+    const std::string theirs = testsupport::ReadFile(mrk[0]);
+    ASSERT_NE(std::string::npos, theirs.find("theirs"));
+    ASSERT_EQ(theirs, testsupport::ReadFile(mrk[1]));
+
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDNO);
+    frame->GetAction(ID_FILE_SAVE)->trigger();
+    ASSERT_EQ(1u, testsupport::Boxes().size()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(mrk[0] + " was changed by another program since it was opened. Replace it?",
+              testsupport::Boxes()[0].text);
+    for (const std::string& file : mrk)
+        EXPECT_EQ(theirs, testsupport::ReadFile(file)) << file;
+    EXPECT_TRUE(doc->IsModified());
+}
+
 class SaveTargetsTest : public testing::Test {
 protected:
     void SetUp() override

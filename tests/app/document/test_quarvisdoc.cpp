@@ -478,6 +478,194 @@ TEST_F(QuarvisDocTest, SaveAsIntoAnotherFolderCopiesTheProfilesOrRefuses)
     EXPECT_EQ(target + "/moved", doc.m_pProject->GetPathName());
 }
 
+// A project file naming one profile twice (the same name, the same name in other
+// letters as from Windows, or a link to the same files) opens with the profile once, the
+// others beside it, and says once which line repeats which. The user's markers go to the
+// profile's one marker file and survive Save and reopen; the Save keeps every line of
+// the project file, the repeated entry's place on the baseline and its baseline's
+// points included.
+TEST_F(QuarvisDocTest, AProfileNamedTwiceOpensOnceAndSaveKeepsEveryLine)
+{
+    struct Block {
+        double stopX;
+        std::vector<Line> lines;
+    };
+    // The project file as its writer writes it.
+    auto text = [](const std::vector<Block>& blocks) {
+        std::string t = platform::Format("VERSION:1\r\nNUMBER_OF_BASELINES:%zu\r\n", blocks.size());
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            t += platform::Format("BASELINE:%zu\r\nSTART_X:%-13.3f\r\nSTART_Y: %-13.3f\r\nSTOP_X:%-13.3f\r\n"
+                                  "STOP_Y:%-13.3f\r\nNUMBER_OF_PROFILES:%zu\r\n",
+                                  b + 1, 0.0, 0.0, blocks[b].stopX, 0.0, blocks[b].lines.size());
+            for (const Line& l : blocks[b].lines)
+                t += platform::Format("%s\r\nX_LENGTH:%-13.3f\r\nX_ANGLE:%-13.3f\r\nX_DIST2BASE:%-13.3f\r\n",
+                                      l.name.c_str(), l.length, l.angle, l.dist);
+        }
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Block> file, saved;
+        std::string told;  // the repeated line
+        std::vector<std::string> second;  // the profiles of a second baseline
+    };
+    const Line first{"LINE01", 0.0}, other{"LINE02", 2.0};
+    const Case cases[] = {
+        {"the same name", {{10, {first, {"LINE01", 1.0}, other}}}, {{10, {first, other, {"LINE01", 1.0}}}},
+         "line 13: LINE01 (as line 9)"},
+        {"another case", {{10, {first, {"line01", 1.0}, other}}}, {{10, {first, other, {"line01", 1.0}}}},
+         "line 13: line01 (as line 9)"},
+        {"a link", {{10, {first, other, {"LINK01", 1.0}}}}, {{10, {first, other, {"LINK01", 1.0}}}},
+         "line 17: LINK01 (as line 9)"},
+        {"alone on another baseline", {{10, {first, other}}, {20, {{"LINE01", 5.0}}}},
+         {{10, {first, other}}, {20, {{"LINE01", 5.0}}}}, "line 23: LINE01 (as line 9)", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = testsupport::ScratchDir();
+        WriteProfile(folder, "LINE01", Files(3, "1\t1\t1\tthere\r\n"));
+        WriteProfile(folder, "LINE02");
+        for (const char* ext : {".RAD", ".RD3", ".MRK"})
+            fs::create_symlink(folder + "/LINE01" + ext, folder + "/LINK01" + ext);
+        const std::string path = testsupport::WriteFile(folder + "/Site.qvx", text(c.file));
+        testsupport::ResetBoxes();
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("The project file\n" + path + "\nnames a profile it names already:\n" + c.told +
+                      "\nEach profile is shown once, as first named; a save keeps these lines as they are.",
+                  BoxTexts()[0]);
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Names(0));
+        ASSERT_EQ(c.file.size(), doc.m_pProject->m_sets.size());
+        if (c.file.size() > 1)
+            EXPECT_EQ(c.second, Names(1));
+
+        doc.InsertMarker(4, 0, 2, 1);  // on LINE01
+        testsupport::ResetBoxes();
+        EXPECT_EQ(1, doc.DoFileSave());
+        EXPECT_TRUE(testsupport::Boxes().empty()) << BoxTexts().at(0);
+        EXPECT_EQ(text(c.saved), testsupport::ReadFile(path));
+
+        testsupport::ResetBoxes();
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        EXPECT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Names(0));
+        const auto& markers = doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_markerList.m_markers;
+        ASSERT_EQ(2u, markers.size());
+        EXPECT_EQ("there", markers[0].m_strComment);
+        EXPECT_EQ(4, markers[1].m_nType);
+    }
+}
+
+// Markers from a newer program version that this one cannot read (told at open).
+const char kNewerMarkers[] = "HEADER VERSION:102\r\n1\t2\t3\tfrom a newer program\r\n4\t5\t6\tsecond\r\n";
+
+std::string UnreadQuestion(const std::string& path)
+{
+    return path + " holds markers this program cannot read. Replace it with the markers of this profile?";
+}
+
+// A marker file this program cannot read stays through every Save while the user leaves
+// that profile's markers alone. Once the user places a marker there, Save asks before it
+// replaces the file (Enter keeps it): No keeps its bytes and the project modified, Yes
+// writes the profile's markers. The question comes once per file and Save.
+TEST_F(QuarvisDocTest, SaveAsksBeforeReplacingMarkersItCannotRead)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}, {"B", 2.0}});
+    const std::string mrk = testsupport::WriteFile(dir + "/A.MRK", kNewerMarkers);
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    ASSERT_EQ(1u, testsupport::Boxes().size());  // told at open
+    testsupport::ResetBoxes();
+    doc.SetModifiedFlag();
+    EXPECT_EQ(1, doc.DoFileSave());
+    EXPECT_TRUE(testsupport::Boxes().empty());
+    EXPECT_EQ(kNewerMarkers, testsupport::ReadFile(mrk));
+
+    doc.InsertMarker(4, 0, 2, 1);
+    struct Step {
+        int answer;  // 0: none queued, the default button
+        int saved;
+        const char* file;  // A.MRK afterwards; null: as the newer program wrote it
+    };
+    const Step steps[] = {{platform::IDNO, 0, nullptr}, {0, 0, nullptr}, {platform::IDYES, 1, "\t1\t4\t"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.answer);
+        testsupport::ResetBoxes();
+        if (step.answer)
+            testsupport::QueueAnswer(step.answer);
+        EXPECT_EQ(step.saved, doc.DoFileSave());
+        ASSERT_EQ(1u, testsupport::Boxes().size()) << ::testing::PrintToString(BoxTexts());
+        EXPECT_EQ(UnreadQuestion(mrk), testsupport::Boxes()[0].text);
+        EXPECT_EQ(kCaption, testsupport::Boxes()[0].caption);
+        EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2, testsupport::Boxes()[0].flags);
+        EXPECT_EQ(step.saved == 0, doc.IsModified());
+        const std::string written = testsupport::ReadFile(mrk);
+        if (step.file)
+            EXPECT_EQ("HEADER VERSION:100\r\n2\t1\t4\t\r\n", written);
+        else
+            EXPECT_EQ(kNewerMarkers, written);
+    }
+    // The file holds this program's markers now: no more questions.
+    testsupport::ResetBoxes();
+    doc.InsertMarker(5, 0, 1, 1);
+    EXPECT_EQ(1, doc.DoFileSave());
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+// Save As into another folder and Add Project copy a marker file this program cannot
+// read byte for byte, and the copy is kept by the saves that follow. A marker placed on
+// that profile before Save As goes to the copy only after the question.
+TEST_F(QuarvisDocTest, CopiedProfilesKeepMarkersItCannotRead)
+{
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "a marker placed" : "markers untouched");
+        const std::string folder = testsupport::ScratchDir();
+        const std::string path = WriteBaselineProject(folder, "Site", {{"A", 1.0}});
+        testsupport::WriteFile(folder + "/A.MRK", kNewerMarkers);
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        if (placed)
+            doc.InsertMarker(4, 0, 2, 1);
+        const std::string target = testsupport::ScratchDir();
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDYES);  // copy the profiles along
+        if (placed)
+            testsupport::QueueAnswer(platform::IDNO);  // keep the copied markers
+        dialogAnswers = {target + "/Moved.qvx"};
+        doc.OnFileSaveAs();
+        EXPECT_EQ(target + "/Moved.qvx", doc.GetPathName());
+        std::vector<std::string> boxes = {
+            "1 of 1 profile(s) are in different location then project folder.\nDo you want to copy them to the project "
+            "folder?"};
+        if (placed)
+            boxes.push_back(UnreadQuestion(target + "/A.MRK"));
+        EXPECT_EQ(boxes, BoxTexts());
+        EXPECT_EQ(kNewerMarkers, testsupport::ReadFile(target + "/A.MRK"));
+        EXPECT_EQ(kNewerMarkers, testsupport::ReadFile(folder + "/A.MRK"));
+
+        // Add Project from another folder brings the file along as it is.
+        const std::string otherDir = testsupport::ScratchDir();
+        const std::string other = WriteBaselineProject(otherDir, "Other", {{"C", 2.0}});
+        testsupport::WriteFile(otherDir + "/C.MRK", kNewerMarkers);
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDYES);
+        dialogAnswers = {other};
+        doc.OnAddProject();
+        ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+        const std::string copied = platform::FindPathNoCase(target + "/C.mrk");
+        EXPECT_EQ(kNewerMarkers, testsupport::ReadFile(copied));
+
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDNO);
+        doc.DoFileSave();
+        EXPECT_EQ(placed ? std::vector<std::string>{UnreadQuestion(target + "/A.MRK")} : std::vector<std::string>{},
+                  BoxTexts());
+        for (const std::string& file : {target + "/A.MRK", copied})
+            EXPECT_EQ(kNewerMarkers, testsupport::ReadFile(file)) << file;
+        EXPECT_EQ(placed, doc.IsModified());
+        doc.SetModifiedFlag(false);
+    }
+}
+
 // Closing asks first: Cancel keeps the project open and modified, untouched on disk.
 // Closing leaves no navigation pointing into the deleted project.
 TEST_F(QuarvisDocTest, CloseAsksCancelKeepsTheProjectAndClosingLeavesNothingToIndex)
@@ -904,6 +1092,71 @@ TEST_F(QuarvisDocTest, PairMergeAsksBeforeReplacingWhatAnotherProgramChanged)
             EXPECT_EQ(std::string::npos, written.find("\r\nT\r\n"));
         }
         doc.SetModifiedFlag(false);
+    }
+}
+
+// The two channels of a line carry the same markers. Where Save keeps one channel's
+// marker file as it is (No to the question about another program's change, or about
+// markers this program cannot read), it keeps the other channel's too, without asking
+// about it: the two files never end up with different markers. Yes writes both alike.
+TEST_F(QuarvisDocTest, AKeptMarkerFileKeepsItsOtherChannelToo)
+{
+    const std::string ours = "HEADER VERSION:100\r\n1\t2\t0\tfirst\r\n";
+    const std::string theirs = "HEADER VERSION:100\r\n7\t3\t0\ttheirs\r\n";
+    struct Case {
+        const char* name;
+        std::string first, second;  // the channels' marker files at open; empty: none
+        bool firstChanged, secondChanged;  // another program writes `theirs` there meanwhile
+        int asked;  // the channel (1 or 2) of the file asked about
+        bool unread;  // asked because this program cannot read it
+    };
+    const Case cases[] = {
+        {"first channel's file changed", ours, ours, true, false, 1, false},
+        {"second channel's file changed", ours, ours, false, true, 2, false},
+        {"both changed", ours, ours, true, true, 1, false},
+        {"first channel's file unreadable", kNewerMarkers, "", false, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = testsupport::ScratchDir();
+        const std::string own = PairProject(folder, "Site", "L");
+        const std::string files[] = {folder + "/L_1.MRK", folder + "/L_2.MRK"};
+        if (!c.first.empty())
+            testsupport::WriteFile(files[0], c.first);
+        if (!c.second.empty())
+            testsupport::WriteFile(files[1], c.second);
+        ASSERT_EQ(1, doc.OnOpenDocument(own));
+        doc.InsertMarker(4, 0, 2, 1);
+        if (c.firstChanged)
+            testsupport::WriteFile(files[0], theirs);
+        if (c.secondChanged)
+            testsupport::WriteFile(files[1], theirs);
+        std::map<std::string, std::string> before;
+        for (const std::string& file : files)
+            before[file] = testsupport::ReadFile(file);
+
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDNO);
+        EXPECT_EQ(0, doc.DoFileSave());
+        const std::string asked = files[c.asked - 1];
+        ASSERT_EQ(1u, testsupport::Boxes().size()) << ::testing::PrintToString(BoxTexts());
+        EXPECT_EQ(c.unread ? UnreadQuestion(asked)
+                           : asked + " was changed by another program since it was opened. Replace it?",
+                  BoxTexts()[0]);
+        for (const std::string& file : files)
+            EXPECT_EQ(before[file], testsupport::ReadFile(file)) << file;
+        if (c.second.empty())
+            EXPECT_EQ("", platform::FindPathNoCase(folder + "/L_2.mrk"));
+        EXPECT_TRUE(doc.IsModified());
+
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDYES);
+        testsupport::QueueAnswer(platform::IDYES);
+        EXPECT_EQ(1, doc.DoFileSave());
+        const std::string first = testsupport::ReadFile(files[0]);
+        EXPECT_NE(std::string::npos, first.find("\t1\t4\t"));
+        EXPECT_EQ(first, testsupport::ReadFile(platform::FindPathNoCase(folder + "/L_2.mrk")));
+        EXPECT_FALSE(doc.IsModified());
     }
 }
 

@@ -848,6 +848,30 @@ TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReasonAndLeavesNothingBehind)
         EXPECT_EQ(testsupport::ReadFile(src + file), testsupport::ReadFile(folder + file)) << file;
 }
 
+// A marker file this program cannot read goes into the project folder byte for byte
+// with its profile, and saving the new project keeps it so, without a question.
+TEST_F(ProjMngrTest, OkCopiesMarkersItCannotReadAsTheyAre)
+{
+    WriteProfile(src, "A", Plain());
+    const std::string newer = "HEADER VERSION:102\r\n1\t2\t3\tfrom a newer program\r\n";
+    testsupport::WriteFile(src + "/A.mrk", newer);
+    const std::string folder = testsupport::ScratchDir();
+    doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
+    TestManager& m = Open(0, folder + "/Project0");
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3"});
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(IDYES);  // copy them
+    m.m_btnOK->click();
+    EXPECT_EQ(IDOK, m.ModalResult());
+    EXPECT_EQ(newer, testsupport::ReadFile(folder + "/A.mrk"));
+    testsupport::ResetBoxes();
+    EXPECT_EQ(1, doc.OnSaveDocument(folder + "/Project0.qvx"));
+    EXPECT_TRUE(testsupport::Boxes().empty()) << BoxTexts().at(0);
+    EXPECT_EQ(newer, testsupport::ReadFile(folder + "/A.mrk"));
+    EXPECT_EQ(newer, testsupport::ReadFile(src + "/A.mrk"));
+}
+
 // Cancel in the progress dialog, whenever pressed, takes back this OK's copies: the
 // profiles copied before refer to their old files again, the dialog stays open, and
 // no box follows. Every piece up to the Cancel is reported.

@@ -247,12 +247,12 @@ bool KQuarvisProject::Read(const std::string& path, platform::FileErrorReporter&
 }
 
 bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder,
-                                      platform::FileErrorReporter& report)
+                                      platform::FileErrorReporter& report, bool tellRepeats)
 {
     m_error.Clear();
     m_strReadPath = path;
     try {
-        return ReadProjectText(path, profileFolder, report);
+        return ReadProjectText(path, profileFolder, report, tellRepeats);
     } catch (const std::bad_alloc&) {
         // What was built stays for the caller to dispose of, as after any failed read.
         m_error = {"not enough memory to read the file", m_strReadPath, 0};
@@ -300,7 +300,7 @@ bool KQuarvisProject::ReadCount(std::istream& in, std::string_view key, std::int
 }
 
 bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string* profileFolder,
-                                      platform::FileErrorReporter& report)
+                                      platform::FileErrorReporter& report, bool tellRepeats)
 {
     // Every profile's files are looked up in the same few folders: list each once.
     const platform::FolderListingScope listings;
@@ -351,7 +351,7 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
     NamedProfiles named;
     const bool read = version == 1 || version == 3 ? ReadBaselineSets(in, size, profiles, named, report)
                                                    : ReadGpsSet(in, size, profiles, named, report);
-    if (read)
+    if (read && tellRepeats)
         ReportRepeatedEntries(in, named, report);
     return read;
 }
@@ -970,7 +970,7 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
     // of its file is ever made here, so none has to be deleted.
     KQuarvisProject other(*m_pSettings);
     // What the other project holds up to a failure is merged; the failure was reported.
-    static_cast<void>(other.ReadProjectFile(otherPath, nullptr, report));
+    static_cast<void>(other.ReadProjectFile(otherPath, nullptr, report, false));
     const int theirs = WidthOf(other.m_sets);
     // Refused before anything is copied into this project's folder.
     if (theirs == 2 || (own >= 0 && theirs >= 0 && own != theirs)) {
@@ -1026,6 +1026,9 @@ bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& desti
     // markers of one would be lost to the other's at every save. So does one whose
     // files of its name in this folder the user keeps.
     KHeldProfiles held(*this);
+    for (const auto& set : other.m_sets)
+        for (const KRepeatedEntry& entry : set->m_repeatedEntries)
+            leftOut.held.push_back(entry.name);
     std::vector<std::vector<int>> taken(other.m_sets.size());
     for (std::size_t s = 0; s < other.m_sets.size(); ++s) {
         const KProfileMatrix& matrix = other.m_sets[s]->m_matrix;

@@ -155,11 +155,12 @@ public:
 
 private:
     // Read without the filter list; profiles load from `profileFolder` when given,
-    // else from the file's folder.
+    // else from the file's folder. Entries that repeat a profile are told to `report`
+    // when `tellRepeats` is set; a merge, which adds none of them, names them itself.
     bool ReadProjectFile(const std::string& path, const std::string* profileFolder,
-                         platform::FileErrorReporter& report);
+                         platform::FileErrorReporter& report, bool tellRepeats = true);
     bool ReadProjectText(const std::string& path, const std::string* profileFolder,
-                         platform::FileErrorReporter& report);
+                         platform::FileErrorReporter& report, bool tellRepeats);
     // A refusal of the file being read: GetError() says what, on which line (0 none);
     // false. RefuseAt names the line of byte `pos` of the file.
     bool Refuse(const std::string& what, int line);

@@ -375,7 +375,6 @@ TEST(ProjectMerge, ProfilesThisProjectHoldsAreNeverAddedAgain)
         std::vector<std::string> written;  // lines written into the other project's folder
         std::vector<std::string> held;
         std::vector<std::string> added;
-        bool otherRepeats = false;
     };
     const Case cases[] = {
         {"a copy of this project in its folder", true, {"LINE01", "LINE02"}, {}, {}, {"LINE01", "LINE02"}, {}},
@@ -385,7 +384,7 @@ TEST(ProjectMerge, ProfilesThisProjectHoldsAreNeverAddedAgain)
         {"links in this folder", true, {"ALIAS", "NEW"}, {"ALIAS"}, {"NEW"}, {"ALIAS"}, {"NEW"}},
         {"links in this folder, from another folder", false, {"ALIAS", "NEW"}, {"ALIAS"}, {"ALIAS", "NEW"},
          {"ALIAS"}, {"NEW"}},
-        {"named twice by the other project", false, {"NEW", "new"}, {}, {"NEW"}, {"NEW"}, {"NEW"}, true},
+        {"named twice by the other project", false, {"NEW", "new"}, {}, {"NEW"}, {"new"}, {"NEW"}},
     };
     for (const int version : {1, 3}) {
         for (const Case& c : cases) {
@@ -430,11 +429,7 @@ TEST(ProjectMerge, ProfilesThisProjectHoldsAreNeverAddedAgain)
                 [&](const std::string&, const std::vector<std::string>&) { return ++questions, true; }, &leftOut));
             EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
             EXPECT_EQ(0, questions);
-            // A line the other project names twice may already be left out when it is read.
-            if (c.otherRepeats)
-                EXPECT_TRUE(leftOut.held.empty() || leftOut.held == c.held) << ::testing::PrintToString(leftOut.held);
-            else
-                EXPECT_EQ(c.held, leftOut.held);
+            EXPECT_EQ(c.held, leftOut.held);
             EXPECT_TRUE(leftOut.kept.empty());
             ASSERT_EQ(c.added.empty() ? 1u : 2u, p.project.m_sets.size());
             EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), LineNames(p.project, 0));

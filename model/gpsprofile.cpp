@@ -5,14 +5,13 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
-#include "platform/core/readablefile.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -116,8 +115,8 @@ bool KGPSProfile::ReadCoordinates(const std::string& basePath)
         m_error = {why, path, 0};
         return false;
     };
-    std::ifstream in;
-    if (!platform::OpenRegularFile(in, path))
+    platform::TextFileStream in;
+    if (!in.Open(path))
         return false;
     try {
         std::string line;

@@ -13,6 +13,7 @@
 #include "platform/core/pathcase.h"
 #include "platform/core/readablefile.h"
 #include "platform/core/tempfiles.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
@@ -263,8 +264,8 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
                       0);
     // Taken before the file is read: a change made meanwhile is seen before a Write.
     m_stamps[file] = platform::FileStamp::Take(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    platform::TextFileStream in;
+    if (!in.Open(file))
         return Refuse("the file cannot be opened", 0);
 
     m_sets.clear();

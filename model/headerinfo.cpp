@@ -266,10 +266,19 @@ bool KHeaderInfo::ReadFile()
                 break;
             int intValue = 0;
             double doubleValue = 0.0;
-            const bool parsed = field.kind == Kind::Int ? platform::ParseInt(value, intValue) > 0
-                                                         : platform::ParseDouble(value, doubleValue) > 0;
+            const std::size_t used = field.kind == Kind::Int ? platform::ParseInt(value, intValue)
+                                                              : platform::ParseDouble(value, doubleValue);
+            const bool parsed = used > 0;
+            const std::string key = field.key;
+            // The samples per trace are taken only as a number alone: "5x2" is no count
+            // of 5.
+            if (parsed && key == kSamplesKey && !platform::TrimBlanks(value.substr(used)).empty()) {
+                Reset();
+                return Fail("\"" + key + "\" is followed by \"" +
+                                std::string(platform::TrimBlanks(value).substr(0, 40)) + "\", which is not a number alone",
+                            lineNumber);
+            }
             if (!parsed) {
-                const std::string key = field.key;
                 if (key == kSamplesKey) {
                     Reset();
                     return Fail("\"" + key + "\" is not followed by a number that fits", lineNumber);

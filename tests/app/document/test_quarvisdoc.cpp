@@ -254,6 +254,12 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     badHeader.headerLines = "STACKS:-3\r\n";
     WriteProfile(other, "H", badHeader);
     testsupport::WriteFile(other + "/Header.qvx", BaselineProject({{"H", 1.0}}));
+    // A number the program needs, followed by more than white space.
+    ProfileFiles junkSamples;
+    junkSamples.upperCase = false;
+    junkSamples.headerLines = "SAMPLES:5x2\r\n";
+    WriteProfile(other, "S", junkSamples);
+    testsupport::WriteFile(other + "/Samples.qvx", BaselineProject({{"S", 1.0}}));
     const Case cases[] = {
         {"missing", other + "/Missing.qvx", "", "\n" + other + "/Missing.qvx\nNo such file or directory"},
         {"a folder", other + "/Folder.qvx", "", "\n" + other + "/Folder.qvx\nit is a folder, not a file"},
@@ -267,6 +273,10 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
         {"header refused", other + "/Header.qvx",
          "Cannot read header file:\n" + other + "/H.rad\nline 8: stack count -3 out of range\n\n",
          "\n" + other + "/Header.qvx\nline 9: the profile H cannot be loaded"},
+        {"samples not a number alone", other + "/Samples.qvx",
+         "Cannot read header file:\n" + other + "/S.rad\nline 8: \"SAMPLES:\" is followed by \"5x2\", which is not a "
+         "number alone\n\n",
+         "\n" + other + "/Samples.qvx\nline 9: the profile S cannot be loaded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

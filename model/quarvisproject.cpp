@@ -317,6 +317,7 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
         KRadarProfileSet& set = *m_sets.back();
         const point3D start(startX, startY, 0.0);
         const point3D end(stopX, stopY, 0.0);
+        set.KeepBaseline(start, end);
         for (std::int32_t k = 0; k < profiles; ++k) {
             std::string name;
             double xLength = 0, xAngle = 0, xDist2Base = 0;
@@ -443,13 +444,8 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
         for (std::size_t s = 0; s < m_sets.size(); ++s) {
             KRadarProfileSet& set = *m_sets[s];
             const int count = set.m_matrix.GetChannelCount() > 0 ? set.m_matrix.GetCount() : 0;
-            // A set without profiles has no baseline points of its own.
             point3D start, end;
-            const auto* first = count > 0 ? dynamic_cast<const KBaseLineProfile*>(set.m_matrix.GetProfile(0)) : nullptr;
-            if (first) {
-                start = first->m_start;
-                end = first->m_end;
-            }
+            set.GetBaseline(start, end);
             WriteKeyInt(out, "BASELINE:", static_cast<std::int32_t>(s + 1));
             WriteKeyDouble(out, "START_X:", start.x);
             WriteKeyDouble(out, "START_Y: ", start.y);
@@ -766,6 +762,9 @@ bool KQuarvisProject::MergeBaselines(const std::string& otherPath, const std::st
     std::vector<std::string> copies;
     for (const auto& source : other.m_sets) {
         auto& set = added.emplace_back(std::make_unique<KRadarProfileSet>(*m_pSettings, 1));
+        point3D start, end;
+        source->GetBaseline(start, end);
+        set->KeepBaseline(start, end);
         KProfileMatrix& matrix = source->m_matrix;
         const int count = matrix.GetChannelCount() > 0 ? matrix.GetCount() : 0;
         for (int column = 0; column < count; ++column) {

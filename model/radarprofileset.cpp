@@ -185,7 +185,24 @@ void KRadarProfileSet::RemoveProfile(int column)
 {
     if (column < 0 || column >= m_matrix.GetCount())
         return;
+    // The last profile to go leaves its baseline with the set.
+    GetBaseline(m_baselineStart, m_baselineEnd);
     m_matrix.RemoveRange(column, 1);  // the removed profiles go with the result
+}
+
+void KRadarProfileSet::GetBaseline(point3D& start, point3D& end) const
+{
+    const auto* first = m_matrix.GetChannelCount() > 0 && m_matrix.GetCount() > 0
+                            ? dynamic_cast<const KBaseLineProfile*>(m_matrix.GetProfile(0))
+                            : nullptr;
+    start = first ? first->m_start : m_baselineStart;
+    end = first ? first->m_end : m_baselineEnd;
+}
+
+void KRadarProfileSet::KeepBaseline(const point3D& start, const point3D& end)
+{
+    m_baselineStart = start;
+    m_baselineEnd = end;
 }
 
 void KRadarProfileSet::ArrangeProfiles()

@@ -49,6 +49,13 @@ public:
     // equal distances keep their order. GPS sets and empty rows stay as they are.
     void ArrangeProfiles();
 
+    // The baseline of the set: that of its first profile, or for a set without profiles
+    // the one it keeps (from its project file, or left by its last profile removed), so
+    // that Save writes an empty baseline back where it was.
+    void GetBaseline(point3D& start, point3D& end) const;
+    // The baseline a set without profiles keeps.
+    void KeepBaseline(const point3D& start, const point3D& end);
+
     AppSettings& GetSettings() const { return *m_pSettings; }
     // Why the last add failed (for a coordinate file that is missing: empty); empty
     // after a success.
@@ -66,4 +73,6 @@ private:
 
     AppSettings* m_pSettings;
     platform::FileError m_error;
+    point3D m_baselineStart;
+    point3D m_baselineEnd;
 };

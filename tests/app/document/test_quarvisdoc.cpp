@@ -321,6 +321,29 @@ TEST_F(QuarvisDocTest, SaveWritesTheProjectAndClearsTheModifiedFlag)
     EXPECT_EQ(1u, testsupport::Boxes().size());
 }
 
+// A baseline without profiles is written back by Save with the points its file gave.
+TEST_F(QuarvisDocTest, SaveKeepsTheBaselineOfASetWithoutProfiles)
+{
+    const std::string empty = "BASELINE:2\r\nSTART_X:1.500        \r\nSTART_Y: 2.000        \r\n"
+                              "STOP_X:10.000       \r\nSTOP_Y:-4.000       \r\nNUMBER_OF_PROFILES:0\r\n";
+    WriteProfile(dir, "A", Files(3));
+    std::string text = BaselineProject({{"A", 1.0}}) + empty;
+    text.replace(text.find("NUMBER_OF_BASELINES:1"), 21, "NUMBER_OF_BASELINES:2");
+    const std::string path = testsupport::WriteFile(dir + "/Site.qvx", text);
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+    doc.InsertMarker(2, 0, 1, 1);
+    ASSERT_TRUE(doc.IsModified());
+    ASSERT_EQ(1, doc.OnSaveDocument(path));
+    EXPECT_NE(std::string::npos, testsupport::ReadFile(path).find(empty)) << testsupport::ReadFile(path);
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    ASSERT_EQ(1, doc.OnSaveDocument(path));
+    EXPECT_NE(std::string::npos, testsupport::ReadFile(path).find(empty)) << testsupport::ReadFile(path);
+    ASSERT_NE(nullptr, doc.GetMarkerAt(0));
+    EXPECT_EQ(2, doc.GetMarkerAt(0)->m_nType);
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
 // A failed write does not count as saved: the document does not go on as if nothing
 // were lost.
 TEST_F(QuarvisDocTest, FailedSaveIsReportedAndKeepsTheDocumentModified)

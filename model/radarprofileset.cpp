@@ -64,6 +64,13 @@ bool KRadarProfileSet::LocateDataFile(KRadarProfile& profile, const std::string&
     return false;
 }
 
+void KRadarProfileSet::TellNoFix(const KGPSProfile& profile, platform::FileErrorReporter& report)
+{
+    const platform::FileError& notice = profile.GetNoFixNotice();
+    if (!notice.IsEmpty())
+        report.Warning(notice.message, notice.file);
+}
+
 void KRadarProfileSet::DropLastColumn(int rows)
 {
     for (int row = 0; row < rows; ++row) {
@@ -141,6 +148,7 @@ int KRadarProfileSet::AddGPSProfile(const std::string& basePath, platform::FileE
         m_error = profile->GetError();
         return kNoCoordinates;
     }
+    TellNoFix(*profile, report);
     m_matrix.AddProfile(std::move(profile), 0);
     return kAdded;
 }
@@ -168,6 +176,9 @@ int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath, 
         } else if (!profile->ReadCoordinates(coordinates)) {
             m_error = profile->GetError();
             result = kNoCoordinates;
+        } else if (c == 0) {
+            // Every channel reads the first one's file: it is named once.
+            TellNoFix(*profile, report);
         }
         if (result != kAdded) {
             DropLastColumn(c);

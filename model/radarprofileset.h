@@ -7,6 +7,7 @@
 #include <string>
 
 class AppSettings;
+class KGPSProfile;
 
 // One profile set of a project: a baseline with its profiles, or the list of GPS
 // profiles, in one or more channels (channel k of a line lies in base path + "_k").
@@ -70,6 +71,8 @@ private:
     bool LocateDataFile(KRadarProfile& profile, const std::string& basePath, platform::FileErrorReporter& report);
     // Removes the last profile of rows 0 .. rows - 1.
     void DropLastColumn(int rows);
+    // A coordinate file that gives a GPS profile no position is named as a warning.
+    static void TellNoFix(const KGPSProfile& profile, platform::FileErrorReporter& report);
 
     AppSettings* m_pSettings;
     platform::FileError m_error;

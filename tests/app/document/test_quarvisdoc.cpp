@@ -218,6 +218,51 @@ TEST_F(QuarvisDocTest, OpenKeepsTheOrderOfGpsProfiles)
     }
 }
 
+// A GPS line whose coordinate file gives no fix opens at 0/0; the user is told once,
+// however many channels read that file, and the project opens.
+TEST_F(QuarvisDocTest, GpsLineWithoutAFixIsToldOnceAtOpen)
+{
+    const std::string good = projectfixtures::Fix(1, 52.1, 13.1, 30.0) + projectfixtures::Fix(3, 52.2, 13.2, 30.0);
+    const struct Case {
+        const char* name;
+        std::string project;
+        std::string corFile;  // the file without a fix
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"empty", "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nG1\r\nG2\r\n", "G2.COR", "", "it is empty"},
+        {"all malformed", "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nG1\r\nG2\r\n", "G2.COR",
+         "1\t2024-03-05\t07:08:09\t52.1\tN\r\nno fix\r\n", "none of its 2 lines is a fix this program can read"},
+        {"two channels", "VERSION:4\r\nCHANNELS:2\r\nNUMBER_OF_PROFILES:1\r\nP\r\n", "P_1.COR", "\r\n",
+         "it is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string site = testsupport::ScratchDir();
+        for (const char* name : {"G1", "G2", "P_1", "P_2"})
+            WriteProfile(site, name, Files(3, "", good));
+        testsupport::WriteFile(site + "/" + c.corFile, c.text);
+        const std::string path = testsupport::WriteFile(site + "/Gps.qvx", c.project);
+        testsupport::ResetBoxes();
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("The coordinate file\n" + site + "/" + c.corFile + "\ngives the profile no position: " + c.why +
+                      ". The profile is shown at latitude 0, longitude 0 on the site map.",
+                  testsupport::Boxes()[0].text);
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[0].flags);
+        EXPECT_EQ(1, doc.m_bProjectOpen);
+    }
+    // With a fix in every file, nothing is said.
+    const std::string site = testsupport::ScratchDir();
+    for (const char* name : {"G1", "G2"})
+        WriteProfile(site, name, Files(3, "", good));
+    testsupport::ResetBoxes();
+    ASSERT_EQ(1, doc.OnOpenDocument(
+                     testsupport::WriteFile(site + "/Gps.qvx", "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nG1\r\nG2\r\n")));
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
 // A failed open must not leave the document half open (the sets read up to the failure,
 // the sample width of the failed file, no project to go back to).
 TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)

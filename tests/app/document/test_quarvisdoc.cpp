@@ -299,6 +299,11 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     badHeader.headerLines = "STACKS:-3\r\n";
     WriteProfile(other, "H", badHeader);
     testsupport::WriteFile(other + "/Header.qvx", BaselineProject({{"H", 1.0}}));
+    // A folder where the second line's samples belong.
+    WriteProfile(other, "F1");
+    WriteProfile(other, "F2", noData);
+    std::filesystem::create_directory(other + "/F2.rd3");
+    testsupport::WriteFile(other + "/FolderData.qvx", BaselineProject({{"F1", 1.0}, {"F2", 2.0}}));
     // A number the program needs, followed by more than white space.
     ProfileFiles junkSamples;
     junkSamples.upperCase = false;
@@ -318,6 +323,10 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
         {"header refused", other + "/Header.qvx",
          "Cannot read header file:\n" + other + "/H.rad\nline 8: stack count -3 out of range\n\n",
          "\n" + other + "/Header.qvx\nline 9: the profile H cannot be loaded"},
+        {"samples in a folder", other + "/FolderData.qvx",
+         "Cannot open data file:\n" + other + "/F2.rd3\ncannot open " + other +
+             "/F2.rd3: it is a folder, not a file\n\n",
+         "\n" + other + "/FolderData.qvx\nline 13: the profile F2 cannot be loaded"},
         {"samples not a number alone", other + "/Samples.qvx",
          "Cannot read header file:\n" + other + "/S.rad\nline 8: \"SAMPLES:\" is followed by \"5x2\", which is not a "
          "number alone\n\n",

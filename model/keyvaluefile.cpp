@@ -92,6 +92,13 @@ bool KKeyValueFile::Save(const char* fileName) const
         if (text.size() > kMaxFileBytes)
             return fail("more than " + std::to_string(kMaxFileBytes) + " bytes");
     }
+    // A file that begins with the bytes of a byte-order mark is read without them; a
+    // blank before them, which Load trims, keeps the first line whole.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        text.insert(0, 1, ' ');
+        if (text.size() > kMaxFileBytes)
+            return fail("more than " + std::to_string(kMaxFileBytes) + " bytes");
+    }
     std::string error;
     if (!platform::WriteFileAtomically(platform::ResolvePathCase(fileName), text, &error))
         return fail(error.empty() ? "cannot write " + target : error);

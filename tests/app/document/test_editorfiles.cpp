@@ -18,6 +18,7 @@
 #include <QAction>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>

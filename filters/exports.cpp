@@ -4,9 +4,8 @@
 #include "keyedvalue.h"
 #include "tracefx.h"
 
-#include "platform/core/readablefile.h"
+#include "platform/core/textfilestream.h"
 
-#include <fstream>
 #include <memory>
 #include <new>
 
@@ -126,8 +125,8 @@ TRACEFX_API int MeasureInfoLoad(MeasureInfo* info, const char* path)
     return Guarded([&] {
         if (!info || !path)
             return false;
-        std::ifstream in;
-        if (!platform::OpenRegularFile(in, path))
+        platform::TextFileStream in;
+        if (!in.Open(path))
             return false;
         int distanceFlag = 0;
         int timeFlag = 0;

@@ -4,13 +4,12 @@
 #include "filtereditors.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
-#include "platform/core/readablefile.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 #include "sampleconvert.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
@@ -97,9 +96,9 @@ bool CFilterManager::Load(const char* path)
     m_error.Clear();
     if (!path)
         return false;
-    std::ifstream in;
+    platform::TextFileStream in;
     std::string error;
-    if (!platform::OpenRegularFile(in, path, 0, &error))
+    if (!in.Open(path, 0, &error))
         return false;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);

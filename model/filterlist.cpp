@@ -2,6 +2,7 @@
 
 #include "platform/core/atomicfile.h"
 #include "platform/core/readablefile.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
 #include <cstdlib>
@@ -202,13 +203,13 @@ bool CFilterList::LoadWholeFilters(const std::string& path, std::vector<platform
     if (Load(path.c_str()))
         return true;
     m_error = {"the filter list cannot be read", path, 0};
-    std::ifstream in;
+    platform::TextFileStream in;
     std::string why = platform::WhyNotReadableFile(path);
     if (!why.empty()) {
         m_error.message = why;
         return false;
     }
-    if (!platform::OpenRegularFile(in, path, kMaxFilterFileBytes, &why)) {
+    if (!in.Open(path, kMaxFilterFileBytes, &why)) {
         m_error.message = why;
         return false;
     }

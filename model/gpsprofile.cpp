@@ -5,14 +5,13 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
-#include "platform/core/readablefile.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -109,6 +108,7 @@ bool KGPSProfile::ReadCoordinates(const std::string& basePath)
 {
     m_coords.clear();
     m_error.Clear();
+    m_noFix.Clear();
     const std::string path = platform::ResolvePathCase(basePath + ".cor");
     auto refuse = [&](const std::string& why) {
         m_coords.clear();
@@ -116,12 +116,15 @@ bool KGPSProfile::ReadCoordinates(const std::string& basePath)
         m_error = {why, path, 0};
         return false;
     };
-    std::ifstream in;
-    if (!platform::OpenRegularFile(in, path))
+    platform::TextFileStream in;
+    if (!in.Open(path))
         return false;
+    int lines = 0;
     try {
         std::string line;
         while (platform::ReadLine(in, line, kMaxCorLine) != platform::LineStatus::End) {
+            if (!platform::TrimBlanks(line).empty())
+                ++lines;
             // Only fields followed by a tab count; the text after the last tab is ignored.
             CCoord record;
             int fields = 0;
@@ -145,6 +148,15 @@ bool KGPSProfile::ReadCoordinates(const std::string& basePath)
     if (in.bad()) {
         m_coords.clear();
         return false;
+    }
+    if (m_coords.empty()) {
+        const std::string why = lines == 0   ? std::string("it is empty")
+                                : lines == 1 ? std::string("its one line is no fix this program can read")
+                                             : platform::Format("none of its %d lines is a fix this program can read",
+                                                                lines);
+        m_noFix = {"The coordinate file\n" + path + "\ngives the profile no position: " + why +
+                       ". The profile is shown at latitude 0, longitude 0 on the site map.",
+                   path, 0};
     }
     return true;
 }

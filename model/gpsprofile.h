@@ -34,6 +34,10 @@ public:
     // (outside -90..90 or -180..180, or not a number), are skipped; an over-long line
     // counts with its first 255 characters.
     [[nodiscard]] bool ReadCoordinates(const std::string& basePath);
+    // After a ReadCoordinates that read the file but took no fix from it (the file is
+    // empty, or none of its lines is a fix): what the user is told, naming the file;
+    // otherwise empty. Without a fix the profile lies at 0/0.
+    const platform::FileError& GetNoFixNotice() const { return m_noFix; }
     // Writes every record, each line stamped with the local time at the start of the
     // call; the old file is replaced only by a complete new one. False, with GetError()
     // saying why, when it cannot be written.
@@ -66,6 +70,8 @@ public:
 private:
     point3D Interpolate(int trace, double scale, bool sorted) const;
     bool IsSortedByTrace() const;
+
+    platform::FileError m_noFix;
 };
 
 // Grows a box {minimum y, maximum y, minimum x, maximum x} to hold p (with swap, p's x

@@ -6,13 +6,13 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/copyfile.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <new>
 #include <sstream>
@@ -223,13 +223,15 @@ bool KHeaderInfo::ReadFile()
         return Fail("the file cannot be read", 0);
     if (size > kMaxHeaderBytes)
         return Fail("the file is too large for a header file (" + std::to_string(size) + " bytes)", 0);
-    std::ifstream in(m_pathName, std::ios::binary);
-    if (!in)
+    platform::TextFileStream in;
+    if (!in.Open(m_pathName, kMaxHeaderBytes))
         return Fail("the file cannot be opened", 0);
+    // The text is shorter than the file by a byte-order mark, when one is there.
     std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())) ||
-        in.gcount() != static_cast<std::streamsize>(text.size()))
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
         return Fail("the file cannot be read", 0);
+    text.resize(static_cast<std::size_t>(in.gcount()));
 
     m_keyLines.assign(std::size(kFields), 0);
     m_malformed.assign(std::size(kFields), std::string());
@@ -264,10 +266,19 @@ bool KHeaderInfo::ReadFile()
                 break;
             int intValue = 0;
             double doubleValue = 0.0;
-            const bool parsed = field.kind == Kind::Int ? platform::ParseInt(value, intValue) > 0
-                                                         : platform::ParseDouble(value, doubleValue) > 0;
+            const std::size_t used = field.kind == Kind::Int ? platform::ParseInt(value, intValue)
+                                                              : platform::ParseDouble(value, doubleValue);
+            const bool parsed = used > 0;
+            const std::string key = field.key;
+            // The samples per trace are taken only as a number alone: "5x2" is no count
+            // of 5.
+            if (parsed && key == kSamplesKey && !platform::TrimBlanks(value.substr(used)).empty()) {
+                Reset();
+                return Fail("\"" + key + "\" is followed by \"" +
+                                std::string(platform::TrimBlanks(value).substr(0, 40)) + "\", which is not a number alone",
+                            lineNumber);
+            }
             if (!parsed) {
-                const std::string key = field.key;
                 if (key == kSamplesKey) {
                     Reset();
                     return Fail("\"" + key + "\" is not followed by a number that fits", lineNumber);

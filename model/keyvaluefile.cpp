@@ -3,12 +3,11 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
-#include "platform/core/readablefile.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
 #include <filesystem>
 #include <new>
-#include <fstream>
 #include <system_error>
 
 namespace {
@@ -40,9 +39,9 @@ bool KKeyValueFile::Load(const std::string& fileName)
     };
     // Entries cost far more than their lines: a file that cannot be a project header is
     // refused before it is read, and so is one of more lines than a project has.
-    std::ifstream in;
+    platform::TextFileStream in;
     std::string error;
-    if (!platform::OpenRegularFile(in, path, kMaxFileBytes, &error))
+    if (!in.Open(path, kMaxFileBytes, &error))
         return refuse(path.empty() ? "cannot open " + fileName : error);
     try {
         std::string line;
@@ -90,6 +89,13 @@ bool KKeyValueFile::Save(const char* fileName) const
         else
             text += entry.rawLine;
         text += "\r\n";
+        if (text.size() > kMaxFileBytes)
+            return fail("more than " + std::to_string(kMaxFileBytes) + " bytes");
+    }
+    // A file that begins with the bytes of a byte-order mark is read without them; a
+    // blank before them, which Load trims, keeps the first line whole.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        text.insert(0, 1, ' ');
         if (text.size() > kMaxFileBytes)
             return fail("more than " + std::to_string(kMaxFileBytes) + " bytes");
     }

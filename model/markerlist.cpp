@@ -7,12 +7,12 @@
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/readablefile.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <system_error>
 #include <sstream>
@@ -78,8 +78,8 @@ bool KMarkerList::Load(const std::string& basePath)
         m_error = {why, path, 0};
         return false;
     };
-    std::ifstream in;
-    if (!platform::OpenRegularFile(in, path)) {
+    platform::TextFileStream in;
+    if (!in.Open(path)) {
         // Something there that cannot be read (no access, a folder) is named with why.
         if (MayExist(path)) {
             const std::string why = platform::WhyNotReadableFile(path);

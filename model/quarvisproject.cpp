@@ -15,6 +15,7 @@
 #include "platform/core/pathcase.h"
 #include "platform/core/readablefile.h"
 #include "platform/core/tempfiles.h"
+#include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
 #include <algorithm>
@@ -324,8 +325,8 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
                       0);
     // Taken before the file is read: a change made meanwhile is seen before a Write.
     m_stamps[file] = platform::FileStamp::Take(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    platform::TextFileStream in;
+    if (!in.Open(file))
         return Refuse("the file cannot be opened", 0);
 
     m_sets.clear();
@@ -410,6 +411,7 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
         KRadarProfileSet& set = *m_sets.back();
         const point3D start(startX, startY, 0.0);
         const point3D end(stopX, stopY, 0.0);
+        set.KeepBaseline(start, end);
         for (std::int32_t k = 0; k < profiles; ++k) {
             std::string name;
             double xLength = 0, xAngle = 0, xDist2Base = 0;
@@ -436,7 +438,7 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
             // over the first.
             const std::vector<FileId> files = ProfileFileIds(base, m_nVersion == 3 ? m_nChannels : 0);
             if (const NamedProfiles::Entry* first = named.Find(files)) {
-                set.m_repeatedEntries.push_back({name, first->name, xLength, xAngle, xDist2Base, start, end});
+                set.m_repeatedEntries.push_back({name, first->name, xLength, xAngle, xDist2Base});
                 named.repeats.push_back({{entry, name}, *first});
                 continue;
             }
@@ -480,7 +482,7 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
         }
         const std::vector<FileId> files = ProfileFileIds(base, m_nVersion == 4 ? m_nChannels : 0);
         if (const NamedProfiles::Entry* first = named.Find(files)) {
-            set.m_repeatedEntries.push_back({name, first->name, 0.0, 0.0, 0.0, {}, {}});
+            set.m_repeatedEntries.push_back({name, first->name, 0.0, 0.0, 0.0});
             named.repeats.push_back({{entry, name}, *first});
             continue;
         }
@@ -568,17 +570,9 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
         for (std::size_t s = 0; s < m_sets.size(); ++s) {
             KRadarProfileSet& set = *m_sets[s];
             const int count = set.m_matrix.GetChannelCount() > 0 ? set.m_matrix.GetCount() : 0;
-            // A set without profiles has no baseline points of its own.
             point3D start, end;
-            const auto* first = count > 0 ? dynamic_cast<const KBaseLineProfile*>(set.m_matrix.GetProfile(0)) : nullptr;
             const std::vector<const KRepeatedEntry*> repeated = repeatedEntries(set);
-            if (first) {
-                start = first->m_start;
-                end = first->m_end;
-            } else if (!repeated.empty()) {
-                start = repeated.front()->start;
-                end = repeated.front()->end;
-            }
+            set.GetBaseline(start, end);
             WriteKeyInt(out, "BASELINE:", static_cast<std::int32_t>(s + 1));
             WriteKeyDouble(out, "START_X:", start.x);
             WriteKeyDouble(out, "START_Y: ", start.y);
@@ -1065,6 +1059,9 @@ bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& desti
         if (taken[s].empty() && mergeable(matrix) > 0)
             continue;
         auto& set = added.emplace_back(std::make_unique<KRadarProfileSet>(*m_pSettings, channels));
+        point3D start, end;
+        other.m_sets[s]->GetBaseline(start, end);
+        set->KeepBaseline(start, end);
         for (const int column : taken[s]) {
             std::vector<std::string> made;
             bool copied = true;

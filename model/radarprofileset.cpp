@@ -64,6 +64,13 @@ bool KRadarProfileSet::LocateDataFile(KRadarProfile& profile, const std::string&
     return false;
 }
 
+void KRadarProfileSet::TellNoFix(const KGPSProfile& profile, platform::FileErrorReporter& report)
+{
+    const platform::FileError& notice = profile.GetNoFixNotice();
+    if (!notice.IsEmpty())
+        report.Warning(notice.message, notice.file);
+}
+
 void KRadarProfileSet::DropLastColumn(int rows)
 {
     for (int row = 0; row < rows; ++row) {
@@ -141,6 +148,7 @@ int KRadarProfileSet::AddGPSProfile(const std::string& basePath, platform::FileE
         m_error = profile->GetError();
         return kNoCoordinates;
     }
+    TellNoFix(*profile, report);
     m_matrix.AddProfile(std::move(profile), 0);
     return kAdded;
 }
@@ -168,6 +176,9 @@ int KRadarProfileSet::AddGPSChannels(int channels, const std::string& basePath, 
         } else if (!profile->ReadCoordinates(coordinates)) {
             m_error = profile->GetError();
             result = kNoCoordinates;
+        } else if (c == 0) {
+            // Every channel reads the first one's file: it is named once.
+            TellNoFix(*profile, report);
         }
         if (result != kAdded) {
             DropLastColumn(c);
@@ -185,7 +196,24 @@ void KRadarProfileSet::RemoveProfile(int column)
 {
     if (column < 0 || column >= m_matrix.GetCount())
         return;
+    // The last profile to go leaves its baseline with the set.
+    GetBaseline(m_baselineStart, m_baselineEnd);
     m_matrix.RemoveRange(column, 1);  // the removed profiles go with the result
+}
+
+void KRadarProfileSet::GetBaseline(point3D& start, point3D& end) const
+{
+    const auto* first = m_matrix.GetChannelCount() > 0 && m_matrix.GetCount() > 0
+                            ? dynamic_cast<const KBaseLineProfile*>(m_matrix.GetProfile(0))
+                            : nullptr;
+    start = first ? first->m_start : m_baselineStart;
+    end = first ? first->m_end : m_baselineEnd;
+}
+
+void KRadarProfileSet::KeepBaseline(const point3D& start, const point3D& end)
+{
+    m_baselineStart = start;
+    m_baselineEnd = end;
 }
 
 void KRadarProfileSet::ArrangeProfiles()

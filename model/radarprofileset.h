@@ -8,6 +8,7 @@
 #include <vector>
 
 class AppSettings;
+class KGPSProfile;
 
 // A profile entry of a project file that names a profile the file named before it (the
 // same files on disk): it is not loaded a second time. Kept so that a save writes the
@@ -18,7 +19,6 @@ struct KRepeatedEntry {
     double xLength = 0.0;
     double xAngle = 0.0;
     double xDist2Base = 0.0;
-    point3D start, end;  // the points of the baseline block it was read in
 };
 
 // One profile set of a project: a baseline with its profiles, or the list of GPS
@@ -62,6 +62,13 @@ public:
     // equal distances keep their order. GPS sets and empty rows stay as they are.
     void ArrangeProfiles();
 
+    // The baseline of the set: that of its first profile, or for a set without profiles
+    // the one it keeps (from its project file, or left by its last profile removed), so
+    // that Save writes an empty baseline back where it was.
+    void GetBaseline(point3D& start, point3D& end) const;
+    // The baseline a set without profiles keeps.
+    void KeepBaseline(const point3D& start, const point3D& end);
+
     AppSettings& GetSettings() const { return *m_pSettings; }
     // Why the last add failed (for a coordinate file that is missing: empty); empty
     // after a success.
@@ -78,7 +85,11 @@ private:
     bool LocateDataFile(KRadarProfile& profile, const std::string& basePath, platform::FileErrorReporter& report);
     // Removes the last profile of rows 0 .. rows - 1.
     void DropLastColumn(int rows);
+    // A coordinate file that gives a GPS profile no position is named as a warning.
+    static void TellNoFix(const KGPSProfile& profile, platform::FileErrorReporter& report);
 
     AppSettings* m_pSettings;
     platform::FileError m_error;
+    point3D m_baselineStart;
+    point3D m_baselineEnd;
 };

@@ -1,5 +1,7 @@
 #include "mappedfile.h"
 
+#include "readablefile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -178,7 +180,11 @@ bool MappedFile::Open(const std::string& path, std::string* error)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Fail(error, path + " is not a regular file", EINVAL);
+        // Named as what it is ("it is a folder, not a file"), as the other readers name it.
+        const std::string what = WhyNotReadableFile(path);
+        if (error)
+            *error = "cannot open " + path + ": " + (what.empty() ? std::string("it is not a file") : what);
+        return false;
     }
     m_fd = fd;
     m_fileSize = static_cast<std::uint64_t>(st.st_size);

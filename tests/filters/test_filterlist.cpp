@@ -440,9 +440,8 @@ TEST(FilterRegistry, EmptyBlockTouchesNoMemory)
 
 namespace {
 
-// Every registered filter with values other than its defaults: loading and saving again
-// gives the file back byte for byte.
-TEST(DefinitionFileAllFilters, ElevenFiltersRoundTripByteForByte)
+// Every registered filter with values other than its defaults, as the library writes it.
+std::string AllFiltersText()
 {
     std::string gains;
     for (int i = 0; i < 32; ++i)
@@ -460,6 +459,13 @@ TEST(DefinitionFileAllFilters, ElevenFiltersRoundTripByteForByte)
                              "FILTER:11\r\nLOW:3\r\nHIGH:21\r\n"
                              "FILTER:14\r\nLOW:7\r\nHIGH:9\r\n"
                              "FILTER:13\r\nLOW:2\r\nHIGH:30\r\nSTART:64\r\n";
+    return text;
+}
+
+// Loading and saving again gives the file back byte for byte.
+TEST(DefinitionFileAllFilters, ElevenFiltersRoundTripByteForByte)
+{
+    const std::string text = AllFiltersText();
     const std::string dir = testsupport::ScratchDir();
     const std::string in = testsupport::WriteFile(dir + "/all.fdf", text);
     CFilterManager list;
@@ -468,6 +474,27 @@ TEST(DefinitionFileAllFilters, ElevenFiltersRoundTripByteForByte)
     const std::string out = dir + "/again.fdf";
     ASSERT_TRUE(list.Save(out.c_str()));
     EXPECT_EQ(text, testsupport::ReadFile(out));
+}
+
+// A file from a Windows editor (a UTF-8 byte-order mark first) or an old Macintosh tool
+// (CR alone ends each line) holds the same filters; they are saved the library's way.
+TEST(DefinitionFileAllFilters, ByteOrderMarkAndCrLineEndsReadTheSameFilters)
+{
+    const std::string text = AllFiltersText();
+    std::string crOnly;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\n')
+            crOnly += text[i];
+    const std::string dir = testsupport::ScratchDir();
+    for (const std::string& form : {"\xEF\xBB\xBF" + text, crOnly, "\xEF\xBB\xBF" + crOnly}) {
+        const std::string in = testsupport::WriteFile(dir + "/other.fdf", form);
+        CFilterManager list;
+        ASSERT_TRUE(list.Load(in.c_str())) << form;
+        EXPECT_EQ(11, list.GetSize()) << form;
+        const std::string out = dir + "/again.fdf";
+        ASSERT_TRUE(list.Save(out.c_str()));
+        EXPECT_EQ(text, testsupport::ReadFile(out)) << form;
+    }
 }
 
 }  // namespace

@@ -179,6 +179,46 @@ TEST(GpsCoordinates, ReadingReplacesOrFails)
     EXPECT_TRUE(gps.profile.m_coords.empty());
 }
 
+// A coordinate file that is read but gives no fix leaves the profile at 0/0: the notice
+// names the file and why; one fix is enough to need none.
+TEST(GpsCoordinates, AFileWithoutAFixHasANotice)
+{
+    const std::string base = testsupport::ScratchDir() + "/LINE01";
+    const std::string path = base + ".cor";
+    const std::string fix = "1\tD\tT\t52.5\tN\t13.5\tE\t30.0\tM\t0.0\r\n";
+    const struct Case {
+        const char* name;
+        std::string text;
+        std::string why;  // empty: no notice
+    } cases[] = {
+        {"empty", "", "it is empty"},
+        {"blank lines only", "\r\n \r\n\t\r\n", "it is empty"},
+        {"one malformed line", "1\tD\tT\t52.5\tN\r\n", "its one line is no fix this program can read"},
+        {"all malformed", "x\r\n1\tD\tT\t95.0\tN\t13.5\tE\t30\r\n\r\n1,2,3\r\n",
+         "none of its 3 lines is a fix this program can read"},
+        {"one fix among malformed lines", "x\r\n" + fix + "y\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(path, c.text);
+        Gps gps;
+        ASSERT_TRUE(gps.profile.ReadCoordinates(base));
+        if (c.why.empty()) {
+            EXPECT_TRUE(gps.profile.GetNoFixNotice().IsEmpty());
+            continue;
+        }
+        EXPECT_TRUE(gps.profile.m_coords.empty());
+        EXPECT_EQ("The coordinate file\n" + path + "\ngives the profile no position: " + c.why +
+                      ". The profile is shown at latitude 0, longitude 0 on the site map.",
+                  gps.profile.GetNoFixNotice().message);
+        EXPECT_EQ(path, gps.profile.GetNoFixNotice().file);
+        // Read again from a file with a fix, the notice goes.
+        testsupport::WriteFile(path, fix);
+        ASSERT_TRUE(gps.profile.ReadCoordinates(base));
+        EXPECT_TRUE(gps.profile.GetNoFixNotice().IsEmpty());
+    }
+}
+
 // A coordinate file of more fixes than any survey line has traces is refused with the
 // reason; its records are not kept.
 TEST(GpsCoordinates, FilesOfTooManyFixesAreRefused)

@@ -1,5 +1,6 @@
 #include "model/headerinfo.h"
 
+#include "platform/core/textnumbers.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,39 @@ TEST(HeaderInfo, BadHeadersAreRefusedWithAReason)
         EXPECT_EQ(0, header.m_lastTrace);
         EXPECT_EQ(0, header.m_stacks);
         EXPECT_EQ(1, header.m_positiveDirection);
+    }
+}
+
+// The samples per trace are needed to show any trace: a count followed by anything but
+// white space refuses the header, naming the line and what follows the key.
+TEST(HeaderInfo, SamplesAreTakenOnlyAsANumberAlone)
+{
+    const struct Case {
+        const char* line;
+        int samples;  // 0: refused
+    } cases[] = {
+        {"SAMPLES:5x2", 0},
+        {"SAMPLES:5 x", 0},
+        {"SAMPLES:5.0", 0},
+        {"SAMPLES:5,0", 0},
+        {"SAMPLES:5  ", 5},
+        {"SAMPLES:5\t", 5},
+        {"SAMPLES: \t5 \t ", 5},
+    };
+    const std::string dir = testsupport::ScratchDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::WriteFile(dir + "/s.rad", std::string("SITE:x\r\n") + c.line + "\r\nLAST TRACE:4\r\n");
+        KHeaderInfo header;
+        EXPECT_EQ(c.samples != 0, header.Read(dir + "/s"));
+        EXPECT_EQ(c.samples, header.m_samples);
+        if (c.samples != 0)
+            continue;
+        const std::string value(platform::TrimBlanks(std::string(c.line).substr(8)));
+        EXPECT_EQ("line 2: \"SAMPLES:\" is followed by \"" + value + "\", which is not a number alone",
+                  header.GetError().Reason());
+        EXPECT_EQ(dir + "/s.rad", header.GetError().file);
+        EXPECT_EQ(0, header.m_lastTrace);
     }
 }
 

@@ -164,4 +164,27 @@ TEST(KeyValueFile, SaveReplacesTheExistingFileAndReportsFailure)
     EXPECT_FALSE(file.Save(nullptr));
 }
 
+// A file that begins with a byte-order mark is read without it; a saved list whose first
+// line begins with those bytes (after a comment line before it was dropped) reads back
+// whole, with no mark written.
+TEST(KeyValueFile, SavedLinesThatBeginWithTheBytesOfAMarkReadBackWhole)
+{
+    const std::string dir = testsupport::ScratchDir();
+    for (const std::string& first : {std::string("\xEF\xBB\xBF" "A"), std::string("\xEF\xBB\xBF" "KEY:1")}) {
+        SCOPED_TRACE(first);
+        KKeyValueFile file;
+        ASSERT_TRUE(file.Load(testsupport::WriteFile(dir + "/in.txt", "// made by hand\r\n" + first + "\r\nB:2\r\n")));
+        ASSERT_EQ(2u, file.Entries().size());
+        ASSERT_TRUE(file.Save((dir + "/out.txt").c_str()));
+        EXPECT_NE(0u, testsupport::ReadFile(dir + "/out.txt").rfind("\xEF\xBB\xBF", 0));
+        KKeyValueFile again;
+        ASSERT_TRUE(again.Load(dir + "/out.txt"));
+        ASSERT_EQ(2u, again.Entries().size());
+        if (!file.Entries()[0].hasValue)
+            EXPECT_EQ(file.Entries()[0].rawLine, again.Entries()[0].rawLine);
+        EXPECT_EQ(file.Entries()[0].key, again.Entries()[0].key);
+        EXPECT_EQ(file.Entries()[0].value, again.Entries()[0].value);
+    }
+}
+
 }  // namespace

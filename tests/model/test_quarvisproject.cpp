@@ -286,6 +286,56 @@ TEST(QuarvisProject, ProjectsWithoutProfiles)
     }
 }
 
+// A baseline without profiles keeps the points its file gave: through Read and Write,
+// after its last profile is removed, and when it is added to another project.
+TEST(QuarvisProject, BaselinesWithoutProfilesKeepTheirPoints)
+{
+    const std::string dir = testsupport::ScratchDir();
+    WriteProfile(dir, "LINE01");
+    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:2\r\n"
+                             "BASELINE:1\r\nSTART_X:0.000        \r\nSTART_Y: 0.000        \r\nSTOP_X:10.000       \r\n"
+                             "STOP_Y:0.000        \r\nNUMBER_OF_PROFILES:1\r\n"
+                             "LINE01\r\nX_LENGTH:0.000        \r\nX_ANGLE:90.000       \r\nX_DIST2BASE:2.500        \r\n"
+                             "BASELINE:2\r\nSTART_X:1.500        \r\nSTART_Y: -2.000       \r\nSTOP_X:10.000       \r\n"
+                             "STOP_Y:3.250        \r\nNUMBER_OF_PROFILES:0\r\n";
+    testsupport::WriteFile(dir + "/Site.qvx", text);
+    Project p;
+    ASSERT_TRUE(p.project.Read(dir + "/Site.qvx", platform::MessageBoxReporter()));
+    ASSERT_TRUE(p.project.Write(0));
+    EXPECT_EQ(text, testsupport::ReadFile(dir + "/Site.qvx"));
+
+    // The first baseline's only profile goes: its points stay with the baseline.
+    p.project.m_sets[0]->RemoveProfile(0);
+    ASSERT_TRUE(p.project.Write(0));
+    const std::string noProfiles = "VERSION:1\r\nNUMBER_OF_BASELINES:2\r\n"
+                                   "BASELINE:1\r\nSTART_X:0.000        \r\nSTART_Y: 0.000        \r\n"
+                                   "STOP_X:10.000       \r\nSTOP_Y:0.000        \r\nNUMBER_OF_PROFILES:0\r\n" +
+                                   text.substr(text.find("BASELINE:2"));
+    EXPECT_EQ(noProfiles, testsupport::ReadFile(dir + "/Site.qvx"));
+    Project back;
+    ASSERT_TRUE(back.project.Read(dir + "/Site.qvx", platform::MessageBoxReporter()));
+    ASSERT_TRUE(back.project.Write(0));
+    EXPECT_EQ(noProfiles, testsupport::ReadFile(dir + "/Site.qvx"));
+
+    // Added to another project, the empty baselines come along with their points.
+    const std::string here = testsupport::ScratchDir();
+    WriteProfile(here, "OWN");
+    testsupport::WriteFile(here + "/Own.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\n"
+                                              "START_Y: 0\r\nSTOP_X:5\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nOWN\r\n"
+                                              "X_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n");
+    Project own;
+    ASSERT_TRUE(own.project.Read(here + "/Own.qvx", platform::MessageBoxReporter()));
+    ASSERT_TRUE(own.project.Merge(dir + "/Site.qvx", platform::MessageBoxReporter()));
+    ASSERT_TRUE(own.project.Write(0));
+    const std::string merged = testsupport::ReadFile(here + "/Own.qvx");
+    EXPECT_NE(std::string::npos, merged.find("NUMBER_OF_BASELINES:3\r\n")) << merged;
+    EXPECT_NE(std::string::npos,
+              merged.find("BASELINE:3\r\nSTART_X:1.500        \r\nSTART_Y: -2.000       \r\nSTOP_X:10.000       \r\n"
+                          "STOP_Y:3.250        \r\nNUMBER_OF_PROFILES:0\r\n"))
+        << merged;
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
 // ---------------------------------------------------------------------------------
 // Files as they come from Windows machines: CR LF, upper-case extensions, names in
 // another case than on disk, keys misspelt with the right length, read under a

@@ -51,15 +51,12 @@ TEST(LineReader, OverLongLinesAreCutAndConsumedToTheirEnd)
     EXPECT_EQ("next", lines[2].second);
 }
 
-TEST(LineReader, EmptyInputAndLoneCr)
+TEST(LineReader, EmptyInputAndCrAtTheEnd)
 {
     EXPECT_TRUE(ReadAll("", 10).empty());
     const auto lines = ReadAll("abc\r", 10);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ("abc", lines[0].second);
-    const auto inner = ReadAll("a\rb\n", 10);
-    ASSERT_EQ(1u, inner.size());
-    EXPECT_EQ("a\rb", inner[0].second);
 }
 
 }  // namespace

@@ -95,12 +95,15 @@ TEST(MappedFile, RefusesWhatCannotBeMapped)
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
 
     // Opening: missing, a folder, a FIFO (must not wait for a writer).
-    for (const std::string& bad : {dir + "/missing.rd3", dir, fifo}) {
+    // Each is named as what it is, in the words the other readers use.
+    for (const auto& [bad, why] : {std::pair{dir + "/missing.rd3", std::string("No such file or directory")},
+                                   std::pair{dir, std::string("it is a folder, not a file")},
+                                   std::pair{fifo, std::string("it is a named pipe, not a file")}}) {
         SCOPED_TRACE(bad);
         platform::MappedFile file;
         std::string error;
         EXPECT_FALSE(file.Open(bad, &error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ("cannot open " + bad + ": " + why, error);
         EXPECT_FALSE(file.IsOpen());
     }
 

@@ -220,6 +220,51 @@ TEST_F(QuarvisDocTest, OpenKeepsTheOrderOfGpsProfiles)
     }
 }
 
+// A GPS line whose coordinate file gives no fix opens at 0/0; the user is told once,
+// however many channels read that file, and the project opens.
+TEST_F(QuarvisDocTest, GpsLineWithoutAFixIsToldOnceAtOpen)
+{
+    const std::string good = projectfixtures::Fix(1, 52.1, 13.1, 30.0) + projectfixtures::Fix(3, 52.2, 13.2, 30.0);
+    const struct Case {
+        const char* name;
+        std::string project;
+        std::string corFile;  // the file without a fix
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"empty", "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nG1\r\nG2\r\n", "G2.COR", "", "it is empty"},
+        {"all malformed", "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nG1\r\nG2\r\n", "G2.COR",
+         "1\t2024-03-05\t07:08:09\t52.1\tN\r\nno fix\r\n", "none of its 2 lines is a fix this program can read"},
+        {"two channels", "VERSION:4\r\nCHANNELS:2\r\nNUMBER_OF_PROFILES:1\r\nP\r\n", "P_1.COR", "\r\n",
+         "it is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string site = testsupport::ScratchDir();
+        for (const char* name : {"G1", "G2", "P_1", "P_2"})
+            WriteProfile(site, name, Files(3, "", good));
+        testsupport::WriteFile(site + "/" + c.corFile, c.text);
+        const std::string path = testsupport::WriteFile(site + "/Gps.qvx", c.project);
+        testsupport::ResetBoxes();
+        ASSERT_EQ(1, doc.OnOpenDocument(path));
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("The coordinate file\n" + site + "/" + c.corFile + "\ngives the profile no position: " + c.why +
+                      ". The profile is shown at latitude 0, longitude 0 on the site map.",
+                  testsupport::Boxes()[0].text);
+        EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
+        EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[0].flags);
+        EXPECT_EQ(1, doc.m_bProjectOpen);
+    }
+    // With a fix in every file, nothing is said.
+    const std::string site = testsupport::ScratchDir();
+    for (const char* name : {"G1", "G2"})
+        WriteProfile(site, name, Files(3, "", good));
+    testsupport::ResetBoxes();
+    ASSERT_EQ(1, doc.OnOpenDocument(
+                     testsupport::WriteFile(site + "/Gps.qvx", "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nG1\r\nG2\r\n")));
+    EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
 // A failed open must not leave the document half open (the sets read up to the failure,
 // the sample width of the failed file, no project to go back to).
 TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
@@ -256,6 +301,17 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
     badHeader.headerLines = "STACKS:-3\r\n";
     WriteProfile(other, "H", badHeader);
     testsupport::WriteFile(other + "/Header.qvx", BaselineProject({{"H", 1.0}}));
+    // A folder where the second line's samples belong.
+    WriteProfile(other, "F1");
+    WriteProfile(other, "F2", noData);
+    std::filesystem::create_directory(other + "/F2.rd3");
+    testsupport::WriteFile(other + "/FolderData.qvx", BaselineProject({{"F1", 1.0}, {"F2", 2.0}}));
+    // A number the program needs, followed by more than white space.
+    ProfileFiles junkSamples;
+    junkSamples.upperCase = false;
+    junkSamples.headerLines = "SAMPLES:5x2\r\n";
+    WriteProfile(other, "S", junkSamples);
+    testsupport::WriteFile(other + "/Samples.qvx", BaselineProject({{"S", 1.0}}));
     const Case cases[] = {
         {"missing", other + "/Missing.qvx", "", "\n" + other + "/Missing.qvx\nNo such file or directory"},
         {"a folder", other + "/Folder.qvx", "", "\n" + other + "/Folder.qvx\nit is a folder, not a file"},
@@ -269,6 +325,14 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
         {"header refused", other + "/Header.qvx",
          "Cannot read header file:\n" + other + "/H.rad\nline 8: stack count -3 out of range\n\n",
          "\n" + other + "/Header.qvx\nline 9: the profile H cannot be loaded"},
+        {"samples in a folder", other + "/FolderData.qvx",
+         "Cannot open data file:\n" + other + "/F2.rd3\ncannot open " + other +
+             "/F2.rd3: it is a folder, not a file\n\n",
+         "\n" + other + "/FolderData.qvx\nline 13: the profile F2 cannot be loaded"},
+        {"samples not a number alone", other + "/Samples.qvx",
+         "Cannot read header file:\n" + other + "/S.rad\nline 8: \"SAMPLES:\" is followed by \"5x2\", which is not a "
+         "number alone\n\n",
+         "\n" + other + "/Samples.qvx\nline 9: the profile S cannot be loaded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,6 +375,29 @@ TEST_F(QuarvisDocTest, SaveWritesTheProjectAndClearsTheModifiedFlag)
     // Not modified: no question.
     EXPECT_EQ(1, doc.SaveModified());
     EXPECT_EQ(1u, testsupport::Boxes().size());
+}
+
+// A baseline without profiles is written back by Save with the points its file gave.
+TEST_F(QuarvisDocTest, SaveKeepsTheBaselineOfASetWithoutProfiles)
+{
+    const std::string empty = "BASELINE:2\r\nSTART_X:1.500        \r\nSTART_Y: 2.000        \r\n"
+                              "STOP_X:10.000       \r\nSTOP_Y:-4.000       \r\nNUMBER_OF_PROFILES:0\r\n";
+    WriteProfile(dir, "A", Files(3));
+    std::string text = BaselineProject({{"A", 1.0}}) + empty;
+    text.replace(text.find("NUMBER_OF_BASELINES:1"), 21, "NUMBER_OF_BASELINES:2");
+    const std::string path = testsupport::WriteFile(dir + "/Site.qvx", text);
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+    doc.InsertMarker(2, 0, 1, 1);
+    ASSERT_TRUE(doc.IsModified());
+    ASSERT_EQ(1, doc.OnSaveDocument(path));
+    EXPECT_NE(std::string::npos, testsupport::ReadFile(path).find(empty)) << testsupport::ReadFile(path);
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    ASSERT_EQ(1, doc.OnSaveDocument(path));
+    EXPECT_NE(std::string::npos, testsupport::ReadFile(path).find(empty)) << testsupport::ReadFile(path);
+    ASSERT_NE(nullptr, doc.GetMarkerAt(0));
+    EXPECT_EQ(2, doc.GetMarkerAt(0)->m_nType);
+    EXPECT_TRUE(testsupport::Boxes().empty());
 }
 
 // A failed write does not count as saved: the document does not go on as if nothing

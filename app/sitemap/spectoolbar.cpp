@@ -23,8 +23,7 @@ class ZoomField : public QLineEdit {
 public:
     ZoomField(const QString& widest, QWidget* parent) : QLineEdit(parent), m_widest(widest) { FitWidth(); }
 
-    // The room the line edit leaves its text: its frame and margins less, and the
-    // margin it keeps on either side of the text.
+    // The blank a line edit keeps on either side of its text, inside its frame and margins.
     static constexpr int kTextMargin = 2;
 
 protected:

@@ -1,6 +1,7 @@
 // Printing the data view's pages of a profile of 1,048,576 traces: the print preview up
 // to its first page drawn (with the number of pages it counts and the pages it drew),
-// and one page after another into a PDF file, the time per page.
+// the preview turned page by page with the mouse wheel to its last page, and one page
+// after another into a PDF file, the time per page.
 
 #include "benchfiles.h"
 #include "residentmemory.h"
@@ -18,7 +19,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +70,9 @@ public:
     std::string GetDefaultPdfPath() const override { return m_dir + "/bench.pdf"; }
 
     const std::string& Folder() const { return m_dir; }
+    // The height of the data area the pages take their scale from: the lower, the more
+    // pages (700 pixels on a large screen, about 400 on a screen of 1024 x 700).
+    void SetDataHeight(int height) { m_state.dataHeight = height; }
     bool loaded = false;
 
 private:
@@ -84,7 +91,8 @@ ProfilePrintout& Printout()
 
 // File > Print Preview to its first page on the screen: the pages are counted, one is
 // drawn. Reports the pages counted, the pages drawn and the resident memory with the
-// preview open (MB).
+// preview open (MB). The argument is the height of the data area: 700 pixels give 2,373
+// pages, 415 (a screen of 1024 x 700) about 4,000.
 void BM_PreviewFirstPage(benchmark::State& state)
 {
     ProfilePrintout& view = Printout();
@@ -92,6 +100,7 @@ void BM_PreviewFirstPage(benchmark::State& state)
         state.SkipWithError("cannot load the profile");
         return;
     }
+    view.SetDataHeight(static_cast<int>(state.range(0)));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -106,11 +115,79 @@ void BM_PreviewFirstPage(benchmark::State& state)
         resident = static_cast<double>(ResidentBytes()) / (1 << 20);
         view.OnEndPrinting();
     }
+    view.SetDataHeight(700);
     state.counters["pages"] = pages;
     state.counters["drawn"] = drawn;
     state.counters["resident_MB"] = resident;
 }
-BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewFirstPage)->Arg(700)->Arg(415)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The preview of about 4,000 pages (a data area of 415 pixels) turned with the mouse
+// wheel, a notch per page, from the first page to the last, each page painted as it
+// comes into sight: the time per page, the pages it drew and the most it held at once,
+// and the resident memory at the first page, at most and at the last (MB): all of it,
+// and the part that is the program's own (without the pages of the mapped profile that
+// the system keeps while it has room), which stays flat.
+void BM_PreviewWheelToLastPage(benchmark::State& state)
+{
+    ProfilePrintout& view = Printout();
+    if (!view.loaded) {
+        state.SkipWithError("cannot load the profile");
+        return;
+    }
+    view.SetDataHeight(415);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const auto megabytes = [](long bytes) { return static_cast<double>(bytes) / (1 << 20); };
+    int pages = 0, drawn = 0, held = 0, last = 0;
+    double perPage = 0.0;
+    long totalMax = 0, ownMax = 0;
+    ResidentMemory first, end;
+    for (auto _ : state) {
+        platform::PrintPreviewDlg dialog(view, printer, 96.0);
+        dialog.resize(1200, 900);
+        QWidget* window = dialog.PageWindow();
+        benchmark::DoNotOptimize(dialog.grab());  // lays out and paints the page in sight
+        first = ReadResidentMemory();
+        totalMax = first.total;
+        ownMax = first.total - first.file;
+        pages = dialog.PageCount();
+        const QPointF at(window->width() / 2.0, window->height() / 2.0);
+        const auto start = std::chrono::steady_clock::now();
+        for (int page = 1; page < pages; ++page) {
+            QWheelEvent notch(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(window, &notch);
+            benchmark::DoNotOptimize(window->grab());
+            held = std::max(held, dialog.PagesHeld());
+            if (page % 64 == 0) {
+                const ResidentMemory now = ReadResidentMemory();
+                totalMax = std::max(totalMax, now.total);
+                ownMax = std::max(ownMax, now.total - now.file);
+            }
+        }
+        perPage = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                  std::max(pages - 1, 1);
+        last = dialog.CurrentPage();
+        drawn = dialog.PagesDrawn();
+        end = ReadResidentMemory();
+        view.OnEndPrinting();
+    }
+    view.SetDataHeight(700);
+    state.counters["pages"] = pages;
+    state.counters["last_page_shown"] = last;
+    state.counters["drawn"] = drawn;
+    state.counters["held_max"] = held;
+    state.counters["ms_per_page"] = perPage;
+    state.counters["resident_MB_first"] = megabytes(first.total);
+    state.counters["resident_MB_max"] = megabytes(std::max(totalMax, end.total));
+    state.counters["resident_MB_last"] = megabytes(end.total);
+    state.counters["own_MB_first"] = megabytes(first.total - first.file);
+    state.counters["own_MB_max"] = megabytes(std::max(ownMax, end.total - end.file));
+    state.counters["own_MB_last"] = megabytes(end.total - end.file);
+}
+BENCHMARK(BM_PreviewWheelToLastPage)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // Page after page into a PDF file at 1200 dpi, as File > Print writes them: without
 // filters, and through the usual viewing chain (DC, time gain, delete mean trace, AGC),

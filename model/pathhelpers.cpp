@@ -1,5 +1,6 @@
 #include "pathhelpers.h"
 
+#include "platform/core/fileremoval.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
 
@@ -183,8 +184,9 @@ std::string ToFileNamePart(std::string text)
 
 void RemoveFiles(const std::vector<std::string>& paths)
 {
+    // Large copies go piece by piece, so that a progress dialog up meanwhile keeps painting.
     for (auto it = paths.rbegin(); it != paths.rend(); ++it)
-        ::unlink(it->c_str());
+        platform::RemoveFileInPieces(*it);
 }
 
 bool IsExistingFile(const std::string& path)

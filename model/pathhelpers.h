@@ -45,7 +45,8 @@ bool IsSameFolder(const std::string& a, const std::string& b);
 bool IsSameFile(const std::string& a, const std::string& b);
 
 // Removes each file, the last named first (the order a copy made them in, taken back);
-// a path that names nothing is passed over.
+// a path that names nothing is passed over. A large file goes piece by piece, with the
+// pauses of platform::RemovalPauseScope between the pieces.
 void RemoveFiles(const std::vector<std::string>& paths);
 
 // chain false: creates the one folder `path`; true when it exists afterwards.

@@ -591,6 +591,20 @@ std::vector<CScaleAxis::Item> CScaleAxis::LayOutItems(int sides, bool printing, 
         if (isFree(it.box, textGap) && !(kind == Item::kLabel && tooLong(it)))
             items.push_back(std::move(it));
     };
+    // A label's ink centred on its tick along the axis, whatever blanks pad its format and
+    // whatever room its glyphs leave above or below: where it is free there, it stands there.
+    auto addLabel = [&](int side, bool verticalFont, bool rotated, int x, int y, Align align, const std::string& text,
+                        int tick) {
+        const QRect box = TextBox(verticalFont ? vFont : hFont, rotated, x, y, align, text);
+        if (!box.isEmpty()) {
+            // Halves round up, as the box's centre lies between two pixels of an even size.
+            if (side == 1 || side == 2)
+                y += tick - (box.top() + box.bottom() + 1) / 2;
+            else
+                x += tick - (box.left() + box.right() + 1) / 2;
+        }
+        addText(Item::kLabel, side, verticalFont, rotated, x, y, align, text);
+    };
 
     // Labels: the vertical ones strip by strip, then the horizontal ones; in a corner the
     // label placed first keeps its room.
@@ -604,33 +618,29 @@ std::vector<CScaleAxis::Item> CScaleAxis::LayOutItems(int sides, bool printing, 
             continue;
         if (vertical) {
             if (sides & 1)
-                addText(Item::kLabel, 1, true, true, rotatedLeftX, t.y, Align::Center, t.label);
+                addLabel(1, true, true, rotatedLeftX, t.y, Align::Center, t.label, t.y);
             if (sides & 2)
-                addText(Item::kLabel, 2, true, true, static_cast<int>(f.right + 12 * s), t.y, Align::Center,
-                        t.labelRight);
+                addLabel(2, true, true, static_cast<int>(f.right + 12 * s), t.y, Align::Center, t.labelRight, t.y);
         } else {
             if (sides & 1)
-                addText(Item::kLabel, 1, false, false, static_cast<int>(f.left - 10 * s), t.y - 5, Align::Right,
-                        t.label);
+                addLabel(1, false, false, static_cast<int>(f.left - 10 * s), t.y, Align::Right, t.label, t.y);
             // The blanks that pad the formats line numbers up at their right ends; labels
             // that start at the ticks go without them.
             if (sides & 2)
-                addText(Item::kLabel, 2, false, false, static_cast<int>(f.right + 10 * s), t.y - 5, Align::Left,
-                        std::string(platform::TrimBlanks(t.labelRight)));
+                addLabel(2, false, false, static_cast<int>(f.right + 10 * s), t.y, Align::Left,
+                         std::string(platform::TrimBlanks(t.labelRight)), t.y);
         }
     }
     const int cy = QFontMetrics(hFont).height();
-    const int shift = m_nMode != 0 ? 5 : 0;
     for (std::size_t i = 0; i < m_ticksX.size(); ++i) {
         const int x = m_ticksX[i];
         if (x < m_rcAxis.left || x > m_rcAxis.right || m_labelsX[i].empty())
             continue;
         if (sides & 4)
-            addText(Item::kLabel, 4, false, false, x + shift, static_cast<int>(f.top - cy - 10 * s), Align::Center,
-                    i < m_labelsXTop.size() ? m_labelsXTop[i] : m_labelsX[i]);
+            addLabel(4, false, false, x, static_cast<int>(f.top - cy - 10 * s), Align::Center,
+                     i < m_labelsXTop.size() ? m_labelsXTop[i] : m_labelsX[i], x);
         if (sides & 8)
-            addText(Item::kLabel, 8, false, false, x + shift, static_cast<int>(f.bottom + 10 * s), Align::Center,
-                    m_labelsX[i]);
+            addLabel(8, false, false, x, static_cast<int>(f.bottom + 10 * s), Align::Center, m_labelsX[i], x);
     }
 
     // Zero marks point at the zero level from outside the labels beside it. They stand

@@ -79,6 +79,9 @@ void CChildFrame::OnUpdateCmdUI()
         action->setChecked(m_pView->m_bHyperbolaMode);
     if (QAction* action = m_wndToolBar->GetAction(ID_CHANGE_CHANNEL))
         action->setEnabled(m_pView->HasSeveralChannels());
+    // Every change of the contrast (this slider, the palette editor) ends in the view's
+    // update, which lands here: the slider shows what the view draws with.
+    m_wndToolBar->ShowContrast();
 }
 
 void CChildFrame::OnUpdateFrameTitle()

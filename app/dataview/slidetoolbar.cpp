@@ -91,9 +91,7 @@ bool CSlideToolBar::LoadToolBar()
     m_wndSlider->setPageStep(kContrastStep);
     m_wndSlider->setSingleStep(1);
     m_wndSlider->setToolTip(QString::fromStdString(OnToolTipText(ID_CONTRAST_SLIDER)));
-    m_bSettingSlider = true;
-    m_wndSlider->setValue(SliderPosition(m_pDoc->GetSettings().m_palette.contrast));
-    m_bSettingSlider = false;
+    ShowContrast();
     QAction* sliderAction = addWidget(holder);
     sliderAction->setData(ID_CONTRAST_SLIDER);
     m_actions[ID_CONTRAST_SLIDER] = sliderAction;
@@ -128,6 +126,15 @@ std::string CSlideToolBar::OnToolTipText(int id) const
             return name.toStdString();
         }
     return CommandToolTip(id).toStdString();
+}
+
+void CSlideToolBar::ShowContrast()
+{
+    if (!m_wndSlider)
+        return;
+    m_bSettingSlider = true;
+    m_wndSlider->setValue(SliderPosition(m_pDoc->GetSettings().m_palette.contrast));
+    m_bSettingSlider = false;
 }
 
 void CSlideToolBar::OnHScroll()

@@ -13,7 +13,8 @@ class QSlider;
 // Toolbar 146 of the data view's frame: the seven marker tools, the filter switch, the
 // hyperbola tool, the channel button and the contrast slider. The buttons carry the
 // command ids; the frame routes them to the view and the document. The slider writes
-// the palette's contrast and has every view redrawn while it is dragged.
+// the palette's contrast and has every view redrawn while it is dragged, and shows the
+// contrast in effect whoever set it.
 class CSlideToolBar : public QToolBar {
     Q_OBJECT
 public:
@@ -37,6 +38,9 @@ public:
     std::string OnToolTipText(int id) const;
     // The slider moved: contrast := its position, every view redrawn.
     void OnHScroll();
+    // The slider shows the palette's contrast (truncated, inside its range); the contrast
+    // stays as it is.
+    void ShowContrast();
 
     QSlider* m_wndSlider = nullptr;
 

@@ -658,7 +658,7 @@ std::string CMainFrame::BarPlaceToBytes(const QRect& r)
     return bytes;
 }
 
-std::optional<QPoint> CMainFrame::BarPlaceFromBytes(std::string_view bytes)
+std::optional<QRect> CMainFrame::BarPlaceFromBytes(std::string_view bytes)
 {
     if (bytes.size() != 16)
         return std::nullopt;
@@ -670,7 +670,11 @@ std::optional<QPoint> CMainFrame::BarPlaceFromBytes(std::string_view bytes)
     constexpr std::int64_t kFar = platform::WindowPlacement::kMaxExtent;
     if (std::abs(left) > kFar || std::abs(top) > kFar || value(2) <= left || value(3) <= top)
         return std::nullopt;
-    return QPoint(static_cast<int>(left) + kBarBorder, static_cast<int>(top) + kBarCaption);
+    const auto extent = [kFar](std::int64_t from, std::int64_t to) {
+        return static_cast<int>(std::clamp<std::int64_t>(to - from, 1, kFar));
+    };
+    return QRect(static_cast<int>(left) + kBarBorder, static_cast<int>(top) + kBarCaption,
+                 extent(left + kBarBorder, value(2)), extent(top + kBarCaption, value(3)));
 }
 
 void CMainFrame::RestoreBarPlace(platform::FloatingBar& bar, const char* key)
@@ -679,7 +683,7 @@ void CMainFrame::RestoreBarPlace(platform::FloatingBar& bar, const char* key)
     std::string bytes;
     if (!store.GetBinary(key, bytes))
         return;
-    if (const std::optional<QPoint> place = BarPlaceFromBytes(bytes))
+    if (const std::optional<QRect> place = BarPlaceFromBytes(bytes))
         bar.RestorePlace(*place);
 }
 

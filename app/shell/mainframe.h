@@ -135,9 +135,10 @@ public:
 
     // A floating bar's place as "MarkerList" and "SliderBar" keep it: the window rectangle
     // (left, top, right, bottom; 32-bit little-endian), whose left and top lie a border and
-    // a caption outside the bar's frame. Null for a value that is no such rectangle.
+    // a caption outside the bar's frame; read back to the frame. Null for a value that is
+    // no such rectangle.
     static std::string BarPlaceToBytes(const QRect& frame);
-    static std::optional<QPoint> BarPlaceFromBytes(std::string_view bytes);
+    static std::optional<QRect> BarPlaceFromBytes(std::string_view bytes);
     static constexpr int kBarBorder = 2;
     static constexpr int kBarCaption = 18;
 

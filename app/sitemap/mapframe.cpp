@@ -6,7 +6,6 @@
 #include "app/sitemap/mapview.h"
 #include "app/document/quarvisdoc.h"
 #include "app/sitemap/spectoolbar.h"
-#include "platform/core/textnumbers.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -15,8 +14,8 @@
 #include <QMdiArea>
 #include <QMoveEvent>
 
-#include <climits>
-#include <cmath>
+#include <algorithm>
+
 
 CMapFrame::CMapFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent), m_pDoc(&doc)
 {
@@ -39,7 +38,8 @@ CMapFrame::CMapFrame(CQuarvisDoc& doc, QWidget* parent) : QMdiSubWindow(parent),
     AddButton(ID_MAP_SHOW_GRID, "map_grid", [view] { view->OnShowGrid(); }, true);
     AddButton(ID_MAP_COORD_MODE, "map_coords", [view] { view->OnCoordinateMode(); }, true);
     m_wndToolBar->addSeparator();
-    m_wndToolBar->CreateZoomField();
+    // The field shows every ratio the zoom tools can reach whole.
+    m_wndToolBar->CreateZoomField(CMapView::kMaxZoom / CMapView::kMinZoom);
     m_pInner->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
     setWidget(m_pInner);
@@ -101,11 +101,7 @@ void CMapFrame::OnUpdateFrameTitle()
 
 void CMapFrame::OnSetZoomText(float zoom)
 {
-    const float percent = zoom * 100.0f;
-    int value = 0;
-    if (std::isfinite(percent))
-        value = static_cast<int>(std::clamp(percent, static_cast<float>(INT_MIN), 2147483520.0f));
-    m_wndToolBar->m_wndZoom->setText(QString::fromStdString(platform::Format("%3d%%", value)));
+    m_wndToolBar->m_wndZoom->setText(CSpecToolBar::ZoomText(zoom));
 }
 
 void CMapFrame::UpdateCommandStates()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QToolBar>
 
 class QLineEdit;
@@ -9,12 +10,15 @@ class QLineEdit;
 class CSpecToolBar : public QToolBar {
     Q_OBJECT
 public:
-    static constexpr int kZoomFieldWidth = 50;
-
     explicit CSpecToolBar(QWidget* parent = nullptr);
 
-    // Puts the zoom field at the end of the toolbar; false when it cannot be made.
-    bool CreateZoomField();
+    // "%3d%%" of a zoom ratio (1.0 = 100 %), the percent truncated toward zero and held
+    // inside the range of an int.
+    static QString ZoomText(float ratio);
+
+    // Puts the zoom field at the end of the toolbar, wide enough for the text of any
+    // ratio up to `largestRatio` in its own font; false when it cannot be made.
+    bool CreateZoomField(double largestRatio);
     // Typing is impossible (the field is disabled); nothing to do.
     void OnZoomField() {}
 

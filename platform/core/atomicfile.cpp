@@ -1,5 +1,6 @@
 #include "atomicfile.h"
 
+#include "fileremoval.h"
 #include "tempfiles.h"
 
 #include <cerrno>
@@ -68,10 +69,20 @@ ReplacementFile::ReplacementFile(const std::string& target, int mode) : m_target
 
 ReplacementFile::~ReplacementFile()
 {
+    // A dropped replacement may be most of a large copy: its name goes at once, its
+    // blocks piece by piece (see fileremoval.h).
+    if (!m_tempPath.empty()) {
+        if (m_fd >= 0 && ::unlink(m_tempPath.c_str()) == 0) {
+            CloseRemovedFile(m_fd);
+            return;
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        RemoveFileInPieces(m_tempPath);
+        return;
+    }
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_tempPath.empty())
-        ::unlink(m_tempPath.c_str());
 }
 
 bool ReplacementFile::Fail(const std::string& what)

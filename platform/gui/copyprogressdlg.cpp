@@ -56,7 +56,10 @@ void SetCopyProgressResponder(CopyProgressResponder responder)
 }
 
 CopyProgressDlg::CopyProgressDlg(const std::string& caption, WindowHandle owner)
-    : m_caption(caption), m_owner(owner), m_scope([this](const CopyProgress& p) { return OnPiece(p); })
+    : m_caption(caption),
+      m_owner(owner),
+      m_scope([this](const CopyProgress& p) { return OnPiece(p); }),
+      m_pauses([this] { OnRemovalPause(); })
 {
     m_clock.start();
 }
@@ -109,6 +112,13 @@ bool CopyProgressDlg::OnPiece(const CopyProgress& progress)
     // Until the dialog blocks them, clicks and keys wait: nothing else starts meanwhile.
     QCoreApplication::processEvents(m_dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return !m_cancelPressed;
+}
+
+void CopyProgressDlg::OnRemovalPause()
+{
+    if (Responder() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QCoreApplication::processEvents(m_dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace platform

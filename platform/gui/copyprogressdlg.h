@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/copyfile.h"
+#include "platform/core/fileremoval.h"
 #include "platform/core/platformapi.h"
 #include "platform/core/windowhandle.h"
 
@@ -27,7 +28,10 @@ PLATFORM_API void SetCopyProgressResponder(CopyProgressResponder responder);
 // dialog with a Cancel button. The job runs on the user-interface thread: after every
 // piece the dialog is updated and the events are processed, so the windows stay painted;
 // the dialog is application-modal, so nothing else is started meanwhile. It appears only
-// once the job has taken kShowAfterMs, so that small copies do not flash a window.
+// once the job has taken kShowAfterMs, so that small copies do not flash a window. When
+// the job takes back what it copied (after Cancel, say), the events are processed between
+// the pieces of every large file removed (a RemovalPauseScope), so the dialog keeps
+// painting until the job ends.
 class PLATFORM_API CopyProgressDlg {
 public:
     static constexpr int kShowAfterMs = 300;
@@ -42,6 +46,8 @@ public:
 
 private:
     bool OnPiece(const CopyProgress& progress);
+    // Between the pieces of a removal: the windows paint.
+    void OnRemovalPause();
     void Show();
 
     std::string m_caption;
@@ -53,6 +59,7 @@ private:
     bool m_cancelPressed = false;
     std::string m_shownTarget;
     CopyProgressScope m_scope;
+    RemovalPauseScope m_pauses;
 };
 
 }  // namespace platform

@@ -39,20 +39,21 @@ void FloatingBar::FloatAt(QPoint topLeft)
     move(topLeft);
 }
 
-void FloatingBar::RestorePlace(QPoint topLeft)
+void FloatingBar::RestorePlace(const QRect& frame)
 {
-    FloatAt(topLeft);
+    FloatAt(frame.topLeft());
     m_bPlacedByUser = true;
+    m_readSize = frame.size();
 }
 
 QRect FloatingBar::GetPlace() const
 {
     const QRect frame = frameGeometry();
     if (!m_bShown)
-        return QRect(m_home, frame.size());
+        return QRect(m_home, m_readSize.value_or(frame.size()));
     // Where the user's place was fitted into a smaller screen, the bar keeps that place.
     if (m_fitted && frame.topLeft() == *m_fitted)
-        return QRect(m_home, frame.size());
+        return QRect(m_home, m_readSize.value_or(frame.size()));
     return frame;
 }
 

@@ -28,14 +28,17 @@ public:
 
     // The screen point where the bar's top-left corner wants to be when it opens.
     void FloatAt(QPoint topLeft);
-    // Where the user left the bar in an earlier session: it opens there, fitted into the
-    // screen only (over the bands too), and counts as placed by the user.
-    void RestorePlace(QPoint topLeft);
+    // Where the user left the bar in an earlier session, its frame there: it opens at that
+    // corner, fitted into the screen only (over the bands too), and counts as placed by
+    // the user. Until the bar is shown, its place is the frame as it was read.
+    void RestorePlace(const QRect& frame);
     // True once the user has dragged the bar, or its place was restored.
     bool IsPlacedByUser() const { return m_bPlacedByUser; }
     // The bar's frame on the screen where it stands, or where it will open while it has
-    // not yet been shown. A bar that still stands where the user's place was fitted into
-    // a smaller screen gives that place: back on a screen with room it opens there again.
+    // not yet been shown (with the size of the place read, where one was: a bar not yet
+    // shown has no size of its own). A bar that still stands where the user's place was
+    // fitted into a smaller screen gives that place: back on a screen with room it opens
+    // there again.
     QRect GetPlace() const;
     // The bands to keep clear, in screen coordinates, largest first; asked when the bar opens.
     using KeepClearFunction = std::function<std::vector<QRect>()>;
@@ -65,6 +68,8 @@ private:
     QPoint m_home;
     // Where the user's place was fitted into the screen, while the bar has not moved since.
     std::optional<QPoint> m_fitted;
+    // The size of the place read from an earlier session.
+    std::optional<QSize> m_readSize;
     QPoint m_lastFloating;
     bool m_bPlaced = false;
     bool m_bRefloating = false;

@@ -2,21 +2,24 @@
 
 #include "printableview.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace platform {
@@ -28,19 +31,88 @@ constexpr int kMaxPageSide = 4000;
 
 }  // namespace
 
-class PrintPreviewDlg::PageArea : public QWidget {
+// The window of the pages: the sheet of the pages in sight, centred while it is smaller
+// than the window; its vertical scroll bar spans every page of the printout.
+class PrintPreviewDlg::PageArea : public QAbstractScrollArea {
 public:
-    PageArea(PrintPreviewDlg& dialog, QWidget* parent) : QWidget(parent), m_dialog(dialog) {}
+    PageArea(PrintPreviewDlg& dialog, QWidget* parent) : QAbstractScrollArea(parent), m_dialog(dialog)
+    {
+        setBackgroundRole(QPalette::Dark);
+        viewport()->setBackgroundRole(QPalette::Dark);
+        viewport()->setAutoFillBackground(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // Page Up, Page Down, Home and End; false for another key.
+    bool TurnPages(int key)
+    {
+        QScrollBar* bar = verticalScrollBar();
+        switch (key) {
+        case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+        case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+        case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+        case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+        default: return false;
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
+        QPainter painter(viewport());
+        painter.translate(m_dialog.SheetOrigin());
         m_dialog.PaintPagesInSight(painter);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        m_dialog.Relayout();
+    }
+
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!TurnPages(event->key()))
+            QAbstractScrollArea::keyPressEvent(event);
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // While a page is whole in sight, a notch turns a page (a touchpad's small steps
+        // add up to notches); zoomed in, the wheel scrolls down the page and on.
+        if (m_dialog.StepsPerPage() > 1 || event->angleDelta().y() == 0) {
+            m_wheel = 0;
+            QAbstractScrollArea::wheelEvent(event);
+            return;
+        }
+        m_wheel += event->angleDelta().y();
+        QScrollBar* bar = verticalScrollBar();
+        for (; m_wheel >= QWheelEvent::DefaultDeltasPerStep; m_wheel -= QWheelEvent::DefaultDeltasPerStep)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        for (; m_wheel <= -QWheelEvent::DefaultDeltasPerStep; m_wheel += QWheelEvent::DefaultDeltasPerStep)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        event->accept();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QAbstractScrollArea::mousePressEvent(event);
+        const QPoint at = event->position().toPoint();
+        const QPoint onSheet = at - m_dialog.SheetOrigin();
+        for (int slot = 0; slot < m_dialog.PagesInSight(); ++slot)
+            if (m_dialog.PageRect(slot).contains(onSheet)) {
+                m_dialog.ZoomInAt(at);
+                break;
+            }
+        event->accept();
     }
 
 private:
     PrintPreviewDlg& m_dialog;
+    int m_wheel = 0;  // eighths of a degree the wheel turned short of a notch
 };
 
 PrintPreviewDlg::PrintPreviewDlg(PrintableView& view, QPrinter& printer, double screenDpi, QWidget* parent)
@@ -79,13 +151,16 @@ PrintPreviewDlg::PrintPreviewDlg(PrintableView& view, QPrinter& printer, double 
     layout->addLayout(bar);
     connect(m_spinPage, &QSpinBox::valueChanged, this, [this](int page) { SetCurrentPage(page); });
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setAlignment(Qt::AlignCenter);
-    m_scroll->setBackgroundRole(QPalette::Dark);
-    m_area = new PageArea(*this, m_scroll);
-    m_scroll->setWidget(m_area);
-    m_scroll->viewport()->installEventFilter(this);
-    layout->addWidget(m_scroll, 1);
+    m_area = new PageArea(*this, this);
+    connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_bSettingBars)
+            OnVerticalScroll(value);
+    });
+    connect(m_area->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_bSettingBars)
+            m_nOffsetX = value;
+    });
+    layout->addWidget(m_area, 1);
 
     // Most of the screen, as a page wants the room.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -120,8 +195,12 @@ void PrintPreviewDlg::Relayout()
 {
     const QRect paper = m_printer.paperRect(QPrinter::DevicePixel).toAlignedRect();
     const int places = m_bTwoPage ? 2 : 1;
-    // The room without scroll bars: the whole page fits it, a zoomed one scrolls.
-    const QSize room = m_scroll->maximumViewportSize();
+    // The room without scroll bars, less the vertical one that a printout of several pages
+    // always has: the whole page fits it, a zoomed one scrolls. The bars that come and go
+    // with the zoom change no page's size.
+    QSize room = m_area->maximumViewportSize();
+    if (m_nPages > 1)
+        room.rwidth() -= m_area->verticalScrollBar()->sizeHint().width();
     QSize size;
     if (paper.width() > 0 && paper.height() > 0) {
         const double fitX = (room.width() - (places + 1) * kGap) / (static_cast<double>(paper.width()) * places);
@@ -134,8 +213,101 @@ void PrintPreviewDlg::Relayout()
     if (size != m_pageSize)
         m_pages.clear();
     m_pageSize = size;
-    m_area->resize(places * size.width() + (places + 1) * kGap, size.height() + 2 * kGap);
-    m_area->update();
+    UpdateScrollBars();
+    m_area->viewport()->update();
+}
+
+QSize PrintPreviewDlg::SheetSize() const
+{
+    const int places = m_bTwoPage ? 2 : 1;
+    return QSize(places * m_pageSize.width() + (places + 1) * kGap, m_pageSize.height() + 2 * kGap);
+}
+
+QPoint PrintPreviewDlg::SheetOrigin() const
+{
+    const QSize sheet = SheetSize();
+    const QSize window = m_area->viewport()->size();
+    return QPoint(sheet.width() <= window.width() ? (window.width() - sheet.width()) / 2 : -m_nOffsetX,
+                  sheet.height() <= window.height() ? (window.height() - sheet.height()) / 2 : -m_nOffsetY);
+}
+
+int PrintPreviewDlg::Slack() const
+{
+    return std::max(SheetSize().height() - m_area->viewport()->height(), 0);
+}
+
+int PrintPreviewDlg::StepsPerPage() const
+{
+    // A step per pixel the page scrolls, fewer only where the steps of every page would
+    // not count in an int.
+    return std::clamp(Slack() + 1, 1, std::max(INT_MAX / std::max(m_nPages, 1), 1));
+}
+
+void PrintPreviewDlg::UpdateScrollBars()
+{
+    // A bar that comes or goes resizes the window of the pages, which asks again: once
+    // the bars stand, their steps are set once more for the window as it is then.
+    if (m_bSettingBars) {
+        m_bBarsAgain = true;
+        return;
+    }
+    for (int round = 0; round < 4; ++round) {
+        m_bBarsAgain = false;
+        const QSize sheet = SheetSize();
+        const QSize window = m_area->viewport()->size();
+        const int slack = Slack();
+        const int steps = StepsPerPage();
+        m_nOffsetX = std::clamp(m_nOffsetX, 0, std::max(sheet.width() - window.width(), 0));
+        m_nOffsetY = std::clamp(m_nOffsetY, 0, slack);
+        const int within = steps > 1 ? static_cast<int>(std::llround(static_cast<double>(m_nOffsetY) * (steps - 1) /
+                                                                     std::max(slack, 1)))
+                                     : 0;
+        // A zoomed page scrolls by about a line of text, a page whole in sight by pages.
+        const int line = steps > 1 ? std::max(1, static_cast<int>(std::llround(20.0 * (steps - 1) / slack))) : 1;
+
+        m_bSettingBars = true;
+        QScrollBar* vertical = m_area->verticalScrollBar();
+        vertical->setRange(0, m_nPages * steps - 1);
+        vertical->setPageStep(steps);
+        vertical->setSingleStep(line);
+        vertical->setValue((m_nCurrentPage - 1) * steps + within);
+        QScrollBar* horizontal = m_area->horizontalScrollBar();
+        horizontal->setRange(0, std::max(sheet.width() - window.width(), 0));
+        horizontal->setPageStep(std::max(window.width(), 1));
+        horizontal->setSingleStep(20);
+        horizontal->setValue(m_nOffsetX);
+        m_bSettingBars = false;
+        if (!m_bBarsAgain)
+            break;
+    }
+}
+
+void PrintPreviewDlg::OnVerticalScroll(int value)
+{
+    const int steps = StepsPerPage();
+    const int page = std::clamp(value / steps + 1, 1, m_nPages);
+    const int within = value - (page - 1) * steps;
+    m_nOffsetY = steps > 1 ? static_cast<int>(std::llround(static_cast<double>(within) * Slack() / (steps - 1))) : 0;
+    if (page != m_nCurrentPage) {
+        m_nCurrentPage = page;
+        UpdateControls();
+    }
+    m_area->viewport()->update();
+}
+
+QWidget* PrintPreviewDlg::PageWindow() const
+{
+    return m_area->viewport();
+}
+
+QScrollBar* PrintPreviewDlg::PageScrollBar() const
+{
+    return m_area->verticalScrollBar();
+}
+
+QScrollBar* PrintPreviewDlg::SideScrollBar() const
+{
+    return m_area->horizontalScrollBar();
 }
 
 QRect PrintPreviewDlg::PageRect(int slot) const
@@ -211,7 +383,8 @@ void PrintPreviewDlg::SetCurrentPage(int page)
     page = std::clamp(page, 1, m_nPages);
     if (page != m_nCurrentPage) {
         m_nCurrentPage = page;
-        m_area->update();
+        UpdateScrollBars();
+        m_area->viewport()->update();
     }
     UpdateControls();
 }
@@ -233,22 +406,38 @@ void PrintPreviewDlg::OnTwoPage()
     UpdateControls();
 }
 
-void PrintPreviewDlg::OnZoomIn()
+void PrintPreviewDlg::ZoomTo(int level, QPoint at)
 {
-    if (m_nZoom < kMaxZoom) {
-        ++m_nZoom;
+    level = std::clamp(level, 0, kMaxZoom);
+    if (level != m_nZoom) {
+        // The point of the sheet under `at`, as a share of the sheet, stays under it.
+        const QSize before = SheetSize();
+        const QPoint onSheet = at - SheetOrigin();
+        const double fx = before.width() > 0 ? static_cast<double>(onSheet.x()) / before.width() : 0.0;
+        const double fy = before.height() > 0 ? static_cast<double>(onSheet.y()) / before.height() : 0.0;
+        m_nZoom = level;
         Relayout();
+        const QSize after = SheetSize();
+        m_nOffsetX = static_cast<int>(std::lround(fx * after.width())) - at.x();
+        m_nOffsetY = static_cast<int>(std::lround(fy * after.height())) - at.y();
+        UpdateScrollBars();
     }
     UpdateControls();
 }
 
+void PrintPreviewDlg::ZoomInAt(QPoint at)
+{
+    ZoomTo(m_nZoom + 1, at);
+}
+
+void PrintPreviewDlg::OnZoomIn()
+{
+    ZoomTo(m_nZoom + 1, m_area->viewport()->rect().center());
+}
+
 void PrintPreviewDlg::OnZoomOut()
 {
-    if (m_nZoom > 0) {
-        --m_nZoom;
-        Relayout();
-    }
-    UpdateControls();
+    ZoomTo(m_nZoom - 1, m_area->viewport()->rect().center());
 }
 
 void PrintPreviewDlg::OnPrint()
@@ -257,11 +446,10 @@ void PrintPreviewDlg::OnPrint()
     accept();
 }
 
-bool PrintPreviewDlg::eventFilter(QObject* watched, QEvent* event)
+void PrintPreviewDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
-        Relayout();
-    return QDialog::eventFilter(watched, event);
+    if (!m_area->TurnPages(event->key()))
+        QDialog::keyPressEvent(event);
 }
 
 }  // namespace platform

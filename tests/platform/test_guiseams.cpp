@@ -3,6 +3,7 @@
 
 #include "platform/core/atomicfile.h"
 #include "platform/core/copyfile.h"
+#include "platform/core/fileremoval.h"
 #include "platform/core/messagetarget.h"
 #include "platform/core/pathcase.h"
 #include "platform/gui/copyprogressdlg.h"
@@ -34,6 +35,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -475,6 +479,58 @@ TEST(CopyProgressDialog, ALongCopyShowsItAndItsCancelStopsTheCopy)
     EXPECT_TRUE(testsupport::ReadFolder(target.substr(0, target.rfind('/'))).empty());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w->findChild<QProgressBar*>()) << "the dialog goes with the job";
+}
+
+// Cancel near the end of a large copy: the unfinished file goes piece by piece, and the
+// dialog, still up, handles its events between the pieces (once it stood unpainted for
+// as long as the system took to free the whole file).
+TEST(CopyProgressDialog, ACancelledLargeCopyKeepsTheDialogAliveWhileItsFileGoes)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string source = dir + "/LINE01.RD3";
+    {
+        // Mostly a hole: quick to write, a large file all the same.
+        const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ::ftruncate(fd, static_cast<off_t>(3 * platform::kRemovePieceBytes + (4u << 20))));
+        ::close(fd);
+    }
+    const std::string targetDir = testsupport::ScratchDir();
+    platform::SetWriteFaultHook([](const std::string&, std::uint64_t written) {
+        if (written == platform::kCopyPieceBytes)
+            QThread::msleep(platform::CopyProgressDlg::kShowAfterMs + 50);
+        return 0;
+    });
+    bool cancelled = false;
+    int roundsAfterCancel = 0;  // event rounds with the dialog up, after Cancel
+    QTimer rounds;
+    QObject::connect(&rounds, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || !dialog->isVisible() || !dialog->findChild<QProgressBar*>())
+                continue;
+            if (cancelled) {
+                ++roundsAfterCancel;
+            } else if (dialog->findChild<QProgressBar*>()->value() >= 90) {
+                dialog->findChild<QPushButton*>()->click();
+                cancelled = true;
+            }
+        }
+    });
+    rounds.start(0);
+    std::string error;
+    {
+        platform::CopyProgressDlg progress("Copying profiles");
+        EXPECT_FALSE(platform::CopyFile(source, targetDir + "/LINE01.RD3", false, &error));
+    }
+    rounds.stop();
+    platform::SetWriteFaultHook({});
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(platform::kCopyCancelled, error);
+    // At least 90 % of three pieces and more were written: two or more pieces were freed
+    // before the last went with the close, each followed by a round of events.
+    EXPECT_GE(roundsAfterCancel, 2);
+    EXPECT_TRUE(testsupport::ReadFolder(targetDir).empty());
 }
 
 }  // namespace

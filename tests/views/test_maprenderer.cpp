@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <locale>
@@ -229,6 +230,22 @@ bool InkIn(const QImage& image, const QRect& box)
             if (image.pixelColor(x, y) != kWhite)
                 return true;
     return false;
+}
+
+int ExpectLabelsCentredOnTheirTicks(const QImage& image, const CScaleAxis& axis);
+
+// A baseline map's distances stand upright beside it and across above and below it, each
+// centred on its tick, on screen and on paper (they once stood with their tops 5 pixels
+// above the tick, on paper a quarter of their height).
+TEST_F(MapRendererTest, DistanceLabelsStandCentredOnTheirTicks)
+{
+    state.showScales = true;
+    for (const bool paper : {false, true}) {
+        SCOPED_TRACE(paper ? "paper" : "screen");
+        CScaleAxis axis;
+        const QImage image = paper ? DrawPage(renderer, state, axis) : renderer.Render(state, axis);
+        EXPECT_GE(ExpectLabelsCentredOnTheirTicks(image, axis), 4);
+    }
 }
 
 // The screen's picture scaled by s = min((2700 - 100) / 400, (2250 - 100) / 400) = 5.375:
@@ -616,6 +633,82 @@ TEST(MapRendererGps, GridLabelsStandWhereTheMapDrawsWhatTheyName)
             }
         }
     }
+}
+
+// Rows (alongY) or columns of `image` that hold ink in the columns (rows) of `box`,
+// looked for up to `reach` pixels beyond the box along its axis: where a label is drawn.
+std::pair<int, int> InkSpan(const QImage& image, const QRect& box, bool alongY, int reach)
+{
+    int first = INT_MAX, last = INT_MIN;
+    const int from = (alongY ? box.top() : box.left()) - reach;
+    const int to = (alongY ? box.bottom() : box.right()) + reach;
+    for (int a = std::max(from, 0); a <= std::min(to, (alongY ? image.height() : image.width()) - 1); ++a) {
+        const int b0 = alongY ? box.left() : box.top();
+        const int b1 = alongY ? box.right() : box.bottom();
+        for (int b = b0; b <= b1; ++b)
+            if (qGray(alongY ? image.pixel(b, a) : image.pixel(a, b)) < 250) {
+                first = std::min(first, a);
+                last = std::max(last, a);
+                break;
+            }
+    }
+    return {first, last};
+}
+
+// Every label beside, above and below the map stands centred on its tick, drawn where
+// its box says; the title beside the map is left out (it is the leftmost box), and so is
+// the one above the labels. Returns the labels looked at.
+int ExpectLabelsCentredOnTheirTicks(const QImage& image, const CScaleAxis& axis)
+{
+    const AxisRect& a = axis.m_rcAxis;
+    const int q = static_cast<int>(axis.m_dScale);
+    QRect title;
+    for (const QRect& box : axis.DrawnBoxes())
+        if (box.right() < a.left && (title.isNull() || box.left() < title.left()))
+            title = box;
+    int checked = 0;
+    for (const QRect& box : axis.DrawnBoxes()) {
+        const bool beside = (box.right() < a.left || box.left() > a.right) && box != title;
+        const bool aboveOrBelow = (box.bottom() < a.top && box.top() > a.top - 40 * q) || box.top() > a.bottom;
+        if (!beside && !aboveOrBelow)
+            continue;
+        const std::vector<int>& ticks = beside ? axis.m_ticksY : axis.m_ticksX;
+        const double centre = beside ? (box.top() + box.bottom()) / 2.0 : (box.left() + box.right()) / 2.0;
+        int tick = ticks.front();
+        for (const int t : ticks)
+            if (std::fabs(t - centre) < std::fabs(tick - centre))
+                tick = t;
+        EXPECT_LE(std::fabs(centre - tick), 1.0) << (beside ? "a label beside" : "a label above or below")
+                                                 << " the map, centred at " << centre << ", its tick at " << tick;
+        // The box is where the ink is.
+        const auto [first, last] = InkSpan(image, box, beside, 6 * q);
+        EXPECT_LE(std::abs(first - (beside ? box.top() : box.left())), 1) << "the label at " << centre;
+        EXPECT_LE(std::abs(last - (beside ? box.bottom() : box.right())), 1) << "the label at " << centre;
+        ++checked;
+    }
+    return checked;
+}
+
+// Every label beside the map stands centred on its tick: the latitudes (and northings) on
+// theirs, the longitudes (and eastings) on theirs, on screen and on paper, at 47.4 and 70
+// degrees north, in a window of the usual shape and a wide one. The longitudes once stood
+// 5 pixels right of theirs, on paper 10.
+TEST(MapRendererGps, EveryLabelStandsCentredOnItsTick)
+{
+    for (const double latitude : {47.4, 70.0})
+        for (const bool utm : {false, true})
+            for (const bool paper : {false, true})
+                for (const QSize client : {QSize(600, 500), QSize(1400, 500)}) {
+                    SCOPED_TRACE(testing::Message() << latitude << (utm ? " UTM" : " lat/long")
+                                                    << (paper ? " paper " : " screen ") << client.width() << " x "
+                                                    << client.height());
+                    SurveyMap map(latitude, latitude > 50.0 ? 23.7 : 8.55, client);
+                    map.state.utmMode = utm;
+                    MapRenderer renderer;
+                    CScaleAxis axis;
+                    const QImage image = paper ? DrawPage(renderer, map.state, axis) : renderer.Render(map.state, axis);
+                    EXPECT_GE(ExpectLabelsCentredOnTheirTicks(image, axis), 8);
+                }
 }
 
 }  // namespace

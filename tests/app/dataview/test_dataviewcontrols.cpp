@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
@@ -708,6 +709,39 @@ TEST_F(ProgramControlsTest, ChangePaletteRedrawsWithWhatTheEditorLeaves)
     EXPECT_EQ(0xFF000000u | RadargramRenderer::ColorFromSample16(app.m_settings.m_palette, one[40]),
               picture.pixel(v.marginX + 30, v.marginY + 40));
     EXPECT_EQ(0xFFFFFFu, app.m_settings.m_palette.colors[32]);
+}
+
+// The contrast slider shows the contrast in effect at once, however it was set: 41 on the
+// slider, then 2.00 in the palette editor puts it at 2 while 2.00 stays in effect; a
+// contrast the editor leaves as it was leaves the slider where it was.
+TEST_F(ProgramControlsTest, TheContrastSliderFollowsTheContrastSetInThePaletteEditor)
+{
+    CMainFrame* frame = app.GetMainWnd();
+    ASSERT_NE(nullptr, app.OpenDocumentFile(WriteSingle(testsupport::ScratchDir())));
+    QSlider* slider = frame->GetChildFrame()->GetToolBar()->m_wndSlider;
+    ASSERT_NE(nullptr, slider);
+    slider->setValue(41);
+    ASSERT_EQ(41.0f, app.m_settings.m_palette.contrast);
+
+    const auto setContrast = [&](double contrast, QDialogButtonBox::StandardButton answer) {
+        platform::SetPaletteEditorResponder([=](platform::CPaletteEditDlg& dlg) {
+            dlg.ContrastEdit()->setValue(contrast);
+            dlg.findChild<QDialogButtonBox*>()->button(answer)->click();
+        });
+        frame->GetAction(ID_CHANGE_PALETTE)->trigger();
+    };
+    setContrast(2.0, QDialogButtonBox::Ok);
+    EXPECT_EQ(2.0f, app.m_settings.m_palette.contrast);
+    EXPECT_EQ(2, slider->value());
+    setContrast(12.75, QDialogButtonBox::Ok);
+    EXPECT_EQ(12.75f, app.m_settings.m_palette.contrast);  // showing it changes nothing
+    EXPECT_EQ(12, slider->value());
+    setContrast(30.0, QDialogButtonBox::Cancel);
+    EXPECT_EQ(12.75f, app.m_settings.m_palette.contrast);
+    EXPECT_EQ(12, slider->value());
+    // The slider still sets the contrast.
+    slider->setValue(20);
+    EXPECT_EQ(20.0f, app.m_settings.m_palette.contrast);
 }
 
 TEST_F(ProgramControlsTest, ClosingTheProjectKeepsTheDataViewsPlace)

@@ -27,6 +27,8 @@
 #include <QSpinBox>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -339,6 +341,132 @@ TEST_F(PrintingTest, PreviewDrawsThePagesInSightOnlyAndPrintsFromItsButton)
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/Survey.pdf")));
     EXPECT_TRUE(testsupport::Boxes().empty());
+}
+
+// A turn of the mouse wheel over the pages, in notches (positive: toward the user, down).
+void TurnWheel(QWidget* window, int notches)
+{
+    const QPointF at(window->width() / 2.0, window->height() / 2.0);
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window, &wheel);
+    QApplication::processEvents();
+}
+
+// A key where a person's goes: to the control with the focus.
+void PressKey(QWidget& dialog, Qt::Key key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && dialog.isAncestorOf(focus) ? focus : &dialog, key);
+    QApplication::processEvents();
+}
+
+// The preview moves through its pages as print previews do: the vertical scroll bar spans
+// every page it counts, the wheel and Page Up/Down turn a page, Home and End go to the
+// first and the last; a click on a page zooms in there. Through all of it only the page
+// in sight is held, each drawn as it comes into sight.
+TEST_F(PrintingTest, PreviewMovesThroughItsPagesWithTheWheelKeysScrollBarAndAClick)
+{
+    app->GetPrinter().setPageOrientation(QPageLayout::Landscape);
+    bool seen = false;
+    testsupport::WithModalDialog<platform::PrintPreviewDlg, bool>(
+        [&] { return frame->ExecuteCommand(ID_FILE_PRINT_PREVIEW); },
+        [&](platform::PrintPreviewDlg& dialog) {
+            seen = true;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QApplication::processEvents();
+            const int pages = dialog.PageCount();
+            ASSERT_GE(pages, 4);
+            QWidget* window = dialog.PageWindow();
+            QScrollBar* bar = dialog.PageScrollBar();
+            // A page whole in sight: a step of the bar per page, the bar over all of them.
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->minimum(), 0);
+            EXPECT_EQ(bar->pageStep(), 1);
+            EXPECT_EQ(bar->maximum(), pages - 1);
+            EXPECT_FALSE(dialog.SideScrollBar()->isVisible());
+            EXPECT_EQ(dialog.PagesDrawn(), 1);
+
+            TurnWheel(window, 1);
+            EXPECT_EQ(dialog.CurrentPage(), 2);
+            EXPECT_EQ(dialog.PageBox()->value(), 2);
+            TurnWheel(window, 2);
+            EXPECT_EQ(dialog.CurrentPage(), 4);
+            TurnWheel(window, -1);
+            EXPECT_EQ(dialog.CurrentPage(), 3);
+            EXPECT_EQ(bar->value(), 2);
+            PressKey(dialog, Qt::Key_PageDown);
+            EXPECT_EQ(dialog.CurrentPage(), 4);
+            PressKey(dialog, Qt::Key_PageUp);
+            EXPECT_EQ(dialog.CurrentPage(), 3);
+            PressKey(dialog, Qt::Key_End);
+            EXPECT_EQ(dialog.CurrentPage(), pages);
+            EXPECT_FALSE(dialog.NextButton()->isEnabled());
+            EXPECT_EQ(bar->value(), bar->maximum());
+            TurnWheel(window, 1);  // nowhere further
+            EXPECT_EQ(dialog.CurrentPage(), pages);
+            PressKey(dialog, Qt::Key_Home);
+            EXPECT_EQ(dialog.CurrentPage(), 1);
+            EXPECT_FALSE(dialog.PrevButton()->isEnabled());
+            // The page window itself takes the keys too.
+            window->setFocus();
+            PressKey(dialog, Qt::Key_PageDown);
+            EXPECT_EQ(dialog.CurrentPage(), 2);
+            dialog.PrintButton()->setFocus();
+
+            // The bar's thumb through every page: one held at a time, each drawn once more.
+            int drawn = dialog.PagesDrawn();
+            for (int page = 1; page <= pages; ++page) {
+                bar->setValue(page - 1);
+                window->repaint();
+                EXPECT_EQ(dialog.CurrentPage(), page);
+                EXPECT_EQ(dialog.PagesHeld(), 1) << "page " << page;
+            }
+            EXPECT_EQ(dialog.PagesDrawn(), drawn + pages);
+            bar->setValue(0);
+            QApplication::processEvents();
+
+            // A click beside the page does nothing; on the page's lower right part it zooms
+            // in there: that part stays in sight, scrolled to.
+            const QSize whole = dialog.PageSize();
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(2, 2));
+            EXPECT_EQ(dialog.ZoomLevel(), 0);
+            const QPoint lowerRight = window->rect().center() + QPoint(whole.width() / 4, whole.height() / 4);
+            QTest::mouseClick(window, Qt::LeftButton, {}, lowerRight);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.ZoomLevel(), 1);
+            EXPECT_TRUE(dialog.ZoomOutButton()->isEnabled());
+            EXPECT_NEAR(dialog.PageSize().width(), 2 * whole.width(), 1);
+            EXPECT_NEAR(dialog.PageSize().height(), 2 * whole.height(), 1);
+            EXPECT_GT(dialog.PageOffset(), 0);
+            EXPECT_GT(dialog.SideScrollBar()->value(), 0);
+            EXPECT_EQ(dialog.CurrentPage(), 1);
+            // Zoomed in, the bar still spans every page, a page being many steps; the wheel
+            // scrolls down the page and on to the next, Page Down turns a page.
+            const int steps = bar->pageStep();
+            ASSERT_GT(steps, 1);
+            EXPECT_EQ(bar->maximum(), pages * steps - 1);
+            const int offset = dialog.PageOffset();
+            TurnWheel(window, 1);
+            EXPECT_GT(dialog.PageOffset(), offset);
+            EXPECT_EQ(dialog.CurrentPage(), 1);
+            for (int turns = 0; turns < 200 && dialog.CurrentPage() == 1; ++turns)
+                TurnWheel(window, 1);
+            EXPECT_EQ(dialog.CurrentPage(), 2);
+            PressKey(dialog, Qt::Key_PageDown);
+            EXPECT_EQ(dialog.CurrentPage(), 3);
+            EXPECT_EQ(dialog.PagesHeld(), 1);
+            PressKey(dialog, Qt::Key_End);
+            EXPECT_EQ(dialog.CurrentPage(), pages);
+            QTest::mouseClick(window, Qt::LeftButton, {}, window->rect().center());
+            EXPECT_EQ(dialog.ZoomLevel(), 2);
+            QTest::mouseClick(window, Qt::LeftButton, {}, window->rect().center());
+            EXPECT_EQ(dialog.ZoomLevel(), platform::PrintPreviewDlg::kMaxZoom);  // as far as Zoom In goes
+            EXPECT_FALSE(dialog.ZoomInButton()->isEnabled());
+            EXPECT_LE(dialog.PagesHeld(), 1);
+        });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(dialogs, 0);
 }
 
 // While the pages print, the progress dialog names each page and the number of pages,

@@ -308,14 +308,14 @@ TEST(FloatingBarPlace, InsideTheScreenAndClearOfTheBands)
 }
 
 // "MarkerList" and "SliderBar": a window rectangle with a border and a caption outside the
-// bar's frame, read back to the frame's corner; a value that is no rectangle is no place.
-TEST(FloatingBarPlace, StoredRectanglesReadBackToTheBarsCorner)
+// bar's frame, read back to the frame; a value that is no rectangle is no place.
+TEST(FloatingBarPlace, StoredRectanglesReadBackToTheBarsFrame)
 {
     const std::string bytes = CMainFrame::BarPlaceToBytes(QRect(520, 391, 441, 302));
     EXPECT_EQ(bytes, std::string("\x06\x02\0\0\x75\x01\0\0\xC1\x03\0\0\xB5\x02\0\0", 16));
-    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), QPoint(520, 391));
+    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), QRect(520, 391, 441, 302));
     EXPECT_EQ(CMainFrame::BarPlaceFromBytes(CMainFrame::BarPlaceToBytes(QRect(-300, -10, 292, 71))),
-              QPoint(-300, -10));
+              QRect(-300, -10, 292, 71));
     const std::string refused[] = {
         bytes.substr(0, 15),
         bytes + '\0',
@@ -394,9 +394,11 @@ TEST_F(MarkerBarLeftOpenTest, TheBarsOpenWhereTheyWereLeftInsideTheScreen)
     platform::Settings store;
     store.WriteBinary(AppSettings::kMarkerList, CMainFrame::BarPlaceToBytes(QRect(left, QSize(441, 302))));
     store.WriteBinary(AppSettings::kSliderBar, CMainFrame::BarPlaceToBytes(far));
-    const auto stored = [&store](const char* key) {
+    const auto stored = [&store](const char* key) -> std::optional<QPoint> {
         std::string bytes;
-        return store.GetBinary(key, bytes) ? CMainFrame::BarPlaceFromBytes(bytes) : std::nullopt;
+        const std::optional<QRect> place = store.GetBinary(key, bytes) ? CMainFrame::BarPlaceFromBytes(bytes)
+                                                                        : std::nullopt;
+        return place ? std::optional<QPoint>(place->topLeft()) : std::nullopt;
     };
     CQuarvisApp app;
     CMainFrame* frame = appfixtures::StartProgram(app);
@@ -413,6 +415,35 @@ TEST_F(MarkerBarLeftOpenTest, TheBarsOpenWhereTheyWereLeftInsideTheScreen)
     ASSERT_TRUE(frame->OnClose());
     EXPECT_EQ(stored(AppSettings::kMarkerList), left);
     EXPECT_EQ(stored(AppSettings::kSliderBar), far.topLeft());
+}
+
+// A bar that is not shown in a session has no size of its own yet: Exit keeps the place
+// read at start, size and all, for the slider bar and for a marker bar left hidden.
+TEST_F(MarkerBarLeftOpenTest, BarsNeverShownKeepThePlaceReadAtStart)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect sliderPlace(screen.left() + 300, screen.top() + 200, 292, 71);
+    const QRect markerPlace(screen.left() + 40, screen.top() + 120, 441, 302);
+    platform::Settings store;
+    store.WriteInt(AppSettings::kMarkVis, 0);
+    const std::string sliderBytes = CMainFrame::BarPlaceToBytes(sliderPlace);
+    const std::string markerBytes = CMainFrame::BarPlaceToBytes(markerPlace);
+    store.WriteBinary(AppSettings::kSliderBar, sliderBytes);
+    store.WriteBinary(AppSettings::kMarkerList, markerBytes);
+    CQuarvisApp app;
+    CMainFrame* frame = appfixtures::StartProgram(app);
+    ASSERT_NE(frame, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->GetSliderBar()->isVisible());
+    EXPECT_FALSE(frame->GetMarkerBar()->isVisible());
+    EXPECT_EQ(frame->GetSliderBar()->GetPlace(), sliderPlace);
+    ASSERT_TRUE(frame->OnClose());
+    std::string bytes;
+    ASSERT_TRUE(platform::Settings().GetBinary(AppSettings::kSliderBar, bytes));
+    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), sliderPlace);
+    EXPECT_EQ(bytes, sliderBytes);
+    ASSERT_TRUE(platform::Settings().GetBinary(AppSettings::kMarkerList, bytes));
+    EXPECT_EQ(CMainFrame::BarPlaceFromBytes(bytes), markerPlace);
 }
 
 TEST_F(MarkerBarLeftOpenTest, ASliderBarNobodyMovedKeepsNoPlace)

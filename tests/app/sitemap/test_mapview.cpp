@@ -614,13 +614,86 @@ TEST(MapFrame, ZoomFieldShowsTheRatio)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), "100%");
     EXPECT_FALSE(field->isEnabled());  // nobody types into it
-    const std::pair<float, const char*> cases[] = {{0.5f, " 50%"}, {2.0f, "200%"}, {12.5f, "1250%"}, {1.0f, "100%"}};
+    const std::pair<float, const char*> cases[] = {{0.5f, " 50%"},      {2.0f, "200%"},     {12.5f, "1250%"},
+                                                   {16.0f, "1600%"},    {128.0f, "12800%"}, {512.0f, "51200%"},
+                                                   {1.0e12f, "2147483520%"}, {1.0f, "100%"}};
     for (const auto& [ratio, text] : cases) {
         float z = ratio;
         platform::SendMessage(&frame, UM_SET_ZOOM_TEXT, 0, reinterpret_cast<platform::LPARAM>(&z));
         EXPECT_EQ(field->text().toStdString(), text);
     }
     EXPECT_EQ(frame.windowTitle(), "Site Map");
+}
+
+// Where the text of a line edit begins on its screen: its cursor stands after the last
+// character. The same for a text that surely fits tells where an unscrolled text begins.
+// The line edit scrolls its text when it paints.
+int TextStartOnScreen(QLineEdit& field)
+{
+    const QString text = field.text();
+    field.setCursorPosition(static_cast<int>(text.size()));
+    field.repaint();
+    return field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() -
+           field.fontMetrics().horizontalAdvance(text);
+}
+
+// The field shows its text whole, first digit and all: the text begins where a short one
+// does, and it stands inside the field as the toolbar shows it.
+testing::AssertionResult ShowsWhole(QLineEdit& field)
+{
+    const QString text = field.text();
+    if (!field.isVisible())
+        return testing::AssertionFailure() << "the field is not shown with \"" << text.toStdString() << "\"";
+    const int start = TextStartOnScreen(field);
+    field.setText(QStringLiteral("1%"));
+    const int unscrolled = TextStartOnScreen(field);
+    field.setText(text);
+    if (start != unscrolled || field.fontMetrics().horizontalAdvance(text) > field.width())
+        return testing::AssertionFailure() << "\"" << text.toStdString() << "\" begins at x " << start
+                                           << " in a field " << field.width() << " wide, not at x " << unscrolled;
+    return testing::AssertionSuccess();
+}
+
+// From 1000 % on, the zoom field once showed "600%" for 1600 %. On the site map as the
+// program opens it on a small and a large screen (half the width of the windows' area),
+// the Zoom in tool clicks in as far as the view goes; after every click the field shows
+// the whole number, and so it does the widest text any zoom can give.
+TEST_F(MapViewTest, ZoomFieldShowsTheWholeNumberAsFarAsTheToolsZoom)
+{
+    for (const QSize room : {QSize(1024, 560), QSize(1600, 860)}) {
+        SCOPED_TRACE(testing::Message() << "windows' area " << room.width() << " x " << room.height());
+        QMdiArea area;
+        area.resize(room);
+        area.show();
+        doc = std::make_unique<CountingDoc>(settings);
+        doc->area = &area;
+        ASSERT_EQ(1, doc->OnOpenDocument(BaselineProject(testsupport::ScratchDir())));
+        doc->CreateSiteMapIfVisible();
+        ASSERT_NE(doc->m_pMapFrame, nullptr);
+        CMapFrame& frame = *doc->m_pMapFrame;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        QLineEdit& field = *frame.GetToolBar()->m_wndZoom;
+        CMapView& v = *frame.GetView();
+        frame.GetAction(ID_MAP_ZOOM_IN)->trigger();
+        double ratio = 1.0;
+        int clicks = 0;
+        for (; clicks < 200; ++clicks) {
+            const double before = v.m_dZoom;
+            v.OnLButtonDown({v.width() / 2, v.height() / 2});
+            if (v.m_dZoom == before)
+                break;
+            ratio *= 2.0;
+            ASSERT_EQ(field.text(), CSpecToolBar::ZoomText(static_cast<float>(ratio)));
+            EXPECT_TRUE(ShowsWhole(field)) << "after " << clicks + 1 << " clicks";
+        }
+        EXPECT_LT(clicks, 200);
+        EXPECT_GE(ratio * 100.0, 51200.0);  // "1200%" once
+        const float widest = static_cast<float>(CMapView::kMaxZoom / CMapView::kMinZoom);
+        platform::SendMessage(&frame, UM_SET_ZOOM_TEXT, 0, reinterpret_cast<platform::LPARAM>(&widest));
+        EXPECT_EQ(field.text(), "2147483520%");
+        EXPECT_TRUE(ShowsWhole(field));
+        doc.reset();  // the frame goes with the document, before the area
+    }
 }
 
 TEST_F(MapViewTest, FrameToolbarRunsTheViewsCommandsWithCheckMarks)

@@ -35,6 +35,7 @@ const char kReplaceOwnMarkers[] =
     "The other channel has markers of its own. Replace them with the markers of this channel?";
 const char kFileWarnOff[] = "FileWarnOff";  // "Don't show this warning in the future."
 const char kChangedElsewhere[] = " was changed by another program since it was opened. Replace it?";
+const char kUnreadFilters[] = " holds filters this program cannot read. Replace it?";
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
@@ -183,9 +184,17 @@ std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& base
     // may have the project open at once: what the other one saved is not replaced
     // unasked.
     std::vector<std::string> keep;
-    for (const std::string& path : m_pProject->GetChangedFiles(basePath))
+    const std::vector<std::string> changed = m_pProject->GetChangedFiles(basePath);
+    for (const std::string& path : changed)
         if (!MayReplaceChangedFile(path))
             keep.push_back(path);
+    // A changed filter list replaces what this program could not read of the file; a
+    // file another program changed was asked about above.
+    const std::string unread = m_pProject->GetUnreadFilterList(basePath);
+    if (!unread.empty() && std::find(changed.begin(), changed.end(), unread) == changed.end() &&
+        AppBox(unread + kUnreadFilters, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) !=
+            platform::IDYES)
+        keep.push_back(unread);
     return keep;
 }
 
@@ -314,7 +323,7 @@ void CQuarvisDoc::OnFileSaveAs()
         base = GetPathWithoutExtension(path);
     std::vector<MovedProfile> moved;
     std::vector<std::string> copies;
-    if (!MoveProfilesToFolder(GetFolderOfPath(base), moved, copies))
+    if (!MoveProfilesToFolder(GetFolderOfPath(base), m_pProject->GetOtherFilterList(base), moved, copies))
         return;
     if (!WriteProject(&base)) {
         // The document stays as it was, with its profiles where they were, and the
@@ -355,9 +364,16 @@ void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)
         RelocateProfile(*m.profile, m.oldBase);
 }
 
-bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
-                                       std::vector<std::string>& copies)
+bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, const std::string& otherFilterList,
+                                       std::vector<MovedProfile>& moved, std::vector<std::string>& copies)
 {
+    // One filter list serves a folder: another project's is one more file replaced there.
+    auto mayReplaceFilterList = [&] {
+        return otherFilterList.empty() ||
+               platform::MessageBox(
+                   platform::Format(kFilterListExistsQuestion, GetNameExtOfPath(otherFilterList).c_str()), "Warning",
+                   platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) == platform::IDYES;
+    };
     // A project file names its profiles, which lie beside it: saved into another
     // folder, the project takes copies of its profiles' files along.
     const std::vector<KRadarProfile*> profiles = AllProfiles();
@@ -366,7 +382,7 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
         if (!IsSameFolder(GetFolderOfPath(profile->GetDataPath()), folder))
             outside.push_back(profile);
     if (outside.empty())
-        return true;
+        return mayReplaceFilterList();
 
     const int answer = platform::MessageBox(
         platform::Format(kProfilesOutsideQuestion, static_cast<int>(outside.size()), static_cast<int>(profiles.size())),
@@ -383,6 +399,8 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
                                  platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
             return false;
     }
+    if (!mayReplaceFilterList())
+        return false;
     // A copy that stops (Cancel in the progress dialog or after a failure, or a profile
     // that does not load from its copy) takes back every file it added to the folder.
     platform::CopyProgressDlg progress(kCopyingProfiles);

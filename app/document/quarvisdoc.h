@@ -32,6 +32,8 @@ inline constexpr char kProfilesOutsideQuestion[] =
     "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
     "folder?";
 inline constexpr char kProfileExistsQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
+// Save As into another project's folder, before that folder's filter list is replaced.
+inline constexpr char kFilterListExistsQuestion[] = "Filter list %s exists in target folder. Do you want to overwrite it?";
 inline constexpr char kProfileCopyFailed[] = "Failed to copy profile %s.";
 // The caption of the progress dialog over every copy of profiles into a project folder.
 inline constexpr char kCopyingProfiles[] = "Copying profiles";
@@ -252,10 +254,11 @@ private:
     std::vector<KRadarProfile*> AllProfiles() const;
     // Copies the profiles that lie elsewhere into `folder`, after the questions, and has
     // them use the copies; `copies` gets the files the copying added to the folder.
-    // False (nothing switched, and those files removed again) when the user or a copy
-    // stops it.
-    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
-                              std::vector<std::string>& copies);
+    // `otherFilterList` (when not empty) is the filter list of another project there that
+    // the save would replace: it is asked about with the profiles. False (nothing
+    // switched, and those files removed again) when the user or a copy stops it.
+    bool MoveProfilesToFolder(const std::string& folder, const std::string& otherFilterList,
+                              std::vector<MovedProfile>& moved, std::vector<std::string>& copies);
     static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
     static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // A new site-map frame for this document, shown.
@@ -265,8 +268,8 @@ private:
     // only when the user says so; `keptChanged` tells whether one was kept.
     bool WriteProject(const std::string* saveAsBase, bool* keptChanged = nullptr);
     // Asks, for each file a write as if the base path were `basePath` would replace
-    // that another program changed, whether to replace it; those answered No, for the
-    // write to keep.
+    // that another program changed, whether to replace it, and so for a filter list
+    // with entries this program could not read; those answered No, for the write to keep.
     std::vector<std::string> ChangedFilesToKeep(const std::string& basePath) const;
     // Navigation back to the first profile of the first set, no current marker.
     void ResetNavigation();

@@ -609,13 +609,9 @@ bool KQuarvisProject::WriteProjectFile(const std::string& basePath) const
 bool KQuarvisProject::SaveAs(const std::string& basePath, int currentSet, const std::vector<std::string>& keep)
 {
     const std::string saved = m_strBasePath;
-    // The project stays where it was when the write fails: so does its filter list.
-    const FilterListFile savedFilters = m_filterFile;
     m_strBasePath = basePath;
     const bool written = Write(currentSet, keep);
     m_strBasePath = saved;
-    if (!written)
-        m_filterFile = savedFilters;
     return written;
 }
 
@@ -629,49 +625,48 @@ void KQuarvisProject::RemoveSet(int index)
 bool KQuarvisProject::LoadFilters(platform::FileErrorReporter& report)
 {
     const std::string path = FiltersPath(m_strBasePath);
-    m_filterFile = FilterListFile();
+    m_filterFiles.clear();
+    FilterListFile found;
     bool read = false;
-    if (HasProfile(m_sets)) {
-        m_filterFile.known = true;
-        m_filterFile.path = path;
-        if (!platform::IsMissingPath(path)) {
-            std::vector<platform::FileError> leftOut;
-            std::string bytes;
-            read = g_filterList.LoadWholeFilters(path, leftOut, &bytes);
-            if (read) {
-                m_filterFile.bytes = std::move(bytes);
-                m_filterFile.unread = leftOut;
+    if (HasProfile(m_sets) && !platform::IsMissingPath(path)) {
+        std::vector<platform::FileError> leftOut;
+        std::string bytes;
+        read = g_filterList.LoadWholeFilters(path, leftOut, &bytes);
+        if (read) {
+            found.bytes = std::move(bytes);
+            found.unread = leftOut;
+        } else {
+            found.unread = {g_filterList.GetError()};
+        }
+        // Told once, with every entry left out; a save leaves the file as it is until
+        // the user changes the list.
+        if (!read || !leftOut.empty()) {
+            std::string text = "The filter list\n" + path + "\n";
+            if (!read) {
+                text += "cannot be read: " + g_filterList.GetError().message;
             } else {
-                m_filterFile.unread = {g_filterList.GetError()};
+                // A file of many entries is named by its first ones: a box must fit.
+                constexpr std::size_t kMostTold = 20;
+                text += "is not read whole. Left out:";
+                for (std::size_t i = 0; i < leftOut.size() && i < kMostTold; ++i)
+                    text += "\n" + leftOut[i].Reason();
+                if (leftOut.size() > kMostTold)
+                    text += platform::Format("\nand %d more", static_cast<int>(leftOut.size() - kMostTold));
             }
-            // Told once, with every entry left out; a save leaves the file as it is
-            // until the user changes the list.
-            if (!read || !leftOut.empty()) {
-                std::string text = "The filter list\n" + path + "\n";
-                if (!read) {
-                    text += "cannot be read: " + g_filterList.GetError().message;
-                } else {
-                    // A file of many entries is named by its first ones: a box must fit.
-                    constexpr std::size_t kMostTold = 20;
-                    text += "is not read whole. Left out:";
-                    for (std::size_t i = 0; i < leftOut.size() && i < kMostTold; ++i)
-                        text += "\n" + leftOut[i].Reason();
-                    if (leftOut.size() > kMostTold)
-                        text += platform::Format("\nand %d more", static_cast<int>(leftOut.size() - kMostTold));
-                }
-                text += read && g_filterList.GetSize() > 0
-                            ? "\nThe other filters are used; a save leaves the file as it is until you change "
-                              "the filters."
-                            : "\nNo filters are used; a save leaves the file as it is.";
-                report.Warning(text, path, leftOut.empty() ? 0 : leftOut.front().line);
-            }
+            text += read && g_filterList.GetSize() > 0
+                        ? "\nThe other filters are used; a save leaves the file as it is until you change the "
+                          "filters."
+                        : "\nNo filters are used; a save leaves the file as it is.";
+            report.Warning(text, path, leftOut.empty() ? 0 : leftOut.front().line);
         }
     }
     if (!read)
         for (int i = g_filterList.GetSize() - 1; i >= 0; --i)
             g_filterList.RemoveFilter(i);
-    if (m_filterFile.known)
-        m_filterFile.list = g_filterList.GetDefinitionText().value_or(std::string());
+    if (HasProfile(m_sets)) {
+        found.list = g_filterList.GetDefinitionText().value_or(std::string());
+        m_filterFiles[path] = std::move(found);
+    }
     return read;
 }
 
@@ -682,18 +677,19 @@ KQuarvisProject::FilterListPlan KQuarvisProject::PlanFilterList(const std::strin
     if (!HasProfile(m_sets))
         return plan;
     const std::optional<std::string> list = g_filterList.GetDefinitionText();
-    if (m_filterFile.known && list && *list == m_filterFile.list) {
-        // The list as it was read: that file stays as it is, whatever it holds, and
-        // another folder gets it as it is.
-        if (plan.path == m_filterFile.path)
-            return plan;
-        if (m_filterFile.bytes) {
-            plan.bytes = m_filterFile.bytes;
-            plan.copy = true;
-            if (!platform::FileHoldsBytes(plan.path, *m_filterFile.bytes))
-                plan.action = FilterListPlan::kWrite;
-            return plan;
-        }
+    // A file that holds the list as it is stays as it is, whatever else it holds.
+    const auto here = m_filterFiles.find(plan.path);
+    if (list && here != m_filterFiles.end() && here->second.list == *list)
+        return plan;
+    // Elsewhere the list as it was read goes as the file it was read from, byte for byte.
+    for (const auto& [path, file] : m_filterFiles) {
+        if (!list || file.list != *list || !file.bytes)
+            continue;
+        plan.bytes = file.bytes;
+        plan.copyOf = path;
+        if (!platform::FileHoldsBytes(plan.path, *file.bytes))
+            plan.action = FilterListPlan::kWrite;
+        return plan;
     }
     // No filters make no file; one that is there goes, so removed filters stay removed.
     if (g_filterList.GetSize() == 0) {
@@ -714,21 +710,21 @@ bool KQuarvisProject::WriteFilterList(const FilterListPlan& plan, std::string* e
         return false;
     };
     FilterListFile written;
-    written.known = true;
-    written.path = plan.path;
     switch (plan.action) {
-    case FilterListPlan::kLeave:
-        if (plan.path == m_filterFile.path)
+    case FilterListPlan::kLeave: {
+        // The file there holds the list's bytes already, or there is none where the list
+        // has no filters: known from now on as it is.
+        if (!HasProfile(m_sets))
             return true;
-        // Another folder already holds the file as read, or no file where the list has
-        // no filters: that is the list's file from now on.
-        if (plan.copy) {
-            m_filterFile.path = plan.path;
-        } else {
-            written.list = g_filterList.GetDefinitionText().value_or(std::string());
-            m_filterFile = std::move(written);
-        }
+        const std::string list = g_filterList.GetDefinitionText().value_or(std::string());
+        if (const auto it = m_filterFiles.find(plan.path); it != m_filterFiles.end() && it->second.list == list)
+            return true;
+        if (!plan.copyOf.empty())
+            written = m_filterFiles[plan.copyOf];
+        written.list = list;
+        m_filterFiles[plan.path] = std::move(written);
         return true;
+    }
     case FilterListPlan::kRemove: {
         // A link is the user's and stays.
         struct stat st {};
@@ -739,12 +735,11 @@ bool KQuarvisProject::WriteFilterList(const FilterListPlan& plan, std::string* e
         break;
     }
     case FilterListPlan::kWrite:
-        if (plan.copy) {
+        if (!plan.copyOf.empty()) {
             std::string why;
             if (!plan.bytes || !platform::WriteFileAtomically(plan.path, *plan.bytes, &why))
                 return fail(why);
-            written = m_filterFile;
-            written.path = plan.path;
+            written = m_filterFiles[plan.copyOf];
         } else {
             if (!g_filterList.Save(plan.path.c_str()))
                 return fail(g_filterList.GetError().message);
@@ -753,7 +748,7 @@ bool KQuarvisProject::WriteFilterList(const FilterListPlan& plan, std::string* e
         }
         break;
     }
-    m_filterFile = std::move(written);
+    m_filterFiles[plan.path] = std::move(written);
     m_stamps[plan.path] = platform::FileStamp::Take(plan.path);
     return true;
 }
@@ -768,7 +763,8 @@ bool KQuarvisProject::SaveFilters(const KRadarProfile* profile, std::string* err
 std::string KQuarvisProject::GetUnreadFilterList(const std::string& basePath) const
 {
     const FilterListPlan plan = PlanFilterList(basePath);
-    const bool unread = m_filterFile.known && plan.path == m_filterFile.path && !m_filterFile.unread.empty();
+    const auto it = m_filterFiles.find(plan.path);
+    const bool unread = it != m_filterFiles.end() && !it->second.unread.empty();
     return unread && plan.action != FilterListPlan::kLeave ? plan.path : std::string();
 }
 

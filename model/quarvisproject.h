@@ -163,7 +163,8 @@ private:
         enum Action { kLeave, kWrite, kRemove } action = kLeave;
         std::string path;
         std::optional<std::string> bytes;  // for kWrite; none when the list gives none
-        bool copy = false;                 // the bytes are the file as read, not the list
+        std::string copyOf;                // the known file whose bytes these are; empty:
+                                           // the list as the library writes it
     };
     FilterListPlan PlanFilterList(const std::string& basePath) const;
     // Carries out the plan; false, with the reason in `error`, on a failure.
@@ -184,17 +185,17 @@ private:
     // The project files and filter lists as this project last read or wrote them, by
     // path; marker lists keep their own.
     mutable std::map<std::string, platform::FileStamp> m_stamps;
-    // The filter list file as this project last read or wrote it: where it lies, its
-    // bytes (none while there was no file, or it could not be read), the entries of it
-    // the program could not read, and g_filterList as it was then, as the library writes
-    // lists. While the list stays the same, Write leaves the file as it is. Not known
-    // for a project that never read or wrote one (a new project, one without profiles).
+    // A filter list file as this project last read or wrote it: its bytes (none while
+    // there was no file, or it could not be read), the entries of it the program could
+    // not read, and the list it holds as the library writes lists. Where g_filterList is
+    // still that list, Write leaves the file as it is, and a copy of the project takes
+    // the file's bytes along.
     struct FilterListFile {
-        bool known = false;
-        std::string path;
         std::optional<std::string> bytes;
         std::vector<platform::FileError> unread;
         std::string list;
     };
-    FilterListFile m_filterFile;
+    // By path; none for a project that never read or wrote a filter list (a new one,
+    // one without profiles).
+    std::map<std::string, FilterListFile> m_filterFiles;
 };

@@ -272,7 +272,7 @@ TEST_F(FilterListFileTest, SaveAsIntoAnotherProjectsFolderAsksBeforeReplacingIts
         std::vector<std::string> boxes;
         for (const auto& box : testsupport::Boxes())
             boxes.push_back(box.text);
-        EXPECT_EQ(expected, boxes);
+        ASSERT_EQ(expected, boxes);
         if (c.answer) {
             EXPECT_EQ("Warning", testsupport::Boxes()[1].caption);
             EXPECT_EQ(platform::MB_YESNOCANCEL | platform::MB_ICONWARNING, testsupport::Boxes()[1].flags);

@@ -48,7 +48,7 @@ public:
     // The base path follows `path` in any case.
     [[nodiscard]] bool Read(const std::string& path, platform::FileErrorReporter& report);
     // Writes the project file, the marker file of every profile of every channel and,
-    // when the project has a profile and filters, the filter list. With more than one channel the
+    // when the project has a profile, the filter list (SaveFilters). With more than one channel the
     // other channel of set `currentSet` (the document's current set; -1 for none)
     // first gets the current channel's markers. Every file is replaced whole or not at
     // all; false when any could not be written (GetError says which). When any of these

@@ -4,6 +4,7 @@
 #include "keyedvalue.h"
 #include "tracefx.h"
 
+#include "platform/core/fileerror.h"
 #include "platform/core/textfilestream.h"
 
 #include <memory>
@@ -107,7 +108,15 @@ TRACEFX_API int FilterListGetSize(FilterListHandle list)
 
 TRACEFX_API int FilterListLoad(FilterListHandle list, const char* path)
 {
-    return Guarded([&] { return list && list->Load(path); });
+    return Guarded([&] {
+        if (!list || !list->Load(path))
+            return false;
+        // What the file holds beyond the filters read goes to the caller's scope, if any.
+        if (platform::FileErrorReporter* report = platform::ReportScope::Current())
+            for (const platform::FileError& note : list->GetPassedOver())
+                report->Warning(note.message, note.file, note.line);
+        return true;
+    });
 }
 
 TRACEFX_API int FilterListRemoveFilter(FilterListHandle list, int index)

@@ -2,6 +2,7 @@
 
 #include "filterfactory.h"
 #include "filtereditors.h"
+#include "keyedvalue.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/linereader.h"
 #include "platform/core/textfilestream.h"
@@ -40,6 +41,107 @@ bool ParseFilterHeader(const std::string& line, int& type)
         return false;
     return platform::ParseInt(std::string_view(line).substr(sizeof kHeader - 1), type) > 0;
 }
+
+// A line as a note quotes it: printable, and short enough for a message box.
+std::string Shown(std::string_view line)
+{
+    constexpr std::size_t kMost = 40;
+    line = platform::TrimBlanks(line);
+    std::string shown;
+    for (std::size_t i = 0; i < line.size() && i < kMost; ++i)
+        shown += line[i] >= 0x20 && line[i] < 0x7F ? line[i] : '?';
+    if (line.size() > kMost)
+        shown += "...";
+    return shown;
+}
+
+// A line that reads as a setting: a name of printable characters, starting with a
+// letter, and a colon.
+bool LooksLikeSetting(std::string_view line)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon >= kFilterLineMax)
+        return false;
+    const char first = line[0];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+        return false;
+    for (std::size_t i = 1; i < colon; ++i)
+        if (line[i] < 0x20 || line[i] >= 0x7F)
+            return false;
+    return true;
+}
+
+// Keeps count of the lines of a definition file as the list reader and ReadValue read
+// them, and notes each entry that the load passes over, under the line it starts on.
+class PassedOverLines : public KeyedLineListener {
+public:
+    // A line the list reader took as the header of a filter it knows.
+    void KnownFilter(const char* name)
+    {
+        ++m_line;
+        m_filter = name ? name : "";
+        m_inFilter = true;
+        m_inUnknown = false;
+        m_inText = false;
+    }
+    // A header of a filter type no factory has: the lines up to the next header are
+    // its settings, passed over with it.
+    void UnknownFilter(const std::string& header)
+    {
+        ++m_line;
+        Note("a filter of a type this program does not know (" + Shown(header) + ")");
+        m_inUnknown = true;
+        m_inFilter = false;
+        m_inText = false;
+    }
+    // A line the list reader passed over.
+    void Stray(const std::string& text)
+    {
+        ++m_line;
+        PassOver(text);
+    }
+    void OnKeyedLine(const std::string& text, KeyedLine what) override
+    {
+        ++m_line;
+        switch (what) {
+        case KeyedLine::Taken:
+            m_inText = false;
+            break;
+        case KeyedLine::NoNumber:
+            Note("a setting of the filter \"" + m_filter + "\" without a number (" + Shown(text) + ")");
+            m_inText = false;
+            break;
+        case KeyedLine::PassedOver:
+            PassOver(text);
+            break;
+        }
+    }
+    std::vector<platform::FileError> Take() { return std::move(m_notes); }
+
+private:
+    void PassOver(const std::string& text)
+    {
+        if (platform::TrimBlanks(text).empty() || m_inUnknown)
+            return;
+        if (m_inFilter && LooksLikeSetting(text)) {
+            Note("a line that is not read as a setting of the filter \"" + m_filter + "\" (" + Shown(text) + ")");
+            m_inText = false;
+            return;
+        }
+        // A run of other text is one entry.
+        if (!m_inText)
+            Note("text that belongs to no filter");
+        m_inText = true;
+    }
+    void Note(const std::string& why) { m_notes.push_back({why, {}, m_line}); }
+
+    int m_line = 0;
+    std::string m_filter;     // the name of the filter whose lines are being read
+    bool m_inFilter = false;  // after the header of a known filter
+    bool m_inUnknown = false; // after the header of an unknown one
+    bool m_inText = false;    // within a run of text that belongs to no filter
+    std::vector<platform::FileError> m_notes;
+};
 
 // Clears the preview globals however the edit ends.
 struct PreviewScope {
@@ -94,6 +196,7 @@ void CFilterManager::Clear()
 bool CFilterManager::Load(const char* path)
 {
     m_error.Clear();
+    m_passedOver.clear();
     if (!path)
         return false;
     platform::TextFileStream in;
@@ -109,6 +212,8 @@ bool CFilterManager::Load(const char* path)
         return false;
     }
     CFilterManager loaded;
+    PassedOverLines passedOver;
+    ListenToKeyedLines(in, &passedOver);
     try {
         std::string line;
         for (;;) {
@@ -117,22 +222,33 @@ bool CFilterManager::Load(const char* path)
                 break;
             int type = 0;
             // Over-long lines, stray lines and unknown filter types are passed over.
-            if (status == platform::LineStatus::TooLong || !ParseFilterHeader(line, type))
+            if (status == platform::LineStatus::TooLong || !ParseFilterHeader(line, type)) {
+                passedOver.Stray(line);
                 continue;
+            }
             CFilterFactory* factory = FindFactoryByType(type);
-            if (!factory)
+            if (!factory) {
+                passedOver.UnknownFilter(line);
                 continue;
+            }
             if (loaded.m_filters.size() >= kMaxFilters) {
                 m_error = {std::string(path) + " holds more than " + std::to_string(kMaxFilters) + " filters", path, 0};
                 return false;
             }
             std::unique_ptr<CFilter> filter(factory->Create());
-            if (!filter || !filter->Load(in))
+            if (!filter)
+                return false;
+            passedOver.KnownFilter(filter->GetName());
+            if (!filter->Load(in))
                 return false;
             loaded.m_filters.push_back(filter.release());
         }
+        m_passedOver = passedOver.Take();
+        for (platform::FileError& note : m_passedOver)
+            note.file = path;
     } catch (const std::bad_alloc&) {
         m_error = {std::string("not enough memory to read ") + path, path, 0};
+        m_passedOver.clear();
         return false;
     }
     m_filters.swap(loaded.m_filters);

@@ -39,6 +39,11 @@ public:
     // Why the last Load or Save failed; after a Load, empty for a file that cannot be
     // opened or a filter that is not whole (the list stays as it was).
     const platform::FileError& GetError() const { return m_error; }
+    // What the last Load that succeeded passed over, in file order: each entry it could
+    // not read (a filter of an unknown type, a line that is no setting of the filter it
+    // follows, a setting without a number, text that belongs to no filter), with its
+    // line and why. Blank lines hold nothing and are never named. Empty after a failure.
+    const std::vector<platform::FileError>& GetPassedOver() const { return m_passedOver; }
     int Add(CFilter* filter);
     bool RemoveAt(int index);
     bool IsValidIndex(int index) const;
@@ -76,6 +81,7 @@ private:
     std::vector<CFilter*> m_filters;
     std::string m_fileName;  // the file last loaded or saved; empty when none
     platform::FileError m_error;
+    std::vector<platform::FileError> m_passedOver;
     StripRunner m_runner;    // applies the chain, keeping its buffers between calls
 };
 

@@ -9,9 +9,9 @@
 
 namespace {
 
-void ParseNumber(std::string_view text, int* value) { platform::ParseInt(text, *value); }
-void ParseNumber(std::string_view text, float* value) { platform::ParseFloat(text, *value); }
-void ParseNumber(std::string_view text, double* value) { platform::ParseDouble(text, *value); }
+std::size_t ParseNumber(std::string_view text, int* value) { return platform::ParseInt(text, *value); }
+std::size_t ParseNumber(std::string_view text, float* value) { return platform::ParseFloat(text, *value); }
+std::size_t ParseNumber(std::string_view text, double* value) { return platform::ParseDouble(text, *value); }
 
 std::string FormatNumber(const int* value) { return std::to_string(*value); }
 std::string FormatNumber(const float* value) { return platform::FormatStreamFloat(*value); }
@@ -19,7 +19,26 @@ std::string FormatNumber(const float* value) { return platform::FormatStreamFloa
 // The colon is looked for among the first 80 characters only.
 constexpr std::size_t kColonSearch = 80;
 
+// Where a stream keeps its listener: the listener travels with the stream the filters
+// read, whose interface has no room for it.
+int ListenerSlot()
+{
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+void Tell(std::istream& in, const std::string& text, KeyedLine what)
+{
+    if (auto* listener = static_cast<KeyedLineListener*>(in.pword(ListenerSlot())))
+        listener->OnKeyedLine(text, what);
+}
+
 }  // namespace
+
+void ListenToKeyedLines(std::istream& in, KeyedLineListener* listener)
+{
+    in.pword(ListenerSlot()) = listener;
+}
 
 template <typename T>
 bool ReadValue(std::istream& in, const char* key, T* value)
@@ -30,14 +49,18 @@ bool ReadValue(std::istream& in, const char* key, T* value)
         const platform::LineStatus status = platform::ReadLine(in, line, kKeyedLineMax);
         if (status == platform::LineStatus::End)
             return false;
-        if (status == platform::LineStatus::TooLong)
+        if (status == platform::LineStatus::TooLong) {
+            Tell(in, line, KeyedLine::PassedOver);
             continue;
+        }
         if (line.compare(0, keyLength, key) == 0 && line.size() >= keyLength) {
             const std::size_t colon = line.find(':');
-            if (colon != std::string::npos && colon < kColonSearch)
-                ParseNumber(std::string_view(line).substr(colon + 1), value);
+            const bool taken = colon != std::string::npos && colon < kColonSearch &&
+                               ParseNumber(std::string_view(line).substr(colon + 1), value) > 0;
+            Tell(in, line, taken ? KeyedLine::Taken : KeyedLine::NoNumber);
             return true;
         }
+        Tell(in, line, KeyedLine::PassedOver);
         if (line.compare(0, 7, "FILTER:") == 0)
             return false;
     }

@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 // Keyed lines of filter definition and header files: a key, ":" and a value.
 
@@ -12,6 +13,24 @@
 // a filter never takes its values from the filter after it.
 template <typename T>
 bool ReadValue(std::istream& in, const char* key, T* value);
+
+// What ReadValue did with a line it read: took a number from it, found its key without
+// a number after it, or passed over it.
+enum class KeyedLine { Taken, NoNumber, PassedOver };
+
+// Hears of every line ReadValue reads from the stream it listens to, in order, so that
+// a reader can tell which lines of a file it could not take.
+class KeyedLineListener {
+public:
+    virtual void OnKeyedLine(const std::string& text, KeyedLine what) = 0;
+
+protected:
+    ~KeyedLineListener() = default;
+};
+
+// From now on ReadValue tells `listener` of the lines it reads from `in`; null stops it.
+// The listener must stay while ReadValue reads the stream.
+void ListenToKeyedLines(std::istream& in, KeyedLineListener* listener);
 
 // Writes "key:value" and a CR LF; the stream's good state.
 template <typename T>

@@ -1,17 +1,30 @@
 // Filter definition files (.fdf, and a project's "filters.dat") through the library's
 // exports, as the program meets them: load, describe every filter, save, load the
 // saved file again, and run the list over a small block of 16- and 32-bit traces with
-// whatever parameters the file gave.
+// whatever parameters the file gave. Then the same bytes as the "filters.dat" of a
+// project of one profile: opened, saved, saved under another name into another folder,
+// the list changed, saved with the file kept and saved again.
 //
 // Invariants: a list the library saved loads again, and saving that list writes the
-// same text (read -> write -> read gives the same filters and parameters); applying a
-// list never fails on a sound block.
+// same text (read -> write -> read gives the same filters and parameters), and the
+// library reads what it wrote whole, passing nothing over; applying a list never fails
+// on a sound block. Keep what was not read: a list the user left unchanged is written
+// back byte for byte, or not at all, by Save and by Save As; after a change, the file
+// is named for the question before it is replaced exactly when opening it told of
+// entries left out, and a file kept on that question stays byte for byte.
 
 #include "fuzzsupport.h"
 
 #include "filters/tracefx.h"
+#include "model/appsettings.h"
+#include "model/filterlist.h"
+#include "model/quarvisproject.h"
+#include "platform/core/fileerror.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,17 +82,108 @@ std::vector<int> Apply(FilterListHandle list, const std::uint8_t* data, std::siz
     return out32;
 }
 
+// Counts what a reader tells, of one file or of any.
+class Told : public platform::FileErrorReporter {
+public:
+    explicit Told(std::string file = {}) : m_file(std::move(file)) {}
+    void Report(const platform::FileError& error, Kind) override
+    {
+        if (m_file.empty() || error.file == m_file)
+            ++count;
+    }
+    int count = 0;
+
+private:
+    std::string m_file;
+};
+
+// A project of one profile in a folder of its own, and an empty folder for Save As.
+struct Site {
+    std::string folder = fuzzsupport::ScratchDir() + "/site";
+    std::string other = fuzzsupport::ScratchDir() + "/other";
+    std::string list = folder + "/filters.dat";
+
+    Site()
+    {
+        std::filesystem::create_directories(folder);
+        fuzzsupport::WriteFile("site/site.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\n"
+                                                "START_Y: 0\r\nSTOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nP\r\n"
+                                                "X_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n");
+        fuzzsupport::WriteFile("site/P.rad", "SAMPLES:4\r\nLAST TRACE:2\r\n");
+        fuzzsupport::WriteFile("site/P.rd3", std::string(16, '\1'));
+    }
+};
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// The text as a project's filter list, through open, save, Save As and a change.
+void KeepWhatWasNotRead(const std::string& text)
+{
+    static const Site site;
+    std::error_code ec;
+    std::filesystem::remove_all(site.other, ec);
+    std::filesystem::create_directories(site.other, ec);
+    fuzzsupport::WriteFile("site/filters.dat", text);
+
+    AppSettings settings;
+    std::string other;
+    {
+        // A profile's samples are locked while a project holds them: one project at a time.
+        KQuarvisProject project(settings);
+        Told told(site.list);
+        FUZZ_CHECK(project.Read(site.folder + "/site.qvx", told));
+        const int kept = g_filterList.GetSize();
+        const std::optional<std::string> read = g_filterList.GetDefinitionText();
+        FUZZ_CHECK(read.has_value());
+
+        // Saved as it was read: the file as it was, here and in the other folder.
+        FUZZ_CHECK(project.Write());
+        FUZZ_CHECK(fuzzsupport::ReadFile(site.list) == text);
+        FUZZ_CHECK(project.GetUnreadFilterList(project.GetPathName()).empty());
+        FUZZ_CHECK(project.SaveAs(site.other + "/copy"));
+        const std::string copy = site.other + "/filters.dat";
+        FUZZ_CHECK(!Exists(copy) || fuzzsupport::ReadFile(copy) == text);
+        FUZZ_CHECK(fuzzsupport::ReadFile(site.list) == text);
+
+        // Changed: named for the question exactly when opening told of what was left
+        // out; kept on No; replaced on Yes.
+        for (int i = kept - 1; i >= 0; --i)
+            FUZZ_CHECK(g_filterList.RemoveFilter(i));
+        other = *read == "FILTER:12\r\nLEVEL:7\r\n" ? "FILTER:12\r\nLEVEL:8\r\n" : "FILTER:12\r\nLEVEL:7\r\n";
+        FUZZ_CHECK(g_filterList.Load(fuzzsupport::WriteFile("changed.fdf", other).c_str()));
+        const bool asked = !project.GetUnreadFilterList(project.GetPathName()).empty();
+        FUZZ_CHECK(asked == (told.count > 0));
+        FUZZ_CHECK(project.Write(-1, {site.list}));
+        FUZZ_CHECK(fuzzsupport::ReadFile(site.list) == text);
+        FUZZ_CHECK(project.Write());
+        FUZZ_CHECK(fuzzsupport::ReadFile(site.list) == other);
+    }
+    // What the program wrote it reads whole again.
+    Told again(site.list);
+    KQuarvisProject reopened(settings);
+    FUZZ_CHECK(reopened.Read(site.folder + "/site.qvx", again));
+    FUZZ_CHECK(again.count == 0 && g_filterList.GetSize() == 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::SilenceMessageBoxes();
+    // The program's trial files of filter lists go to the temporary folder: in memory
+    // here, as the inputs are, so that a disk's flushes do not set the pace.
+    ::setenv("TMPDIR", fuzzsupport::ScratchDir().c_str(), 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    KeepWhatWasNotRead(text);
     const std::string path = fuzzsupport::WriteFile("list.fdf", text);
     List list;
     if (!FilterListLoad(list.handle, path.c_str()))
@@ -89,7 +193,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string saved = fuzzsupport::ScratchDir() + "/saved.fdf";
     FUZZ_CHECK(FilterListSave(list.handle, saved.c_str()) == 1);
     List again;
-    FUZZ_CHECK(FilterListLoad(again.handle, saved.c_str()) == 1);
+    {
+        Told passedOver;
+        const platform::ReportScope scope(passedOver);
+        FUZZ_CHECK(FilterListLoad(again.handle, saved.c_str()) == 1);
+        FUZZ_CHECK(passedOver.count == 0);
+    }
     FUZZ_CHECK(FilterListGetSize(again.handle) == FilterListGetSize(list.handle));
     const std::string resaved = fuzzsupport::ScratchDir() + "/resaved.fdf";
     FUZZ_CHECK(FilterListSave(again.handle, resaved.c_str()) == 1);

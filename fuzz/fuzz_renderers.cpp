@@ -45,6 +45,7 @@ int Position(FuzzedDataProvider& in)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzsupport::StartQt<QGuiApplication>(argc, argv);
+    fuzzsupport::AdoptQtFontCaches();
     return 0;
 }
 

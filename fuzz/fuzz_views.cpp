@@ -63,6 +63,7 @@ QSize Client(FuzzedDataProvider& in)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzsupport::StartQt<QApplication>(argc, argv);
+    fuzzsupport::AdoptQtFontCaches();
     return 0;
 }
 

@@ -8,8 +8,12 @@
 
 #include "platform/core/settings.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSettings>
 #include <QString>
+
+#include <sanitizer/lsan_interface.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +30,20 @@ void StartQt(int* argc, char*** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QString::fromStdString(ScratchDir() + "/settings"));
     SilenceMessageBoxes();
+}
+
+// Qt keeps a font engine, glyph cache, shaper and font database entry for every font and
+// size text is drawn in, and never frees them: they hang from per-thread roots (the
+// FreeType data and the font cache) that the leak checker cannot reach through Qt's
+// thread data. Drawing the first text here makes those roots, and they alone are marked
+// as no leak; what Qt's caches take in later is reachable from them, and any other
+// allocation, ours or made for us inside Qt, is still checked.
+inline void AdoptQtFontCaches()
+{
+    __lsan::ScopedDisabler rootsAreNoLeak;
+    QImage image(16, 16, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.drawText(0, 12, QStringLiteral("0"));
 }
 
 // The file the program reads its settings from, with its folder made.

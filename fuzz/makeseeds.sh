@@ -42,6 +42,7 @@ seed $n delmean 'FILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n'
 seed $n agc-threshold 'FILTER:10\r\nSCALE:1000\r\nWINDOW:25\r\nFILTER:12\r\nLEVEL:100\r\n'
 seed $n firs 'FILTER:11\r\nLOW:5\r\nHIGH:50\r\nFILTER:14\r\nLOW:5\r\nHIGH:50\r\nFILTER:13\r\nLOW:3\r\nHIGH:30\r\nSTART:10\r\n'
 seed $n stray-lines 'FILTER:6\r\nSTART:10\r\nFILTER:1\r\nSTART:3\r\nEND:9\r\n'
+seed $n unread-entries 'notes\r\nFILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\nFILTER:42\r\nWINDOW:7\r\nSTRENGTH:3\r\nFILTER:1\r\nSTART:3\r\nGAIN:2\r\nEND:x9\r\nFOO:1\r\n\x00\x00junk\r\nFILTER:1\r\nSTART:4'
 
 # Key/value files and project headers.
 v1='VERSION:1\r\nNUMBER_OF_BASELINES:2\r\nBASELINE:1\r\nSTART_X:0.000        \r\nSTART_Y: 0.000        \r\nSTOP_X:10.000       \r\nSTOP_Y:0.000        \r\nNUMBER_OF_PROFILES:2\r\nLINE01\r\nX_LENGTH:0.000        \r\nX_ANGLE:90.000       \r\nX_DIST2BASE:2.500        \r\nLINE02\r\nX_LENGTH:0.000        \r\nX_ANGLE:270.000      \r\nX_DIST2BASE:5.000        \r\nBASELINE:2\r\nSTART_X:0.000        \r\nSTART_Y: 20.000       \r\nSTOP_X:10.000       \r\nSTOP_Y:20.000       \r\nNUMBER_OF_PROFILES:1\r\nLINE03\r\nX_LENGTH:1.000        \r\nX_ANGLE:45.500       \r\nX_DIST2BASE:0.000        \r\n'

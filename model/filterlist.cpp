@@ -5,9 +5,11 @@
 #include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -197,28 +199,65 @@ std::optional<std::string> CFilterList::GetDefinitionText() const
     return written ? trial.Read() : std::nullopt;
 }
 
-bool CFilterList::LoadWholeFilters(const std::string& path, std::vector<platform::FileError>& leftOut)
+namespace {
+
+// Keeps what a load through the library tells the scope it runs in.
+class PassedOverNotes : public platform::FileErrorReporter {
+public:
+    void Report(const platform::FileError& error, Kind) override { notes.push_back(error); }
+    std::vector<platform::FileError> notes;
+};
+
+}  // namespace
+
+bool CFilterList::LoadNoting(const std::string& path, std::vector<platform::FileError>& passedOver)
+{
+    PassedOverNotes heard;
+    const platform::ReportScope scope(heard);
+    if (!Load(path.c_str()))
+        return false;
+    passedOver = std::move(heard.notes);
+    return true;
+}
+
+bool CFilterList::LoadWholeFilters(const std::string& path, std::vector<platform::FileError>& leftOut,
+                                   std::string* bytes)
 {
     leftOut.clear();
-    if (Load(path.c_str()))
-        return true;
-    m_error = {"the filter list cannot be read", path, 0};
-    platform::TextFileStream in;
+    m_error.Clear();
+    auto refuse = [&](const std::string& why) {
+        m_error = {why.empty() ? "the filter list cannot be read" : why, path, 0};
+        return false;
+    };
     std::string why = platform::WhyNotReadableFile(path);
-    if (!why.empty()) {
-        m_error.message = why;
-        return false;
-    }
-    if (!in.Open(path, kMaxFilterFileBytes, &why)) {
-        m_error.message = why;
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!why.empty())
+        return refuse(why);
+    std::ifstream in;
+    if (!platform::OpenRegularFile(in, path, kMaxFilterFileBytes, &why))
+        return refuse(why);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        return false;
+        return refuse({});
+
+    std::vector<platform::FileError> notes;
+    if (LoadNoting(path, notes)) {
+        for (platform::FileError& note : notes)
+            note.file = path;
+        leftOut = std::move(notes);
+        if (bytes)
+            *bytes = raw;
+        return true;
+    }
+
+    // Entries are found in the text as the library reads it (no byte-order mark, a CR
+    // alone read as a line end), so their lines are the file's lines.
+    std::stringbuf rawBuffer(raw);
+    platform::TextStreamBuffer textBuffer(&rawBuffer);
+    const std::string text((std::istreambuf_iterator<char>(&textBuffer)), std::istreambuf_iterator<char>());
 
     // The library takes a file whole or not at all; each entry (a "FILTER:" line up to
-    // the next one) is tried alone, and those that read whole are loaded together.
+    // the next one) is tried alone, and those that do not read whole are left out as
+    // blank lines, so that the rest reads with the lines of the file.
     struct Entry {
         std::size_t begin;
         int line;
@@ -239,37 +278,37 @@ bool CFilterList::LoadWholeFilters(const std::string& path, std::vector<platform
         }
         pos = end;
     }
-    if (entries.size() > kMaxTrialEntries) {
-        m_error.message = "the file holds more than " + std::to_string(kMaxTrialEntries) + " filter entries";
-        return false;
-    }
+    if (entries.size() > kMaxTrialEntries)
+        return refuse("the file holds more than " + std::to_string(kMaxTrialEntries) + " filter entries");
     TrialFolder trials;
-    std::string whole;
+    std::string whole = text.substr(0, entries.empty() ? text.size() : entries.front().begin);
+    std::vector<platform::FileError> notWhole;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::size_t end = i + 1 < entries.size() ? entries[i + 1].begin : text.size();
         const std::string entry = text.substr(entries[i].begin, end - entries[i].begin);
         const std::string trial = trials.Write(entry);
         if (trial.empty())
-            return false;
+            return refuse({});
         CFilterList alone;
         if (alone.Load(trial.c_str())) {
             whole += entry;
-            // The last entry may lack its line end; the next one must start a line.
-            if (!whole.empty() && whole.back() != '\n')
-                whole += "\r\n";
             continue;
         }
-        leftOut.push_back({platform::Format("filter %d of the list (%s) is not whole: its settings are cut off or "
-                                            "not numbers",
-                                            static_cast<int>(i + 1), entries[i].header.c_str()),
-                           path, entries[i].line});
+        whole.append(static_cast<std::size_t>(std::count(entry.begin(), entry.end(), '\n')), '\n');
+        notWhole.push_back({platform::Format("filter %d of the list (%s) is not whole: its settings are cut off or "
+                                             "not numbers",
+                                             static_cast<int>(i + 1), entries[i].header.c_str()),
+                            path, entries[i].line});
     }
     const std::string trial = trials.Write(whole);
-    if (trial.empty() || !Load(trial.c_str())) {
-        leftOut.clear();
-        m_error = {"the filter list cannot be read", path, 0};
-        return false;
-    }
+    if (trial.empty() || !LoadNoting(trial, notes))
+        return refuse({});
+    for (platform::FileError& note : notes)
+        note.file = path;
+    std::merge(notWhole.begin(), notWhole.end(), notes.begin(), notes.end(), std::back_inserter(leftOut),
+               [](const platform::FileError& a, const platform::FileError& b) { return a.line < b.line; });
+    if (bytes)
+        *bytes = raw;
     return true;
 }
 

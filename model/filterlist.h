@@ -36,12 +36,16 @@ public:
     CFilterInfo* GetAt(int index) const;
     // Reads a filter definition file; the descriptions are rebuilt after a success.
     [[nodiscard]] bool Load(const char* path);
-    // Reads a filter definition file of which some entries may not be whole (cut off,
-    // text where a number belongs): the list gets every filter that reads whole, in
-    // file order, and `leftOut` names each entry left out (file, line of its "FILTER:"
-    // header, why). False, with GetError() saying why and the list unchanged, when the
-    // file cannot be read at all.
-    [[nodiscard]] bool LoadWholeFilters(const std::string& path, std::vector<platform::FileError>& leftOut);
+    // Reads a filter definition file of which some entries may not be read: a filter
+    // that is not whole (cut off, text where a number belongs), a filter of a type the
+    // library does not know, a line that is no setting of its filter, a setting without
+    // a number, text that belongs to no filter. The list gets every filter that reads
+    // whole, in file order; `leftOut` names each entry left out, in file order (file,
+    // the line it starts on, why), and `bytes`, when given, gets what the file holds.
+    // False, with GetError() saying why and the list unchanged, when the file cannot be
+    // read at all.
+    [[nodiscard]] bool LoadWholeFilters(const std::string& path, std::vector<platform::FileError>& leftOut,
+                                        std::string* bytes = nullptr);
     // Writes the list; null writes to the file last loaded or saved.
     [[nodiscard]] bool Save(const char* path);
     // The bytes Save writes for the list; none when they cannot be had. The file the
@@ -55,6 +59,9 @@ public:
     void Refresh();
 
 private:
+    // Load, and what the library passed over in the file (file, line, why).
+    bool LoadNoting(const std::string& path, std::vector<platform::FileError>& passedOver);
+
     FilterListHandle m_hList = nullptr;
     platform::FileError m_error;
     std::vector<std::unique_ptr<CFilterInfo>> m_infos;

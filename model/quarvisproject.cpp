@@ -622,8 +622,8 @@ void KQuarvisProject::ForEachTarget(
             for (const auto& profile : row)
                 if (profile && !profile->m_markerList.IsFileKept())
                     visit(platform::ResolvePathCase(profile->m_markerList.GetPathName()), &profile->m_markerList);
-    if (HasProfile(m_sets) && !KeepsUnreadFilters(FiltersPath(basePath)))
-        visit(FiltersPath(basePath), nullptr);
+    if (const FilterListPlan plan = PlanFilterList(basePath); plan.action != FilterListPlan::kLeave)
+        visit(plan.path, nullptr);
 }
 
 std::vector<std::string> KQuarvisProject::ReadOnlyTargets(const std::vector<std::string>& keep) const
@@ -647,7 +647,7 @@ std::vector<std::string> KQuarvisProject::GetChangedFiles(const std::string& bas
         } else if (const auto it = m_stamps.find(path); it != m_stamps.end() && it->second.IsChangedOnDisk(path)) {
             // What the other program wrote is lost only where this Save writes other bytes.
             const std::optional<std::string> ours =
-                path == project ? FormatProjectFile({}) : g_filterList.GetDefinitionText();
+                path == project ? FormatProjectFile({}) : PlanFilterList(basePath).bytes;
             changed = !ours || !platform::FileHoldsBytes(path, *ours);
         }
         // Every channel's list names its own file; two lists of one file ask once.
@@ -780,14 +780,9 @@ bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& give
     else if (!kept(path))
         m_stamps[path] = platform::FileStamp::Take(path);
     const std::string filters = FiltersPath(m_strBasePath);
-    if (!kept(filters)) {
-        // A list left as it is keeps the stamp it was read with.
-        const bool untouched = KeepsUnreadFilters(filters);
+    if (!kept(filters))
         if (std::string why; !SaveFilters(last, &why))
             errors.push_back(filters + ": " + why);
-        else if (last && !untouched)
-            m_stamps[filters] = platform::FileStamp::Take(filters);
-    }
 
     for (const std::string& e : errors)
         m_error.message += (m_error.message.empty() ? "" : "\n") + e;
@@ -860,67 +855,159 @@ void KQuarvisProject::RemoveSet(int index)
 bool KQuarvisProject::LoadFilters(platform::FileErrorReporter& report)
 {
     const std::string path = FiltersPath(m_strBasePath);
-    m_strUnreadFilters.clear();
+    m_filterFiles.clear();
+    FilterListFile found;
+    bool read = false;
     if (HasProfile(m_sets) && !platform::IsMissingPath(path)) {
         std::vector<platform::FileError> leftOut;
-        const bool read = g_filterList.LoadWholeFilters(path, leftOut);
-        // Told once, with every entry left out: Save writes the list without them. A
-        // list of which nothing was taken stays as it is until filters are set.
+        std::string bytes;
+        read = g_filterList.LoadWholeFilters(path, leftOut, &bytes);
+        if (read) {
+            found.bytes = std::move(bytes);
+            found.unread = leftOut;
+        } else {
+            found.unread = {g_filterList.GetError()};
+        }
+        // Told once, with every entry left out; a save leaves the file as it is until
+        // the user changes the list.
         if (!read || !leftOut.empty()) {
-            if (!read || g_filterList.GetSize() == 0)
-                m_strUnreadFilters = path;
             std::string text = "The filter list\n" + path + "\n";
             if (!read) {
                 text += "cannot be read: " + g_filterList.GetError().message;
             } else {
+                // A file of many entries is named by its first ones: a box must fit.
+                constexpr std::size_t kMostTold = 20;
                 text += "is not read whole. Left out:";
-                for (const platform::FileError& entry : leftOut)
-                    text += "\n" + entry.Reason();
+                for (std::size_t i = 0; i < leftOut.size() && i < kMostTold; ++i)
+                    text += "\n" + leftOut[i].Reason();
+                if (leftOut.size() > kMostTold)
+                    text += platform::Format("\nand %d more", static_cast<int>(leftOut.size() - kMostTold));
             }
-            text += m_strUnreadFilters.empty()
-                        ? "\nThe other filters are used; a save writes the list without what was left out."
+            text += read && g_filterList.GetSize() > 0
+                        ? "\nThe other filters are used; a save leaves the file as it is until you change the "
+                          "filters."
                         : "\nNo filters are used; a save leaves the file as it is.";
             report.Warning(text, path, leftOut.empty() ? 0 : leftOut.front().line);
         }
-        if (read)
-            return true;
     }
-    for (int i = g_filterList.GetSize() - 1; i >= 0; --i)
-        g_filterList.RemoveFilter(i);
-    return false;
+    if (!read)
+        for (int i = g_filterList.GetSize() - 1; i >= 0; --i)
+            g_filterList.RemoveFilter(i);
+    if (HasProfile(m_sets)) {
+        found.list = g_filterList.GetDefinitionText().value_or(std::string());
+        m_filterFiles[path] = std::move(found);
+    }
+    return read;
 }
 
-bool KQuarvisProject::KeepsUnreadFilters(const std::string& path) const
+KQuarvisProject::FilterListPlan KQuarvisProject::PlanFilterList(const std::string& basePath) const
 {
-    return g_filterList.GetSize() == 0 && !m_strUnreadFilters.empty() && path == m_strUnreadFilters;
+    FilterListPlan plan;
+    plan.path = FiltersPath(basePath);
+    if (!HasProfile(m_sets))
+        return plan;
+    const std::optional<std::string> list = g_filterList.GetDefinitionText();
+    // A file that holds the list as it is stays as it is, whatever else it holds.
+    const auto here = m_filterFiles.find(plan.path);
+    if (list && here != m_filterFiles.end() && here->second.list == *list)
+        return plan;
+    // Elsewhere the list as it was read goes as the file it was read from, byte for byte.
+    for (const auto& [path, file] : m_filterFiles) {
+        if (!list || file.list != *list || !file.bytes)
+            continue;
+        plan.bytes = file.bytes;
+        plan.copyOf = path;
+        if (!platform::FileHoldsBytes(plan.path, *file.bytes))
+            plan.action = FilterListPlan::kWrite;
+        return plan;
+    }
+    // No filters make no file; one that is there goes, so removed filters stay removed.
+    if (g_filterList.GetSize() == 0) {
+        if (!platform::IsMissingPath(plan.path))
+            plan.action = FilterListPlan::kRemove;
+        return plan;
+    }
+    plan.action = FilterListPlan::kWrite;
+    plan.bytes = list;
+    return plan;
+}
+
+bool KQuarvisProject::WriteFilterList(const FilterListPlan& plan, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    FilterListFile written;
+    switch (plan.action) {
+    case FilterListPlan::kLeave: {
+        // The file there holds the list's bytes already, or there is none where the list
+        // has no filters: known from now on as it is.
+        if (!HasProfile(m_sets))
+            return true;
+        const std::string list = g_filterList.GetDefinitionText().value_or(std::string());
+        if (const auto it = m_filterFiles.find(plan.path); it != m_filterFiles.end() && it->second.list == list)
+            return true;
+        if (!plan.copyOf.empty())
+            written = m_filterFiles[plan.copyOf];
+        written.list = list;
+        m_filterFiles[plan.path] = std::move(written);
+        return true;
+    }
+    case FilterListPlan::kRemove: {
+        // A link is the user's and stays.
+        struct stat st {};
+        if (::lstat(plan.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(plan.path.c_str()) != 0 &&
+            errno != ENOENT)
+            return fail(std::string("cannot remove the file: ") + std::strerror(errno));
+        written.list = g_filterList.GetDefinitionText().value_or(std::string());
+        break;
+    }
+    case FilterListPlan::kWrite:
+        if (!plan.copyOf.empty()) {
+            std::string why;
+            if (!plan.bytes || !platform::WriteFileAtomically(plan.path, *plan.bytes, &why))
+                return fail(why);
+            written = m_filterFiles[plan.copyOf];
+        } else {
+            if (!g_filterList.Save(plan.path.c_str()))
+                return fail(g_filterList.GetError().message);
+            written.bytes = plan.bytes;
+            written.list = plan.bytes.value_or(std::string());
+        }
+        break;
+    }
+    m_filterFiles[plan.path] = std::move(written);
+    m_stamps[plan.path] = platform::FileStamp::Take(plan.path);
+    return true;
 }
 
 bool KQuarvisProject::SaveFilters(const KRadarProfile* profile, std::string* error)
 {
     if (!profile)
         return true;
-    const std::string path = FiltersPath(m_strBasePath);
-    // What the program could not read is not its to remove.
-    if (KeepsUnreadFilters(path))
-        return true;
-    if (g_filterList.GetSize() == 0) {
-        // No filters make no file. One that held filters the user has removed since is
-        // taken away, so that they do not come back; a link is the user's and stays.
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(path.c_str()) == 0 || errno == ENOENT)
-            return true;
-        if (error)
-            *error = std::string("cannot remove the file: ") + std::strerror(errno);
-        return false;
-    }
-    if (g_filterList.Save(path.c_str())) {
-        if (path == m_strUnreadFilters)
-            m_strUnreadFilters.clear();
-        return true;
-    }
-    if (error)
-        *error = g_filterList.GetError().message;
-    return false;
+    return WriteFilterList(PlanFilterList(m_strBasePath), error);
+}
+
+std::string KQuarvisProject::GetUnreadFilterList(const std::string& basePath) const
+{
+    const FilterListPlan plan = PlanFilterList(basePath);
+    const auto it = m_filterFiles.find(plan.path);
+    const bool unread = it != m_filterFiles.end() && !it->second.unread.empty();
+    return unread && plan.action != FilterListPlan::kLeave ? plan.path : std::string();
+}
+
+std::string KQuarvisProject::GetOtherFilterList(const std::string& basePath) const
+{
+    if (IsSameFolder(GetFolderOfPath(basePath), GetFolderOfPath(m_strBasePath)))
+        return {};
+    const FilterListPlan plan = PlanFilterList(basePath);
+    if (plan.action == FilterListPlan::kLeave || platform::IsMissingPath(plan.path))
+        return {};
+    if (plan.action == FilterListPlan::kWrite && plan.bytes && platform::FileHoldsBytes(plan.path, *plan.bytes))
+        return {};
+    return plan.path;
 }
 
 void KQuarvisProject::FindNearestProfile(int& column, int& setIndex, const point3D& p) const

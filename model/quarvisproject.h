@@ -1,6 +1,7 @@
 #pragma once
 
 #include "point3d.h"
+#include "platform/core/fileerror.h"
 #include "platform/core/filestamp.h"
 #include "radarprofileset.h"
 
@@ -9,6 +10,7 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +48,7 @@ public:
     // The base path follows `path` in any case.
     [[nodiscard]] bool Read(const std::string& path, platform::FileErrorReporter& report);
     // Writes the project file, the marker file of every profile of every channel and,
-    // when the project has a profile and filters, the filter list. With more than one channel the
+    // when the project has a profile, the filter list (SaveFilters). With more than one channel the
     // other channel of set `currentSet` (the document's current set; -1 for none)
     // first gets the current channel's markers. Every file is replaced whole or not at
     // all; false when any could not be written (GetError says which). When any of these
@@ -57,7 +59,8 @@ public:
     // (WithChannelPartners): the channels of a line stay alike.
     [[nodiscard]] bool Write(int currentSet = -1, const std::vector<std::string>& keep = {});
     // Write as if the base path were `basePath`: only the project file and the filter
-    // list go there. m_strBasePath keeps its value.
+    // list go there; a list the user left as it was read goes there as the file it was
+    // read from, byte for byte. m_strBasePath keeps its value.
     [[nodiscard]] bool SaveAs(const std::string& basePath, int currentSet = -1,
                               const std::vector<std::string>& keep = {});
     // The files a Write as if the base path were `basePath` would replace that another
@@ -83,6 +86,14 @@ public:
     // `files` and, for each marker file among them, the marker files of the other
     // channels of its line.
     std::vector<std::string> WithChannelPartners(std::vector<std::string> files) const;
+    // The filter list a Write as if the base path were `basePath` would replace or
+    // remove while it holds entries this program could not read (LoadFilters named
+    // them); empty when there is none.
+    std::string GetUnreadFilterList(const std::string& basePath) const;
+    // The filter list of another project in `basePath`'s folder (not this project's
+    // own) that a Write as if the base path were `basePath` would replace with other
+    // bytes or remove; empty when there is none.
+    std::string GetOtherFilterList(const std::string& basePath) const;
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
     // With newFile only a file that is not there yet is made: false with errno EEXIST
@@ -127,13 +138,13 @@ public:
     // "filters.dat" beside the project file into g_filterList when the project has a
     // profile; otherwise (no profile, no such file, or one that cannot be read) the
     // list is emptied, so no filters of another project stay on. Of a file with entries
-    // that are not whole every whole filter is kept; such a file, and one that cannot
-    // be read, is told to `report` as a warning, once.
+    // the program cannot read every whole filter is kept; such a file, and one that
+    // cannot be read, is told to `report` as a warning, once, naming each entry.
     [[nodiscard]] bool LoadFilters(platform::FileErrorReporter& report);
     // g_filterList to "filters.dat" beside the project file, when `profile` is not null.
-    // An empty list writes no file and removes one that is there (not a link), so
-    // removed filters stay removed; a file LoadFilters took no filter from stays as it
-    // is while the list is empty. False, with the reason in `error`, on a failure.
+    // A list the same as LoadFilters read leaves the file as it is, byte for byte. A
+    // changed list replaces it; emptied, it removes the file (not a link), so removed
+    // filters stay removed. False, with the reason in `error`, on a failure.
     [[nodiscard]] bool SaveFilters(const KRadarProfile* profile, std::string* error = nullptr);
     // The profile (current channels) nearest to p, nearer than 9999; the outputs stay
     // as they are when there is none. The first found wins a tie.
@@ -198,9 +209,18 @@ private:
     // index `firstNew` on dropped again, when it would.
     bool KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report);
 
-    // True while `path` is the filter list LoadFilters took no filter from and the list
-    // is empty: Write leaves that file as it is.
-    bool KeepsUnreadFilters(const std::string& path) const;
+    // What Write does with the filter list beside `basePath`: leaves it as it is, writes
+    // `bytes` there, or removes it.
+    struct FilterListPlan {
+        enum Action { kLeave, kWrite, kRemove } action = kLeave;
+        std::string path;
+        std::optional<std::string> bytes;  // for kWrite; none when the list gives none
+        std::string copyOf;                // the known file whose bytes these are; empty:
+                                           // the list as the library writes it
+    };
+    FilterListPlan PlanFilterList(const std::string& basePath) const;
+    // Carries out the plan; false, with the reason in `error`, on a failure.
+    bool WriteFilterList(const FilterListPlan& plan, std::string* error);
     // The files Write would replace that are marked read-only, except those in `keep`.
     std::vector<std::string> ReadOnlyTargets(const std::vector<std::string>& keep) const;
     // The project file and every marker file (with its list) that Write would write,
@@ -217,8 +237,17 @@ private:
     // The project files and filter lists as this project last read or wrote them, by
     // path; marker lists keep their own.
     mutable std::map<std::string, platform::FileStamp> m_stamps;
-    // The filter list LoadFilters found but took no filter from (refused whole, or no
-    // entry whole): it holds what the program could not read, so an empty list does not
-    // remove it. Empty when there is none; forgotten once the program writes that file.
-    std::string m_strUnreadFilters;
+    // A filter list file as this project last read or wrote it: its bytes (none while
+    // there was no file, or it could not be read), the entries of it the program could
+    // not read, and the list it holds as the library writes lists. Where g_filterList is
+    // still that list, Write leaves the file as it is, and a copy of the project takes
+    // the file's bytes along.
+    struct FilterListFile {
+        std::optional<std::string> bytes;
+        std::vector<platform::FileError> unread;
+        std::string list;
+    };
+    // By path; none for a project that never read or wrote a filter list (a new one,
+    // one without profiles).
+    std::map<std::string, FilterListFile> m_filterFiles;
 };

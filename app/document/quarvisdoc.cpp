@@ -42,6 +42,7 @@ const char kLeftOut[] = "These profiles of %s were not added:";
 const char kLeftOutHeld[] = " (the project already holds this profile)";
 const char kLeftOutKept[] = " (its files in the project folder were kept)";
 const char kUnreadMarkers[] = " holds markers this program cannot read. Replace it with the markers of this profile?";
+const char kUnreadFilters[] = " holds filters this program cannot read. Replace it?";
 const char kNotSavedElsewhere[] =
     "The project was not saved under the new name.\nA project's profiles have to lie in its folder.";
 
@@ -226,6 +227,12 @@ bool CQuarvisDoc::MayReplaceUnreadMarkers(const std::string& path)
            platform::IDYES;
 }
 
+bool CQuarvisDoc::MayReplaceUnreadFilters(const std::string& path)
+{
+    return AppBox(path + kUnreadFilters, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
+}
+
 std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& basePath) const
 {
     // Two programs that do not share a lock (two users, two machines, two sessions)
@@ -249,6 +256,9 @@ std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& base
         ask(path, MayReplaceChangedFile);
     for (const std::string& path : m_pProject->GetUnreadMarkerFiles())
         ask(path, MayReplaceUnreadMarkers);
+    const std::string unread = m_pProject->GetUnreadFilterList(basePath);
+    if (!unread.empty())
+        ask(unread, MayReplaceUnreadFilters);
     return keep;
 }
 
@@ -386,7 +396,7 @@ void CQuarvisDoc::OnFileSaveAs()
         base = GetPathWithoutExtension(path);
     std::vector<MovedProfile> moved;
     std::vector<std::string> copies;
-    if (!MoveProfilesToFolder(GetFolderOfPath(base), moved, copies))
+    if (!MoveProfilesToFolder(GetFolderOfPath(base), m_pProject->GetOtherFilterList(base), moved, copies))
         return;
     if (!WriteProject(&base)) {
         // The document stays as it was, with its profiles where they were, and the
@@ -423,9 +433,16 @@ void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)
         RelocateProfile(*m.profile, m.oldBase);
 }
 
-bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
-                                       std::vector<std::string>& copies)
+bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, const std::string& otherFilterList,
+                                       std::vector<MovedProfile>& moved, std::vector<std::string>& copies)
 {
+    // One filter list serves a folder: another project's is one more file replaced there.
+    auto mayReplaceFilterList = [&] {
+        return otherFilterList.empty() ||
+               platform::MessageBox(
+                   platform::Format(kFilterListExistsQuestion, GetNameExtOfPath(otherFilterList).c_str()), "Warning",
+                   platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) == platform::IDYES;
+    };
     // A project file names its profiles, which lie beside it: saved into another
     // folder, the project takes copies of its profiles' files along.
     const std::vector<KRadarProfile*> profiles = AllProfiles();
@@ -434,7 +451,7 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
         if (!IsSameFolder(GetFolderOfPath(profile->GetDataPath()), folder))
             outside.push_back(profile);
     if (outside.empty())
-        return true;
+        return mayReplaceFilterList();
 
     const int answer = platform::MessageBox(
         platform::Format(kProfilesOutsideQuestion, static_cast<int>(outside.size()), static_cast<int>(profiles.size())),
@@ -451,6 +468,8 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
                                  platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
             return false;
     }
+    if (!mayReplaceFilterList())
+        return false;
     // A copy that stops (Cancel in the progress dialog or after a failure, or a profile
     // that does not load from its copy) takes back every file it added to the folder.
     platform::CopyProgressDlg progress(kCopyingProfiles);

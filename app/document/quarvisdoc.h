@@ -32,6 +32,8 @@ inline constexpr char kProfilesOutsideQuestion[] =
     "%d of %d profile(s) are in different location then project folder.\nDo you want to copy them to the project "
     "folder?";
 inline constexpr char kProfileExistsQuestion[] = "Profile %s exist in target folder. Do you want to overwrite it?";
+// Save As into another project's folder, before that folder's filter list is replaced.
+inline constexpr char kFilterListExistsQuestion[] = "Filter list %s exists in target folder. Do you want to overwrite it?";
 inline constexpr char kProfileCopyFailed[] = "Failed to copy profile %s.";
 // The caption of the progress dialog over every copy of profiles into a project folder.
 inline constexpr char kCopyingProfiles[] = "Copying profiles";
@@ -135,6 +137,9 @@ public:
     // Asks whether a marker file that holds markers this program could not read is to
     // be replaced with the profile's markers; true for Yes.
     static bool MayReplaceUnreadMarkers(const std::string& path);
+    // Asks whether a filter list that holds entries this program could not read is to
+    // be replaced (or removed) by the project's filters; true for Yes.
+    static bool MayReplaceUnreadFilters(const std::string& path);
     // Trackfold files hold GPS positions: GPS projects (version 2 or 4) only.
     bool CanExportTrackfold() const;
     // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
@@ -263,10 +268,11 @@ private:
     std::vector<KRadarProfile*> AllProfiles() const;
     // Copies the profiles that lie elsewhere into `folder`, after the questions, and has
     // them use the copies; `copies` gets the files the copying added to the folder.
-    // False (nothing switched, and those files removed again) when the user or a copy
-    // stops it.
-    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
-                              std::vector<std::string>& copies);
+    // `otherFilterList` (when not empty) is the filter list of another project there that
+    // the save would replace: it is asked about with the profiles. False (nothing
+    // switched, and those files removed again) when the user or a copy stops it.
+    bool MoveProfilesToFolder(const std::string& folder, const std::string& otherFilterList,
+                              std::vector<MovedProfile>& moved, std::vector<std::string>& copies);
     static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
     static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // A new site-map frame for this document, shown.
@@ -283,9 +289,10 @@ private:
     // this project has neither read nor written; true when there is none, or for Yes.
     bool MayReplaceUnknownProjectFile(const std::string& basePath) const;
     // Asks, for each file a write as if the base path were `basePath` would replace
-    // that another program changed, and for each marker file it would replace that
-    // holds markers this program could not read, whether to replace it; those answered
-    // No (with their lines' other channels), for the write to keep.
+    // that another program changed, for each marker file it would replace that holds
+    // markers this program could not read, and for a filter list with entries this
+    // program could not read, whether to replace it; those answered No (with their
+    // lines' other channels), for the write to keep.
     std::vector<std::string> ChangedFilesToKeep(const std::string& basePath) const;
     // Navigation back to the first profile of the first set, no current marker.
     void ResetNavigation();

@@ -33,7 +33,24 @@ public:
     }
 };
 
+ReportScope* g_innermostScope = nullptr;
+
 }  // namespace
+
+ReportScope::ReportScope(FileErrorReporter& reporter) : m_reporter(&reporter), m_outer(g_innermostScope)
+{
+    g_innermostScope = this;
+}
+
+ReportScope::~ReportScope()
+{
+    g_innermostScope = m_outer;
+}
+
+FileErrorReporter* ReportScope::Current()
+{
+    return g_innermostScope ? g_innermostScope->m_reporter : nullptr;
+}
 
 FileErrorReporter::~FileErrorReporter() = default;
 

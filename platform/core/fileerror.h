@@ -36,6 +36,24 @@ public:
     void Refusal(const std::string& message);
 };
 
+// A reader behind an interface that passes no reporter (the filter library's exports)
+// tells what it could not read of a file it otherwise read to the reporter of the
+// innermost scope its caller opened; without a scope nobody hears it. Scopes nest and
+// end in the reverse order.
+class PLATFORM_API ReportScope {
+public:
+    explicit ReportScope(FileErrorReporter& reporter);
+    ~ReportScope();
+    ReportScope(const ReportScope&) = delete;
+    ReportScope& operator=(const ReportScope&) = delete;
+    // The reporter of the innermost scope; null without one.
+    static FileErrorReporter* Current();
+
+private:
+    FileErrorReporter* m_reporter;
+    ReportScope* m_outer;
+};
+
 // The program's reporter: a message box with the error's message.
 PLATFORM_API FileErrorReporter& MessageBoxReporter();
 // The program's reporter for files it reads again (a profile moved to its copy, a

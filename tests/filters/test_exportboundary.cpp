@@ -1,6 +1,7 @@
 // The library as the program sees it: only its exported functions.
 
 #include "filters/tracefx.h"
+#include "platform/core/fileerror.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,40 @@ TEST(ExportBoundary, CopiesAreIndependent)
     // The copy also remembers the file: saving it without a path writes there.
     ASSERT_EQ(1, FilterListSave(copy, nullptr));
     FilterListDestroy(copy);
+}
+
+// The exports take no reporter: a load tells what it passed over in the file to the
+// innermost scope its caller opened, once per entry with its line, and only when the
+// load succeeds. Without a scope nothing is heard.
+TEST(ExportBoundary, LoadTellsTheCallersScopeWhatItPassedOver)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string partly = testsupport::WriteFile(dir + "/partly.fdf", std::string(kTwoFilters) +
+                                                                               "FILTER:42\r\nWINDOW:7\r\n");
+    const std::string cutOff = testsupport::WriteFile(dir + "/cut.fdf", "FOO\r\nFILTER:1\r\nSTART:3\r\n");
+    FilterListHandle list = FilterListCreate();
+    EXPECT_EQ(1, FilterListLoad(list, partly.c_str()));
+
+    testsupport::RecordingReporter outer;
+    testsupport::RecordingReporter inner;
+    {
+        const platform::ReportScope outerScope(outer);
+        {
+            const platform::ReportScope innerScope(inner);
+            EXPECT_EQ(1, FilterListLoad(list, partly.c_str()));
+            EXPECT_EQ(0, FilterListLoad(list, cutOff.c_str()));
+        }
+        // The inner scope has ended: a failed load tells the outer one nothing.
+        EXPECT_EQ(0, FilterListLoad(list, cutOff.c_str()));
+    }
+    EXPECT_TRUE(outer.entries.empty());
+    ASSERT_EQ(1u, inner.entries.size());
+    EXPECT_EQ("a filter of a type this program does not know (FILTER:42)", inner.entries[0].error.message);
+    EXPECT_EQ(partly, inner.entries[0].error.file);
+    EXPECT_EQ(8, inner.entries[0].error.line);
+    EXPECT_EQ(platform::FileErrorReporter::Kind::Warning, inner.entries[0].kind);
+    EXPECT_EQ(2, FilterListGetSize(list));
+    FilterListDestroy(list);
 }
 
 TEST(ExportBoundary, ApplyAndEditOnEmptyOrBadBlocks)

@@ -251,25 +251,43 @@ TEST_F(DefinitionFile, SavesDefaultsInTheDocumentedLayout)
     EXPECT_EQ(testsupport::ReadFile(path), testsupport::ReadFile(copy));
 }
 
-TEST_F(DefinitionFile, LoadSkipsStrayLinesUnknownTypesAndLongLines)
+// What a load passes over is named entry by entry, with its line: a filter of an
+// unknown type once (its own lines with it), a line of a known filter that is none of
+// its settings, a setting without a number, and each run of other text. Blank lines
+// hold nothing and are never named.
+TEST_F(DefinitionFile, LoadSkipsStrayLinesUnknownTypesAndLongLinesAndNamesThem)
 {
+    const std::string text = "text that belongs to no filter";
+    auto notSetting = [](const std::string& line) {
+        return "a line that is not read as a setting of the filter \"DC adjustment\" (" + line + ")";
+    };
     const struct Case {
         const char* name;
         std::string text;
         std::vector<int> types;
         std::vector<std::vector<double>> values;
+        std::vector<std::string> passedOver;
     } cases[] = {
-        {"unknown type", "FILTER:6\r\nSTART:10\r\nFILTER:1\r\nSTART:3\r\nEND:9\r\n", {1}, {{3, 9}}},
-        {"LF only", "FILTER:1\nSTART:3\nEND:9\n", {1}, {{3, 9}}},
+        {"unknown type", "FILTER:6\r\nSTART:10\r\nFILTER:1\r\nSTART:3\r\nEND:9\r\n", {1}, {{3, 9}},
+         {"line 1: a filter of a type this program does not know (FILTER:6)"}},
+        {"LF only", "FILTER:1\nSTART:3\nEND:9\n", {1}, {{3, 9}}, {}},
         {"blanks and trailing text", "FILTER: 2 time gain\r\nSTART:4\r\nLINEAR:2.5\r\nEXPONENT:0.5\r\n",
-         {2}, {{4, 2.5, 0.5}}},
-        {"stray lines", "# comment\r\n\r\nFILTER:1\r\nnoise\r\nSTART:3\r\nEND:9\r\ntrailer\r\n", {1}, {{3, 9}}},
+         {2}, {{4, 2.5, 0.5}}, {}},
+        {"stray lines", "# comment\r\n\r\nFILTER:1\r\nnoise\r\nSTART:3\r\nEND:9\r\ntrailer\r\n\r\n", {1}, {{3, 9}},
+         {"line 1: " + text, "line 4: " + text, "line 7: " + text}},
         {"long lines", std::string(300, 'x') + "\r\nFILTER:1" + std::string(100, ' ') + "\r\nFILTER:1\r\nSTART:" +
                            std::string(400, '7') + "\r\nSTART:5\r\nEND:6\r\n",
-         {1}, {{5, 6}}},
-        {"no filter line", "nothing here\r\n", {}, {}},
-        {"empty file", "", {}, {}},
-        {"huge type", "FILTER:99999999999\r\nFILTER:-1\r\n", {}, {}},
+         {1}, {{5, 6}}, {"line 1: " + text, "line 4: " + notSetting("START:" + std::string(34, '7') + "...")}},
+        {"unknown settings", "FILTER:1\r\nSTARTING\r\nLEVEL:4\r\nSTART:5\r\nSTART:6\r\nEND:7\r\nWINDOW:3\r\n", {1},
+         {{0, 7}},
+         {"line 2: a setting of the filter \"DC adjustment\" without a number (STARTING)",
+          "line 3: " + notSetting("LEVEL:4"), "line 4: " + notSetting("START:5"), "line 5: " + notSetting("START:6"),
+          "line 7: " + notSetting("WINDOW:3")}},
+        {"no filter line", "nothing here\r\nnor here\r\n", {}, {}, {"line 1: " + text}},
+        {"empty file", "", {}, {}, {}},
+        {"blank lines only", "\r\n  \r\n\t\n", {}, {}, {}},
+        {"huge type", "FILTER:99999999999\r\nFILTER:-1\r\n", {}, {},
+         {"line 1: " + text, "line 2: a filter of a type this program does not know (FILTER:-1)"}},
     };
     for (const Case& c : cases) {
         CFilterManager list;
@@ -279,6 +297,12 @@ TEST_F(DefinitionFile, LoadSkipsStrayLinesUnknownTypesAndLongLines)
         EXPECT_EQ(c.types, loaded.types) << c.name;
         EXPECT_EQ(c.values, loaded.values) << c.name;
         EXPECT_NE(former, list.GetFileName()) << c.name << ": the loaded path is remembered";
+        std::vector<std::string> passedOver;
+        for (const platform::FileError& note : list.GetPassedOver()) {
+            EXPECT_EQ(list.GetFileName(), note.file) << c.name;
+            passedOver.push_back(note.Reason());
+        }
+        EXPECT_EQ(c.passedOver, passedOver) << c.name;
     }
 }
 
@@ -295,6 +319,7 @@ TEST_F(DefinitionFile, MissingKeyFailsAndKeepsTheList)
         LoadFormer(list);
         const Loaded loaded = LoadText(list, text);
         EXPECT_FALSE(loaded.ok) << text;
+        EXPECT_TRUE(list.GetPassedOver().empty()) << text;
         EXPECT_EQ(std::vector<int>{1}, loaded.types) << text;
         EXPECT_EQ((std::vector<std::vector<double>>{{1, 2}}), loaded.values) << text;
         EXPECT_EQ(former, list.GetFileName()) << text;

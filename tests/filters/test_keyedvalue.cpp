@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -21,26 +22,47 @@ TEST(KeyedValue, ReadMatchesKeysAsPrefixesAndConsumesLines)
     EXPECT_EQ(3, value);
 }
 
+// Hears what ReadValue did with each line: T taken, N no number, P passed over.
+class Heard : public KeyedLineListener {
+public:
+    void OnKeyedLine(const std::string& text, KeyedLine what) override
+    {
+        lines += (what == KeyedLine::Taken ? "T:" : what == KeyedLine::NoNumber ? "N:" : "P:") + text + "|";
+    }
+    std::string lines;
+};
+
+// A listener on the stream hears of every line read, so that the list reader can tell
+// which lines of a file it could not take.
 TEST(KeyedValue, ReadSkipsOtherLinesAndParsesAfterTheColon)
 {
     struct Case {
         const char* text;
         bool found;
         int value;
+        const char* heard;
     } cases[] = {
-        {"END: 25\r\n", true, 25},
-        {"END:abc\r\n", true, -1},          // found, value unchanged
-        {"END\r\n", true, -1},              // no colon: unchanged
-        {"junk\r\nEND:9 ms\r\n", true, 9},  // other lines are passed over
-        {"END:-4\n", true, -4},
-        {"", false, -1},
-        {"OTHER:1\r\n", false, -1},
-        {"END:99999999999\r\n", true, -1},  // does not fit an int
+        {"END: 25\r\n", true, 25, "T:END: 25|"},
+        {"END:abc\r\n", true, -1, "N:END:abc|"},          // found, value unchanged
+        {"END\r\n", true, -1, "N:END|"},                  // no colon: unchanged
+        {"junk\r\nEND:9 ms\r\n", true, 9, "P:junk|T:END:9 ms|"},  // other lines are passed over
+        {"END:-4\n", true, -4, "T:END:-4|"},
+        {"", false, -1, ""},
+        {"OTHER:1\r\n", false, -1, "P:OTHER:1|"},
+        {"END:99999999999\r\n", true, -1, "N:END:99999999999|"},  // does not fit an int
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
         int value = -1;
+        Heard heard;
+        ListenToKeyedLines(in, &heard);
         EXPECT_EQ(c.found, ReadValue(in, "END", &value)) << c.text;
+        EXPECT_EQ(c.value, value) << c.text;
+        EXPECT_EQ(c.heard, heard.lines) << c.text;
+        ListenToKeyedLines(in, nullptr);
+        std::istringstream again(c.text);
+        value = -1;
+        EXPECT_EQ(c.found, ReadValue(again, "END", &value)) << c.text << ": without a listener";
         EXPECT_EQ(c.value, value) << c.text;
     }
 }

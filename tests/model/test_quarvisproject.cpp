@@ -858,12 +858,16 @@ TEST(QuarvisProject, MalformedFilesAreRefusedWithTheirReason)
     EXPECT_EQ(dir, p.project.GetPathName());
 }
 
-// A filter list of which an entry is not whole (the last one cut off, or text where a
-// number belongs) keeps every whole filter, and the user is told once which entry was
-// left out; the next save writes the whole ones. A list with no entry whole stays as it
-// is. With no filter at all a save makes no file, also when the disk is full; a save
-// that cannot write the list says why, as for any file.
-TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
+// A filter list of which the program cannot read every entry (a filter cut off, text
+// where a number belongs, a filter of a type it does not know, a line that is no
+// setting, text that is no filter list) keeps every whole filter, and the user is told
+// once which entries were left out, with their lines. A save that leaves the list as it
+// was read leaves the file byte for byte (also after a Save As into the same folder);
+// a changed list replaces it, and only then is a file with entries left out named for
+// the question before. An empty file holds no entry: nothing is told. A list with no
+// filter at all makes no file, also when the disk is full; a save that cannot write the
+// list says why, as for any file.
+TEST(QuarvisProject, FilterListEntriesThatAreNotReadAreToldAndKeptByteForByte)
 {
     FilterListScope scope;
     const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
@@ -871,6 +875,7 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
                              "X_DIST2BASE:1\r\n";
     const std::string dc = "FILTER:1\r\nSTART:3\r\nEND:9\r\n";
     const std::string mean = "FILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n";
+    const char kChanged[] = "FILTER:12\r\nLEVEL:7\r\n";
     struct Case {
         const char* name;
         std::string filters;
@@ -878,8 +883,11 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
         std::vector<std::string> told;   // the entries left out, as the warning lists them
     };
     const std::string notWhole = ": its settings are cut off or not numbers";
+    const std::string noText = "text that belongs to no filter";
     const Case cases[] = {
         {"whole", dc + mean, 2, {}},
+        {"blank lines around whole filters", "\r\n" + dc + "  \r\n\r\n" + mean + "\r\n", 2, {}},
+        {"0 bytes", "", 0, {}},
         {"last cut off", dc + mean + "FILTER:1\r\nSTART:45", 2,
          {"line 8: filter 3 of the list (FILTER:1) is not whole" + notWhole}},
         {"garbage in the middle", dc + "FILTER:1\r\n\x01\x02\xff garbage\r\n" + mean, 2,
@@ -889,8 +897,87 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
           "line 6: filter 3 of the list (FILTER:1) is not whole" + notWhole}},
         {"none whole", "FILTER:1\r\nSTART:45", 0,
          {"line 1: filter 1 of the list (FILTER:1) is not whole" + notWhole}},
+        {"a filter of an unknown type", "FILTER:99\r\nFOO:1\r\n", 0,
+         {"line 1: a filter of a type this program does not know (FILTER:99)"}},
+        {"plain text", "Filters for the north field\r\nuse a gain of 4\r\n", 0, {"line 1: " + noText}},
+        {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xfe\xff\x01", 19), 0, {"line 1: " + noText}},
+        {"a whole filter, then one of an unknown type", mean + "FILTER:42\r\nWINDOW:7\r\nSTRENGTH:3\r\n", 1,
+         {"line 5: a filter of a type this program does not know (FILTER:42)"}},
+        {"a whole filter, then an unknown key", dc + "FOO:1\r\n", 1,
+         {"line 4: a line that is not read as a setting of the filter \"DC adjustment\" (FOO:1)"}},
+        {"a whole filter, then NUL garbage", dc + std::string("\0\0\x01 junk\0\r\n\0\r\n", 12), 1,
+         {"line 4: " + noText}},
+        {"an unknown key between the settings", "FILTER:1\r\nSTART:3\r\nGAIN:2\r\nEND:9\r\n", 1,
+         {"line 3: a line that is not read as a setting of the filter \"DC adjustment\" (GAIN:2)"}},
+        {"a setting without a number, then a cut-off filter", "FILTER:1\r\nSTART:x3\r\nEND:9\r\nFILTER:8\r\n", 1,
+         {"line 2: a setting of the filter \"DC adjustment\" without a number (START:x3)",
+          "line 4: filter 2 of the list (FILTER:8) is not whole" + notWhole}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testsupport::ScratchDir();
+        WriteProfile(dir, "LINE01");
+        testsupport::WriteFile(dir + "/P.qvx", text);
+        const std::string path = testsupport::WriteFile(dir + "/filters.dat", c.filters);
+        std::string expected;
+        if (!c.told.empty()) {
+            expected = "The filter list\n" + path + "\nis not read whole. Left out:";
+            for (const std::string& entry : c.told)
+                expected += "\n" + entry;
+            expected += c.kept > 0 ? "\nThe other filters are used; a save leaves the file as it is until you change "
+                                     "the filters."
+                                   : "\nNo filters are used; a save leaves the file as it is.";
+        }
+        auto open = [&](Project& p) {
+            testsupport::RecordingReporter report;
+            ASSERT_TRUE(p.project.Read(dir + "/P.qvx", report));
+            EXPECT_EQ(c.kept, g_filterList.GetSize());
+            if (c.told.empty()) {
+                EXPECT_TRUE(report.entries.empty());
+                return;
+            }
+            ASSERT_EQ(1u, report.entries.size());
+            EXPECT_EQ(expected, report.entries[0].error.message);
+            EXPECT_EQ(path, report.entries[0].error.file);
+            EXPECT_EQ(std::stoi(c.told[0].substr(5)), report.entries[0].error.line);
+            EXPECT_EQ(platform::FileErrorReporter::Kind::Warning, report.entries[0].kind);
+        };
+        FilterListScope::Set(kTwoFilters);
+        Project p;
+        open(p);
+
+        // Saved as it was read (also under another name beside it): the file as it was,
+        // and nothing to ask about. Reopened, the same is told again.
+        ASSERT_TRUE(p.project.Write()) << p.project.GetError().message;
+        ASSERT_TRUE(p.project.SaveAs(dir + "/Q"));
+        EXPECT_EQ(c.filters, testsupport::ReadFile(path));
+        EXPECT_EQ("", p.project.GetUnreadFilterList(p.project.GetPathName()));
+        EXPECT_TRUE(p.project.GetChangedFiles(p.project.GetPathName()).empty());
+        FilterListScope::Set(kTwoFilters);
+        Project again;
+        open(again);
+
+        // Changed: a file with entries left out is named, and kept when told so;
+        // otherwise the list replaces it. Then all of it is read.
+        ASSERT_TRUE(FilterListScope::Set(kChanged));
+        EXPECT_EQ(c.told.empty() ? "" : path, again.project.GetUnreadFilterList(again.project.GetPathName()));
+        ASSERT_TRUE(again.project.Write(-1, {path}));
+        EXPECT_EQ(c.filters, testsupport::ReadFile(path));
+        ASSERT_TRUE(again.project.Write());
+        EXPECT_EQ(kChanged, testsupport::ReadFile(path));
+        EXPECT_EQ("", again.project.GetUnreadFilterList(again.project.GetPathName()));
+        testsupport::RecordingReporter quiet;
+        Project third;
+        ASSERT_TRUE(third.project.Read(dir + "/P.qvx", quiet));
+        EXPECT_TRUE(quiet.entries.empty());
+        EXPECT_EQ(1, g_filterList.GetSize());
+    }
+
+    // The last filter removed: a list read whole goes, one with entries left out is
+    // named first.
+    for (const Case& c : cases) {
+        if (c.kept == 0)
+            continue;
         SCOPED_TRACE(c.name);
         const std::string dir = testsupport::ScratchDir();
         WriteProfile(dir, "LINE01");
@@ -899,34 +986,11 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotWholeAreLeftOutAndTold)
         testsupport::RecordingReporter report;
         Project p;
         ASSERT_TRUE(p.project.Read(dir + "/P.qvx", report));
-        EXPECT_EQ(c.kept, g_filterList.GetSize());
-        if (c.told.empty()) {
-            EXPECT_TRUE(report.entries.empty());
-        } else {
-            ASSERT_EQ(1u, report.entries.size());
-            std::string expected = "The filter list\n" + path + "\nis not read whole. Left out:";
-            for (const std::string& entry : c.told)
-                expected += "\n" + entry;
-            expected += c.kept > 0 ? "\nThe other filters are used; a save writes the list without what was left out."
-                                   : "\nNo filters are used; a save leaves the file as it is.";
-            EXPECT_EQ(expected, report.entries[0].error.message);
-            EXPECT_EQ(path, report.entries[0].error.file);
-            EXPECT_EQ(platform::FileErrorReporter::Kind::Warning, report.entries[0].kind);
-        }
-
-        // Saved, reopened: the whole filters, and no more word. A list of which no entry
-        // was whole is not the program's to write: it stays, and is told again.
-        ASSERT_TRUE(p.project.Write()) << p.project.GetError().message;
-        if (c.kept == 0)
-            EXPECT_EQ(c.filters, testsupport::ReadFile(path));
-        else
-            EXPECT_TRUE(fs::exists(path));
-        testsupport::RecordingReporter again;
-        FilterListScope::Set(kTwoFilters);
-        Project reopened;
-        ASSERT_TRUE(reopened.project.Read(dir + "/P.qvx", again));
-        EXPECT_EQ(c.kept, g_filterList.GetSize());
-        EXPECT_EQ(c.kept == 0 ? 1u : 0u, again.entries.size());
+        for (int i = g_filterList.GetSize() - 1; i >= 0; --i)
+            g_filterList.RemoveFilter(i);
+        EXPECT_EQ(c.told.empty() ? "" : path, p.project.GetUnreadFilterList(p.project.GetPathName()));
+        ASSERT_TRUE(p.project.Write(-1, c.told.empty() ? std::vector<std::string>() : std::vector<std::string>{path}));
+        EXPECT_EQ(c.told.empty(), !fs::exists(path));
     }
 
     // Nothing there to read: a folder named like the list is told with what it is.
@@ -1248,10 +1312,12 @@ TEST(QuarvisProject, ReadOnlyFilesAreKeptAndLinksWrittenThrough)
 // a process of its own, saves between this one's open and save: GetChangedFiles names
 // exactly the files it changed (a file it rewrote with the same bytes, or with the
 // bytes this program is about to write, or removed, is no loss); Write keeps what it is
-// told to keep, and replaces the rest.
+// told to keep, and replaces the rest. This program changes its filter list too, except
+// where it leaves it as it read it: then Write leaves the other program's list alone.
 TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
 {
     const char kOtherFilters[] = "FILTER:1\r\nSTART:1\r\nEND:5\r\n";
+    const char kOurFilters[] = "FILTER:1\r\nSTART:3\r\nEND:9\r\n";
     auto addMarker = [](KQuarvisProject& project, int column, const char* comment) {
         KMarker marker;
         marker.m_nTrace = 2;
@@ -1265,6 +1331,7 @@ TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
         // What the other program does, in its own process, with the project file.
         std::function<bool(const std::string& qvx)> other;
         std::vector<std::string> changed;
+        bool filtersLeft = false;  // this program leaves its filter list as it read it
     };
     auto otherSaves = [](const std::function<void(KQuarvisProject&)>& edit) {
         return [edit](const std::string& qvx) {
@@ -1282,6 +1349,8 @@ TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
          otherSaves([&](KQuarvisProject& p) { addMarker(p, 1, "theirs"); }), {"LINE02.mrk"}},
         {"changes the filter list", false,
          otherSaves([&](KQuarvisProject&) { FilterListScope::Set(kOtherFilters); }), {"filters.dat"}},
+        {"changes the filter list this program leaves as it read it", false,
+         otherSaves([&](KQuarvisProject&) { FilterListScope::Set(kOtherFilters); }), {}, true},
         {"moves a profile", false,
          otherSaves([](KQuarvisProject& p) {
              dynamic_cast<KBaseLineProfile&>(*p.m_sets[0]->m_matrix.GetProfile(1)).m_dDist2Base = 7;
@@ -1339,9 +1408,10 @@ TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
         // file): its own writes are no change of another's.
         if (!c.line02WithoutMarkers)
             ASSERT_TRUE(p.project.Write());
-        const std::string ourFilters = testsupport::ReadFile(dir + "/filters.dat");
         addMarker(p.project, 0, "ours");
         addMarker(p.project, 1, "ours");
+        if (!c.filtersLeft)
+            ASSERT_TRUE(FilterListScope::Set(kOurFilters));
 
         const pid_t child = ::fork();
         if (child == 0) {
@@ -1381,7 +1451,8 @@ TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
         const std::string line01 = testsupport::ReadFile(platform::ResolvePathCase(dir + "/LINE01.mrk"));
         EXPECT_NE(std::string::npos, line01.find("ours"));
         EXPECT_EQ(std::string::npos, line01.find("theirs"));
-        EXPECT_EQ(ourFilters, testsupport::ReadFile(dir + "/filters.dat"));
+        const std::string theirFilters = before.at("filters.dat");
+        EXPECT_EQ(c.filtersLeft ? theirFilters : kOurFilters, testsupport::ReadFile(dir + "/filters.dat"));
     }
 }
 

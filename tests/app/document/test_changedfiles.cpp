@@ -240,6 +240,10 @@ protected:
         ASSERT_EQ(1, doc.OnOpenDocument(site));
         ASSERT_EQ(1, g_filterList.GetSize());
         doc.InsertMarker(5, 0, 2, 3);  // unsaved
+        // A filter list left as it was read is not written: this one is changed.
+        const std::string list = testsupport::WriteFile(testsupport::ScratchDir() + "/list.fdf",
+                                                        "FILTER:1\r\nSTART:1\r\nEND:2\r\n");
+        ASSERT_TRUE(g_filterList.Load(list.c_str()));
         testsupport::ResetBoxes();
     }
 

@@ -116,18 +116,18 @@ void EditorFilesTest::OpenEditSaveReopen(const std::string& suffix, Form form)
         ASSERT_NE(doc, nullptr);
         EXPECT_TRUE(testsupport::Boxes().empty()) << testsupport::Boxes().front().text;
         EXPECT_EQ(plain[s], Shown(*doc));
+        const std::string filters = testsupport::ReadFile(folder + "/filters.dat");
         doc->InsertMarker(7, 0, 2, 3);
         frame->GetAction(ID_FILE_SAVE)->trigger();
         EXPECT_FALSE(doc->IsModified());
         const std::string saved = Shown(*doc);
         ASSERT_NE(std::string::npos, saved.find("marker 2 3 7 ''"));
-        for (const std::string& written : {sites[s], folder + "/filters.dat"}) {
-            const std::string bytes = testsupport::ReadFile(written);
-            EXPECT_NE(0u, bytes.rfind(kMark, 0)) << written;
-            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'))
-                << written;
-            EXPECT_EQ(std::string::npos, bytes.find("\r\r")) << written;
-        }
+        const std::string bytes = testsupport::ReadFile(sites[s]);
+        EXPECT_NE(0u, bytes.rfind(kMark, 0));
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
+        EXPECT_EQ(std::string::npos, bytes.find("\r\r"));
+        // The filters were not changed: their file stays as the editor wrote it.
+        EXPECT_EQ(filters, testsupport::ReadFile(folder + "/filters.dat"));
         const std::string markers = testsupport::ReadFile(folder + (s == 0 ? "/LINE01.MRK" : "/G1.MRK"));
         EXPECT_EQ(0u, markers.rfind("HEADER VERSION:100\r\n", 0));
         EXPECT_NE(std::string::npos, markers.find("2\t3\t7\t\r\n"));

@@ -1,5 +1,6 @@
 #include "pathhelpers.h"
 
+#include "platform/core/fileidentity.h"
 #include "platform/core/fileremoval.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
@@ -259,30 +260,5 @@ int NextFreeFileNumber(const std::string& folder, const std::string& prefix, con
 
 bool IsSameFolder(const std::string& a, const std::string& b)
 {
-    const std::string fa = platform::FindPathNoCase(a);
-    const std::string fb = platform::FindPathNoCase(b);
-    struct stat sa {}, sb {};
-    if (fa.empty() || fb.empty() || ::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0) {
-        auto withSlash = [](const std::string& folder) {
-            std::string result = platform::NormalizeSeparators(folder);
-            if (!result.empty() && result.back() != '/')
-                result += '/';
-            return result;
-        };
-        return withSlash(a) == withSlash(b);
-    }
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-bool IsSameFile(const std::string& a, const std::string& b)
-{
-    const std::string nameA = GetNameExtOfPath(a);
-    if (!nameA.empty() && platform::EqualsNoCase(nameA, GetNameExtOfPath(b)) &&
-        IsSameFolder(GetFolderOfPath(a), GetFolderOfPath(b)))
-        return true;
-    const std::string fa = platform::FindPathNoCase(a);
-    const std::string fb = fa.empty() ? std::string() : platform::FindPathNoCase(b);
-    struct stat sa {}, sb {};
-    return !fb.empty() && ::stat(fa.c_str(), &sa) == 0 && ::stat(fb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return platform::IsSameFolder(a, b);
 }

@@ -37,12 +37,8 @@ bool IsExistingFile(const std::string& path);
 // True only when the path names an existing folder.
 bool IsExistingFolder(const std::string& folder);
 // The same folder however it is spelled (links, case, "..", a trailing separator);
-// folders that do not exist compare by their text.
+// folders that do not exist compare by their text (platform::IsSameFolder).
 bool IsSameFolder(const std::string& a, const std::string& b);
-// The same file however it is spelled: names that differ only in case in the same folder
-// (one file where projects come from), or one file on disk (links, case, "..") where
-// both exist.
-bool IsSameFile(const std::string& a, const std::string& b);
 
 // Removes each file, the last named first (the order a copy made them in, taken back);
 // a path that names nothing is passed over. A large file goes piece by piece, with the

@@ -1,30 +1,41 @@
 #pragma once
 
-#include <cstdint>
-#include <set>
+#include "platform/core/fileidentity.h"
+
 #include <string>
-#include <utility>
+#include <vector>
 
 class KQuarvisProject;
 
-// The files of a project (KQuarvisProject::GetProjectFiles) as they stand when it is
-// made, for many questions at once. Writers of other files (a conversion, an export)
-// ask it so that they never write onto the project they came from.
+// The files of the profile `name` in `folder` as the disk spells them, found as Windows
+// finds them (case aside): each of KRadarProfile::kFileExtensions that is there. A
+// folder of such a name is no file.
+std::vector<std::string> ProfileFilesIn(const std::string& folder, const std::string& name);
+
+// The files and the profiles of a project as they stand when it is made, for many
+// questions at once. Writers of other files (a conversion, an export) ask it so that
+// they never write onto the project they came from; adding profiles asks it so that a
+// project names each profile once: another one of a name that differs only in case
+// would share its files in the project folder, and one reached through links is the
+// same profile under another name.
 class KProjectFiles {
 public:
+    // The project's files (KQuarvisProject::GetProjectFiles) and every profile of every
+    // set and channel by its line name (a line of channel pairs "LINE01" for "LINE01_1").
     explicit KProjectFiles(const KQuarvisProject& project);
 
-    // True when `path` is one of the project's files: the same file on disk, however it
-    // is reached (a link, another spelling), or for a file not there, the same name in
-    // the same folder with ASCII letters of the name compared without regard to case,
-    // as Windows compares them.
+    // True when `path` is one of the project's files (platform::IsSameFile): however it
+    // is reached, and for a file not there, by its name in its folder, case aside.
     bool Contains(const std::string& path) const;
+    // True when a profile of `name` (case aside) is held, or one of `files` is a file of
+    // the project. `heldAs` gets the held profile's name as the project spells it when
+    // the name is held; otherwise it is cleared.
+    bool Holds(const std::string& name, const std::vector<std::string>& files = {},
+               std::string* heldAs = nullptr) const;
+    // The profile `name` with `files` is held from now on.
+    void Add(const std::string& name, const std::vector<std::string>& files = {});
 
 private:
-    void Add(const std::string& path);
-    // The folder (as the same folder on disk when it exists) and the name folded to one case.
-    static std::pair<std::string, std::string> NameKey(const std::string& path);
-
-    std::set<std::pair<std::uint64_t, std::uint64_t>> m_files;  // device and inode
-    std::set<std::pair<std::string, std::string>> m_names;
+    platform::FileIdentitySet m_files;
+    std::vector<std::string> m_names;
 };

@@ -3,7 +3,6 @@
 #include "appsettings.h"
 #include "baselineprofile.h"
 #include "filterlist.h"
-#include "heldprofiles.h"
 #include "pathhelpers.h"
 #include "projectfiles.h"
 #include "projectheader.h"
@@ -11,6 +10,7 @@
 
 #include "platform/core/atomicfile.h"
 #include "platform/core/copyfile.h"
+#include "platform/core/fileidentity.h"
 #include "platform/core/linereader.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/readablefile.h"
@@ -689,7 +689,7 @@ std::string KQuarvisProject::GetUnknownProjectFile(const std::string& basePath) 
         return {};
     // Known by a stamp of this project's read or write, under whatever spelling.
     for (const auto& [known, stamp] : m_stamps)
-        if (IsSameFile(known, path))
+        if (platform::IsSameFile(known, path))
             return {};
     return path;
 }
@@ -1106,7 +1106,7 @@ bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& desti
     // its files as they are: a second entry would share the files of the first, and the
     // markers of one would be lost to the other's at every save. So does one whose
     // files of its name in this folder the user keeps.
-    KHeldProfiles held(*this);
+    KProjectFiles held(*this);
     for (const auto& set : other.m_sets)
         for (const KRepeatedEntry& entry : set->m_repeatedEntries)
             leftOut.held.push_back(entry.name);

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -213,7 +214,7 @@ std::vector<std::string> KRadarProfile::GetFilePaths() const
     };
     if (!m_strDataPath.empty()) {
         const std::string base = GetPathWithoutExtension(m_strDataPath);
-        for (const char* extension : {".rad", ".cor", ".mrk", kExtension32, kExtension16, ".srd"})
+        for (const char* extension : kFileExtensions)
             add(base + extension);
     }
     add(m_header.GetPathName());
@@ -428,14 +429,17 @@ int KRadarProfile::CopyFiles(const std::string& name, const std::string& sourceF
     if (skipIfPresent && IsExistingFile(FolderPrefix(targetFolder) + name + ".rad"))
         return 1;
     std::vector<std::string> copies;
-    const bool header = CopyIntoFolder(source + ".rad", targetFolder, &copies, error);
-    CopyIntoFolder(source + ".cor", targetFolder, &copies, error);
-    CopyIntoFolder(source + ".mrk", targetFolder, &copies, error);
-    const bool data32 = CopyIntoFolder(source + kExtension32, targetFolder, &copies, error);
-    const bool data16 = CopyIntoFolder(source + kExtension16, targetFolder, &copies, error);
-    CopyIntoFolder(source + ".srd", targetFolder, &copies, error);
+    bool header = false;
+    bool data = false;
+    for (const std::string_view extension : kFileExtensions) {
+        const bool copied = CopyIntoFolder(source + std::string(extension), targetFolder, &copies, error);
+        if (extension == ".rad")
+            header = copied;
+        else if (extension == kExtension32 || extension == kExtension16)
+            data = data || copied;
+    }
     // A stopped copy is a failed one, whatever got through before.
-    if (header && (data32 || data16) && !platform::IsCopyCancelled()) {
+    if (header && data && !platform::IsCopyCancelled()) {
         if (created)
             created->insert(created->end(), copies.begin(), copies.end());
         return 0;

@@ -20,6 +20,9 @@ class KRadarProfile {
 public:
     static constexpr const char* kExtension16 = ".rd3";
     static constexpr const char* kExtension32 = ".rd7";
+    // Every file a profile has or may have, by the extension after its base path: what
+    // goes along when it is copied, and what belongs to it in its folder.
+    static constexpr const char* kFileExtensions[] = {".rad", ".cor", ".mrk", kExtension32, kExtension16, ".srd"};
 
     // The settings give "ProfSize" and the application-wide sample width m_bData32 (which
     // FindDataFile sets), and the kinds read their position settings from them. They
@@ -52,8 +55,8 @@ public:
     void CloseData();
     std::string GetDataPath() const;
     // Every file the profile has or may have, whether it exists or not: its base path
-    // with ".rad", ".cor", ".mrk", ".rd7", ".rd3" and ".srd", spelled as on disk where
-    // they exist, and the files its header and marker list name. Only those two before Load.
+    // with each of kFileExtensions, spelled as on disk where they exist, and the files
+    // its header and marker list name. Only those two before Load.
     std::vector<std::string> GetFilePaths() const;
 
     // Fills `out` with count traces of m_header.m_samples samples: output trace j is
@@ -74,9 +77,9 @@ public:
     // copy adds to the folder are appended to `created`; a copy that fails (or is
     // cancelled) removes them again, and files it replaced stay replaced.
     [[nodiscard]] bool SaveAs(const std::string& folder, std::vector<std::string>* created = nullptr);
-    // Copies name + ".rad", ".cor", ".mrk", ".rd7", ".rd3", ".srd" from one folder to
-    // another: 0 copied (".rad" and a sample file), 1 skipped (skipIfPresent and the
-    // target ".rad" exists), 2 failed. A name that is not a plain file name is refused.
+    // Copies name + each of kFileExtensions that is there from one folder to another:
+    // 0 copied (".rad" and a sample file), 1 skipped (skipIfPresent and the target ".rad"
+    // exists), 2 failed. A name that is not a plain file name is refused.
     // The files the copy adds to the target folder (none was there under that name)
     // are appended to `created`; a copy that fails (or is cancelled) removes them again,
     // and files it replaced stay replaced. `error` gets the reason of the first failure,

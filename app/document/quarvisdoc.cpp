@@ -10,6 +10,7 @@
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
 #include "platform/core/atomicfile.h"
+#include "platform/core/fileidentity.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
@@ -21,8 +22,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -82,15 +81,6 @@ std::string DescribeLeftOut(const std::string& file, const KQuarvisProject::Merg
     for (const std::string& name : leftOut.kept)
         text += "\n" + name + kLeftOutKept;
     return text;
-}
-
-// Both name one file: the same text, or the same file on disk.
-bool SameProjectFile(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace
@@ -357,11 +347,6 @@ int CQuarvisDoc::OnOpenDocument(const std::string& path)
 
 int CQuarvisDoc::OnSaveDocument(const std::string& path)
 {
-    return SaveDocument(path, false);
-}
-
-int CQuarvisDoc::SaveDocument(const std::string& path, bool replaceConfirmed)
-{
     const std::string base = GetPathWithoutExtension(path);
     if (base.empty()) {
         platform::MessageBox(std::string(kSaveFailed) + "\nThe project has no file name.", "Error",
@@ -369,7 +354,7 @@ int CQuarvisDoc::SaveDocument(const std::string& path, bool replaceConfirmed)
         return 0;
     }
     // No: nothing is written, and the project stays unsaved.
-    if (!replaceConfirmed && !MayReplaceUnknownProjectFile(base))
+    if (!MayReplaceUnknownProjectFile(base))
         return 0;
     m_pProject->m_strBasePath = base;
     bool keptChanged = false;
@@ -394,6 +379,10 @@ void CQuarvisDoc::OnFileSaveAs()
     std::string base = path;
     if (platform::EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
         base = GetPathWithoutExtension(path);
+    // The dialog has asked only about the very name chosen: "site.qvx" replaces the
+    // "Site.qvx" there unasked by it.
+    if (platform::ResolvePathCase(base + ".qvx") != path && !MayReplaceUnknownProjectFile(base))
+        return;
     std::vector<MovedProfile> moved;
     std::vector<std::string> copies;
     if (!MoveProfilesToFolder(GetFolderOfPath(base), m_pProject->GetOtherFilterList(base), moved, copies))
@@ -509,14 +498,13 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, const std::str
 int CQuarvisDoc::DoFileSave()
 {
     std::string path = m_strPathName;
-    // The dialog has asked before replacing a file.
-    const bool chosen = path.empty();
-    if (chosen) {
-        if (!platform::SaveFileDialog("qvx", m_pProject->GetPathName(), "",
-                                      platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, path))
-            return 0;
-    }
-    if (!SaveDocument(path, chosen))
+    // The save asks before it replaces a project file there, which the dialog would ask
+    // only about the very name typed: not about "site.qvx" for "Site.qvx", nor about the
+    // "Site.qvx" that "Site.2024" is saved as.
+    if (path.empty() &&
+        !platform::SaveFileDialog("qvx", m_pProject->GetPathName(), "", platform::OFN_HIDEREADONLY, nullptr, path))
+        return 0;
+    if (!OnSaveDocument(path))
         return 0;
     if (m_strPathName != path)
         SetPathName(path, true);
@@ -577,7 +565,7 @@ void CQuarvisDoc::OnAddProject()
     if (!platform::OpenFileDialog("qvx", base, kProjectFilter,
                                   platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, file))
         return;
-    if (GetPathWithoutExtension(file) == base || SameProjectFile(file, base + ".qvx")) {
+    if (GetPathWithoutExtension(file) == base || platform::IsSameFile(file, base + ".qvx")) {
         AppBox(kAddToItself, platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }

@@ -282,9 +282,6 @@ private:
     // file this one could not read, is replaced only when the user says so;
     // `keptChanged` tells whether one was kept.
     bool WriteProject(const std::string* saveAsBase, bool* keptChanged = nullptr);
-    // Saves under `path`; replaceConfirmed: the user has already said that an existing
-    // project file there may be replaced.
-    int SaveDocument(const std::string& path, bool replaceConfirmed);
     // Asks before a write as if the base path were `basePath` replaces a project file
     // this project has neither read nor written; true when there is none, or for Yes.
     bool MayReplaceUnknownProjectFile(const std::string& basePath) const;

@@ -39,8 +39,6 @@ const char kLengthQuestion[] =
     "Coordinates for base line can be wrong because its counted length differs more than 1 meter from the given "
     "one! Do you want to proceed anyway?";
 const char kReadBackFailed[] = "Cannot open project file.";
-const char kOwnProjectFile[] =
-    "\nis the file of the open project, which the conversion leaves as it is. Choose another name.";
 const char kReplaceQuestion[] = "These files already exist and would be replaced by the converted project:\n";
 const char kReplaceMore[] = "and %d more";
 const char kReplaceThem[] = "Replace them?";
@@ -55,16 +53,17 @@ struct ConvertedLine {
     std::vector<std::pair<std::string, std::string>> copies;
 };
 
-// The files a converted line may have beyond its copies: markers, coordinates, and a
-// sample file of the other width, which would be read in place of the copied one. Those
-// the conversion does not write go when they are there.
-std::vector<std::string> TargetExtensions(const ConvertedLine& line, const std::string& otherDataExt)
+// The files of a converted line: its copies and every other file of a profile (markers,
+// coordinates, a sample file of the other width, which would be read in place of the
+// copied one). Those the conversion does not write go when they are there.
+std::vector<std::string> TargetExtensions(const ConvertedLine& line)
 {
     std::vector<std::string> extensions;
     for (const auto& copy : line.copies)
         extensions.push_back(copy.first);
-    for (const std::string& ext : {std::string(".mrk"), std::string(".cor"), otherDataExt})
-        extensions.push_back(ext);
+    for (const char* ext : KRadarProfile::kFileExtensions)
+        if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end())
+            extensions.push_back(ext);
     return extensions;
 }
 
@@ -136,27 +135,29 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     }
     AppSettings& settings = GetSettings();
     const std::string dataExt = settings.m_bData32 ? KRadarProfile::kExtension32 : KRadarProfile::kExtension16;
-    const std::string otherDataExt = settings.m_bData32 ? KRadarProfile::kExtension16 : KRadarProfile::kExtension32;
 
     // The baseline project stays as it is: no file of it is written, whatever the names.
     const KProjectFiles ownFiles(*m_pProject);
     const std::string folder = GetFolderOfPath(m_pProject->GetPathName());
     const int last = NextFreeFileNumber(folder, "Project", ".qvx");
     const std::string proposed = folder + "Project" + std::to_string(last < INT_MAX ? last + 1 : last);
-    std::string newBase;
-    for (;;) {
-        std::string chosen;
-        if (!platform::SaveFileDialog("qvx", proposed, kProjectFilter,
-                                      platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, chosen))
-            return;
-        newBase = GetPathWithoutExtension(chosen);
-        if (newBase.empty())
-            return;
-        if (!ownFiles.Contains(newBase + ".qvx"))
-            break;
-        platform::MessageBox(platform::ResolvePathCase(newBase + ".qvx") + kOwnProjectFile, "Warning",
-                             platform::MB_OK | platform::MB_ICONWARNING);
-    }
+    // The project file is the chosen name with ".qvx" in place of its extension: that
+    // is the file the dialog refuses when it is the open project's.
+    auto projectFileOf = [](const std::string& chosen) {
+        const std::string base = GetPathWithoutExtension(chosen);
+        return base.empty() ? std::string() : platform::ResolvePathCase(base + ".qvx");
+    };
+    std::string chosen;
+    if (!platform::SaveFileDialog("qvx", proposed, kProjectFilter,
+                                  platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, nullptr, chosen,
+                                  [&](const std::string& path) {
+                                      const std::string qvx = projectFileOf(path);
+                                      return qvx.empty() ? std::string() : WhyNotOutputFile(qvx);
+                                  }))
+        return;
+    const std::string newBase = GetPathWithoutExtension(chosen);
+    if (newBase.empty())
+        return;
 
     CConvertDlg dialog;
     if (RunConvertDialog(dialog) != platform::IDOK)
@@ -195,7 +196,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
             if (!from.empty())  // a profile need not have every file
                 line.copies.emplace_back(ext, from);
         }
-        const std::vector<std::string> extensions = TargetExtensions(line, otherDataExt);
+        const std::vector<std::string> extensions = TargetExtensions(line);
         bool own = true;
         while (own && number < INT_MAX) {
             line.name = title + platform::Format("%04d", ++number);
@@ -207,20 +208,27 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     }
 
     // Every file the conversion would write or remove, looked at before anything is
-    // written: what cannot be replaced stops it, what is there is asked about once.
-    // The project file was asked about by the file dialog.
-    const std::string qvx = platform::ResolvePathCase(newBase + ".qvx");
+    // written: what cannot be replaced stops it, what is there is asked about once. The
+    // file dialog has asked about the project file only when it is the very file chosen:
+    // not about "Survey.qvx" for "survey.qvx" typed, nor for "Survey.2024".
+    const std::string qvx = projectFileOf(chosen);
+    const bool qvxThere = Exists(qvx);
     const std::string filters = KQuarvisProject::FiltersPath(newBase);
     // A filter list of the open project's own folder is the open project's: it stays.
     const bool ownFilters = ownFiles.Contains(filters);
     std::vector<std::string> targets;
     for (const ConvertedLine& line : lines)
-        for (const std::string& ext : TargetExtensions(line, otherDataExt))
+        for (const std::string& ext : TargetExtensions(line))
             targets.push_back(platform::ResolvePathCase(targetFolder + line.name + ext));
     std::vector<std::string> existing;
-    for (const std::string& path : targets)
-        if (Exists(path))
+    if (qvxThere && qvx != chosen)
+        existing.push_back(qvx);
+    std::vector<bool> targetThere;
+    for (const std::string& path : targets) {
+        targetThere.push_back(Exists(path));
+        if (targetThere.back())
             existing.push_back(path);
+    }
     struct stat filtersStat {};
     const bool filtersThere = !ownFilters && ::lstat(filters.c_str(), &filtersStat) == 0;
     const std::optional<std::string> filterText =
@@ -232,7 +240,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     if (filtersReplaced)
         existing.push_back(filters);
     std::vector<std::string> checked = existing;
-    if (Exists(qvx))
+    if (qvxThere && qvx == chosen)
         checked.push_back(qvx);
     for (const std::string& path : checked) {
         const std::string why = WhyNotReplaceable(path);
@@ -325,21 +333,28 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
         }
     }
 
+    // Only the files that were there when the user was asked are replaced or removed:
+    // one that has appeared since (another program converting to the same names) stops
+    // the commit.
     for (std::size_t i = 0, t = 0; i < lines.size(); ++i)
-        for (const std::string& ext : TargetExtensions(lines[i], otherDataExt)) {
+        for (const std::string& ext : TargetExtensions(lines[i])) {
             const std::string name = lines[i].name + ext;
             if (Exists(stage + name))
-                staged.Move(name, targets[t]);
-            else
+                staged.Move(name, targets[t], targetThere[t]);
+            else if (targetThere[t])
                 staged.Remove(targets[t]);
+            else
+                staged.RequireFree(targets[t]);
             ++t;
         }
-    staged.Move(title + ".qvx", qvx);
+    staged.Move(title + ".qvx", qvx, qvxThere);
     const std::string stagedFilters = stage + GetNameExtOfPath(filters);
     if (!ownFilters && Exists(stagedFilters))
-        staged.Move(GetNameExtOfPath(filters), filters);
+        staged.Move(GetNameExtOfPath(filters), filters, filtersThere);
     else if (filtersReplaced)
         staged.Remove(filters);
+    else if (!ownFilters && !filtersThere)
+        staged.RequireFree(filters);
     if (!staged.Commit()) {
         ReportWriteFailure(staged.FailedTarget(), InTargetFolder(staged.Error(), stage, targetFolder));
         return;

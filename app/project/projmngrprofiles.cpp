@@ -8,12 +8,11 @@
 #include "app/project/proflist.h"
 #include "model/appsettings.h"
 #include "model/baselineprofile.h"
-#include "model/heldprofiles.h"
 #include "model/pathhelpers.h"
+#include "model/projectfiles.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"
 #include "platform/core/filetext.h"
-#include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
 #include "platform/gui/filedlg.h"
 
@@ -33,9 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <numeric>
-#include <system_error>
 
 using platform::IDCANCEL;
 using platform::IDYES;
@@ -60,17 +57,6 @@ bool EndsWith(const std::string& text, const char* suffix)
 bool IsGpsVersion(int version)
 {
     return version == 2 || version == 4;
-}
-
-// Both paths name one file: the same spelling as the disk resolves it, or the same file.
-bool SameFile(const std::string& a, const std::string& b)
-{
-    const std::string ra = platform::ResolvePathCase(a);
-    const std::string rb = platform::ResolvePathCase(b);
-    if (ra == rb)
-        return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(ra, rb, ec) && !ec;
 }
 
 }  // namespace
@@ -154,49 +140,29 @@ void CProjMngr::OnAddProfiles()
     const int channels = matrix.GetChannelCount();
     const int savedChannel = matrix.m_nCurChannel;
     matrix.m_nCurChannel = 0;
-    // The profiles of every set: a project names each profile once.
-    const KHeldProfiles held(project);
+    // The profiles of every set, and those this Add takes: a project names each profile
+    // once, whether it is chosen again as the same file, under a name of another case
+    // or through links to its files.
+    KProjectFiles held(project);
     int added = 0;
     for (const std::string& candidate : candidates) {
-        const std::string header = candidate + (pairs ? "_1" : "") + ".rad";
         const std::string title = GetTitleOfPath(candidate);
-        bool drop = false;
-        bool stop = false;
-        for (int column = 0; column < matrix.GetCount(); ++column) {
-            const std::string rad = matrix.GetProfile(column)->m_header.GetPathName();
-            if (SameFile(header, rad)) {
-                drop = true;  // already in the set
-                break;
-            }
-            std::string radTitle = GetTitleOfPath(rad);
-            if (pairs)
-                radTitle.resize(radTitle.size() >= 2 ? radTitle.size() - 2 : 0);
-            // Names that differ only in case would share one file in the project folder.
-            if (platform::EqualsNoCase(radTitle, title)) {
-                stop = Box(platform::Format("profile %s already exist. Can't be added", radTitle.c_str()), "Error",
-                           platform::MB_OKCANCEL | platform::MB_ICONERROR) == IDCANCEL;
-                drop = true;
-                break;
-            }
+        std::vector<std::string> files;
+        for (const std::string& name : pairs ? std::vector<std::string>{title + "_1", title + "_2"}
+                                             : std::vector<std::string>{title}) {
+            const std::vector<std::string> found = ProfileFilesIn(GetFolderOfPath(candidate), name);
+            files.insert(files.end(), found.begin(), found.end());
         }
-        if (!drop) {
-            // Another set's profile of that name, or with these files (through a link).
-            std::vector<std::string> files;
-            for (const std::string& name : pairs ? std::vector<std::string>{title + "_1", title + "_2"}
-                                                 : std::vector<std::string>{title}) {
-                const std::vector<std::string> found = ProfileFilesIn(GetFolderOfPath(candidate), name);
-                files.insert(files.end(), found.begin(), found.end());
-            }
-            if (held.Holds(title, files)) {
-                stop = Box(platform::Format("profile %s already exist. Can't be added", title.c_str()), "Error",
-                           platform::MB_OKCANCEL | platform::MB_ICONERROR) == IDCANCEL;
-                drop = true;
-            }
-        }
-        if (stop)
-            break;
-        if (drop)
+        // Named as the project holds it; one held through its files, as chosen.
+        std::string heldAs;
+        if (held.Holds(title, files, &heldAs)) {
+            if (Box(platform::Format("profile %s already exist. Can't be added",
+                                     (heldAs.empty() ? title : heldAs).c_str()),
+                    "Error", platform::MB_OKCANCEL | platform::MB_ICONERROR) == IDCANCEL)
+                break;
             continue;
+        }
+        const int before = added;
         if (!baseline) {
             const int result = pairs ? set->AddGPSChannels(channels, candidate, platform::MessageBoxReporter())
                                : set->AddGPSProfile(candidate, platform::MessageBoxReporter());
@@ -219,6 +185,8 @@ void CProjMngr::OnAddProfiles()
             else
                 ++added;
         }
+        if (added > before)
+            held.Add(title, files);
     }
     matrix.m_nCurChannel = savedChannel;
 

@@ -12,6 +12,10 @@ std::string Key(int index)
     return "File" + std::to_string(index + 1);
 }
 
+// One entry: the same text, or one file on disk while both are there. Not the project
+// files' rule (platform::IsSameFile), which takes a missing file for any of its name in
+// other letters: an entry is a path as the user opened it, and on this disk a gone
+// file's other spelling may be another project, which keeps its own entry.
 bool SameFile(const std::string& a, const std::string& b)
 {
     if (a == b)

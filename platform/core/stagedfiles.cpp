@@ -6,10 +6,34 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+// Moves `from` to `to` unless a file is at `to` by then: 0, or the errno (EEXIST when
+// one is). The rename that refuses is atomic; where the file system has none, a second
+// name does the same, and where it has neither, the plain rename is all there is.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+#endif
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        static_cast<void>(::unlink(from.c_str()));
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
 
 StagedFiles::StagedFiles(const std::string& folder, const std::string& name)
 {
@@ -32,14 +56,19 @@ StagedFiles::~StagedFiles()
         static_cast<void>(RemoveTemporaryFolder(m_folder.substr(0, m_folder.size() - 1)));
 }
 
-void StagedFiles::Move(const std::string& name, const std::string& target)
+void StagedFiles::Move(const std::string& name, const std::string& target, bool replace)
 {
-    m_steps.push_back({name, target, {}, {}, false});
+    m_steps.push_back({name, target, replace, {}, {}, false});
 }
 
 void StagedFiles::Remove(const std::string& target)
 {
-    m_steps.push_back({{}, target, {}, {}, false});
+    m_steps.push_back({{}, target, true, {}, {}, false});
+}
+
+void StagedFiles::RequireFree(const std::string& target)
+{
+    m_steps.push_back({{}, target, false, {}, {}, false});
 }
 
 bool StagedFiles::Fail(const Step& step, const std::string& what, int error)
@@ -75,6 +104,8 @@ bool StagedFiles::Commit()
         else if (!FollowLinks(step.target, step.path))
             return Fail(step, "cannot replace " + step.target, errno);
         struct stat st {};
+        if (!step.replace && (::lstat(step.target.c_str(), &st) == 0 || ::lstat(step.path.c_str(), &st) == 0))
+            return Fail(step, "cannot write " + step.path, EEXIST);
         if (::lstat(step.path.c_str(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode))
@@ -86,7 +117,10 @@ bool StagedFiles::Commit()
         }
     }
     for (Step& step : m_steps) {
+        if (!step.replace && step.name.empty())
+            continue;  // free, as it was just found
         struct stat st {};
+        bool placeFree = false;
         if (::lstat(step.path.c_str(), &st) == 0) {
             step.kept = FreeName();
             // A second name keeps the old file while the new one takes its place in one
@@ -102,13 +136,24 @@ bool StagedFiles::Commit()
             const int error = errno;
             Revert();
             return Fail(step, "cannot replace " + step.path, error);
+        } else {
+            placeFree = true;
         }
-        step.done = true;
-        if (!step.name.empty() && ::rename((m_folder + step.name).c_str(), step.path.c_str()) != 0) {
-            const int error = errno;
+        if (step.name.empty()) {
+            step.done = true;
+            continue;
+        }
+        // The file kept aside goes back whatever happens next. Where nothing was, nothing
+        // that appears in the meantime is replaced (nor taken back as if it were ours).
+        step.done = !placeFree;
+        const std::string from = m_folder + step.name;
+        const int error = placeFree ? RenameNoReplace(from, step.path)
+                                    : (::rename(from.c_str(), step.path.c_str()) == 0 ? 0 : errno);
+        if (error != 0) {
             Revert();
             return Fail(step, "cannot write " + step.path, error);
         }
+        step.done = true;
     }
     m_committed = true;
     return true;

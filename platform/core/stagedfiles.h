@@ -30,13 +30,19 @@ public:
     const std::string& Error() const { return m_error; }
 
     // At Commit, the file `name` of Folder() replaces `target`; a target that is a
-    // symbolic link is written through, as ReplacementFile does.
-    void Move(const std::string& name, const std::string& target);
+    // symbolic link is written through, as ReplacementFile does. Without `replace` the
+    // target must not be there: the caller found nothing there, and a file that has
+    // appeared since (up to the moment it would be replaced) stops the commit.
+    void Move(const std::string& name, const std::string& target, bool replace = true);
     // At Commit, `target` goes (when it is there); a link goes itself, not what it names.
     void Remove(const std::string& target);
+    // At Commit, nothing may be at `target`: the caller found nothing there, and a file
+    // that has appeared since stops the commit.
+    void RequireFree(const std::string& target);
     // Carries out every Move and Remove in order. A target that is a folder or marked
-    // read-only (IsReadOnlyFile) is refused before anything moves. False on any failure,
-    // with every target as it was; FailedTarget() and Error() say where and why.
+    // read-only (IsReadOnlyFile), or one that must not be there and is, is refused
+    // before anything moves. False on any failure, with every target as it was;
+    // FailedTarget() and Error() say where and why.
     bool Commit();
     const std::string& FailedTarget() const { return m_failedTarget; }
     // Puts every target back as it was before Commit.
@@ -46,8 +52,9 @@ public:
 
 private:
     struct Step {
-        std::string name;    // in m_folder; empty for a removal
+        std::string name;    // in m_folder; empty for a removal or a target kept free
         std::string target;  // as given
+        bool replace = true;  // a file at the target may be replaced or removed
         std::string path;    // the file replaced: the target, or the file its links lead to
         std::string kept;    // where the old file was kept; empty when there was none
         bool done = false;

@@ -73,6 +73,18 @@ inline void WriteLine(const std::string& dir, const std::string& name, int trace
     WriteProfile(dir, name, f, seed);
 }
 
+// A version 1 project file as this program writes it: one baseline from (0, 0) to
+// (10, 0) and the given lines across it at 90 degrees, the n-th (from 1) n metres along.
+inline std::string OneBaselineProject(const std::vector<std::string>& lines)
+{
+    std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
+                       "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:" +
+                       std::to_string(lines.size()) + "\r\n";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + platform::Format("\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:%zu.000\r\n", i + 1);
+    return text;
+}
+
 // One fix line of a coordinate file.
 inline std::string Fix(int trace, double latitude, double longitude, double altitude)
 {

@@ -23,10 +23,7 @@ TEST(ProjectFiles, EveryFileOfTheProjectHoweverItIsReached)
 {
     const std::string dir = testsupport::ScratchDir();
     projectfixtures::WriteProfile(dir, "LINE01");
-    const std::string qvx = testsupport::WriteFile(
-        dir + "/Site.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
-                           "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
-                           "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\n");
+    const std::string qvx = testsupport::WriteFile(dir + "/Site.qvx", projectfixtures::OneBaselineProject({"LINE01"}));
     AppSettings settings;
     KQuarvisProject project(settings);
     testsupport::RecordingReporter reporter;

@@ -703,9 +703,7 @@ TEST(QuarvisProject, HeadersOpenOrAreRefusedWithTheirReason)
         {"negative trace count", "LAST TRACE:-1\r\n", 600, -1, "\nline 8: trace count -1 out of range"},
     };
     const std::string dir = testsupport::ScratchDir();
-    const std::string project = testsupport::WriteFile(
-        dir + "/p.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\nSTOP_X:10\r\n"
-                        "STOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n");
+    const std::string project = testsupport::WriteFile(dir + "/p.qvx", projectfixtures::OneBaselineProject({"LINE"}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProfileFiles files;
@@ -870,9 +868,7 @@ TEST(QuarvisProject, MalformedFilesAreRefusedWithTheirReason)
 TEST(QuarvisProject, FilterListEntriesThatAreNotReadAreToldAndKeptByteForByte)
 {
     FilterListScope scope;
-    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
-                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
-                             "X_DIST2BASE:1\r\n";
+    const std::string text = projectfixtures::OneBaselineProject({"LINE01"});
     const std::string dc = "FILTER:1\r\nSTART:3\r\nEND:9\r\n";
     const std::string mean = "FILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n";
     const char kChanged[] = "FILTER:12\r\nLEVEL:7\r\n";
@@ -1039,9 +1035,7 @@ TEST(QuarvisProject, FilterListEntriesThatAreNotReadAreToldAndKeptByteForByte)
 TEST(QuarvisProject, FilterListsThatAreNotReadStayUntilFiltersAreSet)
 {
     FilterListScope scope;
-    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
-                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
-                             "X_DIST2BASE:1\r\n";
+    const std::string text = projectfixtures::OneBaselineProject({"LINE01"});
     std::string many;
     for (int i = 0; i < 5000; ++i)
         many += "FILTER:1\r\nSTART:1\r\n";
@@ -1194,9 +1188,7 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
     marked.markers = "1\t2\t3\tx\r\n";
     WriteProfile(dir, "LINE01", marked);
     WriteProfile(dir, "LINE02");
-    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
-                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:2\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
-                             "X_DIST2BASE:1\r\nLINE02\r\nX_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:2\r\n";
+    const std::string text = projectfixtures::OneBaselineProject({"LINE01", "LINE02"});
     testsupport::WriteFile(dir + "/P.QVX", text);
     Project p;
     ASSERT_TRUE(p.project.Read(dir + "/P.QVX", platform::MessageBoxReporter()));
@@ -1247,9 +1239,7 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
 TEST(QuarvisProject, ReadOnlyFilesAreKeptAndLinksWrittenThrough)
 {
     FilterListScope filters;
-    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
-                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
-                             "X_DIST2BASE:1\r\n";
+    const std::string text = projectfixtures::OneBaselineProject({"LINE01"});
     struct Case {
         const char* file;
         const char* written;  // what the write puts into it
@@ -1388,11 +1378,8 @@ TEST(QuarvisProject, ChangesAnotherProgramSavedAreNamedBeforeAWriteReplacesThem)
         if (!c.line02WithoutMarkers)
             testsupport::WriteFile(dir + "/LINE02.mrk", "HEADER VERSION:100\r\n");
         testsupport::WriteFile(dir + "/filters.dat", kTwoFilters);
-        const std::string qvx = testsupport::WriteFile(
-            dir + "/P.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
-                            "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
-                            "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\n"
-                            "LINE02\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:2.000\r\n");
+        const std::string qvx =
+            testsupport::WriteFile(dir + "/P.qvx", projectfixtures::OneBaselineProject({"LINE01", "LINE02"}));
         // The files as this program writes them, so that a save of the other program
         // without a change gives the same bytes.
         {
@@ -1516,9 +1503,7 @@ TEST(QuarvisProject, FilterListLivesBesideTheProjectFile)
     const std::string elsewhere = testsupport::ScratchDir();
     CurrentDir cwd(elsewhere);
     WriteProfile(dir, "LINE01");
-    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\nSTART_Y: 0\r\n"
-                             "STOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\nX_LENGTH:0\r\nX_ANGLE:90\r\n"
-                             "X_DIST2BASE:1\r\n";
+    const std::string text = projectfixtures::OneBaselineProject({"LINE01"});
     testsupport::WriteFile(dir + "/P.qvx", text);
     testsupport::WriteFile(dir + "/FILTERS.DAT", kTwoFilters);
     testsupport::WriteFile(elsewhere + "/filters.dat", "FILTER:1\r\nSTART:1\r\nEND:2\r\n");
@@ -1612,14 +1597,13 @@ TEST(QuarvisProject, ItsOwnFilesAreKnownHoweverTheyAreSpelled)
 }
 
 // A project file the project has neither read nor written is another project's (or
-// appeared since): a write there is asked about first. Read or written, it is its own.
+// appeared since): a write there is asked about first. Read or written, it is its own;
+// one whose name differs from it only in case is not.
 TEST(QuarvisProject, AProjectFileItNeverReadNorWroteIsUnknownToIt)
 {
     const std::string dir = testsupport::ScratchDir();
     WriteProfile(dir, "LINE01");
-    const std::string text = "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
-                             "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
-                             "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\n";
+    const std::string text = projectfixtures::OneBaselineProject({"LINE01"});
     testsupport::WriteFile(dir + "/site.QVX", text);
     FilterListScope filters;
 
@@ -1640,6 +1624,11 @@ TEST(QuarvisProject, AProjectFileItNeverReadNorWroteIsUnknownToIt)
     EXPECT_EQ(dir + "/site.QVX", restored.project.GetUnknownProjectFile(dir + "/Site"));
     restored.project.TakeFileStamps(opened.project);
     EXPECT_EQ("", restored.project.GetUnknownProjectFile(dir + "/Site"));
+
+    // Another project beside it whose name differs only in case is another file: a save
+    // under that name (as the Project Manager's rename gives) asks before replacing it.
+    testsupport::WriteFile(dir + "/SITE.QVX", "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n");
+    EXPECT_EQ(dir + "/SITE.QVX", opened.project.GetUnknownProjectFile(dir + "/SITE"));
 }
 
 TEST(QuarvisProject, RemoveSetAndNearestProfile)

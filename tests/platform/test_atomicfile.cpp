@@ -1,17 +1,17 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/copyfile.h"
 #include "platform/core/tempfiles.h"
+#include "childprocess.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -149,34 +149,14 @@ TEST(AtomicFile, ReadOnlyTargetsAreRefusedAndLinksWrittenThrough)
     EXPECT_EQ((std::set<std::string>{"a", "b", "source.rd3"}), Names(dir));
 }
 
-// Starts a process that begins replacing `target` and then waits, half done, to be
-// killed. Returns its id once its temporary file exists.
-pid_t StartWriter(const std::string& target)
+// A process that begins replacing `target` and then waits, half done, to be killed.
+std::unique_ptr<testsupport::ForkedChild> StartWriter(const std::string& target)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    return std::make_unique<testsupport::ForkedChild>([&target](const testsupport::ForkedChild::Halt& halt) {
         platform::ReplacementFile file(target);
         file.Write("half", 4);
-        const char ready = 'r';
-        static_cast<void>(::write(fds[1], &ready, 1));
-        for (;;)
-            ::pause();
-    }
-    ::close(fds[1]);
-    char ready = 0;
-    static_cast<void>(::read(fds[0], &ready, 1));
-    ::close(fds[0]);
-    return pid;
-}
-
-void Kill(pid_t pid)
-{
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+        halt();
+    });
 }
 
 // A process killed in the middle of a save leaves its temporary file. Such files are
@@ -186,11 +166,15 @@ void Kill(pid_t pid)
 TEST(AtomicFile, TemporaryFilesOfEndedProcessesAreRemoved)
 {
     const std::string dir = testsupport::ScratchDir();
-    const pid_t killed[] = {StartWriter(dir + "/LINE01.mrk"), StartWriter(dir + "/LINE01.rd3")};
-    const pid_t running = StartWriter(dir + "/LINE02.mrk");
+    const std::unique_ptr<testsupport::ForkedChild> killed[] = {StartWriter(dir + "/LINE01.mrk"),
+                                                                StartWriter(dir + "/LINE01.rd3")};
+    const std::unique_ptr<testsupport::ForkedChild> writer = StartWriter(dir + "/LINE02.mrk");
+    const pid_t running = writer->Pid();
     ASSERT_GT(running, 0);
-    for (const pid_t pid : killed)
-        Kill(pid);  // kill -9 in the middle of a save
+    for (const auto& child : killed) {
+        ASSERT_TRUE(child->Started());
+        child->Kill();  // kill -9 in the middle of a save
+    }
     std::set<std::string> left = Names(dir);
     ASSERT_EQ(3u, left.size());
     std::string runningFile;
@@ -221,7 +205,7 @@ TEST(AtomicFile, TemporaryFilesOfEndedProcessesAreRemoved)
     EXPECT_EQ(0, platform::RemoveStaleTemporaryFiles(dir));
 
     // The running writer ends: its file goes at the next look.
-    Kill(running);
+    writer->Kill();
     EXPECT_EQ(1, platform::RemoveStaleTemporaryFiles(dir));
     EXPECT_EQ(0u, Names(dir).count(runningFile));
     ASSERT_TRUE(own.Write("x", 1) && own.Commit());

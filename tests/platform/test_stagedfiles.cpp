@@ -4,16 +4,15 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/stagedfiles.h"
 #include "platform/core/tempfiles.h"
+#include "childprocess.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -123,6 +122,50 @@ TEST(StagedFiles, AFailureHalfWayLeavesEveryTargetAsItWas)
     }
 }
 
+// A target the caller found free (its question named only the files that were there)
+// is never replaced nor removed by the set: a file that has appeared there since, as
+// another program writing the same names makes it, stops the commit before anything
+// moves and keeps its bytes. Once it is gone again the set commits.
+TEST(StagedFiles, AFileThatAppearedSinceTheCallerLookedStopsTheCommit)
+{
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move ? "a file to go there" : "a target to stay free");
+        const std::string dir = testsupport::ScratchDir();
+        testsupport::WriteFile(dir + "/a.rad", "old a");
+        testsupport::WriteFile(dir + "/c.cor", "old c");
+        platform::StagedFiles staged(dir, "site.qvx");
+        Stage(staged, dir);
+        if (move) {
+            testsupport::WriteFile(staged.Folder() + "d.mrk", "new d");
+            staged.Move("d.mrk", dir + "/d.mrk", false);
+        } else {
+            staged.RequireFree(dir + "/d.mrk");
+        }
+        testsupport::WriteFile(dir + "/d.mrk", "another program's");
+        const std::string stage = staged.Folder().substr(dir.size() + 1, staged.Folder().size() - dir.size() - 2) + "/";
+        auto before = State(dir);
+        EXPECT_FALSE(staged.Commit());
+        EXPECT_EQ("cannot write " + dir + "/d.mrk: File exists", staged.Error());
+        EXPECT_EQ(dir + "/d.mrk", staged.FailedTarget());
+        EXPECT_EQ(before, State(dir));
+
+        fs::remove(dir + "/d.mrk");
+        ASSERT_TRUE(staged.Commit()) << staged.Error();
+        staged.Keep();
+        before.erase(stage);
+        before.erase("c.cor");
+        before["a.rad"] = "new a";
+        before["b.rd3"] = "new b";
+        if (move)
+            before["d.mrk"] = "new d";
+        else
+            before.erase("d.mrk");
+        auto after = State(dir);
+        after.erase(stage);
+        EXPECT_EQ(before, after);
+    }
+}
+
 // A link among the targets is the user's: the file it names is replaced and the link
 // stays, as every writer of the program does it; a link that is to go goes itself.
 TEST(StagedFiles, LinksAreWrittenThrough)
@@ -151,40 +194,23 @@ TEST(StagedFiles, LinksAreWrittenThrough)
 TEST(StagedFiles, FoldersOfEndedProcessesAreRemoved)
 {
     const std::string dir = testsupport::ScratchDir();
-    auto start = [&dir] {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return pid_t{-1};
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            platform::StagedFiles staged(dir, "site.qvx");
-            testsupport::WriteFile(staged.Folder() + "LINE01.rd3", "half");
-            const char ready = 'r';
-            static_cast<void>(::write(fds[1], &ready, 1));
-            for (;;)
-                ::pause();
-        }
-        ::close(fds[1]);
-        char ready = 0;
-        static_cast<void>(::read(fds[0], &ready, 1));
-        ::close(fds[0]);
-        return pid;
+    auto stage = [&dir](const testsupport::ForkedChild::Halt& halt) {
+        platform::StagedFiles staged(dir, "site.qvx");
+        testsupport::WriteFile(staged.Folder() + "LINE01.rd3", "half");
+        halt();
     };
-    const pid_t killed = start();
-    const pid_t running = start();
-    ASSERT_GT(killed, 0);
-    ASSERT_GT(running, 0);
-    ::kill(killed, SIGKILL);
-    ::waitpid(killed, nullptr, 0);
+    testsupport::ForkedChild killed(stage);
+    testsupport::ForkedChild running(stage);
+    ASSERT_TRUE(killed.Started());
+    ASSERT_TRUE(running.Started());
+    killed.Kill();
     ASSERT_EQ(2u, State(dir).size());
 
     EXPECT_EQ(1, platform::RemoveStaleTemporaryFiles(dir));
     const auto left = State(dir);
     ASSERT_EQ(1u, left.size());
-    EXPECT_NE(std::string::npos, left.begin()->first.find("-" + std::to_string(running) + "-"));
-    ::kill(running, SIGKILL);
-    ::waitpid(running, nullptr, 0);
+    EXPECT_NE(std::string::npos, left.begin()->first.find("-" + std::to_string(running.Pid()) + "-"));
+    running.Kill();
     EXPECT_EQ(1, platform::RemoveStaleTemporaryFiles(dir));
     EXPECT_TRUE(State(dir).empty());
 }

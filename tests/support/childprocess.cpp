@@ -102,4 +102,44 @@ bool ChildProcess::Wait(int ms, int& status)
     return m_pid > 0;
 }
 
+ForkedChild::ForkedChild(const std::function<void(const Halt& halt)>& work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const Halt halt = [&fds] {
+            const char ready = 'r';
+            static_cast<void>(::write(fds[1], &ready, 1));
+            for (;;)
+                ::pause();
+        };
+        work(halt);
+        halt();
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    if (pid > 0 && ::read(fds[0], &ready, 1) == 1)
+        m_pid = pid;
+    else if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    ::close(fds[0]);
+}
+
+ForkedChild::~ForkedChild()
+{
+    Kill();
+}
+
+void ForkedChild::Kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
 }  // namespace testsupport

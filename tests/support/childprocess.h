@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -35,6 +36,28 @@ private:
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = 0;
+};
+
+// This process forked, running `work` up to the point where it calls the `halt` it is
+// given: there the child waits, with everything `work` holds still alive, to be killed,
+// as a program stopped in the middle of what it began (a file half written, a folder
+// half filled). The constructor returns once the child has reached `halt`. A child still
+// running when the object goes is killed.
+class ForkedChild {
+public:
+    using Halt = std::function<void()>;
+    explicit ForkedChild(const std::function<void(const Halt& halt)>& work);
+    ~ForkedChild();
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+    // Ends the child as kill -9 does, and waits until it has ended.
+    void Kill();
+
+private:
+    pid_t m_pid = -1;
 };
 
 }  // namespace testsupport

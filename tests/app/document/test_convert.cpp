@@ -493,24 +493,121 @@ TEST_F(ConvertTest, LeftoversOfAnEarlierConversionAreAskedAboutOnce)
             EXPECT_EQ(bytes, after.at(name)) << name;
 }
 
-// The open project's own file is no target: refused, whatever the spelling or link, with
-// the file dialog shown again; Cancel there ends the command.
+// Another project's file under the name typed in other letters, or under another
+// extension (the project file takes ".qvx" in place of it): the save dialog asks only
+// about the very name typed, and here that file is not there, so the conversion asks
+// with the files it replaces; No writes nothing, Yes replaces it. Typed exactly, the
+// dialog has asked and the question does not come twice. The responder answers as Qt's
+// dialog does: the name typed in the folder shown, ".qvx" added only to a name without
+// an extension.
+TEST_F(ConvertTest, AnotherProjectsFileTypedOtherwiseIsAskedAbout)
+{
+    const char kOther[] = "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n";
+    struct Case {
+        const char* typed;
+        bool asked;
+    };
+    const Case cases[] = {{"survey.qvx", true}, {"Survey.2024", true}, {"Survey", false}};
+    for (const Case& c : cases)
+        for (const int answer : {platform::IDNO, platform::IDYES}) {
+            if (!c.asked && answer == platform::IDNO)
+                continue;
+            SCOPED_TRACE(std::string(c.typed) + (answer == platform::IDYES ? ", Yes" : ", No"));
+            dir = testsupport::ScratchDir();
+            OpenSite();
+            const std::string survey = testsupport::WriteFile(dir + "/Survey.qvx", kOther);
+            const auto before = FolderState(dir);
+            testsupport::ResetBoxes();
+            files.otherwise = platform::WithDefaultExtension(dir + "/" + c.typed, "qvx");
+            if (c.asked)
+                testsupport::QueueAnswer(answer);
+            doc.OnConvertBaseLineToGPS();
+            if (c.asked) {
+                ASSERT_EQ(1u, testsupport::Boxes().size());
+                EXPECT_EQ(std::string(kReplaceQuestion) + survey + "\nReplace them?", testsupport::Boxes()[0].text);
+                EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2,
+                          testsupport::Boxes()[0].flags);
+            } else {
+                EXPECT_TRUE(testsupport::Boxes().empty());
+            }
+            if (answer == platform::IDNO) {
+                EXPECT_EQ(before, FolderState(dir));
+                EXPECT_EQ(dir + "/Site.qvx", doc.GetPathName());
+            } else {
+                // The lines are named as typed.
+                const std::string title = GetTitleOfPath(c.typed);
+                EXPECT_EQ("VERSION:2\r\nNUMBER_OF_PROFILES:3\r\n" + title + "0001\r\n" + title + "0002\r\n" + title +
+                              "0003\r\n",
+                          testsupport::ReadFile(survey));
+                EXPECT_EQ(survey, doc.GetPathName());
+                EXPECT_FALSE(fs::exists(dir + "/survey.qvx"));
+                EXPECT_FALSE(fs::exists(dir + "/Survey.2024"));
+            }
+            doc.OnCloseDocument();
+        }
+}
+
+// A file that appears under a name the conversion takes after the user was asked (another
+// program converting to the same names, say) is no file the user agreed to replace: the
+// conversion stops, says which file, and leaves it and every other file as they were.
+// Here it appears while the second line is copied: under the name of a copy, or under
+// one the conversion does not write, whose file would be read as the line's.
+TEST_F(ConvertTest, AFileThatAppearsAfterTheQuestionStopsTheConversion)
+{
+    for (const char* name : {"Geo0003.rad", "Geo0003.rd7"}) {
+        SCOPED_TRACE(name);
+        dir = testsupport::ScratchDir();
+        OpenSite();
+        const std::string description = projectfixtures::Describe(*doc.m_pProject);
+        auto before = FolderState(dir);
+        const std::string appeared = dir + "/" + name;
+        platform::SetCopyProgressResponder([&](const platform::CopyProgress& p) {
+            if (p.target.find("/Geo0002.rad") != std::string::npos && !fs::exists(appeared))
+                testsupport::WriteFile(appeared, "another program's");
+            return true;
+        });
+        testsupport::ResetBoxes();
+        files.otherwise = dir + "/Geo.qvx";
+        doc.OnConvertBaseLineToGPS();
+        platform::SetCopyProgressResponder({});
+        ASSERT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_EQ("Cannot write the file " + appeared + "\ncannot write " + appeared + ": File exists",
+                  testsupport::Boxes()[0].text);
+        before[name] = "another program's";
+        EXPECT_EQ(before, FolderState(dir));
+        EXPECT_EQ(dir + "/Site.qvx", doc.GetPathName());
+        EXPECT_EQ(description, projectfixtures::Describe(*doc.m_pProject));
+        doc.OnCloseDocument();
+    }
+}
+
+// The open project's own file is no target: the save dialog refuses it (before it would
+// ask whether to replace it), whatever the spelling, link or extension typed (the project
+// file takes ".qvx" in place of it), with the exports' words, and comes back with the
+// name refused; Cancel there ends the command.
 TEST_F(ConvertTest, TheOpenProjectsOwnFileIsRefused)
 {
     OpenSite();
     fs::create_symlink(dir + "/Site.qvx", dir + "/Link.qvx");
     const auto before = FolderState(dir);
-    files.answers = {dir + "/Site.qvx", dir + "/SITE.QVX", dir + "/Link.qvx", std::nullopt};
+    const std::vector<std::string> chosen = {dir + "/Site.qvx", dir + "/SITE.QVX", dir + "/Link.qvx",
+                                             dir + "/Site.2024"};
+    files.answers.assign(chosen.begin(), chosen.end());
+    files.answers.push_back(std::nullopt);
     doc.OnConvertBaseLineToGPS();
-    ASSERT_EQ(4u, files.requests.size());
-    for (const auto& request : files.requests)
-        EXPECT_EQ(dir + "/Project1", request.fileName);
-    const std::vector<std::string> refused = {dir + "/Site.qvx", dir + "/Site.qvx", dir + "/Link.qvx"};
+    ASSERT_EQ(chosen.size() + 1, files.requests.size());
+    EXPECT_EQ(dir + "/Project1", files.requests[0].fileName);
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        EXPECT_EQ(chosen[i], files.requests[i + 1].fileName);
+    ASSERT_TRUE(files.requests[0].refuse);
+    EXPECT_EQ("", files.requests[0].refuse(dir + "/Geo.qvx"));
+    const std::vector<std::string> refused = {dir + "/Site.qvx", dir + "/Site.qvx", dir + "/Link.qvx",
+                                              dir + "/Site.qvx"};
     ASSERT_EQ(refused.size(), testsupport::Boxes().size());
     for (std::size_t i = 0; i < refused.size(); ++i) {
-        EXPECT_EQ(refused[i] +
-                      "\nis the file of the open project, which the conversion leaves as it is. Choose another name.",
-                  testsupport::Boxes()[i].text);
+        const std::string text = "The file " + refused[i] + " belongs to the open project. Choose another name.";
+        EXPECT_EQ(text, testsupport::Boxes()[i].text);
+        EXPECT_EQ(text, files.requests[0].refuse(chosen[i]));
         EXPECT_EQ("Warning", testsupport::Boxes()[i].caption);
         EXPECT_EQ(platform::MB_OK | platform::MB_ICONWARNING, testsupport::Boxes()[i].flags);
     }

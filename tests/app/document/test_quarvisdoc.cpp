@@ -478,6 +478,40 @@ TEST_F(QuarvisDocTest, SaveAsInTheSameFolderWritesUnderTheNewName)
     EXPECT_EQ(0u, testsupport::Boxes()[0].text.find("The project could not be saved."));
 }
 
+// Save As under a name the dialog did not ask about: another project's "Other.qvx"
+// chosen as "other.qvx" (the dialog looks for the very name), or "north.field", saved
+// as "north.field.qvx". The save asks before it replaces that file; No writes nothing,
+// Yes replaces it.
+TEST_F(QuarvisDocTest, SaveAsAsksBeforeReplacingAProjectFileTheDialogDidNotName)
+{
+    const std::string path = WriteBaselineProject(dir, "Site", {{"A", 1.0}});
+    const char kOther[] = "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n";
+    const std::string other = testsupport::WriteFile(dir + "/Other.qvx", kOther);
+    const std::string field = testsupport::WriteFile(dir + "/north.field.qvx", kOther);
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    struct Case {
+        std::string chosen;
+        std::string replaced;
+    };
+    for (const Case& c : {Case{dir + "/other.qvx", other}, Case{dir + "/north.field", field}})
+        for (const int answer : {platform::IDNO, platform::IDYES}) {
+            SCOPED_TRACE(c.chosen + (answer == platform::IDYES ? ", Yes" : ", No"));
+            const std::string before = doc.GetPathName();
+            testsupport::ResetBoxes();
+            testsupport::QueueAnswer(answer);
+            dialogAnswers = {c.chosen};
+            doc.OnFileSaveAs();
+            EXPECT_EQ(std::vector<std::string>{c.replaced + " already exists. Replace it?"}, BoxTexts());
+            if (answer == platform::IDNO) {
+                EXPECT_EQ(kOther, testsupport::ReadFile(c.replaced));
+                EXPECT_EQ(before, doc.GetPathName());
+            } else {
+                EXPECT_NE(std::string::npos, testsupport::ReadFile(c.replaced).find("\r\nA\r\n"));
+                EXPECT_EQ(c.replaced, doc.GetPathName());
+            }
+        }
+}
+
 // Into another folder the profiles' files go along, after the Project Manager's
 // questions; the open project's own files are not touched.
 // What opening a profile told (a sample file that is no whole number of traces, a

@@ -399,15 +399,17 @@ TEST_F(ProjMngrTest, DualspanPairsAreTakenFromTheChannelSuffix)
     EXPECT_EQ((std::vector<std::string>{"LINE01_1", "LINE02_1"}), Names(0, 0));
     EXPECT_EQ((std::vector<std::string>{"LINE01_2", "LINE02_2"}), Names(0, 1));
 
-    // The same pair again is dropped silently; the same name from elsewhere is refused.
+    // The same pair again, and the same name from elsewhere, are refused alike.
     const std::string other = testsupport::ScratchDir();
     WriteProfile(other, "LINE01_1", Plain());
     WriteProfile(other, "LINE01_2", Plain());
-    AddProfiles({src + "/LINE01_2.rd3"});
-    EXPECT_TRUE(BoxTexts().empty());
-    AddProfiles({other + "/LINE01_1.rd3"});
-    EXPECT_EQ(std::vector<std::string>{"profile LINE01 already exist. Can't be added"}, BoxTexts());
-    EXPECT_EQ(2, Set(0).m_matrix.GetCount());
+    for (const std::string& chosen : {src + "/LINE01_2.rd3", other + "/LINE01_1.rd3"}) {
+        SCOPED_TRACE(chosen);
+        testsupport::ResetBoxes();
+        AddProfiles({chosen});
+        EXPECT_EQ(std::vector<std::string>{"profile LINE01 already exist. Can't be added"}, BoxTexts());
+        EXPECT_EQ(2, Set(0).m_matrix.GetCount());
+    }
 
     testsupport::QueueAnswer(IDYES);
     m.m_btnOK->click();
@@ -963,7 +965,7 @@ TEST_F(ProjMngrTest, AddedProfilesStandOneUnitApartFromTheFirst)
     EXPECT_EQ(3, m.m_listProfiles->count());
 }
 
-// Profiles > Add that adds nothing (every file chosen is refused or dropped) changes no
+// Profiles > Add that adds nothing (every file chosen is refused) changes no
 // geometry: the baseline keeps its end and every profile its angle, length and distance,
 // so no marker moves; the project is not marked modified.
 TEST_F(ProjMngrTest, AnAddThatAddsNothingChangesNoGeometry)
@@ -977,7 +979,7 @@ TEST_F(ProjMngrTest, AnAddThatAddsNothingChangesNoGeometry)
         std::vector<std::string> told;
     };
     const Case cases[] = {
-        {"the same file", {dir + "/L1.rd3"}, {}},
+        {"the same file", {dir + "/L1.rd3"}, {"profile L1 already exist. Can't be added"}},
         {"the same name from another folder", {src + "/L1.rd3"}, {"profile L1 already exist. Can't be added"}},
         {"a name of another case", {src + "/l2.rd3"}, {"profile L2 already exist. Can't be added"}},
     };
@@ -1001,7 +1003,8 @@ TEST_F(ProjMngrTest, AnAddThatAddsNothingChangesNoGeometry)
 
 // A project names each profile once: the Project Manager does not add a profile another
 // baseline holds, whether it is chosen as the same file, under a name of another case,
-// or through links to its files; the refusal names it. A new profile is added.
+// or through links to its files; the refusal names it as the project does (as chosen
+// when only its files are held). A new profile is added.
 TEST_F(ProjMngrTest, AProfileAnotherBaselineHoldsIsNotAddedAgain)
 {
     WriteProfile(src, "A", Plain());
@@ -1022,7 +1025,7 @@ TEST_F(ProjMngrTest, AProfileAnotherBaselineHoldsIsNotAddedAgain)
     };
     const Case cases[] = {
         {"the same file", src + "/A.rd3", "profile A already exist. Can't be added"},
-        {"a name of another case", other + "/a.rd3", "profile a already exist. Can't be added"},
+        {"a name of another case", other + "/a.rd3", "profile A already exist. Can't be added"},
         {"links to its files", other + "/ALIAS.rd3", "profile ALIAS already exist. Can't be added"},
     };
     for (const Case& c : cases) {
@@ -1038,6 +1041,15 @@ TEST_F(ProjMngrTest, AProfileAnotherBaselineHoldsIsNotAddedAgain)
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(std::vector<std::string>{"A"}, Names(0));
     EXPECT_EQ(std::vector<std::string>{"B"}, Names(1));
+
+    // Two of one name chosen together (this disk may hold both): the first is taken,
+    // the second refused as the project now holds the first.
+    WriteProfile(src, "C", Plain());
+    WriteProfile(src, "c", Plain());
+    testsupport::ResetBoxes();
+    AddProfiles({src + "/c.rd3", src + "/C.rd3"});
+    EXPECT_EQ(std::vector<std::string>{"profile C already exist. Can't be added"}, BoxTexts());
+    EXPECT_EQ((std::vector<std::string>{"B", "C"}), Names(1));
 }
 
 TEST_F(ProjMngrTest, TheDialogShowsTheProjectsKindAndChoosesFolders)

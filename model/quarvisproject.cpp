@@ -5,6 +5,7 @@
 #include "filterlist.h"
 #include "heldprofiles.h"
 #include "pathhelpers.h"
+#include "profilecopies.h"
 #include "projectfiles.h"
 #include "projectheader.h"
 #include "streamhelpers.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr char kExtension[] = ".qvx";
 constexpr char kFiltersName[] = "filters.dat";
+constexpr char kCannotCopyProfile[] = "Cannot copy *.RD3 or *.RAD file.";
 constexpr double kFarAway = 9999.0;
 
 // The fewest bytes a file spends on one baseline block (its BASELINE line and five
@@ -974,8 +976,12 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
     }
     MergeLeftOut ignored;
     std::vector<std::unique_ptr<KRadarProfileSet>> added;
-    if (!MergeSets(other, destination, mayReplace, leftOut ? *leftOut : ignored, added, report)) {
-        // Stopped by the user: the project stays as it was, without the copies.
+    // Every copy goes into this folder at once, when all are made; until Keep, every
+    // file there can be put back as it was.
+    KProfileCopies copies(destination, GetNameExtOfPath(m_strBasePath) + kExtension);
+    if (!MergeSets(other, destination, mayReplace, leftOut ? *leftOut : ignored, added, copies, report)) {
+        // Stopped by the user, or the copies could not take their places: the project
+        // and its folder stay as they were.
         m_pSettings->m_bData32 = savedData32;
         return false;
     }
@@ -983,8 +989,12 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
     // user interface paint, and it shows no set that Cancel would take away again.
     const std::size_t firstNew = m_sets.size();
     std::move(added.begin(), added.end(), std::back_inserter(m_sets));
-    if (!KeepMergedWidth(firstNew, savedData32, report))
+    if (!KeepMergedWidth(firstNew, savedData32, report)) {
+        // The sets that were added have gone, and with them the profiles on the copies.
+        copies.Revert();
         return false;
+    }
+    copies.Keep();
     // The merge stands even when the project could not be written: GetError says so.
     if (version == 3 && m_sets.size() > firstNew)
         static_cast<void>(Write(currentSet, keep));
@@ -1004,7 +1014,7 @@ bool KQuarvisProject::KeepMergedWidth(std::size_t firstNew, int savedData32, pla
 
 bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& destination,
                                 const ReplaceQuestion& mayReplace, MergeLeftOut& leftOut,
-                                std::vector<std::unique_ptr<KRadarProfileSet>>& added,
+                                std::vector<std::unique_ptr<KRadarProfileSet>>& added, KProfileCopies& copies,
                                 platform::FileErrorReporter& report)
 {
     const int channels = m_nVersion == 3 ? m_nChannels : 1;
@@ -1052,7 +1062,36 @@ bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& desti
         }
     }
 
-    std::vector<std::string> copies;
+    // The copies first, the sets after, from the copies in place.
+    std::vector<std::vector<int>> copied(other.m_sets.size());
+    for (std::size_t s = 0; s < other.m_sets.size(); ++s) {
+        const KProfileMatrix& matrix = other.m_sets[s]->m_matrix;
+        for (const int column : taken[s]) {
+            std::string folder;
+            std::vector<std::string> titles;
+            for (int c = 0; c < channels; ++c) {
+                std::string title;
+                SplitPath(matrix.GetProfileAt(c, column)->GetDataPath(), nullptr, &folder, &title, nullptr);
+                titles.push_back(title);
+            }
+            const bool copiedHere = IsSameFolder(folder, destination) ||
+                                    (channels == 1 ? copies.SaveAs(*matrix.GetProfileAt(0, column))
+                                                   : copies.CopyFiles(titles, folder) == 0);
+            // Stopped by the user: nothing has taken its place yet.
+            if (platform::IsCopyCancelled())
+                return false;
+            if (!copiedHere) {
+                report.Refusal(kCannotCopyProfile);
+                continue;
+            }
+            copied[s].push_back(column);
+        }
+    }
+    if (std::string why; !copies.Commit(&why)) {
+        report.Refusal(std::string(kCannotCopyProfile) + "\n" + why);
+        return false;
+    }
+
     for (std::size_t s = 0; s < other.m_sets.size(); ++s) {
         const KProfileMatrix& matrix = other.m_sets[s]->m_matrix;
         // A set whose every profile stayed out is not added; one that had none is.
@@ -1062,32 +1101,7 @@ bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& desti
         point3D start, end;
         other.m_sets[s]->GetBaseline(start, end);
         set->KeepBaseline(start, end);
-        for (const int column : taken[s]) {
-            std::vector<std::string> made;
-            bool copied = true;
-            for (int c = 0; c < channels && copied; ++c) {
-                KRadarProfile* profile = matrix.GetProfileAt(c, column);
-                std::string folder, title;
-                SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
-                if (IsSameFolder(folder, destination))
-                    continue;
-                // A copy that fails takes back what it added itself.
-                copied = channels == 1 ? profile->SaveAs(destination, &made)
-                                       : KRadarProfile::CopyFiles(title, folder, destination, false, &made) == 0;
-            }
-            if (!copied) {
-                // No channel of a line stays without the others.
-                RemoveFiles(made);
-                if (platform::IsCopyCancelled()) {
-                    // Stopped by the user: the project stays as it was, without the copies.
-                    added.clear();
-                    RemoveFiles(copies);
-                    return false;
-                }
-                report.Refusal("Cannot copy *.RD3 or *.RAD file.");
-                continue;
-            }
-            copies.insert(copies.end(), made.begin(), made.end());
+        for (const int column : copied[s]) {
             const auto& baseline = dynamic_cast<const KBaseLineProfile&>(*matrix.GetProfileAt(0, column));
             const std::string base = destination + lineName(matrix, column);
             // A profile that does not load is left out; its failure was reported.

@@ -15,6 +15,7 @@
 
 class AppSettings;
 class KProjectHeader;
+class KProfileCopies;
 
 // A survey project: its profile sets in order, stored as base path + ".qvx". The file
 // names profiles by base name only; every profile's files lie in the project file's
@@ -114,8 +115,10 @@ public:
     // other project that keeps none of its profiles is not added. False, after a refusal
     // to `report`, when nothing was merged: another version, a GPS project, or data files
     // of another width than this project's. Profiles that do not load or cannot be
-    // copied are reported. Copies stopped through a cancelled platform::CopyProgressScope
-    // are taken back: false without a refusal, the project and its folder as they were.
+    // copied are reported. The copies take their places together, once all are made:
+    // copies stopped through a cancelled platform::CopyProgressScope (false without a
+    // refusal), and copies that cannot take their places (false after a refusal), leave
+    // the project and every file of its folder as they were.
     // The write of a version 3 merge leaves the files named in `keep` as they are, as
     // Write does.
     [[nodiscard]] bool Merge(const std::string& otherPath, platform::FileErrorReporter& report,
@@ -189,11 +192,12 @@ private:
     // file order. Empty when the text could not be made.
     std::string FormatProjectFile(const std::function<void(KRadarProfileSet&, int)>& onEntry) const;
     // The other project's sets brought into `destination`, one profile (version 1) or
-    // line of channel pairs (version 3) after the other; false when the copies were
-    // cancelled (every copy taken back, `added` empty).
+    // line of channel pairs (version 3) after the other, their files through `copies`,
+    // put in place together; false when the copies were cancelled or could not take
+    // their places (told to `report`), with `added` empty and every file as it was.
     bool MergeSets(KQuarvisProject& other, const std::string& destination, const ReplaceQuestion& mayReplace,
                    MergeLeftOut& leftOut, std::vector<std::unique_ptr<KRadarProfileSet>>& added,
-                   platform::FileErrorReporter& report);
+                   KProfileCopies& copies, platform::FileErrorReporter& report);
     // The merge must not mix widths: false, after the refusal and with every set from
     // index `firstNew` on dropped again, when it would.
     bool KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report);

@@ -6,6 +6,7 @@
 #include "model/appsettings.h"
 #include "model/filterlist.h"
 #include "model/pathhelpers.h"
+#include "model/profilecopies.h"
 #include "model/projectheader.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
@@ -385,16 +386,17 @@ void CQuarvisDoc::OnFileSaveAs()
     if (platform::EqualsNoCase(GetExtensionOfPath(path), ".qvx"))
         base = GetPathWithoutExtension(path);
     std::vector<MovedProfile> moved;
-    std::vector<std::string> copies;
+    KProfileCopies copies(GetFolderOfPath(base), GetNameExtOfPath(base) + ".qvx");
     if (!MoveProfilesToFolder(GetFolderOfPath(base), moved, copies))
         return;
     if (!WriteProject(&base)) {
-        // The document stays as it was, with its profiles where they were, and the
-        // copies this attempt added to the other folder go again.
+        // The document stays as it was, with its profiles where they were, and every
+        // file of the other folder as it was before the copies.
         RestoreProfiles(moved);
-        RemoveFiles(copies);
+        copies.Revert();
         return;
     }
+    copies.Keep();
     m_pProject->m_strBasePath = base;
     SetPathName(platform::ResolvePathCase(base + ".qvx"), true);
     UpdateFrameTitle();
@@ -424,7 +426,7 @@ void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)
 }
 
 bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
-                                       std::vector<std::string>& copies)
+                                       KProfileCopies& copies)
 {
     // A project file names its profiles, which lie beside it: saved into another
     // folder, the project takes copies of its profiles' files along.
@@ -451,40 +453,42 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, std::vector<Mo
                                  platform::MB_YESNOCANCEL | platform::MB_ICONWARNING) != platform::IDYES)
             return false;
     }
-    // A copy that stops (Cancel in the progress dialog or after a failure, or a profile
-    // that does not load from its copy) takes back every file it added to the folder.
+    // The copies take their places together once all are made: a copy that stops
+    // (Cancel in the progress dialog or after a failure, or a profile that does not load
+    // from its copy) leaves every file of the folder as it was, also those the user let
+    // it replace.
     platform::CopyProgressDlg progress(kCopyingProfiles);
     for (KRadarProfile* profile : outside) {
         const std::string name = GetTitleOfPath(profile->GetDataPath());
         std::string why;
-        while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false, &copies,
-                                        &why) != 0) {
-            if (progress.IsCancelled()) {
-                RemoveFiles(copies);
-                copies.clear();
+        while (copies.CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), false, &why) != 0) {
+            if (progress.IsCancelled())
                 return false;
-            }
-            const std::string text =
-                platform::Format(kProfileCopyFailed, name.c_str()) + (why.empty() ? std::string() : "\n" + why);
-            if (platform::MessageBox(text, "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) !=
-                platform::IDRETRY) {
-                RemoveFiles(copies);
-                copies.clear();
+            if (!MayRetryProfileCopy(name, why))
                 return false;
-            }
         }
     }
+    for (std::string why; !copies.Commit(&why);)
+        if (!MayRetryProfileCopy(GetTitleOfPath(copies.FailedTarget()), why))
+            return false;
     for (KRadarProfile* profile : outside) {
         moved.push_back({profile, GetPathWithoutExtension(profile->GetDataPath())});
         if (!RelocateProfile(*profile, folder + GetTitleOfPath(profile->GetDataPath()))) {
             RestoreProfiles(moved);
             moved.clear();
-            RemoveFiles(copies);
-            copies.clear();
+            copies.Revert();
             return false;
         }
     }
     return true;
+}
+
+bool CQuarvisDoc::MayRetryProfileCopy(const std::string& name, const std::string& why)
+{
+    const std::string text =
+        platform::Format(kProfileCopyFailed, name.c_str()) + (why.empty() ? std::string() : "\n" + why);
+    return platform::MessageBox(text, "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) ==
+           platform::IDRETRY;
 }
 
 int CQuarvisDoc::DoFileSave()

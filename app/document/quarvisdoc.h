@@ -13,6 +13,7 @@ class CMapFrame;
 class CMapView;
 class CQuarvisView;
 class KMarker;
+class KProfileCopies;
 class KRadarProfile;
 class QMdiArea;
 class QWidget;
@@ -261,12 +262,14 @@ private:
     void FillMarkerList(const CQuarvisDoc* doc);
     // Every profile of every set and channel.
     std::vector<KRadarProfile*> AllProfiles() const;
-    // Copies the profiles that lie elsewhere into `folder`, after the questions, and has
-    // them use the copies; `copies` gets the files the copying added to the folder.
-    // False (nothing switched, and those files removed again) when the user or a copy
-    // stops it.
-    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved,
-                              std::vector<std::string>& copies);
+    // Copies the profiles that lie elsewhere into `folder` through `copies`, after the
+    // questions, puts the copies in place and has the profiles use them (`moved`, for
+    // RestoreProfiles). False, with nothing switched and every file of the folder as it
+    // was, when the user or a copy stops it. Keep or Revert of `copies` is the caller's.
+    bool MoveProfilesToFolder(const std::string& folder, std::vector<MovedProfile>& moved, KProfileCopies& copies);
+    // The box after a profile's copy failed: "Failed to copy profile <name>." and why;
+    // true for Retry.
+    static bool MayRetryProfileCopy(const std::string& name, const std::string& why);
     static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
     static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // A new site-map frame for this document, shown.

@@ -9,6 +9,7 @@
 #include "model/gpsprofile.h"
 #include "model/markerlist.h"
 #include "model/pathhelpers.h"
+#include "model/profilecopies.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"
 #include "platform/core/filetext.h"
@@ -564,24 +565,21 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
         return false;
     const bool copy = answer == IDYES;
 
-    // Cancel in the progress dialog takes back this pass's copies: the files it added
-    // go, and the profiles that moved to them refer to their old places again.
+    // The copies take their places together once all are made, and only then do the
+    // profiles move to them: Cancel in the progress dialog, or after a copy or the
+    // placing failed, leaves every file of the folder as it was (also those the user let
+    // be overwritten) and every profile where it was.
     platform::CopyProgressDlg progress(kCopyingProfiles, GetSafeHwnd());
+    KProfileCopies copies(folder, GetTitleOfPath(m_strPath) + kProjectExtension);
     struct Moved {
         KRadarProfile* profile;
-        std::string oldBase;
+        std::string newBase;
     };
     std::vector<Moved> moved;
-    std::vector<std::string> copies;
-    auto reload = [](KRadarProfile& profile, const std::string& base) {
-        // Markers not yet saved stay. A copy that does not load has said why; the
-        // profile stays in the list.
-        static_cast<void>(profile.LoadCopy(base, platform::RereadReporter()));
-    };
-    auto takeBack = [&] {
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            reload(*it->profile, it->oldBase);
-        RemoveFiles(copies);
+    auto stopAfterFailure = [&](const std::string& name, const std::string& why) {
+        // The reason the system gave ("No space left on device") follows.
+        return Box(platform::Format(kProfileCopyFailed, name.c_str()) + (why.empty() ? std::string() : "\n" + why),
+                   "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) != IDRETRY;
     };
 
     for (const auto& set : project.m_sets) {
@@ -604,11 +602,8 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                 bool skip = true;
                 for (;;) {
                     std::string why;
-                    // A failed copy removes what it added itself; files the user agreed to
-                    // overwrite stay overwritten.
-                    const int result = KRadarProfile::CopyFiles(name, source, folder, skip, &copies, &why);
+                    const int result = copies.CopyFiles(name, source, skip, &why);
                     if (result == 2 && progress.IsCancelled()) {
-                        takeBack();
                         matrix.m_nCurChannel = 0;
                         return false;
                     }
@@ -628,23 +623,18 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                         return false;
                     }
                     if (result == 2) {
-                        // The reason the system gave ("No space left on device") follows.
-                        if (Box(platform::Format(kProfileCopyFailed, name.c_str()) +
-                                    (why.empty() ? std::string() : "\n" + why),
-                                "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) == IDRETRY)
+                        if (!stopAfterFailure(name, why))
                             continue;
                         matrix.m_nCurChannel = 0;
                         return false;
                     }
-                    // The profile now refers to its copy.
-                    moved.push_back({profile, source + name});
-                    reload(*profile, folder + name);
+                    moved.push_back({profile, folder + name});
                     break;
                 }
             }
             matrix.m_nCurChannel = 0;
             if (removed) {
-                // A channel of this column may have moved to its copy before.
+                // A channel of this column may have been copied before.
                 for (int channel = 0; channel < matrix.GetChannelCount(); ++channel) {
                     const auto& row = matrix.m_channels[static_cast<std::size_t>(channel)];
                     if (column >= static_cast<int>(row.size()))
@@ -660,6 +650,14 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
             }
         }
     }
+    for (std::string why; !copies.Commit(&why);)
+        if (stopAfterFailure(GetTitleOfPath(copies.FailedTarget()), why))
+            return false;
+    // The profiles now refer to their copies. Markers not yet saved stay; a copy that
+    // does not load has said why, and the profile stays in the list.
+    for (const Moved& m : moved)
+        static_cast<void>(m.profile->LoadCopy(m.newBase, platform::RereadReporter()));
+    copies.Keep();
     return true;
 }
 

@@ -830,7 +830,9 @@ TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReasonAndLeavesNothingBehind)
     m.m_btnAddBaseline->click();
     AddProfiles({src + "/A.rd3"});
     const std::string full = folder + "/A.rd3";
-    platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t) { return path == full ? ENOSPC : 0; });
+    // The copies are written beside the folder's files first: the file is known by its name.
+    platform::SetWriteFaultHook(
+        [](const std::string& path, std::uint64_t) { return path.ends_with("/A.rd3") ? ENOSPC : 0; });
     testsupport::QueueAnswer(IDYES);     // copy them
     testsupport::QueueAnswer(IDCANCEL);  // the copy failed: stop
     m.m_btnOK->click();
@@ -846,6 +848,36 @@ TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReasonAndLeavesNothingBehind)
     EXPECT_EQ(IDOK, m.ModalResult());
     for (const char* file : {"/A.rad", "/A.mrk", "/A.rd3"})
         EXPECT_EQ(testsupport::ReadFile(src + file), testsupport::ReadFile(folder + file)) << file;
+}
+
+// A B of another survey lies in the project folder and the user lets OK overwrite it;
+// then the disk fills amid B's samples and the user stops. Every file of the folder is
+// as it was, B's header and markers too, and the profiles still refer to their files.
+TEST_F(ProjMngrTest, ACopyThatFailsLeavesTheProfileItWouldOverwrite)
+{
+    for (const char* name : {"A", "B"})
+        WriteProfile(src, name, Plain(3, "", "1\t2\t3\tm\r\n"));
+    const std::string folder = testsupport::ScratchDir();
+    WriteProfile(folder, "B", Plain(5, "", "9\t9\t9\tanother survey\r\n"));
+    const auto before = testsupport::ReadFolder(folder);
+    doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
+    testsupport::ResetBoxes();
+    TestManager& m = Open(0, folder + "/Project0");
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3", src + "/B.rd3"});
+    platform::SetWriteFaultHook(
+        [](const std::string& path, std::uint64_t) { return path.ends_with("/B.rd3") ? ENOSPC : 0; });
+    testsupport::QueueAnswer(IDYES);     // copy them
+    testsupport::QueueAnswer(IDYES);     // overwrite B
+    testsupport::QueueAnswer(IDCANCEL);  // the copy failed: stop
+    m.m_btnOK->click();
+    platform::SetWriteFaultHook({});
+    EXPECT_TRUE(m.isVisible());
+    ASSERT_EQ(3u, BoxTexts().size());
+    EXPECT_EQ("Failed to copy profile B.\ncannot write " + folder + "/B.rd3: No space left on device", BoxTexts()[2]);
+    EXPECT_EQ(before, testsupport::ReadFolder(folder));
+    for (int column = 0; column < 2; ++column)
+        EXPECT_TRUE(IsSameFolder(src, GetFolderOfPath(Set(0).m_matrix.GetProfile(column)->GetDataPath())));
 }
 
 // A marker file this program cannot read goes into the project folder byte for byte
@@ -872,9 +904,10 @@ TEST_F(ProjMngrTest, OkCopiesMarkersItCannotReadAsTheyAre)
     EXPECT_EQ(newer, testsupport::ReadFile(src + "/A.mrk"));
 }
 
-// Cancel in the progress dialog, whenever pressed, takes back this OK's copies: the
-// profiles copied before refer to their old files again, the dialog stays open, and
-// no box follows. Every piece up to the Cancel is reported.
+// Cancel in the progress dialog, whenever pressed, takes back this OK's copies: every
+// file of the folder is as it was (also one the copies replaced), the profiles copied
+// before refer to their old files, the dialog stays open, and no box follows. Every
+// piece up to the Cancel is reported.
 TEST_F(ProjMngrTest, CancelWhileCopyingTakesBackEveryCopy)
 {
     ProfileFiles big = Plain(static_cast<int>(platform::kCopyPieceBytes / 8) + 10, "", "1\t2\t3\tm\r\n");
@@ -897,9 +930,9 @@ TEST_F(ProjMngrTest, CancelWhileCopyingTakesBackEveryCopy)
         EXPECT_EQ(stop, pieces);
         EXPECT_TRUE(m.isVisible());
         EXPECT_EQ(1u, testsupport::Boxes().size());
-        auto left = testsupport::ReadFolder(folder);
-        EXPECT_EQ(1u, left.erase("B.mrk"));
-        EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+        // Only B's markers of the other survey are there, as they were.
+        EXPECT_EQ((std::map<std::string, std::string>{{"B.mrk", "another survey's markers"}}),
+                  testsupport::ReadFolder(folder));
         EXPECT_EQ((std::vector<std::string>{"A", "B"}), Names(0));
         for (int column = 0; column < 2; ++column) {
             const KRadarProfile& profile = *Set(0).m_matrix.GetProfile(column);

@@ -798,48 +798,72 @@ bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& give
     return errors.empty();
 }
 
-bool KQuarvisProject::WriteProjectFile(const std::string& basePath, bool newFile) const
+std::string KQuarvisProject::ProjectFileText(const std::string& path) const
 {
-    const std::string path = newFile ? basePath + kExtension : platform::ResolvePathCase(basePath + kExtension);
     m_error.Clear();
     auto fail = [&](const std::string& why) {
         m_error = {why, path, 0};
-        return false;
+        return std::string();
     };
-    if (basePath.empty() || m_nVersion < 1 || m_nVersion > 4)
+    if (m_nVersion < 1 || m_nVersion > 4)
         return fail("no project file can be written for this project");
-    const std::string text = FormatProjectFile({});
+    std::string text = FormatProjectFile({});
     if (text.empty())
         return fail("the project file could not be formatted");
     if (text.size() > kMaxFileBytes)
         return fail("the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
-    std::string error;
-    if (newFile) {
-        // Made whole beside the name and linked to it only where nothing is: no file, and
-        // no link that would lead the write elsewhere.
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) {
-            m_error = {std::string("cannot make the file: ") + std::strerror(EEXIST), path, 0};
-            errno = EEXIST;
-            return false;
-        }
-        int why = 0;
-        {
-            platform::ReplacementFile file(path);
-            if (!file.Write(text.data(), text.size()) || !file.Commit(true)) {
-                why = errno != 0 ? errno : EIO;
-                error = file.Error();
-            }
-        }
-        if (why != 0) {
-            m_error = {error, path, 0};
-            errno = why;
-            return false;
-        }
-    } else if (!platform::WriteFileAtomically(path, text, &error)) {
-        return fail(error);
+    return text;
+}
+
+bool KQuarvisProject::WriteProjectFile(const std::string& basePath) const
+{
+    const std::string path = platform::ResolvePathCase(basePath + kExtension);
+    if (basePath.empty()) {
+        m_error = {"no project file can be written for this project", path, 0};
+        return false;
+    }
+    const std::string text = ProjectFileText(path);
+    if (text.empty())
+        return false;
+    if (std::string error; !platform::WriteFileAtomically(path, text, &error)) {
+        m_error = {error, path, 0};
+        return false;
     }
     m_stamps[path] = platform::FileStamp::Take(path);
+    return true;
+}
+
+bool KQuarvisProject::WriteTemporaryProjectFile(const std::string& folder, const std::string& name,
+                                                std::string& path) const
+{
+    path.clear();
+    const std::string text = ProjectFileText(folder);
+    if (text.empty())
+        return false;
+    std::string made;
+    const int fd = platform::CreateTemporaryFile(folder, name, made);
+    if (fd < 0) {
+        m_error = {std::string("cannot create a file in ") + (folder.empty() ? "." : folder) + ": " +
+                       std::strerror(errno),
+                   folder, 0};
+        return false;
+    }
+    int error = 0;
+    for (std::size_t written = 0; written < text.size() && error == 0;) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n > 0)
+            written += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            error = n == 0 ? EIO : errno;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        m_error = {"cannot write " + made + ": " + std::strerror(error), made, 0};
+        ::unlink(made.c_str());
+        return false;
+    }
+    path = made;
     return true;
 }
 

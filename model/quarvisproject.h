@@ -86,9 +86,14 @@ public:
     std::vector<std::string> WithChannelPartners(std::vector<std::string> files) const;
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
-    // With newFile only a file that is not there yet is made: false with errno EEXIST
-    // when the name is taken, whatever it names.
-    [[nodiscard]] bool WriteProjectFile(const std::string& basePath, bool newFile = false) const;
+    [[nodiscard]] bool WriteProjectFile(const std::string& basePath) const;
+    // Only the project file, into a new file of this program's temporary names (see
+    // platform/core/tempfiles.h) in `folder`, for the file `name`: a name no other file
+    // has, which the cleanup of stale temporary files reclaims once this process has
+    // ended. `path` gets its name. False (GetError says why), with nothing left, when it
+    // could not be written.
+    [[nodiscard]] bool WriteTemporaryProjectFile(const std::string& folder, const std::string& name,
+                                                 std::string& path) const;
     // Takes over how `other` last saw its project file and filter list: a project rebuilt
     // from a copy of the file still tells what another program changed since then.
     void TakeFileStamps(const KQuarvisProject& other) { m_stamps = other.m_stamps; }
@@ -191,6 +196,9 @@ private:
     // The text of the project file; `onEntry` sees every set and column it names, in
     // file order. Empty when the text could not be made.
     std::string FormatProjectFile(const std::function<void(KRadarProfileSet&, int)>& onEntry) const;
+    // The whole text of the project file, checked to be writable at all; empty (GetError
+    // naming `path`) when it is not.
+    std::string ProjectFileText(const std::string& path) const;
     // The other project's sets brought into `destination`, one profile (version 1) or
     // line of channel pairs (version 3) after the other, their files through `copies`,
     // put in place together; false when the copies were cancelled or could not take

@@ -508,7 +508,7 @@ int CQuarvisDoc::DoFileSave()
     return 1;
 }
 
-int CQuarvisDoc::SaveModified()
+int CQuarvisDoc::AskToSave()
 {
     if (!IsModified())
         return 1;
@@ -520,12 +520,18 @@ int CQuarvisDoc::SaveModified()
             return 0;
         SetModifiedFlag(false);
         return 1;
-    case platform::IDNO:
-        SetModifiedFlag(false);
-        return 1;
     default:
         return 1;
     }
+}
+
+int CQuarvisDoc::SaveModified()
+{
+    if (!AskToSave())
+        return 0;
+    // No drops the changes: the project closes next.
+    SetModifiedFlag(false);
+    return 1;
 }
 
 int CQuarvisDoc::OnCloseDocument()
@@ -607,6 +613,17 @@ void CQuarvisDoc::OnAddProject()
                              platform::MB_OK | platform::MB_ICONERROR);
     ComputeProfileOffsets(static_cast<int>(setsBefore), 0);
     UpdateAllViews();
+}
+
+bool CQuarvisDoc::HasUnsavedWork() const
+{
+    return IsModified() || (m_pProjMngr && ProjectManagerHasChanges(*m_pProjMngr));
+}
+
+void CQuarvisDoc::RemoveSessionFiles()
+{
+    if (m_pProjMngr)
+        ProjectManagerRemoveBackup(*m_pProjMngr);
 }
 
 void CQuarvisDoc::OnProjectManager()

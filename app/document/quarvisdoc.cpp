@@ -630,7 +630,9 @@ void CQuarvisDoc::OnProjectManager()
 {
     std::string backupPath;
     if (RunProjectManager(1, m_pProject->GetPathName(), backupPath) == platform::IDOK) {
-        m_pSettings->m_strCurDir = backupPath;
+        // The folder of the backup, which is the project's: the backup's own name is a
+        // temporary one.
+        m_pSettings->m_strCurDir = GetFolderOfPath(backupPath);
         UpdateFrameTitle();
     }
     // A cancelled dialog has put the project back as it was: its offsets too.

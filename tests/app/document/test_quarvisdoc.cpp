@@ -1403,11 +1403,11 @@ TEST_F(QuarvisDocTest, ProjectManagerSwitchesAndFilterEditingTellTheViews)
 
     doc.calls.clear();
     doc.managerAnswer = platform::IDOK;
-    doc.managerBackup = dir + "/~Site";
+    doc.managerBackup = dir + "/.~Site.qvx.qvtmp-1-0123456789abcdef-01234567-Ab12Cd";
     markerList.messages.clear();
     doc.OnProjectManager();
     EXPECT_EQ((std::vector<std::string>{"manager 1 " + project, "title", "reload", "map"}), doc.calls);
-    EXPECT_EQ(dir + "/~Site", settings.m_strCurDir);
+    EXPECT_EQ(dir + "/", settings.m_strCurDir);
     EXPECT_EQ(1u, markerList.messages.size());
 
     // Filter edits: only an accepted edit modifies the project.

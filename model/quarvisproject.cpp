@@ -4,6 +4,7 @@
 #include "baselineprofile.h"
 #include "filterlist.h"
 #include "pathhelpers.h"
+#include "profilecopies.h"
 #include "projectfiles.h"
 #include "projectheader.h"
 #include "streamhelpers.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr char kExtension[] = ".qvx";
 constexpr char kFiltersName[] = "filters.dat";
+constexpr char kCannotCopyProfile[] = "Cannot copy *.RD3 or *.RAD file.";
 constexpr double kFarAway = 9999.0;
 
 // The fewest bytes a file spends on one baseline block (its BASELINE line and five
@@ -791,48 +793,72 @@ bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& give
     return errors.empty();
 }
 
-bool KQuarvisProject::WriteProjectFile(const std::string& basePath, bool newFile) const
+std::string KQuarvisProject::ProjectFileText(const std::string& path) const
 {
-    const std::string path = newFile ? basePath + kExtension : platform::ResolvePathCase(basePath + kExtension);
     m_error.Clear();
     auto fail = [&](const std::string& why) {
         m_error = {why, path, 0};
-        return false;
+        return std::string();
     };
-    if (basePath.empty() || m_nVersion < 1 || m_nVersion > 4)
+    if (m_nVersion < 1 || m_nVersion > 4)
         return fail("no project file can be written for this project");
-    const std::string text = FormatProjectFile({});
+    std::string text = FormatProjectFile({});
     if (text.empty())
         return fail("the project file could not be formatted");
     if (text.size() > kMaxFileBytes)
         return fail("the project needs more than " + std::to_string(kMaxFileBytes) + " bytes");
-    std::string error;
-    if (newFile) {
-        // Made whole beside the name and linked to it only where nothing is: no file, and
-        // no link that would lead the write elsewhere.
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) {
-            m_error = {std::string("cannot make the file: ") + std::strerror(EEXIST), path, 0};
-            errno = EEXIST;
-            return false;
-        }
-        int why = 0;
-        {
-            platform::ReplacementFile file(path);
-            if (!file.Write(text.data(), text.size()) || !file.Commit(true)) {
-                why = errno != 0 ? errno : EIO;
-                error = file.Error();
-            }
-        }
-        if (why != 0) {
-            m_error = {error, path, 0};
-            errno = why;
-            return false;
-        }
-    } else if (!platform::WriteFileAtomically(path, text, &error)) {
-        return fail(error);
+    return text;
+}
+
+bool KQuarvisProject::WriteProjectFile(const std::string& basePath) const
+{
+    const std::string path = platform::ResolvePathCase(basePath + kExtension);
+    if (basePath.empty()) {
+        m_error = {"no project file can be written for this project", path, 0};
+        return false;
+    }
+    const std::string text = ProjectFileText(path);
+    if (text.empty())
+        return false;
+    if (std::string error; !platform::WriteFileAtomically(path, text, &error)) {
+        m_error = {error, path, 0};
+        return false;
     }
     m_stamps[path] = platform::FileStamp::Take(path);
+    return true;
+}
+
+bool KQuarvisProject::WriteTemporaryProjectFile(const std::string& folder, const std::string& name,
+                                                std::string& path) const
+{
+    path.clear();
+    const std::string text = ProjectFileText(folder);
+    if (text.empty())
+        return false;
+    std::string made;
+    const int fd = platform::CreateTemporaryFile(folder, name, made);
+    if (fd < 0) {
+        m_error = {std::string("cannot create a file in ") + (folder.empty() ? "." : folder) + ": " +
+                       std::strerror(errno),
+                   folder, 0};
+        return false;
+    }
+    int error = 0;
+    for (std::size_t written = 0; written < text.size() && error == 0;) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n > 0)
+            written += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            error = n == 0 ? EIO : errno;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        m_error = {"cannot write " + made + ": " + std::strerror(error), made, 0};
+        ::unlink(made.c_str());
+        return false;
+    }
+    path = made;
     return true;
 }
 
@@ -1061,8 +1087,12 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
     }
     MergeLeftOut ignored;
     std::vector<std::unique_ptr<KRadarProfileSet>> added;
-    if (!MergeSets(other, destination, mayReplace, leftOut ? *leftOut : ignored, added, report)) {
-        // Stopped by the user: the project stays as it was, without the copies.
+    // Every copy goes into this folder at once, when all are made; until Keep, every
+    // file there can be put back as it was.
+    KProfileCopies copies(destination, GetNameExtOfPath(m_strBasePath) + kExtension);
+    if (!MergeSets(other, destination, mayReplace, leftOut ? *leftOut : ignored, added, copies, report)) {
+        // Stopped by the user, or the copies could not take their places: the project
+        // and its folder stay as they were.
         m_pSettings->m_bData32 = savedData32;
         return false;
     }
@@ -1070,8 +1100,12 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
     // user interface paint, and it shows no set that Cancel would take away again.
     const std::size_t firstNew = m_sets.size();
     std::move(added.begin(), added.end(), std::back_inserter(m_sets));
-    if (!KeepMergedWidth(firstNew, savedData32, report))
+    if (!KeepMergedWidth(firstNew, savedData32, report)) {
+        // The sets that were added have gone, and with them the profiles on the copies.
+        copies.Revert();
         return false;
+    }
+    copies.Keep();
     // The merge stands even when the project could not be written: GetError says so.
     if (version == 3 && m_sets.size() > firstNew)
         static_cast<void>(Write(currentSet, keep));
@@ -1091,7 +1125,7 @@ bool KQuarvisProject::KeepMergedWidth(std::size_t firstNew, int savedData32, pla
 
 bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& destination,
                                 const ReplaceQuestion& mayReplace, MergeLeftOut& leftOut,
-                                std::vector<std::unique_ptr<KRadarProfileSet>>& added,
+                                std::vector<std::unique_ptr<KRadarProfileSet>>& added, KProfileCopies& copies,
                                 platform::FileErrorReporter& report)
 {
     const int channels = m_nVersion == 3 ? m_nChannels : 1;
@@ -1139,7 +1173,36 @@ bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& desti
         }
     }
 
-    std::vector<std::string> copies;
+    // The copies first, the sets after, from the copies in place.
+    std::vector<std::vector<int>> copied(other.m_sets.size());
+    for (std::size_t s = 0; s < other.m_sets.size(); ++s) {
+        const KProfileMatrix& matrix = other.m_sets[s]->m_matrix;
+        for (const int column : taken[s]) {
+            std::string folder;
+            std::vector<std::string> titles;
+            for (int c = 0; c < channels; ++c) {
+                std::string title;
+                SplitPath(matrix.GetProfileAt(c, column)->GetDataPath(), nullptr, &folder, &title, nullptr);
+                titles.push_back(title);
+            }
+            const bool copiedHere = IsSameFolder(folder, destination) ||
+                                    (channels == 1 ? copies.SaveAs(*matrix.GetProfileAt(0, column))
+                                                   : copies.CopyFiles(titles, folder) == 0);
+            // Stopped by the user: nothing has taken its place yet.
+            if (platform::IsCopyCancelled())
+                return false;
+            if (!copiedHere) {
+                report.Refusal(kCannotCopyProfile);
+                continue;
+            }
+            copied[s].push_back(column);
+        }
+    }
+    if (std::string why; !copies.Commit(&why)) {
+        report.Refusal(std::string(kCannotCopyProfile) + "\n" + why);
+        return false;
+    }
+
     for (std::size_t s = 0; s < other.m_sets.size(); ++s) {
         const KProfileMatrix& matrix = other.m_sets[s]->m_matrix;
         // A set whose every profile stayed out is not added; one that had none is.
@@ -1149,32 +1212,7 @@ bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& desti
         point3D start, end;
         other.m_sets[s]->GetBaseline(start, end);
         set->KeepBaseline(start, end);
-        for (const int column : taken[s]) {
-            std::vector<std::string> made;
-            bool copied = true;
-            for (int c = 0; c < channels && copied; ++c) {
-                KRadarProfile* profile = matrix.GetProfileAt(c, column);
-                std::string folder, title;
-                SplitPath(profile->GetDataPath(), nullptr, &folder, &title, nullptr);
-                if (IsSameFolder(folder, destination))
-                    continue;
-                // A copy that fails takes back what it added itself.
-                copied = channels == 1 ? profile->SaveAs(destination, &made)
-                                       : KRadarProfile::CopyFiles(title, folder, destination, false, &made) == 0;
-            }
-            if (!copied) {
-                // No channel of a line stays without the others.
-                RemoveFiles(made);
-                if (platform::IsCopyCancelled()) {
-                    // Stopped by the user: the project stays as it was, without the copies.
-                    added.clear();
-                    RemoveFiles(copies);
-                    return false;
-                }
-                report.Refusal("Cannot copy *.RD3 or *.RAD file.");
-                continue;
-            }
-            copies.insert(copies.end(), made.begin(), made.end());
+        for (const int column : copied[s]) {
             const auto& baseline = dynamic_cast<const KBaseLineProfile&>(*matrix.GetProfileAt(0, column));
             const std::string base = destination + lineName(matrix, column);
             // A profile that does not load is left out; its failure was reported.

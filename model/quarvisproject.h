@@ -17,6 +17,7 @@
 
 class AppSettings;
 class KProjectHeader;
+class KProfileCopies;
 
 // A survey project: its profile sets in order, stored as base path + ".qvx". The file
 // names profiles by base name only; every profile's files lie in the project file's
@@ -96,9 +97,14 @@ public:
     std::string GetOtherFilterList(const std::string& basePath) const;
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
-    // With newFile only a file that is not there yet is made: false with errno EEXIST
-    // when the name is taken, whatever it names.
-    [[nodiscard]] bool WriteProjectFile(const std::string& basePath, bool newFile = false) const;
+    [[nodiscard]] bool WriteProjectFile(const std::string& basePath) const;
+    // Only the project file, into a new file of this program's temporary names (see
+    // platform/core/tempfiles.h) in `folder`, for the file `name`: a name no other file
+    // has, which the cleanup of stale temporary files reclaims once this process has
+    // ended. `path` gets its name. False (GetError says why), with nothing left, when it
+    // could not be written.
+    [[nodiscard]] bool WriteTemporaryProjectFile(const std::string& folder, const std::string& name,
+                                                 std::string& path) const;
     // Takes over how `other` last saw its project file and filter list: a project rebuilt
     // from a copy of the file still tells what another program changed since then.
     void TakeFileStamps(const KQuarvisProject& other) { m_stamps = other.m_stamps; }
@@ -125,8 +131,10 @@ public:
     // other project that keeps none of its profiles is not added. False, after a refusal
     // to `report`, when nothing was merged: another version, a GPS project, or data files
     // of another width than this project's. Profiles that do not load or cannot be
-    // copied are reported. Copies stopped through a cancelled platform::CopyProgressScope
-    // are taken back: false without a refusal, the project and its folder as they were.
+    // copied are reported. The copies take their places together, once all are made:
+    // copies stopped through a cancelled platform::CopyProgressScope (false without a
+    // refusal), and copies that cannot take their places (false after a refusal), leave
+    // the project and every file of its folder as they were.
     // The write of a version 3 merge leaves the files named in `keep` as they are, as
     // Write does.
     [[nodiscard]] bool Merge(const std::string& otherPath, platform::FileErrorReporter& report,
@@ -199,12 +207,16 @@ private:
     // The text of the project file; `onEntry` sees every set and column it names, in
     // file order. Empty when the text could not be made.
     std::string FormatProjectFile(const std::function<void(KRadarProfileSet&, int)>& onEntry) const;
+    // The whole text of the project file, checked to be writable at all; empty (GetError
+    // naming `path`) when it is not.
+    std::string ProjectFileText(const std::string& path) const;
     // The other project's sets brought into `destination`, one profile (version 1) or
-    // line of channel pairs (version 3) after the other; false when the copies were
-    // cancelled (every copy taken back, `added` empty).
+    // line of channel pairs (version 3) after the other, their files through `copies`,
+    // put in place together; false when the copies were cancelled or could not take
+    // their places (told to `report`), with `added` empty and every file as it was.
     bool MergeSets(KQuarvisProject& other, const std::string& destination, const ReplaceQuestion& mayReplace,
                    MergeLeftOut& leftOut, std::vector<std::unique_ptr<KRadarProfileSet>>& added,
-                   platform::FileErrorReporter& report);
+                   KProfileCopies& copies, platform::FileErrorReporter& report);
     // The merge must not mix widths: false, after the refusal and with every set from
     // index `firstNew` on dropped again, when it would.
     bool KeepMergedWidth(std::size_t firstNew, int savedData32, platform::FileErrorReporter& report);

@@ -4,6 +4,7 @@
 
 class CMapFrame;
 class CMapView;
+class CProjMngr;
 class CQuarvisDoc;
 class CQuarvisView;
 class QMdiArea;
@@ -36,3 +37,8 @@ void ProfileViewInitialUpdate(CQuarvisView& view);
 
 // The Project Manager (projmngr.cpp): CProjMngr::Run without a parent window.
 int RunProjectManagerDialog(CQuarvisDoc& doc, int mode, const std::string& path, std::string& backupPath);
+// Whether the open dialog has changed the project: its changes join the document's
+// modified flag only at its OK.
+bool ProjectManagerHasChanges(const CProjMngr& dialog);
+// Removes the open dialog's backup file, for a program that ends at once.
+void ProjectManagerRemoveBackup(CProjMngr& dialog);

@@ -6,6 +6,7 @@
 #include "model/appsettings.h"
 #include "model/filterlist.h"
 #include "model/pathhelpers.h"
+#include "model/profilecopies.h"
 #include "model/projectheader.h"
 #include "model/radarprofile.h"
 #include "model/radarprofileset.h"
@@ -384,16 +385,17 @@ void CQuarvisDoc::OnFileSaveAs()
     if (platform::ResolvePathCase(base + ".qvx") != path && !MayReplaceUnknownProjectFile(base))
         return;
     std::vector<MovedProfile> moved;
-    std::vector<std::string> copies;
+    KProfileCopies copies(GetFolderOfPath(base), GetNameExtOfPath(base) + ".qvx");
     if (!MoveProfilesToFolder(GetFolderOfPath(base), m_pProject->GetOtherFilterList(base), moved, copies))
         return;
     if (!WriteProject(&base)) {
-        // The document stays as it was, with its profiles where they were, and the
-        // copies this attempt added to the other folder go again.
+        // The document stays as it was, with its profiles where they were, and every
+        // file of the other folder as it was before the copies.
         RestoreProfiles(moved);
-        RemoveFiles(copies);
+        copies.Revert();
         return;
     }
+    copies.Keep();
     m_pProject->m_strBasePath = base;
     SetPathName(platform::ResolvePathCase(base + ".qvx"), true);
     UpdateFrameTitle();
@@ -423,7 +425,7 @@ void CQuarvisDoc::RestoreProfiles(const std::vector<MovedProfile>& moved)
 }
 
 bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, const std::string& otherFilterList,
-                                       std::vector<MovedProfile>& moved, std::vector<std::string>& copies)
+                                       std::vector<MovedProfile>& moved, KProfileCopies& copies)
 {
     // One filter list serves a folder: another project's is one more file replaced there.
     auto mayReplaceFilterList = [&] {
@@ -459,40 +461,42 @@ bool CQuarvisDoc::MoveProfilesToFolder(const std::string& folder, const std::str
     }
     if (!mayReplaceFilterList())
         return false;
-    // A copy that stops (Cancel in the progress dialog or after a failure, or a profile
-    // that does not load from its copy) takes back every file it added to the folder.
+    // The copies take their places together once all are made: a copy that stops
+    // (Cancel in the progress dialog or after a failure, or a profile that does not load
+    // from its copy) leaves every file of the folder as it was, also those the user let
+    // it replace.
     platform::CopyProgressDlg progress(kCopyingProfiles);
     for (KRadarProfile* profile : outside) {
         const std::string name = GetTitleOfPath(profile->GetDataPath());
         std::string why;
-        while (KRadarProfile::CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), folder, false, &copies,
-                                        &why) != 0) {
-            if (progress.IsCancelled()) {
-                RemoveFiles(copies);
-                copies.clear();
+        while (copies.CopyFiles(name, GetFolderOfPath(profile->GetDataPath()), false, &why) != 0) {
+            if (progress.IsCancelled())
                 return false;
-            }
-            const std::string text =
-                platform::Format(kProfileCopyFailed, name.c_str()) + (why.empty() ? std::string() : "\n" + why);
-            if (platform::MessageBox(text, "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) !=
-                platform::IDRETRY) {
-                RemoveFiles(copies);
-                copies.clear();
+            if (!MayRetryProfileCopy(name, why))
                 return false;
-            }
         }
     }
+    for (std::string why; !copies.Commit(&why);)
+        if (!MayRetryProfileCopy(GetTitleOfPath(copies.FailedTarget()), why))
+            return false;
     for (KRadarProfile* profile : outside) {
         moved.push_back({profile, GetPathWithoutExtension(profile->GetDataPath())});
         if (!RelocateProfile(*profile, folder + GetTitleOfPath(profile->GetDataPath()))) {
             RestoreProfiles(moved);
             moved.clear();
-            RemoveFiles(copies);
-            copies.clear();
+            copies.Revert();
             return false;
         }
     }
     return true;
+}
+
+bool CQuarvisDoc::MayRetryProfileCopy(const std::string& name, const std::string& why)
+{
+    const std::string text =
+        platform::Format(kProfileCopyFailed, name.c_str()) + (why.empty() ? std::string() : "\n" + why);
+    return platform::MessageBox(text, "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) ==
+           platform::IDRETRY;
 }
 
 int CQuarvisDoc::DoFileSave()
@@ -511,7 +515,7 @@ int CQuarvisDoc::DoFileSave()
     return 1;
 }
 
-int CQuarvisDoc::SaveModified()
+int CQuarvisDoc::AskToSave()
 {
     if (!IsModified())
         return 1;
@@ -523,12 +527,18 @@ int CQuarvisDoc::SaveModified()
             return 0;
         SetModifiedFlag(false);
         return 1;
-    case platform::IDNO:
-        SetModifiedFlag(false);
-        return 1;
     default:
         return 1;
     }
+}
+
+int CQuarvisDoc::SaveModified()
+{
+    if (!AskToSave())
+        return 0;
+    // No drops the changes: the project closes next.
+    SetModifiedFlag(false);
+    return 1;
 }
 
 int CQuarvisDoc::OnCloseDocument()
@@ -612,11 +622,24 @@ void CQuarvisDoc::OnAddProject()
     UpdateAllViews();
 }
 
+bool CQuarvisDoc::HasUnsavedWork() const
+{
+    return IsModified() || (m_pProjMngr && ProjectManagerHasChanges(*m_pProjMngr));
+}
+
+void CQuarvisDoc::RemoveSessionFiles()
+{
+    if (m_pProjMngr)
+        ProjectManagerRemoveBackup(*m_pProjMngr);
+}
+
 void CQuarvisDoc::OnProjectManager()
 {
     std::string backupPath;
     if (RunProjectManager(1, m_pProject->GetPathName(), backupPath) == platform::IDOK) {
-        m_pSettings->m_strCurDir = backupPath;
+        // The folder of the backup, which is the project's: the backup's own name is a
+        // temporary one.
+        m_pSettings->m_strCurDir = GetFolderOfPath(backupPath);
         UpdateFrameTitle();
     }
     // A cancelled dialog has put the project back as it was: its offsets too.

@@ -11,8 +11,10 @@
 class AppSettings;
 class CMapFrame;
 class CMapView;
+class CProjMngr;
 class CQuarvisView;
 class KMarker;
+class KProfileCopies;
 class KRadarProfile;
 class QMdiArea;
 class QWidget;
@@ -67,7 +69,10 @@ public:
     int OnOpenDocument(const std::string& path);
     int OnSaveDocument(const std::string& path);
     void OnFileSaveAs();
-    // Asks whether to save a modified project; FALSE for Cancel or a save that failed.
+    // Asks whether to save a modified project: Yes saves, No saves nothing and leaves
+    // the changes marked unsaved. FALSE for Cancel or a save that failed.
+    int AskToSave();
+    // AskToSave before the project closes: No drops the changes.
     int SaveModified();
     // Saves under the document's path name, or asks for one when it has none.
     int DoFileSave();
@@ -164,6 +169,12 @@ public:
 
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
+    // Work not saved: the modified flag, or the changes of a Project Manager open on the
+    // project (they join that flag only at its OK).
+    bool HasUnsavedWork() const;
+    // For a program that ends at once: what this session keeps beside the project while
+    // a dialog is open (the Project Manager's backup) goes.
+    void RemoveSessionFiles();
     const std::string& GetPathName() const { return m_strPathName; }
     // A printout's job name (the project file's name, or "Quarvis" before it has one),
     // and the PDF file offered for it beside the project: its title, `suffix`, ".pdf";
@@ -208,7 +219,8 @@ public:
     // The overwrite warning before Add Project: IDOK to go on.
     virtual int RunFileWarnDialog();
     // The Project Manager on this document: mode 0 a new project at `path`, 1 the open
-    // project. IDOK or IDCANCEL; backupPath gets the dialog's backup base path.
+    // project. IDOK or IDCANCEL; backupPath gets the dialog's backup file, beside the
+    // project.
     virtual int RunProjectManager(int mode, const std::string& path, std::string& backupPath);
     // The marker dialog, modal: IDOK or IDCANCEL.
     virtual int RunMarkerDialog(CMrkDlg& dialog);
@@ -238,6 +250,7 @@ public:
     std::vector<std::vector<std::int32_t>> m_profileOffsets;
     KMarker* m_pCurMarker = nullptr;
     CMapFrame* m_pMapFrame = nullptr;  // the site map's frame once created; its view clears it
+    CProjMngr* m_pProjMngr = nullptr;  // the Project Manager while it is open; it sets and clears this
     int m_bMapShown = 0;
     int m_bMapVisible = 1;
     int m_bProjectOpen = 0;
@@ -266,13 +279,17 @@ private:
     void FillMarkerList(const CQuarvisDoc* doc);
     // Every profile of every set and channel.
     std::vector<KRadarProfile*> AllProfiles() const;
-    // Copies the profiles that lie elsewhere into `folder`, after the questions, and has
-    // them use the copies; `copies` gets the files the copying added to the folder.
-    // `otherFilterList` (when not empty) is the filter list of another project there that
-    // the save would replace: it is asked about with the profiles. False (nothing
-    // switched, and those files removed again) when the user or a copy stops it.
+    // Copies the profiles that lie elsewhere into `folder` through `copies`, after the
+    // questions, puts the copies in place and has the profiles use them (`moved`, for
+    // RestoreProfiles). `otherFilterList` (when not empty) is the filter list of another
+    // project there that the save would replace: it is asked about with the profiles.
+    // False, with nothing switched and every file of the folder as it was, when the user
+    // or a copy stops it. Keep or Revert of `copies` is the caller's.
     bool MoveProfilesToFolder(const std::string& folder, const std::string& otherFilterList,
-                              std::vector<MovedProfile>& moved, std::vector<std::string>& copies);
+                              std::vector<MovedProfile>& moved, KProfileCopies& copies);
+    // The box after a profile's copy failed: "Failed to copy profile <name>." and why;
+    // true for Retry.
+    static bool MayRetryProfileCopy(const std::string& name, const std::string& why);
     static bool RelocateProfile(KRadarProfile& profile, const std::string& base);
     static void RestoreProfiles(const std::vector<MovedProfile>& moved);
     // A new site-map frame for this document, shown.

@@ -95,14 +95,6 @@ std::string ReplaceQuestion(const std::vector<std::string>& files)
     return text + kReplaceThem;
 }
 
-// `text` with the temporary folder named as the folder its files go to.
-std::string InTargetFolder(std::string text, const std::string& stage, const std::string& folder)
-{
-    for (std::size_t at = text.find(stage); at != std::string::npos; at = text.find(stage, at + folder.size()))
-        text.replace(at, stage.size(), folder);
-    return text;
-}
-
 struct Utm {
     double northing = 0.0;
     double easting = 0.0;
@@ -264,7 +256,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     }
     const std::string stage = staged.Folder();
     auto reportStaged = [&](const std::string& name, const std::string& why) {
-        ReportWriteFailure(platform::ResolvePathCase(targetFolder + name), InTargetFolder(why, stage, targetFolder));
+        ReportWriteFailure(platform::ResolvePathCase(targetFolder + name), staged.InTargetFolder(why));
     };
     {
         // Cancel in the progress dialog stops the copies; the staged files go unused.
@@ -356,7 +348,7 @@ void CQuarvisDoc::OnConvertBaseLineToGPS()
     else if (!ownFilters && !filtersThere)
         staged.RequireFree(filters);
     if (!staged.Commit()) {
-        ReportWriteFailure(staged.FailedTarget(), InTargetFolder(staged.Error(), stage, targetFolder));
+        ReportWriteFailure(staged.FailedTarget(), staged.InTargetFolder(staged.Error()));
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "app/project/projmngr.h"
 
+#include "app/document/documentwindows.h"
 #include "app/project/listrows.h"
 #include "app/project/proflist.h"
 #include "app/document/quarvisdoc.h"
@@ -9,6 +10,7 @@
 #include "model/gpsprofile.h"
 #include "model/markerlist.h"
 #include "model/pathhelpers.h"
+#include "model/profilecopies.h"
 #include "model/quarvisproject.h"
 #include "model/radarprofileset.h"
 #include "platform/core/filetext.h"
@@ -31,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -52,10 +53,6 @@ using projectlists::SelectRow;
 namespace {
 
 const char kProjectExtension[] = ".qvx";
-// The names tried for a backup: enough for every session open on one project and for
-// the backups that sessions which were killed left behind.
-constexpr int kMaxBackups = 1000;
-
 QString Text(const char* text)
 {
     return QString::fromLatin1(text);
@@ -201,7 +198,16 @@ CProjMngr::CProjMngr(QWidget* parent) : platform::DataDialog(parent)
     m_listProfiles->installEventFilter(this);
 }
 
-CProjMngr::~CProjMngr() = default;
+CProjMngr::~CProjMngr()
+{
+    Leave();
+}
+
+void CProjMngr::Leave()
+{
+    if (m_pDoc && m_pDoc->m_pProjMngr == this)
+        m_pDoc->m_pProjMngr = nullptr;
+}
 
 int CProjMngr::Run(CQuarvisDoc& doc, QWidget* parent, int mode, const std::string& path, std::string& backupPath)
 {
@@ -305,6 +311,8 @@ bool CProjMngr::OnInitDialog()
 {
     platform::DataDialog::OnInitDialog();
     CQuarvisDoc& doc = *m_pDoc;
+    // Until it ends, what it changes is the user's work, and its backup is its own.
+    doc.m_pProjMngr = this;
     KQuarvisProject& project = Project();
     m_nSavedCurSet = doc.m_nCurSet;
     m_nSavedFirstProfile = doc.m_nFirstVisibleProfile;
@@ -377,28 +385,19 @@ bool CProjMngr::WriteBackup()
         return false;
     }
     TakeSnapshot();
-    // Every session keeps a backup of its own, under a name that nothing had: the first
-    // free one of "~<name>", "~<name>(2)", ... A file of such a name (in any case) is
-    // another session's, another program's or the user's, and is never written, read
-    // or removed here; a name taken meanwhile is passed over.
+    // Every session keeps a backup of its own, under a temporary name of this process
+    // that no other file has: another session's backup, another program's file or the
+    // user's is never written, read or removed here. One that a killed session left is
+    // removed the next time a project in that folder is read.
     const std::string folder = GetFolderOfPath(m_strPath);
-    for (int n = 1;; ++n) {
-        m_strBackupPath = folder + "~" + title + (n > 1 ? platform::Format("(%d)", n) : std::string());
-        const bool free = platform::FindPathNoCase(m_strBackupPath + kProjectExtension).empty();
-        errno = 0;
-        if (free && Project().WriteProjectFile(m_strBackupPath, true)) {
-            m_bBackupWritten = true;
-            return true;
-        }
-        if (n < kMaxBackups && (!free || errno == EEXIST))
-            continue;
-        const std::string error = free ? Project().GetError().message : "Every name for it is taken.";
-        Box(platform::Format("The Project Manager cannot change the project: its backup\n%s%s\ncould not be "
-                             "written.\n%s",
-                             m_strBackupPath.c_str(), kProjectExtension, error.c_str()),
-            "Error", platform::MB_OK | platform::MB_ICONERROR);
-        return false;
+    if (Project().WriteTemporaryProjectFile(folder, "~" + title + kProjectExtension, m_strBackupPath)) {
+        m_bBackupWritten = true;
+        return true;
     }
+    Box(platform::Format("The Project Manager cannot change the project: its backup\n%s\ncould not be written.\n%s",
+                         Project().GetError().file.c_str(), Project().GetError().message.c_str()),
+        "Error", platform::MB_OK | platform::MB_ICONERROR);
+    return false;
 }
 
 void CProjMngr::TakeSnapshot()
@@ -425,7 +424,7 @@ bool CProjMngr::RestoreFromBackup()
     AppSettings& settings = doc.GetSettings();
     auto restored = std::make_unique<KQuarvisProject>(settings);
     // Only this session's own file, under its own name: never one of another case.
-    const std::string backup = m_strBackupPath + kProjectExtension;
+    const std::string& backup = m_strBackupPath;
     struct stat st {};
     if (::lstat(backup.c_str(), &st) != 0)
         return false;
@@ -475,7 +474,7 @@ void CProjMngr::DeleteBackup()
         return;
     std::error_code ec;
     // Its own name exactly: a file of another case is not this session's.
-    std::filesystem::remove(m_strBackupPath + kProjectExtension, ec);
+    std::filesystem::remove(m_strBackupPath, ec);
     m_bBackupWritten = false;
 }
 
@@ -536,6 +535,7 @@ void CProjMngr::OnOK()
     ForgetCursorProfile();
     if (m_bModified)
         doc.SetModifiedFlag(true);
+    Leave();
     EndDialog(IDOK);
 }
 
@@ -564,24 +564,21 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
         return false;
     const bool copy = answer == IDYES;
 
-    // Cancel in the progress dialog takes back this pass's copies: the files it added
-    // go, and the profiles that moved to them refer to their old places again.
+    // The copies take their places together once all are made, and only then do the
+    // profiles move to them: Cancel in the progress dialog, or after a copy or the
+    // placing failed, leaves every file of the folder as it was (also those the user let
+    // be overwritten) and every profile where it was.
     platform::CopyProgressDlg progress(kCopyingProfiles, GetSafeHwnd());
+    KProfileCopies copies(folder, GetTitleOfPath(m_strPath) + kProjectExtension);
     struct Moved {
         KRadarProfile* profile;
-        std::string oldBase;
+        std::string newBase;
     };
     std::vector<Moved> moved;
-    std::vector<std::string> copies;
-    auto reload = [](KRadarProfile& profile, const std::string& base) {
-        // Markers not yet saved stay. A copy that does not load has said why; the
-        // profile stays in the list.
-        static_cast<void>(profile.LoadCopy(base, platform::RereadReporter()));
-    };
-    auto takeBack = [&] {
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            reload(*it->profile, it->oldBase);
-        RemoveFiles(copies);
+    auto stopAfterFailure = [&](const std::string& name, const std::string& why) {
+        // The reason the system gave ("No space left on device") follows.
+        return Box(platform::Format(kProfileCopyFailed, name.c_str()) + (why.empty() ? std::string() : "\n" + why),
+                   "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) != IDRETRY;
     };
 
     for (const auto& set : project.m_sets) {
@@ -604,11 +601,8 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                 bool skip = true;
                 for (;;) {
                     std::string why;
-                    // A failed copy removes what it added itself; files the user agreed to
-                    // overwrite stay overwritten.
-                    const int result = KRadarProfile::CopyFiles(name, source, folder, skip, &copies, &why);
+                    const int result = copies.CopyFiles(name, source, skip, &why);
                     if (result == 2 && progress.IsCancelled()) {
-                        takeBack();
                         matrix.m_nCurChannel = 0;
                         return false;
                     }
@@ -628,23 +622,18 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
                         return false;
                     }
                     if (result == 2) {
-                        // The reason the system gave ("No space left on device") follows.
-                        if (Box(platform::Format(kProfileCopyFailed, name.c_str()) +
-                                    (why.empty() ? std::string() : "\n" + why),
-                                "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR) == IDRETRY)
+                        if (!stopAfterFailure(name, why))
                             continue;
                         matrix.m_nCurChannel = 0;
                         return false;
                     }
-                    // The profile now refers to its copy.
-                    moved.push_back({profile, source + name});
-                    reload(*profile, folder + name);
+                    moved.push_back({profile, folder + name});
                     break;
                 }
             }
             matrix.m_nCurChannel = 0;
             if (removed) {
-                // A channel of this column may have moved to its copy before.
+                // A channel of this column may have been copied before.
                 for (int channel = 0; channel < matrix.GetChannelCount(); ++channel) {
                     const auto& row = matrix.m_channels[static_cast<std::size_t>(channel)];
                     if (column >= static_cast<int>(row.size()))
@@ -660,6 +649,14 @@ bool CProjMngr::BringProfilesIntoFolder(const std::string& folder)
             }
         }
     }
+    for (std::string why; !copies.Commit(&why);)
+        if (stopAfterFailure(GetTitleOfPath(copies.FailedTarget()), why))
+            return false;
+    // The profiles now refer to their copies. Markers not yet saved stay; a copy that
+    // does not load has said why, and the profile stays in the list.
+    for (const Moved& m : moved)
+        static_cast<void>(m.profile->LoadCopy(m.newBase, platform::RereadReporter()));
+    copies.Keep();
     return true;
 }
 
@@ -673,7 +670,7 @@ void CProjMngr::OnCancel()
                 ForgetCursorProfile();
             } else {
                 // Only what is true of the file is said: another program may have removed it.
-                const std::string backup = m_strBackupPath + kProjectExtension;
+                const std::string& backup = m_strBackupPath;
                 struct stat st {};
                 const bool kept = ::lstat(backup.c_str(), &st) == 0;
                 Box(platform::Format(kept ? "The project could not be restored from its backup file\n%s\nThe backup "
@@ -695,6 +692,7 @@ void CProjMngr::OnCancel()
     doc.m_nFirstVisibleProfile = m_nSavedFirstProfile;
     if (m_nMode == 1)
         RefreshViews(true);  // the views let go of the profiles that were replaced
+    Leave();
     EndDialog(IDCANCEL);
 }
 
@@ -727,4 +725,14 @@ void CProjMngr::UpdateButtons()
 int RunProjectManagerDialog(CQuarvisDoc& doc, int mode, const std::string& path, std::string& backupPath)
 {
     return CProjMngr::Run(doc, nullptr, mode, path, backupPath);
+}
+
+bool ProjectManagerHasChanges(const CProjMngr& dialog)
+{
+    return dialog.m_bModified != 0;
+}
+
+void ProjectManagerRemoveBackup(CProjMngr& dialog)
+{
+    dialog.DeleteBackup();
 }

@@ -28,8 +28,9 @@ class QRadioButton;
 // "Project Manager": composes a new project or changes the open one (name and folder,
 // kind, baselines, profiles and their order). Every button changes the document's
 // project at once. On the open project (mode 1) the dialog first writes a backup of the
-// project file beside it ("~" + name + ".qvx"), from which Cancel restores the project;
-// OK copies profiles that lie outside the project folder into it, on request.
+// project file beside it, under a temporary name of its own (".~" + name + ".qvx.qvtmp-"
+// and what tempfiles.h adds), from which Cancel restores the project; OK copies profiles
+// that lie outside the project folder into it, on request.
 class CProjMngr : public platform::DataDialog, public platform::MessageTarget {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
 
     // Runs the dialog on `doc` as File > New (mode 0, a new project at `path`) or View >
     // Project Manager (mode 1, the open project) do; IDOK or IDCANCEL. `backupPath` gets
-    // the dialog's backup base path (empty in mode 0).
+    // the dialog's backup file, beside the project (empty in mode 0).
     static int Run(CQuarvisDoc& doc, QWidget* parent, int mode, const std::string& path, std::string& backupPath);
 
     CQuarvisDoc* m_pDoc = nullptr;
@@ -50,7 +51,7 @@ public:
     int m_nDragSource = -1;    // profile row where a drag began
     int m_nSavedCurSet = -1;
     int m_nSavedFirstProfile = -1;
-    std::string m_strBackupPath;  // base path of the backup project file (mode 1)
+    std::string m_strBackupPath;  // the backup project file (mode 1)
     std::uint8_t m_bOrientationEnabled = 1;
     std::uint8_t m_bTypeLocked = 0;  // the kind and Dualspan cannot be changed
     QPushButton* m_btnGeneral = nullptr;
@@ -72,6 +73,8 @@ public:
 
     // Whether this dialog wrote the backup file (only such a backup is ever deleted).
     bool BackupWritten() const { return m_bBackupWritten; }
+    // Deletes the backup file, and only one this dialog wrote.
+    void DeleteBackup();
     // The backup could not be written: the dialog must not edit the open project.
     bool BackupFailed() const { return m_bBackupFailed; }
 
@@ -138,8 +141,8 @@ private:
     bool WriteBackup();
     void TakeSnapshot();
     bool RestoreFromBackup();
-    // Deletes the backup file, and only one this dialog wrote.
-    void DeleteBackup();
+    // The dialog has ended (or goes): the document no longer counts it as open.
+    void Leave();
     // The profiles of set 0 as the other kind; false (after the message) when one fails,
     // with the set unchanged.
     bool ConvertProfiles(bool toBaseline);

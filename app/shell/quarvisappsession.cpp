@@ -40,7 +40,7 @@ int CQuarvisApp::Run()
 
 bool CQuarvisApp::HasUnsavedWork() const
 {
-    return m_pDoc && m_pDoc->IsModified();
+    return m_pDoc && m_pDoc->HasUnsavedWork();
 }
 
 bool CQuarvisApp::IsInDialog()
@@ -90,6 +90,9 @@ void CQuarvisApp::EndAtOnce(int signal)
 {
     ReportUnsavedWork("ended by " + platform::TerminationSignals::Name(signal));
     StoreSettingsForEnd();
+    // Nothing reads a dialog's backup once the program has gone.
+    if (m_pDoc)
+        m_pDoc->RemoveSessionFiles();
     std::fflush(nullptr);
     // Not back into the code of the dialog or question that is up: whatever it would do
     // next (a save, a copy, more questions) is not done. Every file is whole, as every
@@ -164,7 +167,9 @@ bool CQuarvisApp::CommitData(bool allowsInteraction)
     }
     if (IsInDialog())
         return true;
-    return m_pDoc->SaveModified() == 0;
+    // No leaves the changes marked unsaved: another program may still cancel the logout,
+    // and then the work goes on with them.
+    return m_pDoc->AskToSave() == 0;
 }
 
 void CQuarvisApp::OnCommitDataRequest(QSessionManager& manager)

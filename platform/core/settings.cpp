@@ -68,13 +68,23 @@ bool Settings::GetBinary(std::string_view key, std::string& bytes) const
     return true;
 }
 
+// A value the store holds already is not set again: the settings are written more than
+// once as the program ends (when it is asked to end, then as it closes), and the file is
+// rewritten only for what changed in between.
+
 void Settings::WriteInt(std::string_view key, int value)
 {
+    if (Contains(key) && GetInt(key, value == 0 ? 1 : 0) == value)
+        return;
     m_settings->setValue(Key(key), value);
 }
 
 void Settings::WriteString(std::string_view key, const std::string& value)
 {
+    const QVariant old = m_settings->value(Key(key));
+    if ((old.typeId() == QMetaType::QString || old.typeId() == QMetaType::QByteArray) &&
+        GetString(key, std::string()) == value)
+        return;
     if (IsUtf8(value))
         m_settings->setValue(Key(key), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
     else
@@ -83,6 +93,10 @@ void Settings::WriteString(std::string_view key, const std::string& value)
 
 void Settings::WriteBinary(std::string_view key, std::string_view bytes)
 {
+    const QVariant old = m_settings->value(Key(key));
+    if (old.typeId() == QMetaType::QByteArray &&
+        old.toByteArray() == QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))
+        return;
     m_settings->setValue(Key(key), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 

@@ -35,6 +35,7 @@ public:
     // True and the stored bytes when the value exists.
     bool GetBinary(std::string_view key, std::string& bytes) const;
 
+    // A value the store holds already is left as it is (Flush then has nothing to write).
     void WriteInt(std::string_view key, int value);
     void WriteString(std::string_view key, const std::string& value);
     void WriteBinary(std::string_view key, std::string_view bytes);

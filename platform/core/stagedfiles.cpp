@@ -36,6 +36,7 @@ int RenameNoReplace(const std::string& from, const std::string& to)
 }  // namespace
 
 StagedFiles::StagedFiles(const std::string& folder, const std::string& name)
+    : m_targetFolder(folder.empty() || folder.back() == '/' ? folder : folder + "/")
 {
     // What killed writers left here goes before this program adds a folder of its own.
     RemoveStaleTemporaryFilesOnce(folder);
@@ -54,6 +55,16 @@ StagedFiles::~StagedFiles()
         Revert();
     if (IsOpen())
         static_cast<void>(RemoveTemporaryFolder(m_folder.substr(0, m_folder.size() - 1)));
+}
+
+std::string StagedFiles::InTargetFolder(std::string text) const
+{
+    if (m_folder.empty())
+        return text;
+    for (std::size_t at = text.find(m_folder); at != std::string::npos;
+         at = text.find(m_folder, at + m_targetFolder.size()))
+        text.replace(at, m_folder.size(), m_targetFolder);
+    return text;
 }
 
 void StagedFiles::Move(const std::string& name, const std::string& target, bool replace)

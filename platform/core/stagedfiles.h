@@ -28,6 +28,9 @@ public:
     // Where the files are written: the temporary folder, with '/' at its end.
     const std::string& Folder() const { return m_folder; }
     const std::string& Error() const { return m_error; }
+    // `text` (a reason a write into Folder() failed) with Folder() named as the folder
+    // of the targets, where the user looks for the files.
+    std::string InTargetFolder(std::string text) const;
 
     // At Commit, the file `name` of Folder() replaces `target`; a target that is a
     // symbolic link is written through, as ReplacementFile does. Without `replace` the
@@ -64,6 +67,7 @@ private:
     std::string FreeName();
 
     std::string m_folder;
+    std::string m_targetFolder;  // with '/' at its end, or ""
     std::string m_error;
     std::string m_failedTarget;
     std::vector<Step> m_steps;

@@ -9,19 +9,23 @@
 // files of the program: "ready" once its message loop runs (with the mode's dialog up),
 // "window" (its main window's id), "boxes" (the text of every box shown, a line each),
 // "stderr", and its settings under "settings". The test writes "close-dialog" to close
-// the mode's dialog.
+// the mode's dialog (the Project Manager with its OK).
 
 #include "app/document/quarvisdoc.h"
+#include "app/project/projmngr.h"
+#include "platform/core/tempfiles.h"
 
 #include "appfixtures.h"
 #include "childprocess.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -35,12 +39,15 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace programprocess {
 
 // The folder, the mode and the answers of the program's boxes, in its environment. The
 // mode's words: "unsaved" (a marker is added and not saved), "dialog" (a modal dialog is
-// up while the program waits for the end), "hold" (a box stays up, unanswered, as with a
-// person who is away).
+// up while the program waits for the end), "manager" (the Project Manager is up on the
+// project), "baseline" (a baseline is added in it), "hold" (a box stays up, unanswered,
+// as with a person who is away).
 inline constexpr char kDir[] = "QUARVIS_TEST_PROGRAM_DIR";
 inline constexpr char kMode[] = "QUARVIS_TEST_PROGRAM_MODE";
 inline constexpr char kAnswers[] = "QUARVIS_TEST_PROGRAM_ANSWERS";
@@ -94,6 +101,8 @@ protected:
         const std::string mode = std::getenv(kMode) ? std::getenv(kMode) : "";
         const bool hold = mode.find("hold") != std::string::npos;
         const bool dialog = mode.find("dialog") != std::string::npos;
+        const bool manager = mode.find("manager") != std::string::npos;
+        const bool baseline = mode.find("baseline") != std::string::npos;
         std::istringstream answers(std::getenv(kAnswers) ? std::getenv(kAnswers) : "");
         for (std::string answer; std::getline(answers, answer, ',');)
             if (!answer.empty())
@@ -119,8 +128,30 @@ protected:
         if (QGuiApplication::platformName() == QStringLiteral("xcb"))
             ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
 
-        QTimer::singleShot(0, frame, [this, dialog] {
+        QTimer::singleShot(0, frame, [this, dialog, manager, baseline, doc] {
             testsupport::WriteFile(m_dir + "/window", std::to_string(frame->winId()));
+            if (manager) {
+                QTimer poll;
+                poll.setInterval(20);
+                QObject::connect(&poll, &QTimer::timeout, frame, [this, baseline] {
+                    CProjMngr* open = nullptr;
+                    for (QWidget* window : QApplication::topLevelWidgets())
+                        if (auto* found = qobject_cast<CProjMngr*>(window); found && found->isVisible())
+                            open = found;
+                    if (!open)
+                        return;
+                    if (!Exists(m_dir + "/ready")) {
+                        if (baseline)
+                            open->m_btnAddBaseline->click();
+                        testsupport::WriteFile(m_dir + "/ready", "");
+                    }
+                    if (Exists(m_dir + "/close-dialog"))
+                        open->m_btnOK->click();
+                });
+                poll.start();
+                doc->OnProjectManager();
+                return;
+            }
             if (!dialog) {
                 testsupport::WriteFile(m_dir + "/ready", "");
                 return;
@@ -211,6 +242,26 @@ public:
         return m_process->Wait(30000, status) ? status : -1;
     }
     std::string Markers() const { return testsupport::ReadFile(m_dir + "/LINE01.MRK"); }
+    std::string Project() const { return testsupport::ReadFile(ProjectFile()); }
+    // The program's temporary files in the folder (a backup of the Project Manager among them).
+    std::vector<std::string> TemporaryFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            if (platform::IsTemporaryFileName(entry.path().filename().string()))
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // The settings file as it is: its identity and time, which every write changes.
+    std::string SettingsStamp() const
+    {
+        const std::string file = m_dir + "/settings/Norvane/NVX Quarvis 2018.conf";
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0)
+            return "(none)";
+        return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    }
     std::string Errors() const { return testsupport::ReadFile(m_dir + "/stderr"); }
     std::vector<std::string> Notes() const { return programprocess::Notes(Errors()); }
     std::string WindowId() const { return testsupport::ReadFile(m_dir + "/window"); }

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -147,6 +149,48 @@ TEST(AppSettings, ValuesWrittenComeBack)
     EXPECT_EQ(123.25, read.m_dVelocity);
     EXPECT_TRUE(read.m_palette == written.m_palette);
     EXPECT_EQ(written.m_strMarkerTypes, read.m_strMarkerTypes);
+}
+
+// The settings are written more than once as the program ends (when it is asked to
+// end, then as it closes): values the store holds already leave its file as it is, and
+// only a changed value rewrites it.
+TEST(AppSettings, SavingWhatTheStoreHoldsLeavesItsFileAlone)
+{
+    AppSettings settings;
+    settings.m_nUnits = 1;
+    settings.m_strTitleText = "Gel\xe4nde";  // Windows-1252 bytes
+    settings.m_strMarkerTypes[2] = "Pipe";
+    settings.m_palette.colors[5] = 0x00FF8040;
+    std::string file;
+    {
+        platform::Settings store;
+        ASSERT_TRUE(settings.SaveSettings(store));
+        file = store.FileName();
+    }
+    auto stamp = [&file] {
+        struct stat st {};
+        EXPECT_EQ(0, ::stat(file.c_str(), &st));
+        return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    };
+    const std::string written = stamp();
+    {
+        platform::Settings store;
+        ASSERT_TRUE(settings.SaveSettings(store));
+    }
+    EXPECT_EQ(written, stamp());
+
+    settings.m_nMapOpacity = 40;
+    {
+        platform::Settings store;
+        ASSERT_TRUE(settings.SaveSettings(store));
+    }
+    EXPECT_NE(written, stamp());
+    AppSettings read;
+    read.LoadSettings(platform::Settings());
+    EXPECT_EQ(40, read.m_nMapOpacity);
+    EXPECT_EQ(1, read.m_nUnits);
+    EXPECT_EQ(settings.m_strTitleText, read.m_strTitleText);
 }
 
 TEST(AppSettings, ProfSizeDecidesTheDataWidth)

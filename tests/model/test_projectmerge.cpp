@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,8 +196,9 @@ TEST(ProjectMerge, ProfileWhoseSamplesDoNotFitLeavesNoFilesBehind)
     EXPECT_EQ(before, after);
 }
 
-// Cancel in the middle of a merge's copies (after any number of pieces) takes back
-// every file the merge added; the project is as it was and no box is shown. While the
+// Cancel in the middle of a merge's copies (after any number of pieces) leaves every
+// file as it was: those the merge added go, those it replaced are back; the project is
+// as it was and no box is shown. While the
 // copies run (and the user interface paints), the project holds none of the new sets.
 TEST(ProjectMerge, ACancelledMergeLeavesProjectAndFolderAsTheyWere)
 {
@@ -225,7 +228,7 @@ TEST(ProjectMerge, ACancelledMergeLeavesProjectAndFolderAsTheyWere)
             }
             testsupport::WriteFile(here + "/SITE.QVX", BaselineProject(version, {{{"LINE01", 1}}}));
             testsupport::WriteFile(there + "/OTHER.QVX", BaselineProject(version, {{{"A", 1}}, {{"B", 2}}}));
-            // A file the merge replaces stays replaced.
+            // A file the user lets the merge replace is back as it was.
             testsupport::WriteFile(here + (version == 1 ? "/A.RAD" : "/A_1.RAD"), "an old header");
 
             Project p;
@@ -248,11 +251,7 @@ TEST(ProjectMerge, ACancelledMergeLeavesProjectAndFolderAsTheyWere)
             EXPECT_EQ(1u, mostSets);
             EXPECT_TRUE(testsupport::Boxes().empty()) << ::testing::PrintToString(BoxTexts());
             EXPECT_EQ(described, Describe(p.project));
-            auto after = testsupport::ReadFolder(here);
-            const std::string replaced = version == 1 ? "A.RAD" : "A_1.RAD";
-            if (after[replaced] != before[replaced])
-                after[replaced] = before[replaced] = "(replaced)";
-            EXPECT_EQ(before, after);
+            EXPECT_EQ(before, testsupport::ReadFolder(here));
         }
     }
 }
@@ -527,6 +526,83 @@ TEST(ProjectMerge, FilesOfAnotherSurveyAreReplacedOnlyWhenTheUserSaysSo)
                 EXPECT_EQ(before.at(channel + ext), after[channel + ext]) << channel << ext;
         for (const std::string& channel : ChannelNames(version, "LINE06"))
             EXPECT_EQ(testsupport::ReadFile(there + "/" + channel + ".RAD"), after[channel + ".RAD"]) << channel;
+    }
+}
+
+// Another survey's LINE06 lies in this folder, and the user lets the merge replace it.
+// When the disk fills amid the samples of LINE06's last channel, LINE06 is left out with
+// the refusal and its files are as they were (no channel of the line placed), while
+// LINE07 is added. When a file the copies would replace is marked read-only by then (by
+// another program, while LINE07 is copied), no copy takes its place: nothing is merged,
+// and every file is as it was.
+TEST(ProjectMerge, CopiesThatFailLeaveTheFilesTheyWouldReplace)
+{
+    for (const int version : {1, 3}) {
+        for (const bool diskFull : {true, false}) {
+            SCOPED_TRACE(platform::Format("version %d, %s", version, diskFull ? "a full disk" : "a read-only file"));
+            const std::string root = testsupport::ScratchDir();
+            const std::string here = root + "/here", there = root + "/there";
+            fs::create_directories(here);
+            fs::create_directories(there);
+            WriteLine(version, here, "LINE01");
+            testsupport::WriteFile(here + "/SITE.QVX", BaselineProject(version, {{{"LINE01", 1}}}));
+            ProfileFiles stray;
+            stray.markers = "9\t9\t9\tanother survey\r\n";
+            stray.site = "another survey";
+            WriteLine(version, here, "LINE06", stray, 600);
+            ProfileFiles theirs;
+            theirs.markers = "1\t2\t3\tadded\r\n";
+            theirs.traces = 5;
+            WriteLine(version, there, "LINE06", theirs, 60);
+            WriteLine(version, there, "LINE07", theirs, 70);
+            const std::string other = testsupport::WriteFile(
+                there + "/OTHER.QVX", BaselineProject(version, {{{"LINE06", 1}, {"LINE07", 2}}}));
+            const std::string lastSamples = "/" + ChannelNames(version, "LINE06").back() + ".RD3";
+            const std::string header = here + "/" + ChannelNames(version, "LINE06").front() + ".RAD";
+
+            Project p;
+            ASSERT_TRUE(p.project.Read(here + "/SITE.QVX", platform::MessageBoxReporter()));
+            const std::string described = Describe(p.project);
+            const auto before = testsupport::ReadFolder(here);
+            platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t) {
+                return diskFull && path.ends_with(lastSamples) ? ENOSPC : 0;
+            });
+            testsupport::ResetBoxes();
+            bool merged = false;
+            {
+                platform::CopyProgressScope scope([&](const platform::CopyProgress& piece) {
+                    if (!diskFull && piece.target.find("/LINE07") != std::string::npos)
+                        ::chmod(header.c_str(), 0444);
+                    return true;
+                });
+                merged = p.project.Merge(other, platform::MessageBoxReporter(), -1, {},
+                                         [](const std::string&, const std::vector<std::string>&) { return true; });
+            }
+            platform::SetWriteFaultHook({});
+            ::chmod(header.c_str(), 0644);
+
+            const auto after = testsupport::ReadFolder(here);
+            if (diskFull) {
+                EXPECT_TRUE(merged);
+                EXPECT_EQ(std::vector<std::string>{"Cannot copy *.RD3 or *.RAD file."}, BoxTexts());
+                ASSERT_EQ(2u, p.project.m_sets.size());
+                EXPECT_EQ(std::vector<std::string>{"LINE07"}, LineNames(p.project, 1));
+                // Only LINE07's files are new (and a merge of channel pairs writes the project).
+                for (const auto& [name, bytes] : before)
+                    if (name != "SITE.QVX" || version == 1)
+                        EXPECT_EQ(bytes, after.at(name)) << name;
+                for (const std::string& channel : ChannelNames(version, "LINE07"))
+                    EXPECT_EQ(testsupport::ReadFile(there + "/" + channel + ".RD3"),
+                              ReadNoCase(here + "/" + channel + ".RD3"));
+            } else {
+                EXPECT_FALSE(merged);
+                EXPECT_EQ(std::vector<std::string>{"Cannot copy *.RD3 or *.RAD file.\n" + header +
+                                                   ": The file is read-only."},
+                          BoxTexts());
+                EXPECT_EQ(described, Describe(p.project));
+                EXPECT_EQ(before, after);
+            }
+        }
     }
 }
 

@@ -320,8 +320,12 @@ TEST_F(SaveTargetsTest, SaveAsOntoAFullDiskSaysWhyAndTakesItsCopiesBack)
 {
     const std::string target = testsupport::ScratchDir();
     testsupport::FileDialogAnswers files;
-    std::string failing = target + "/LINE02.RD3";
-    platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t) { return path == failing ? ENOSPC : 0; });
+    const std::string failing = target + "/LINE02.RD3";
+    // The copies are written beside the folder's files first: the file is known by its name.
+    bool diskFull = true;
+    platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t) {
+        return diskFull && path.ends_with("/LINE02.RD3") ? ENOSPC : 0;
+    });
 
     files.otherwise = target + "/Moved.qvx";
     testsupport::QueueAnswer(platform::IDYES);     // copy the profiles along
@@ -341,9 +345,9 @@ TEST_F(SaveTargetsTest, SaveAsOntoAFullDiskSaysWhyAndTakesItsCopiesBack)
     testsupport::QueueAnswer(platform::IDYES);
     testsupport::QueueAnswer(platform::IDRETRY);
     platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t) {
-        if (path != failing)
+        if (!diskFull || !path.ends_with("/LINE02.RD3"))
             return 0;
-        failing.clear();  // full once only
+        diskFull = false;  // full once only
         return ENOSPC;
     });
     doc.OnFileSaveAs();

@@ -12,6 +12,7 @@
 #include "model/pathhelpers.h"
 #include "model/profileorder.h"
 #include "model/quarvisproject.h"
+#include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/pathcase.h"
 #include "platform/core/textnumbers.h"
@@ -26,6 +27,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -1079,6 +1081,100 @@ TEST_F(QuarvisDocTest, CopiesReportTheirProgressAndCancelTakesThemBack)
     EXPECT_EQ((std::vector<std::uint64_t>{platform::kCopyPieceBytes, dataBytes}), seen["B.RD3"]);
 }
 
+// Another survey's LINE06 lies where the copies go, and the user lets it be replaced.
+// Then the copying stops: Cancel amid LINE06's samples, the disk full there (and Cancel
+// in the box that tells it), or, once every copy is made, a file that may not be
+// replaced (the project file Save As writes, or LINE06's header that another program
+// marked read-only meanwhile). Every file of that folder is as it was, byte for byte:
+// the new ones gone, LINE06's back. Save As into another folder; Add Project into this
+// one, where a full disk leaves only LINE06 out.
+TEST_F(QuarvisDocTest, CopiesThatStopLeaveTheFilesTheUserLetThemReplace)
+{
+    enum class Stop { Cancel, DiskFull, ReadOnly };
+    struct Case {
+        const char* name;
+        bool saveAs;  // else Add Project
+        Stop stop;
+        std::string told;  // the last box, after the questions; "@" stands for the folder
+    };
+    const Case cases[] = {
+        {"Save As, Cancel", true, Stop::Cancel, ""},
+        {"Save As, a full disk", true, Stop::DiskFull,
+         "Failed to copy profile LINE06.\ncannot write @/LINE06.RD3: No space left on device"},
+        {"Save As, the project file read-only", true, Stop::ReadOnly,
+         "Cannot write the file @/Moved.qvx\nThe file is read-only."},
+        {"Add Project, Cancel", false, Stop::Cancel, ""},
+        {"Add Project, a full disk", false, Stop::DiskFull, "Cannot copy *.RD3 or *.RAD file."},
+        {"Add Project, LINE06's header read-only", false, Stop::ReadOnly,
+         "Cannot copy *.RD3 or *.RAD file.\n@/LINE06.RAD: The file is read-only."},
+    };
+    ProfileFiles stray = Files(3, "9\t9\t9\tanother survey\r\n");
+    stray.site = "another survey";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string own = testsupport::ScratchDir();
+        const std::string other = testsupport::ScratchDir();
+        // Save As copies this project's LINE06 into `other`; Add Project copies the other
+        // project's LINE06 into `own`.
+        const std::vector<Line> lines =
+            c.saveAs ? std::vector<Line>{{"LINE01", 1.0}, {"LINE06", 2.0}} : std::vector<Line>{{"LINE01", 1.0}};
+        const std::string site = WriteBaselineProject(own, "Site", lines, TwoPieces());
+        const std::string added =
+            c.saveAs ? std::string()
+                     : WriteBaselineProject(other, "Other", {{"LINE06", 1.0}, {"LINE07", 2.0}}, TwoPieces());
+        const std::string folder = c.saveAs ? other : own;
+        WriteProfile(folder, "LINE06", stray, 60);
+        if (c.saveAs && c.stop == Stop::ReadOnly)
+            ASSERT_EQ(0, ::chmod(testsupport::WriteFile(other + "/Moved.qvx", "the user's project").c_str(), 0444));
+        ASSERT_EQ(1, doc.OnOpenDocument(site));
+        const auto before = testsupport::ReadFolder(folder);
+        const std::string described = projectfixtures::Describe(*doc.m_pProject);
+
+        platform::SetCopyProgressResponder([&](const platform::CopyProgress& p) {
+            const bool amidLine06 = p.target.ends_with("/LINE06.RD3") && p.copied < p.size;
+            if (c.stop == Stop::ReadOnly && p.target.ends_with("/LINE07.RD3"))
+                ::chmod((own + "/LINE06.RAD").c_str(), 0444);
+            return !(c.stop == Stop::Cancel && amidLine06);
+        });
+        platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t written) {
+            return c.stop == Stop::DiskFull && path.ends_with("/LINE06.RD3") && written > 0 ? ENOSPC : 0;
+        });
+        testsupport::ResetBoxes();
+        testsupport::QueueAnswer(platform::IDYES);  // copy the profiles along; Add Project's warning
+        testsupport::QueueAnswer(platform::IDYES);  // LINE06 there may be replaced
+        testsupport::QueueAnswer(platform::IDCANCEL);
+        if (c.saveAs) {
+            dialogAnswers = {other + "/Moved.qvx"};
+            doc.OnFileSaveAs();
+        } else {
+            dialogAnswers = {added};
+            doc.OnAddProject();
+        }
+        platform::SetWriteFaultHook({});
+        platform::SetCopyProgressResponder({});
+        ::chmod((own + "/LINE06.RAD").c_str(), 0644);
+
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(c.told.empty() ? 2u : 3u, boxes.size()) << ::testing::PrintToString(boxes);
+        std::string told = c.told;
+        if (const std::size_t at = told.find('@'); at != std::string::npos)
+            told.replace(at, 1, folder);
+        if (!told.empty())
+            EXPECT_EQ(told, boxes.back());
+        auto after = testsupport::ReadFolder(folder);
+        if (!c.saveAs && c.stop == Stop::DiskFull) {
+            // LINE07 was added, and only LINE07.
+            EXPECT_EQ((std::vector<std::string>{"LINE07"}), Names(1));
+            EXPECT_EQ(1u, after.erase("LINE07.RAD"));
+            EXPECT_EQ(1u, after.erase("LINE07.RD3"));
+        } else {
+            EXPECT_EQ(described, projectfixtures::Describe(*doc.m_pProject));
+            EXPECT_EQ(site, doc.GetPathName());
+        }
+        EXPECT_EQ(before, after);
+    }
+}
+
 TEST_F(QuarvisDocTest, AddProjectRefusals)
 {
     const std::string own = WriteBaselineProject(dir, "Site", {{"A", 1.0}});
@@ -1341,11 +1437,11 @@ TEST_F(QuarvisDocTest, ProjectManagerSwitchesAndFilterEditingTellTheViews)
 
     doc.calls.clear();
     doc.managerAnswer = platform::IDOK;
-    doc.managerBackup = dir + "/~Site";
+    doc.managerBackup = dir + "/.~Site.qvx.qvtmp-1-0123456789abcdef-01234567-Ab12Cd";
     markerList.messages.clear();
     doc.OnProjectManager();
     EXPECT_EQ((std::vector<std::string>{"manager 1 " + project, "title", "reload", "map"}), doc.calls);
-    EXPECT_EQ(dir + "/~Site", settings.m_strCurDir);
+    EXPECT_EQ(dir + "/", settings.m_strCurDir);
     EXPECT_EQ(1u, markerList.messages.size());
 
     // Filter edits: only an accepted edit modifies the project.

@@ -18,6 +18,7 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
+#include "platform/core/tempfiles.h"
 #include "platform/core/textnumbers.h"
 #include "platform/gui/copyprogressdlg.h"
 #include "platform/gui/filedlg.h"
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -42,6 +44,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +70,20 @@ ProfileFiles Plain(int traces = 3, const std::string& coordinates = "", const st
 }
 
 const std::string kFixes = Fix(1, 52.1, 13.1, 30.0) + Fix(3, 52.2, 13.2, 30.0);
+
+// The backups of the project Site that Project Managers keep in `folder`: files of the
+// program's temporary names for "~Site.qvx", with their folder, in name order.
+std::vector<std::string> Backups(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (platform::IsTemporaryFileName(name) && name.starts_with(".~Site.qvx.qvtmp-"))
+            paths.push_back(GetFolderOfPath(folder + "/x") + name);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
 
 // The document with its window hooks; every reload checks that the offsets the views
 // would read belong to the project as it is.
@@ -507,9 +525,10 @@ TEST_F(ProjMngrTest, CancelOnTheOpenProjectLeavesFilesAndMemoryAsBefore)
     TestManager& m = Open(1, doc.m_pProject->GetPathName());
     // Opening writes the backup and nothing else.
     auto opened = testsupport::ReadFolder(dir);
-    ASSERT_EQ(1u, opened.count("~Site.qvx"));
-    EXPECT_EQ(0u, opened["~Site.qvx"].find("VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n"));
-    opened.erase("~Site.qvx");
+    ASSERT_EQ(std::vector<std::string>{m.m_strBackupPath}, Backups(dir));
+    const std::string backup = fs::path(m.m_strBackupPath).filename().string();
+    EXPECT_EQ(0u, opened[backup].find("VERSION:1\r\nNUMBER_OF_BASELINES:1\r\n"));
+    opened.erase(backup);
     EXPECT_EQ(files, opened);
     EXPECT_TRUE(m.BackupWritten());
     EXPECT_FALSE(m.m_radioBaseline->isEnabled());
@@ -555,7 +574,6 @@ TEST_F(ProjMngrTest, ABackupThatCannotBeReadIsToldTrulyAndTheProjectStaysWhole)
                            "START_Y: 0.000\r\nSTOP_X:1.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:2\r\n"
                            "L1\r\nX_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:0.000\r\nL2\r\n"
                            "X_LENGTH:0.000\r\nX_ANGLE:270.000\r\nX_DIST2BASE:1.000\r\n");
-    const std::string backup = dir + "/~Site.qvx";
     struct Case {
         const char* name;
         bool spoilt;  // else removed
@@ -569,6 +587,7 @@ TEST_F(ProjMngrTest, ABackupThatCannotBeReadIsToldTrulyAndTheProjectStaysWhole)
         testsupport::ResetBoxes();
         ASSERT_EQ(1, doc.OnOpenDocument(project));
         TestManager& m = Open(1, doc.m_pProject->GetPathName());
+        const std::string backup = m.m_strBackupPath;
         m.m_btnDeleteProfile->click();
         if (c.spoilt)
             testsupport::WriteFile(backup, "VERSION:9\r\n");
@@ -601,9 +620,9 @@ std::string WriteThreeLines(const std::string& folder)
         "X_DIST2BASE:2.000\r\n");
 }
 
-// A file of the backup's name that the dialog did not make (the user's own, one whose
-// name differs only in case, a link) is never written, read or removed: the dialog keeps
-// its backup under the next free name, and Cancel and OK remove only that.
+// Files of the names a backup had (the user's own, one whose name differs only in case,
+// a link) are never written, read or removed: the dialog keeps its backup under a
+// temporary name of its own beside the project, and Cancel and OK remove only that.
 TEST_F(ProjMngrTest, AFileOfTheBackupsNameIsLeftAsItWas)
 {
     const std::string project = WriteThreeLines(dir);
@@ -627,15 +646,15 @@ TEST_F(ProjMngrTest, AFileOfTheBackupsNameIsLeftAsItWas)
             const std::string before = projectfixtures::Describe(*doc.m_pProject);
             TestManager& m = Open(1, doc.m_pProject->GetPathName());
             ASSERT_TRUE(m.BackupWritten());
-            EXPECT_EQ(dir + "/~Site(2)", m.m_strBackupPath);
-            EXPECT_EQ(0u, testsupport::ReadFile(dir + "/~Site(2).qvx").find("VERSION:1\r\n"));
+            EXPECT_EQ(std::vector<std::string>{m.m_strBackupPath}, Backups(dir));
+            EXPECT_EQ(0u, testsupport::ReadFile(m.m_strBackupPath).find("VERSION:1\r\n"));
             m.m_btnDeleteProfile->click();
             (ok ? m.m_btnOK : m.m_btnCancel)->click();
             EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
             EXPECT_EQ(ok ? 2 : 3, Set(0).m_matrix.GetCount());
             if (!ok)
                 EXPECT_EQ(before, projectfixtures::Describe(*doc.m_pProject));
-            EXPECT_FALSE(fs::exists(dir + "/~Site(2).qvx"));
+            EXPECT_TRUE(Backups(dir).empty());
             if (c.link) {
                 EXPECT_TRUE(fs::is_symlink(theirs));
                 EXPECT_FALSE(fs::exists(dir + "/nowhere.qvx"));
@@ -647,10 +666,32 @@ TEST_F(ProjMngrTest, AFileOfTheBackupsNameIsLeftAsItWas)
     }
 }
 
+// A project folder where no file can be made (here: gone, as with a removed stick)
+// leaves the Project Manager no backup: it says so and does not change the project.
+TEST_F(ProjMngrTest, ABackupThatCannotBeWrittenKeepsTheProjectAsItIs)
+{
+    const std::string project = WriteThreeLines(dir);
+    ASSERT_EQ(1, doc.OnOpenDocument(project));
+    const std::string before = projectfixtures::Describe(*doc.m_pProject);
+    fs::rename(dir, dir + "-gone");
+    std::string backupPath;
+    testsupport::ResetBoxes();
+    EXPECT_EQ(IDCANCEL, CProjMngr::Run(doc, nullptr, 1, doc.m_pProject->GetPathName(), backupPath));
+    fs::rename(dir + "-gone", dir);
+    EXPECT_EQ(std::vector<std::string>{"The Project Manager cannot change the project: its backup\n" + dir +
+                                       "/\ncould not be written.\ncannot create a file in " + dir +
+                                       "/: No such file or directory"},
+              BoxTexts());
+    EXPECT_EQ(before, projectfixtures::Describe(*doc.m_pProject));
+    EXPECT_TRUE(Backups(dir).empty());
+    EXPECT_EQ(nullptr, doc.m_pProjMngr);
+}
+
 // The other program of the test below; skipped when this test program runs as itself.
-// Its Project Manager keeps a backup of its own beside the first program's and the
-// user's file: Cancel restores its own state. Then it deletes L1 for good and saves, and
-// ends while its manager is open once more, as a program that is killed would.
+// Its Project Manager keeps a backup of its own (a temporary file of its process) beside
+// the first program's and the user's file: Cancel restores its own state. Then it deletes
+// L1 for good and saves, and ends while its manager is open once more, as a program that
+// is killed would, leaving that backup.
 TEST_F(ProjMngrTest, TheOtherProgramsManager)
 {
     const char* project = std::getenv(appfixtures::kOtherProgramProject);
@@ -662,13 +703,16 @@ TEST_F(ProjMngrTest, TheOtherProgramsManager)
     for (int session = 0; session < 3; ++session) {
         TestManager& m = Open(1, doc.m_pProject->GetPathName());
         ASSERT_TRUE(m.BackupWritten());
-        EXPECT_EQ(folder + "~Site(3)", m.m_strBackupPath);
+        const std::string backup = m.m_strBackupPath;
+        EXPECT_EQ(folder + ".~Site.qvx.qvtmp-" + std::to_string(::getpid()) + "-",
+                  backup.substr(0, backup.find('-', backup.find(".qvtmp-") + 7) + 1));
+        EXPECT_EQ(2u, Backups(GetFolderOfPath(project)).size()) << "the first program's and this one's";
         if (session == 2)
             break;  // ends with the dialog open
         m.m_listProfiles->setCurrentRow(0);
         m.m_btnDeleteProfile->click();
         (session == 0 ? m.m_btnCancel : m.m_btnOK)->click();
-        EXPECT_FALSE(fs::exists(folder + "~Site(3).qvx"));
+        EXPECT_FALSE(fs::exists(backup));
         if (session == 0)
             EXPECT_EQ(opened, projectfixtures::Describe(*doc.m_pProject));
     }
@@ -680,9 +724,11 @@ TEST_F(ProjMngrTest, TheOtherProgramsManager)
 
 // Two programs (two processes that share no lock) have one project open, and their
 // Project Managers are open at the same time, beside a file of the user's that has the
-// backup's name. Each keeps a backup of its own: Cancel in one restores that one's own
-// state without a word, and removes its own backup only; the other's and the user's
-// stay as they were. The other program saved the project meanwhile: the next Save here
+// name backups once had. Each keeps a backup of its own: Cancel in one restores that
+// one's own state without a word, and removes its own backup; the user's file stays as
+// it was. The backup the other program left when it ended with its manager open is
+// reclaimed when this one next reads a project there (Cancel reads its backup): that
+// program is gone. The other program saved the project meanwhile: the next Save here
 // asks before replacing that project file.
 TEST_F(ProjMngrTest, EachSessionRestoresItsOwnState)
 {
@@ -698,12 +744,15 @@ TEST_F(ProjMngrTest, EachSessionRestoresItsOwnState)
     const std::string mine = projectfixtures::Describe(*doc.m_pProject);
 
     TestManager& m = Open(1, doc.m_pProject->GetPathName());
-    EXPECT_EQ(dir + "/~Site(2)", m.m_strBackupPath);
-    const std::string backup = testsupport::ReadFile(dir + "/~Site(2).qvx");
+    const std::string own = m.m_strBackupPath;
+    ASSERT_EQ(std::vector<std::string>{own}, Backups(dir));
+    const std::string backup = testsupport::ReadFile(own);
     ASSERT_TRUE(appfixtures::RunAsAnotherProgram("ProjMngrTest.TheOtherProgramsManager", project));
-    EXPECT_EQ(backup, testsupport::ReadFile(dir + "/~Site(2).qvx"));
-    ASSERT_TRUE(fs::exists(dir + "/~Site(3).qvx"));
-    const std::string theirs = testsupport::ReadFile(dir + "/~Site(3).qvx");
+    EXPECT_EQ(backup, testsupport::ReadFile(own));
+    std::vector<std::string> left = Backups(dir);
+    std::erase(left, own);
+    ASSERT_EQ(1u, left.size()) << "the other program's";
+    EXPECT_NE(backup, testsupport::ReadFile(left.front()));
 
     m.m_listProfiles->setCurrentRow(0);
     m.m_btnDeleteProfile->click();
@@ -711,8 +760,7 @@ TEST_F(ProjMngrTest, EachSessionRestoresItsOwnState)
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
     EXPECT_EQ(mine, projectfixtures::Describe(*doc.m_pProject));
     EXPECT_EQ((std::vector<std::string>{"L1", "L2"}), Names(0));
-    EXPECT_FALSE(fs::exists(dir + "/~Site(2).qvx"));
-    EXPECT_EQ(theirs, testsupport::ReadFile(dir + "/~Site(3).qvx"));
+    EXPECT_TRUE(Backups(dir).empty());
     EXPECT_EQ("the user's own file", testsupport::ReadFile(users));
 
     const std::string saved = testsupport::ReadFile(project);
@@ -832,7 +880,9 @@ TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReasonAndLeavesNothingBehind)
     m.m_btnAddBaseline->click();
     AddProfiles({src + "/A.rd3"});
     const std::string full = folder + "/A.rd3";
-    platform::SetWriteFaultHook([&](const std::string& path, std::uint64_t) { return path == full ? ENOSPC : 0; });
+    // The copies are written beside the folder's files first: the file is known by its name.
+    platform::SetWriteFaultHook(
+        [](const std::string& path, std::uint64_t) { return path.ends_with("/A.rd3") ? ENOSPC : 0; });
     testsupport::QueueAnswer(IDYES);     // copy them
     testsupport::QueueAnswer(IDCANCEL);  // the copy failed: stop
     m.m_btnOK->click();
@@ -848,6 +898,36 @@ TEST_F(ProjMngrTest, ACopyThatFailsNamesTheReasonAndLeavesNothingBehind)
     EXPECT_EQ(IDOK, m.ModalResult());
     for (const char* file : {"/A.rad", "/A.mrk", "/A.rd3"})
         EXPECT_EQ(testsupport::ReadFile(src + file), testsupport::ReadFile(folder + file)) << file;
+}
+
+// A B of another survey lies in the project folder and the user lets OK overwrite it;
+// then the disk fills amid B's samples and the user stops. Every file of the folder is
+// as it was, B's header and markers too, and the profiles still refer to their files.
+TEST_F(ProjMngrTest, ACopyThatFailsLeavesTheProfileItWouldOverwrite)
+{
+    for (const char* name : {"A", "B"})
+        WriteProfile(src, name, Plain(3, "", "1\t2\t3\tm\r\n"));
+    const std::string folder = testsupport::ScratchDir();
+    WriteProfile(folder, "B", Plain(5, "", "9\t9\t9\tanother survey\r\n"));
+    const auto before = testsupport::ReadFolder(folder);
+    doc.m_pProject = std::make_unique<KQuarvisProject>(settings);
+    testsupport::ResetBoxes();
+    TestManager& m = Open(0, folder + "/Project0");
+    m.m_btnAddBaseline->click();
+    AddProfiles({src + "/A.rd3", src + "/B.rd3"});
+    platform::SetWriteFaultHook(
+        [](const std::string& path, std::uint64_t) { return path.ends_with("/B.rd3") ? ENOSPC : 0; });
+    testsupport::QueueAnswer(IDYES);     // copy them
+    testsupport::QueueAnswer(IDYES);     // overwrite B
+    testsupport::QueueAnswer(IDCANCEL);  // the copy failed: stop
+    m.m_btnOK->click();
+    platform::SetWriteFaultHook({});
+    EXPECT_TRUE(m.isVisible());
+    ASSERT_EQ(3u, BoxTexts().size());
+    EXPECT_EQ("Failed to copy profile B.\ncannot write " + folder + "/B.rd3: No space left on device", BoxTexts()[2]);
+    EXPECT_EQ(before, testsupport::ReadFolder(folder));
+    for (int column = 0; column < 2; ++column)
+        EXPECT_TRUE(IsSameFolder(src, GetFolderOfPath(Set(0).m_matrix.GetProfile(column)->GetDataPath())));
 }
 
 // A marker file this program cannot read goes into the project folder byte for byte
@@ -874,9 +954,10 @@ TEST_F(ProjMngrTest, OkCopiesMarkersItCannotReadAsTheyAre)
     EXPECT_EQ(newer, testsupport::ReadFile(src + "/A.mrk"));
 }
 
-// Cancel in the progress dialog, whenever pressed, takes back this OK's copies: the
-// profiles copied before refer to their old files again, the dialog stays open, and
-// no box follows. Every piece up to the Cancel is reported.
+// Cancel in the progress dialog, whenever pressed, takes back this OK's copies: every
+// file of the folder is as it was (also one the copies replaced), the profiles copied
+// before refer to their old files, the dialog stays open, and no box follows. Every
+// piece up to the Cancel is reported.
 TEST_F(ProjMngrTest, CancelWhileCopyingTakesBackEveryCopy)
 {
     ProfileFiles big = Plain(static_cast<int>(platform::kCopyPieceBytes / 8) + 10, "", "1\t2\t3\tm\r\n");
@@ -899,9 +980,9 @@ TEST_F(ProjMngrTest, CancelWhileCopyingTakesBackEveryCopy)
         EXPECT_EQ(stop, pieces);
         EXPECT_TRUE(m.isVisible());
         EXPECT_EQ(1u, testsupport::Boxes().size());
-        auto left = testsupport::ReadFolder(folder);
-        EXPECT_EQ(1u, left.erase("B.mrk"));
-        EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+        // Only B's markers of the other survey are there, as they were.
+        EXPECT_EQ((std::map<std::string, std::string>{{"B.mrk", "another survey's markers"}}),
+                  testsupport::ReadFolder(folder));
         EXPECT_EQ((std::vector<std::string>{"A", "B"}), Names(0));
         for (int column = 0; column < 2; ++column) {
             const KRadarProfile& profile = *Set(0).m_matrix.GetProfile(column);

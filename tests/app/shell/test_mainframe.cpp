@@ -493,10 +493,17 @@ TEST_F(MainFrameTest, ProjectManagerEditsTheOpenProject)
     QAction* manager = frame->GetAction(ID_PROJECT_MANAGER);
     ASSERT_TRUE(manager->isEnabled());
 
+    // The backup, a temporary file beside the project.
+    auto backups = [&dir] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            count += entry.path().filename().string().starts_with(".~site.qvx.qvtmp-") ? 1 : 0;
+        return count;
+    };
     bool backupWhileOpen = false;
     bool pathLocked = false;
     EXPECT_TRUE(appfixtures::RunModal<CProjMngr>([&] { manager->trigger(); }, [&](CProjMngr& dialog) {
-        backupWhileOpen = std::filesystem::exists(dir + "/~site.qvx");
+        backupWhileOpen = backups() == 1;
         pathLocked = !dialog.m_editPath->isEnabled() && !dialog.m_radioGPS->isEnabled();
         dialog.m_btnDeleteProfile->click();
         EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets[0]->m_matrix.GetCount(), 0);
@@ -504,7 +511,7 @@ TEST_F(MainFrameTest, ProjectManagerEditsTheOpenProject)
     }));
     EXPECT_TRUE(backupWhileOpen);
     EXPECT_TRUE(pathLocked);
-    EXPECT_FALSE(std::filesystem::exists(dir + "/~site.qvx"));
+    EXPECT_EQ(0, backups());
     EXPECT_EQ(app.GetActiveDocument()->m_pProject->m_sets[0]->m_matrix.GetCount(), 1);
     EXPECT_EQ(frame->GetDataView()->BuildState(QSize(400, 300)).rows.size(), 1u);
     EXPECT_FALSE(app.GetActiveDocument()->IsModified());

@@ -119,19 +119,24 @@ class EndAtOnceTest : public testing::TestWithParam<AtOnceCase> {};
 
 // The program ends at once, without saving the project and without the question being
 // answered, when a second signal comes while the first one's question is up (the user
-// insists, or the session will not wait), or when there is nothing unsaved but a dialog
-// holds the program. The settings are stored first; unsaved changes are named on
-// standard error; the exit code tells the signal.
+// insists, or the session will not wait) or while the program waits for a dialog (the
+// Project Manager's changes are unsaved work too), or when there is nothing unsaved but
+// a dialog holds the program. The settings are stored first, and not again when nothing
+// changed since; unsaved changes are named on standard error; the Project Manager's
+// backup goes; the exit code tells the signal.
 TEST_P(EndAtOnceTest, TheSettingsAreStoredAndTheProjectIsNotWritten)
 {
     const AtOnceCase& c = GetParam();
     Program program(kProgramTest, c.mode);
     ASSERT_TRUE(program.WaitUntilReady()) << program.Errors();
+    const std::string project = program.Project();
     ASSERT_TRUE(program.Process().Signal(c.first));
     int last = c.first;
+    std::string stored;  // the settings file once the first signal has stored them
     if (c.second) {
         if (c.asked) {
             ASSERT_TRUE(program.WaitForBoxes(1)) << program.Errors();
+            stored = program.SettingsStamp();
         } else {
             QTest::qWait(300);
         }
@@ -142,8 +147,13 @@ TEST_P(EndAtOnceTest, TheSettingsAreStoredAndTheProjectIsNotWritten)
     EXPECT_EQ(128 + last, ExitCode(status)) << program.Errors();
     EXPECT_EQ(c.asked ? std::vector<std::string>{kSaveQuestion} : std::vector<std::string>{}, program.Boxes());
     EXPECT_EQ(programprocess::kSavedMarkers, program.Markers());
+    EXPECT_EQ(project, program.Project());
+    EXPECT_TRUE(program.TemporaryFiles().empty()) << ::testing::PrintToString(program.TemporaryFiles());
     EXPECT_EQ("1", program.StoredSetting("Units"));
-    const bool unsaved = std::string(c.mode).find("unsaved") != std::string::npos;
+    if (!stored.empty())
+        EXPECT_EQ(stored, program.SettingsStamp()) << "written again";
+    const bool unsaved = std::string(c.mode).find("unsaved") != std::string::npos ||
+                         std::string(c.mode).find("baseline") != std::string::npos;
     const std::vector<std::string> note = {
         programprocess::UnsavedNote("ended by " + platform::TerminationSignals::Name(last), program.ProjectFile())};
     EXPECT_EQ(unsaved ? note : std::vector<std::string>{}, program.Notes());
@@ -156,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AtOnceCase{"IntWhileAsking", "unsaved hold", SIGINT, SIGINT, true},
                     AtOnceCase{"TermWhileWaitingForADialog", "unsaved dialog", SIGTERM, SIGTERM, false},
                     AtOnceCase{"NothingUnsavedUnderADialog", "dialog", SIGTERM, 0, false},
-                    AtOnceCase{"HupNothingUnsavedUnderADialog", "dialog", SIGHUP, 0, false}),
+                    AtOnceCase{"HupNothingUnsavedUnderADialog", "dialog", SIGHUP, 0, false},
+                    AtOnceCase{"TermWhileWaitingForTheProjectManager", "manager baseline", SIGTERM, SIGTERM, false},
+                    AtOnceCase{"NothingChangedInTheProjectManager", "manager", SIGTERM, 0, false}),
     [](const testing::TestParamInfo<AtOnceCase>& info) { return std::string(info.param.name); });
 
 // With nothing unsaved and nothing open, a signal closes the program as File > Exit does:
@@ -176,23 +188,40 @@ TEST(SignalEndTest, ASignalWithNothingUnsavedClosesTheProgram)
 }
 
 // A signal that comes while a dialog is up cannot close the project under it: the question
-// comes once the dialog has gone, and its Yes saves.
+// comes once the dialog has gone, and its Yes saves. The changes in an open Project
+// Manager are unsaved work as well: they join the project at its OK, and are saved then;
+// its backup is gone.
 TEST(SignalEndTest, ASignalWaitsForTheDialogThatIsUp)
 {
-    Program program(kProgramTest, "unsaved dialog", {platform::IDYES});
-    ASSERT_TRUE(program.WaitUntilReady()) << program.Errors();
-    ASSERT_TRUE(program.Process().Signal(SIGTERM));
-    QTest::qWait(500);
-    EXPECT_TRUE(program.Process().Running());
-    EXPECT_TRUE(program.Boxes().empty());
-    // Stored already: a logout may end with a signal nobody can catch.
-    EXPECT_EQ("1", program.StoredSetting("Units"));
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool markersAdded;  // else a baseline
+    };
+    for (const Case& c : {Case{"a dialog", "unsaved dialog", true},
+                          Case{"the Project Manager with a baseline added", "manager baseline", false}}) {
+        SCOPED_TRACE(c.name);
+        Program program(kProgramTest, c.mode, {platform::IDYES});
+        ASSERT_TRUE(program.WaitUntilReady()) << program.Errors();
+        ASSERT_TRUE(program.Process().Signal(SIGTERM));
+        QTest::qWait(500);
+        EXPECT_TRUE(program.Process().Running());
+        EXPECT_TRUE(program.Boxes().empty());
+        // Stored already: a logout may end with a signal nobody can catch.
+        EXPECT_EQ("1", program.StoredSetting("Units"));
 
-    program.CloseDialog();
-    ASSERT_TRUE(program.WaitForBoxes(1)) << program.Errors();
-    EXPECT_EQ(0, ExitCode(program.WaitForEnd())) << program.Errors();
-    EXPECT_EQ(std::vector<std::string>{kSaveQuestion}, program.Boxes());
-    EXPECT_EQ(std::string(programprocess::kSavedMarkers) + programprocess::kAddedMarker, program.Markers());
+        program.CloseDialog();
+        ASSERT_TRUE(program.WaitForBoxes(1)) << program.Errors();
+        EXPECT_EQ(0, ExitCode(program.WaitForEnd())) << program.Errors();
+        EXPECT_EQ(std::vector<std::string>{kSaveQuestion}, program.Boxes());
+        EXPECT_EQ(std::string(programprocess::kSavedMarkers) + (c.markersAdded ? programprocess::kAddedMarker : ""),
+                  program.Markers());
+        EXPECT_NE(std::string::npos,
+                  program.Project().find(c.markersAdded ? "NUMBER_OF_BASELINES:1\r\n" : "NUMBER_OF_BASELINES:2\r\n"))
+            << program.Project();
+        EXPECT_TRUE(program.TemporaryFiles().empty()) << ::testing::PrintToString(program.TemporaryFiles());
+        EXPECT_TRUE(program.Notes().empty()) << program.Errors();
+    }
 }
 
 struct CommitCase {
@@ -213,7 +242,7 @@ void PrintTo(const CommitCase& c, std::ostream* os)
 class CommitDataTest : public appfixtures::ProgramTest, public testing::WithParamInterface<CommitCase> {};
 
 // The session manager asks before it ends the session. With leave to ask, unsaved changes
-// get the save question: Yes saves, No drops them, Cancel cancels the logout; while a
+// get the save question: Yes saves, No saves nothing, Cancel cancels the logout; while a
 // dialog is up the logout is cancelled, as the project cannot be saved in its middle.
 // Without leave to ask nothing is written unasked and the changes are named on standard
 // error. The settings are stored in every case, since the session may end right after.
@@ -248,8 +277,9 @@ TEST_P(CommitDataTest, TheLogoutIsAnsweredAsTheCloseBoxIs)
         EXPECT_EQ(kSaveQuestion, testsupport::Boxes()[0].text);
     EXPECT_EQ(std::string(programprocess::kSavedMarkers) + (c.saved ? programprocess::kAddedMarker : ""),
               testsupport::ReadFile(dir + "/LINE01.MRK"));
-    // Cancel, and no leave to ask, keep the changes for the user who stays.
-    EXPECT_EQ(c.unsaved && (cancel || !c.allowsInteraction), doc->IsModified());
+    // Only a save clears the modified flag: after Cancel, No and without leave to ask the
+    // changes are still unsaved, for a logout that another program may still cancel.
+    EXPECT_EQ(c.unsaved && !c.saved, doc->IsModified());
     EXPECT_EQ(1, platform::Settings().GetInt("Units", 0));
     const std::vector<std::string> note = {
         programprocess::UnsavedNote("the session ends and the session manager allows no question", site)};

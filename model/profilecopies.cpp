@@ -5,6 +5,7 @@
 
 #include "platform/core/atomicfile.h"
 #include "platform/core/pathcase.h"
+#include "platform/core/readablefile.h"
 #include "platform/core/stagedfiles.h"
 
 #include <cerrno>
@@ -62,9 +63,11 @@ bool KProfileCopies::Take(const std::vector<std::string>& made, std::string* err
         }
         moves.emplace_back(name, target);
     }
+    // A name that is free now must still be free when the copies take their places: a
+    // file that appears meanwhile (another program's) is not replaced unasked.
     for (const auto& [name, target] : moves)
         if (m_moved.insert(name).second)
-            m_staged->Move(name, target);
+            m_staged->Move(name, target, !platform::IsMissingPath(target));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/core/fileerror.h"
 #include "model/baselineprofile.h"
 #include "model/filterlist.h"
+#include "model/profilecopies.h"
 #include "model/radarprofile.h"
 
 #include "platform/core/messagebox.h"
@@ -707,6 +708,26 @@ TEST(RadarProfileCopy, CopyFilesCopiesSkipsAndFails)
     EXPECT_EQ(2, KRadarProfile::CopyFiles("a", partial, target, false));
     EXPECT_EQ(2, KRadarProfile::CopyFiles("b", partial, target, false));
     EXPECT_EQ(2, KRadarProfile::CopyFiles("missing", partial, target, false));
+}
+
+// Copies take their places together: a name that was free when its copy was made and is
+// taken by another program's file before then is not replaced, and nothing moves.
+TEST(RadarProfileCopy, ANameFreeAtTheCopyIsNotTakenFromAFileThatAppearedSince)
+{
+    const std::string source = testsupport::ScratchDir();
+    const std::string target = testsupport::ScratchDir();
+    WriteSet(source, "line01", "new");
+    WriteSet(source, "line02", "new");
+    WriteSet(target, "line01", "old");
+    KProfileCopies copies(target, "Site.qvx");
+    ASSERT_EQ(0, copies.CopyFiles("line01", source));
+    ASSERT_EQ(0, copies.CopyFiles("line02", source));
+    testsupport::WriteFile(target + "/line02.mrk", "theirs");
+    std::string why;
+    EXPECT_FALSE(copies.Commit(&why));
+    EXPECT_EQ("theirs", FileIn(target, "line02.mrk"));
+    EXPECT_EQ("old.rd3", FileIn(target, "line01.rd3"));
+    EXPECT_FALSE(fs::exists(target + "/line02.rd3"));
 }
 
 TEST(RadarProfileCopy, NamesThatAreNotPlainFileNamesAreRefused)

@@ -318,7 +318,7 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
         {"a pipe", other + "/Pipe.qvx", "", "\n" + other + "/Pipe.qvx\nit is a named pipe, not a file"},
         {"not a project", other + "/Junk.qvx", "", "\n" + other + "/Junk.qvx\nline 1: no number that fits for \"VERSION:\""},
         {"fails half way", other + "/Half.qvx",
-         "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n",
+         "Cannot open data file:\n" + other + "/X.rd7\nNo such file or directory\n\n",
          "\n" + other + "/Half.qvx\nline 13: the profile X cannot be loaded"},
         {"too large", other + "/Huge.qvx", "",
          "\n" + other + "/Huge.qvx\nthe file is too large for a project file (4194305 bytes, at most 4194304)"},
@@ -326,8 +326,7 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
          "Cannot read header file:\n" + other + "/H.rad\nline 8: stack count -3 out of range\n\n",
          "\n" + other + "/Header.qvx\nline 9: the profile H cannot be loaded"},
         {"samples in a folder", other + "/FolderData.qvx",
-         "Cannot open data file:\n" + other + "/F2.rd3\ncannot open " + other +
-             "/F2.rd3: it is a folder, not a file\n\n",
+         "Cannot open data file:\n" + other + "/F2.rd3\nit is a folder, not a file\n\n",
          "\n" + other + "/FolderData.qvx\nline 13: the profile F2 cannot be loaded"},
         {"samples not a number alone", other + "/Samples.qvx",
          "Cannot read header file:\n" + other + "/S.rad\nline 8: \"SAMPLES:\" is followed by \"5x2\", which is not a "

@@ -182,7 +182,6 @@ void CQuarvisDoc::ClampNavigation()
         m_pCurMarker = nullptr;
 }
 
-
 bool CQuarvisDoc::MayCopyMarkersToOtherChannel(bool allSets)
 {
     if (m_nReplaceOwnMarkers == platform::IDNO)

@@ -8,6 +8,9 @@
 //
 // Memory: the largest file each reader accepts, made of its tiniest lines, with the heap
 // memory the reader holds afterwards; what a reader holds is bounded by its limits.
+//
+// Lines: every line of a large coordinate file read through the text stream the readers
+// use, beside the same lines read through a plain file stream in the same run.
 
 #include "model/appsettings.h"
 #include "model/gpsprofile.h"
@@ -16,6 +19,9 @@
 #include "model/projectheader.h"
 
 #include "filters/tracefx.h"
+
+#include "platform/core/linereader.h"
+#include "platform/core/textfilestream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -188,5 +194,58 @@ void BM_LargestFilterDefinitionFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LargestFilterDefinitionFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A coordinate file of a million fixes (76 MB), CR LF line ends as the program writes them.
+const std::string& MillionFixes()
+{
+    static const std::string path = [] {
+        std::string text;
+        text.reserve(77u * 1000 * 1000);
+        for (int i = 1; i <= 1000 * 1000; ++i)
+            text += std::to_string(i) + "\t52.123456789012\t13.123456789012\t34.567000000000\t12:34:56.000\tA\t1\r\n";
+        return TempFile("million.cor", text);
+    }();
+    return path;
+}
+
+template <class Stream>
+void ReadEveryLine(benchmark::State& state, Stream& in, const std::string& path)
+{
+    std::string line;
+    std::size_t lines = 0;
+    in.open(path);
+    while (platform::ReadLine(in, line, 4096) != platform::LineStatus::End)
+        ++lines;
+    benchmark::DoNotOptimize(lines);
+    if (lines != 1000 * 1000)
+        state.SkipWithError("not every line was read");
+}
+
+struct PlainStream : std::ifstream {
+    void open(const std::string& path) { std::ifstream::open(path, std::ios::binary); }
+};
+struct TextStream : platform::TextFileStream {
+    void open(const std::string& path) { Open(path); }
+};
+
+void BM_ReadLinesPlainStream(benchmark::State& state)
+{
+    const std::string& path = MillionFixes();
+    for (auto _ : state) {
+        PlainStream in;
+        ReadEveryLine(state, in, path);
+    }
+}
+BENCHMARK(BM_ReadLinesPlainStream)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadLinesTextFileStream(benchmark::State& state)
+{
+    const std::string& path = MillionFixes();
+    for (auto _ : state) {
+        TextStream in;
+        ReadEveryLine(state, in, path);
+    }
+}
+BENCHMARK(BM_ReadLinesTextFileStream)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -59,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Changed by the user: the refused file is replaced only after the question.
         KMarkerList edited = list;
         edited.Add(KMarker());
-        edited.MarkChanged();
         FUZZ_CHECK(edited.WouldReplaceUnreadFile());
         return 0;
     }
@@ -70,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The user saves the project: the markers go back to their file.
     const std::string saved = fuzzsupport::ScratchDir() + "/SAVED";
     list.SetPathName(saved + ".mrk");
-    list.MarkChanged();
     FUZZ_CHECK(list.Save());
     KMarkerList again;
     FUZZ_CHECK(again.Load(saved));

@@ -54,7 +54,6 @@ KMarker& AddMarker(KRadarProfile& profile, bool forward, std::uint8_t type, int 
     marker.m_bVisible = 1;
     KMarkerList& list = profile.m_markerList;
     list.Add(marker);
-    list.MarkChanged();
     return list.m_markers.back();
 }
 
@@ -69,17 +68,12 @@ void RemoveMarkers(const KQuarvisProject& project, const std::vector<bool>& chos
                 continue;
             std::vector<KMarker>& markers = profile->m_markerList.m_markers;
             std::vector<KMarker> kept;
-            bool removed = false;
             for (KMarker& m : markers) {
-                if (index < chosen.size() && chosen[index])
-                    removed = true;
-                else
+                if (index >= chosen.size() || !chosen[index])
                     kept.push_back(std::move(m));
                 ++index;
             }
             markers = std::move(kept);
-            if (removed)
-                profile->m_markerList.MarkChanged();
         }
     }
 }

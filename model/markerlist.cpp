@@ -10,6 +10,7 @@
 #include "platform/core/textfilestream.h"
 #include "platform/core/textnumbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -62,19 +63,19 @@ bool KMarkerList::Load(const std::string& basePath)
 {
     m_pathName = basePath + m_extension;
     m_markers.clear();
-    m_refusedPath.clear();
     m_filePath.clear();
-    m_fileText.clear();
-    m_bChanged = false;
+    m_fileMarkers.clear();
+    m_bRefused = false;
     m_error.Clear();
     const std::string path = platform::ResolvePathCase(m_pathName);
     // Taken before the file is read: a change made meanwhile is seen at the next Save.
     m_stamp = platform::FileStamp::Take(path);
-    // A refused file is kept on disk: Save leaves it alone until the markers change.
+    // A refused file is kept on disk: Save leaves it alone while the list stays empty.
     auto refuse = [&](const std::string& why) {
         m_markers.clear();
         m_markers.shrink_to_fit();
-        m_refusedPath = m_pathName;
+        m_filePath = m_pathName;
+        m_bRefused = true;
         m_error = {why, path, 0};
         return false;
     };
@@ -129,32 +130,47 @@ bool KMarkerList::Load(const std::string& basePath)
     if (in.bad())
         return refuse(path + " cannot be read to its end");
     m_filePath = m_pathName;
-    m_fileText = Format();
+    m_fileMarkers = m_markers;
     return true;
+}
+
+bool KMarkerList::SameAsStored(const std::vector<KMarker>& a, const std::vector<KMarker>& b)
+{
+    auto stored = [](const KMarker& x, const KMarker& y) {
+        if (x.m_nTrace != y.m_nTrace || x.m_nSample != y.m_nSample || x.m_nType != y.m_nType ||
+            x.m_strComment.size() != y.m_strComment.size())
+            return false;
+        // The writer puts a blank for a line break inside a comment.
+        auto written = [](char c) { return c == '\r' || c == '\n' ? ' ' : c; };
+        return std::equal(x.m_strComment.begin(), x.m_strComment.end(), y.m_strComment.begin(),
+                          [&](char p, char q) { return written(p) == written(q); });
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), stored);
 }
 
 bool KMarkerList::IsRefusedFileKept() const
 {
-    return !m_refusedPath.empty() && m_refusedPath == m_pathName && !m_bChanged && m_markers.empty();
+    return m_bRefused && m_filePath == m_pathName && m_markers.empty();
 }
 
 bool KMarkerList::IsFileKept() const
 {
-    // A file gone since is written again: the markers it held are still wanted.
-    return IsRefusedFileKept() || (!m_filePath.empty() && m_filePath == m_pathName && Format() == m_fileText &&
-                                   !platform::IsMissingPath(platform::ResolvePathCase(m_pathName)));
+    if (m_filePath.empty() || m_filePath != m_pathName || !SameAsStored(m_markers, m_fileMarkers))
+        return false;
+    // A file gone since is written again: the markers it held are still wanted. A refused
+    // one may be there without a way to look at it.
+    return m_bRefused || !platform::IsMissingPath(platform::ResolvePathCase(m_pathName));
 }
 
 bool KMarkerList::WouldReplaceUnreadFile() const
 {
-    return !m_refusedPath.empty() && m_refusedPath == m_pathName && !IsRefusedFileKept();
+    return m_bRefused && m_filePath == m_pathName && !IsFileKept();
 }
 
 void KMarkerList::TakeEditsFrom(const KMarkerList& before)
 {
     m_markers = before.m_markers;
     m_bOwnMarkers = before.m_bOwnMarkers;
-    m_bChanged = before.m_bChanged;
 }
 
 bool KMarkerList::Save()
@@ -178,10 +194,9 @@ bool KMarkerList::Save()
     const std::string path = platform::ResolvePathCase(m_pathName);
     if (!platform::WriteFileAtomically(path, text, &error))
         return fail(error);
-    m_refusedPath.clear();
     m_filePath = m_pathName;
-    m_fileText = text;
-    m_bChanged = false;
+    m_fileMarkers = m_markers;
+    m_bRefused = false;
     m_stamp = platform::FileStamp::Take(path);
     return true;
 }

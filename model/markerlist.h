@@ -13,7 +13,7 @@
 // comment.
 //
 // A marker file that exists but cannot be read (an unknown version, no access) leaves
-// the list empty; Save then keeps that file as it is until the markers change, so
+// the list empty; Save then keeps that file as it is while the list stays empty, so
 // loading and saving a project never wipes markers this program could not read. A file
 // that was read is not written again while the list holds what it held: lines the
 // reader passed over stay, byte for byte.
@@ -51,21 +51,18 @@ public:
     // A new place for the marker file; the next Save writes there.
     void SetPathName(const std::string& pathName) { m_pathName = pathName; }
 
-    // The user edited the markers: the next Save writes them even over a refused file.
-    void MarkChanged() { m_bChanged = true; }
     // True while Save would keep a refused file at GetPathName() instead of writing: the
-    // list is empty and MarkChanged was not called since.
+    // list is still empty, as that file left it.
     bool IsRefusedFileKept() const;
-    // True while Save would leave the file at GetPathName() as it is: a refused file
-    // kept, or the file the list was read from (or last written to), still there, while
-    // the list holds the markers it held then.
+    // True while Save would leave the file at GetPathName() as it is: the file the list
+    // was read from (or last written to), still there, or one Load refused, while the list
+    // holds the markers it held then.
     bool IsFileKept() const;
     // True while the file at GetPathName() is one Load refused (it holds markers this
     // program cannot read) and Save would replace it.
     bool WouldReplaceUnreadFile() const;
-    // The markers of `before`, and whether the user changed them, go to this list, which
-    // has just loaded a copy of `before`'s file: Save then treats the copy as it would
-    // have treated that file.
+    // The markers of `before` go to this list, which has just loaded a copy of `before`'s
+    // file: Save then treats the copy as it would have treated that file.
     void TakeEditsFrom(const KMarkerList& before);
     // True when another program created or changed the marker file since this list last
     // loaded or saved it, and Save would replace what that program wrote with other bytes.
@@ -82,12 +79,15 @@ public:
     std::string m_pathName;
 
 private:
-    std::string m_refusedPath;  // the marker file the last Load refused; empty when none
+    // True while the file names the same markers as the list: Format gives the same bytes
+    // for both, with no list formatted.
+    static bool SameAsStored(const std::vector<KMarker>& a, const std::vector<KMarker>& b);
+
     // The file the list was last read from or written to (empty: none), and the markers
-    // it held then as Format gives them.
+    // it held then: none for a file the last Load refused.
     std::string m_filePath;
-    std::string m_fileText;
-    bool m_bChanged = false;  // MarkChanged since the last Load or Save
+    std::vector<KMarker> m_fileMarkers;
+    bool m_bRefused = false;  // the last Load refused the file at m_filePath
     platform::FileStamp m_stamp;  // the file as the last Load read it or the last Save wrote it
     platform::FileError m_error;
 };

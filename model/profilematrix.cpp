@@ -177,9 +177,11 @@ void KProfileMatrix::NoteOwnMarkers(int column)
 
 bool KProfileMatrix::Mirrored(const KRadarProfile& current, const KRadarProfile& other)
 {
-    // A marker file that could not be read stays as it is until its markers change:
-    // no copy takes its place, and its empty list is copied nowhere.
-    return !current.m_markerList.IsRefusedFileKept() && !other.m_markerList.IsRefusedFileKept();
+    // A marker file that could not be read stays as it is while its list does: its empty
+    // list is copied nowhere, and markers the user did not change are not copied over
+    // it. Changed ones are, and Save asks before they replace it.
+    const KMarkerList& from = current.m_markerList;
+    return !from.IsRefusedFileKept() && !(other.m_markerList.IsRefusedFileKept() && from.IsFileKept());
 }
 
 bool KProfileMatrix::OtherChannelHasOwnMarkers() const

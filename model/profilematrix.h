@@ -45,8 +45,9 @@ public:
     // The other channel's profile of every column gets copies of the current channel's
     // markers (with two channels the other one is 1 for 0, else 0). Nothing happens
     // with fewer than two rows or an empty current row. The two then hold no markers
-    // of their own. A column where either channel's marker file could not be read (and
-    // its markers were not changed since) is left as it is.
+    // of their own. A column is left as it is (Mirrored) while the current channel's
+    // marker file could not be read and its list is still empty, and while the other
+    // channel's could not be read and the current channel's markers are unchanged.
     void CopyMarkersToOtherChannel();
     // Once the channels of `column` are loaded: a channel's markers are its own where
     // it has some that differ from the other channel's (channel 0 is compared with 1,

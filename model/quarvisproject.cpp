@@ -28,7 +28,6 @@
 #include <iterator>
 #include <new>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
@@ -207,14 +206,17 @@ struct KQuarvisProject::NamedProfiles {
     std::map<FileId, Entry> files;
     std::vector<Repeat> repeats;
 
-    // The entry that named one of these files first; null for none.
-    const Entry* Find(const std::vector<FileId>& ids) const
+    // True, noted among the repeats, when an entry before named one of these files.
+    bool IsRepeat(const std::vector<FileId>& ids, const Entry& entry)
     {
         for (const FileId& id : ids)
-            if (const auto it = files.find(id); it != files.end())
-                return &it->second;
-        return nullptr;
+            if (const auto it = files.find(id); it != files.end()) {
+                repeats.push_back({entry, it->second});
+                return true;
+            }
+        return false;
     }
+    // The entry's profile was loaded: later entries that name its files repeat it.
     void Note(const std::vector<FileId>& ids, const Entry& entry)
     {
         for (const FileId& id : ids)
@@ -250,12 +252,12 @@ bool KQuarvisProject::Read(const std::string& path, platform::FileErrorReporter&
 }
 
 bool KQuarvisProject::ReadProjectFile(const std::string& path, const std::string* profileFolder,
-                                      platform::FileErrorReporter& report, bool tellRepeats)
+                                      platform::FileErrorReporter& report, std::vector<std::string>* repeats)
 {
     m_error.Clear();
     m_strReadPath = path;
     try {
-        return ReadProjectText(path, profileFolder, report, tellRepeats);
+        return ReadProjectText(path, profileFolder, report, repeats);
     } catch (const std::bad_alloc&) {
         // What was built stays for the caller to dispose of, as after any failed read.
         m_error = {"not enough memory to read the file", m_strReadPath, 0};
@@ -303,7 +305,7 @@ bool KQuarvisProject::ReadCount(std::istream& in, std::string_view key, std::int
 }
 
 bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string* profileFolder,
-                                      platform::FileErrorReporter& report, bool tellRepeats)
+                                      platform::FileErrorReporter& report, std::vector<std::string>* repeats)
 {
     // Every profile's files are looked up in the same few folders: list each once.
     const platform::FolderListingScope listings;
@@ -354,8 +356,12 @@ bool KQuarvisProject::ReadProjectText(const std::string& path, const std::string
     NamedProfiles named;
     const bool read = version == 1 || version == 3 ? ReadBaselineSets(in, size, profiles, named, report)
                                                    : ReadGpsSet(in, size, profiles, named, report);
-    if (read && tellRepeats)
+    if (repeats) {
+        for (const NamedProfiles::Repeat& r : named.repeats)
+            repeats->push_back(r.entry.name);
+    } else if (read) {
         ReportRepeatedEntries(in, named, report);
+    }
     return read;
 }
 
@@ -385,7 +391,8 @@ void KQuarvisProject::ReportRepeatedEntries(std::istream& in, const NamedProfile
     }
     if (named.repeats.size() > kListed)
         text += platform::Format("\nand %zu more", named.repeats.size() - kListed);
-    text += "\nEach profile is shown once, as first named; a save keeps these lines as they are.";
+    text += "\nEach profile is shown once, as first named; a save writes the project without the lines that "
+            "repeat it.";
     report.Warning(text, m_strReadPath, line(named.repeats.front().entry.at));
 }
 
@@ -436,14 +443,9 @@ bool KQuarvisProject::ReadBaselineSets(std::istream& in, std::uint64_t size, con
                 report.Error("Quarvis cannot open datafile " + base + DefaultDataExtension());
                 return RefuseAt(in, entry, "the profile name " + name + " is no file name in the project folder");
             }
-            // Two strips of one profile would write one marker file twice, the second
-            // over the first.
             const std::vector<FileId> files = ProfileFileIds(base, m_nVersion == 3 ? m_nChannels : 0);
-            if (const NamedProfiles::Entry* first = named.Find(files)) {
-                set.m_repeatedEntries.push_back({name, first->name, xLength, xAngle, xDist2Base});
-                named.repeats.push_back({{entry, name}, *first});
+            if (named.IsRepeat(files, {entry, name}))
                 continue;
-            }
             // A profile that does not load has said why, naming its own file.
             const bool added =
                 m_nVersion == 1
@@ -483,11 +485,8 @@ bool KQuarvisProject::ReadGpsSet(std::istream& in, std::uint64_t size, const std
             return RefuseAt(in, entry, "the profile name " + name + " is no file name in the project folder");
         }
         const std::vector<FileId> files = ProfileFileIds(base, m_nVersion == 4 ? m_nChannels : 0);
-        if (const NamedProfiles::Entry* first = named.Find(files)) {
-            set.m_repeatedEntries.push_back({name, first->name, 0.0, 0.0, 0.0});
-            named.repeats.push_back({{entry, name}, *first});
+        if (named.IsRepeat(files, {entry, name}))
             continue;
-        }
         const int result =
             m_nVersion == 2 ? set.AddGPSProfile(base, report) : set.AddGPSChannels(m_nChannels, base, report);
         // The coordinates of a line of channels are those of its first channel; a file
@@ -548,22 +547,6 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
         if (onEntry)
             onEntry(set, column);
     };
-    // An entry the file repeated goes back into it while the project holds the profile
-    // it repeats; one the user took out of the project goes with it.
-    std::set<std::string> held;
-    if (std::any_of(m_sets.begin(), m_sets.end(), [](const auto& set) { return !set->m_repeatedEntries.empty(); }))
-        for (const auto& set : m_sets) {
-            const KProfileMatrix& matrix = set->m_matrix;
-            for (int column = 0; matrix.GetChannelCount() > 0 && column < matrix.GetCount(); ++column)
-                held.insert(platform::ToUpperAscii(ProfileName(*matrix.GetProfile(column), matrix.m_nCurChannel)));
-        }
-    auto repeatedEntries = [&held](const KRadarProfileSet& set) {
-        std::vector<const KRepeatedEntry*> entries;
-        for (const KRepeatedEntry& e : set.m_repeatedEntries)
-            if (held.count(platform::ToUpperAscii(e.repeats)) != 0)
-                entries.push_back(&e);
-        return entries;
-    };
     WriteKeyInt(out, "VERSION:", std::int32_t{m_nVersion});
     if (m_nVersion == 1 || m_nVersion == 3) {
         if (m_nVersion == 3)
@@ -573,14 +556,13 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
             KRadarProfileSet& set = *m_sets[s];
             const int count = set.m_matrix.GetChannelCount() > 0 ? set.m_matrix.GetCount() : 0;
             point3D start, end;
-            const std::vector<const KRepeatedEntry*> repeated = repeatedEntries(set);
             set.GetBaseline(start, end);
             WriteKeyInt(out, "BASELINE:", static_cast<std::int32_t>(s + 1));
             WriteKeyDouble(out, "START_X:", start.x);
             WriteKeyDouble(out, "START_Y: ", start.y);
             WriteKeyDouble(out, "STOP_X:", end.x);
             WriteKeyDouble(out, "STOP_Y:", end.y);
-            WriteKeyInt(out, "NUMBER_OF_PROFILES:", static_cast<std::int32_t>(count + repeated.size()));
+            WriteKeyInt(out, "NUMBER_OF_PROFILES:", static_cast<std::int32_t>(count));
             for (int column = 0; column < count; ++column) {
                 const KRadarProfile* profile = set.m_matrix.GetProfile(column);
                 WriteKeyString(out, "", ProfileName(*profile, set.m_matrix.m_nCurChannel));
@@ -590,26 +572,17 @@ std::string KQuarvisProject::FormatProjectFile(const std::function<void(KRadarPr
                 WriteKeyDouble(out, "X_DIST2BASE:", baseline ? baseline->m_dDist2Base : 0.0);
                 entry(set, column);
             }
-            for (const KRepeatedEntry* e : repeated) {
-                WriteKeyString(out, "", e->name);
-                WriteKeyDouble(out, "X_LENGTH:", e->xLength);
-                WriteKeyDouble(out, "X_ANGLE:", e->xAngle);
-                WriteKeyDouble(out, "X_DIST2BASE:", e->xDist2Base);
-            }
         }
     } else if (!m_sets.empty() && m_sets[0]->m_matrix.GetChannelCount() > 0 && m_sets[0]->m_matrix.GetCount() > 0) {
         KRadarProfileSet& set = *m_sets[0];
         const int count = set.m_matrix.GetCount();
-        const std::vector<const KRepeatedEntry*> repeated = repeatedEntries(set);
         if (m_nVersion == 4)
             WriteKeyInt(out, "CHANNELS:", std::int32_t{m_nChannels});
-        WriteKeyInt(out, "NUMBER_OF_PROFILES:", static_cast<std::int32_t>(count + repeated.size()));
+        WriteKeyInt(out, "NUMBER_OF_PROFILES:", static_cast<std::int32_t>(count));
         for (int column = 0; column < count; ++column) {
             WriteKeyString(out, "", ProfileName(*set.m_matrix.GetProfile(column), set.m_matrix.m_nCurChannel));
             entry(set, column);
         }
-        for (const KRepeatedEntry* e : repeated)
-            WriteKeyString(out, "", e->name);
     }
     return out ? out.str() : std::string();
 }
@@ -730,14 +703,11 @@ std::vector<std::string> KQuarvisProject::WithChannelPartners(std::vector<std::s
     return files;
 }
 
-bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& givenKeep)
+bool KQuarvisProject::Write(int currentSet, const std::vector<std::string>& keep)
 {
     m_error.Clear();
     m_readOnlyFiles.clear();
     std::vector<std::string> errors;
-    // A line's channels carry the same markers: where one channel's file stays as it is,
-    // so do the others'.
-    const std::vector<std::string> keep = WithChannelPartners(givenKeep);
     if (m_strBasePath.empty()) {
         m_error.message = "The project has no file name.";
         return false;
@@ -1024,12 +994,13 @@ std::string KQuarvisProject::GetUnreadFilterList(const std::string& basePath) co
     return unread && plan.action != FilterListPlan::kLeave ? plan.path : std::string();
 }
 
-std::string KQuarvisProject::GetOtherFilterList(const std::string& basePath) const
+std::string KQuarvisProject::GetUnknownFilterList(const std::string& basePath) const
 {
-    if (IsSameFolder(GetFolderOfPath(basePath), GetFolderOfPath(m_strBasePath)))
-        return {};
     const FilterListPlan plan = PlanFilterList(basePath);
     if (plan.action == FilterListPlan::kLeave || platform::IsMissingPath(plan.path))
+        return {};
+    // Read or written by this project, or seen missing when it was read.
+    if (m_filterFiles.count(plan.path) != 0 || m_stamps.count(plan.path) != 0)
         return {};
     if (plan.action == FilterListPlan::kWrite && plan.bytes && platform::FileHoldsBytes(plan.path, *plan.bytes))
         return {};
@@ -1074,10 +1045,14 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
     const int savedData32 = m_pSettings->m_bData32;
     const int own = WidthOf(m_sets);
     // The other project is read where it is, its profiles from its own folder: no copy
-    // of its file is ever made here, so none has to be deleted.
+    // of its file is ever made here, so none has to be deleted. Its warnings are not
+    // told: those of a profile brought in are told of the copy, naming it.
     KQuarvisProject other(*m_pSettings);
+    platform::QuietWarningsReporter quiet(report);
+    MergeLeftOut ignored;
+    MergeLeftOut& out = leftOut ? *leftOut : ignored;
     // What the other project holds up to a failure is merged; the failure was reported.
-    static_cast<void>(other.ReadProjectFile(otherPath, nullptr, report, false));
+    static_cast<void>(other.ReadProjectFile(otherPath, nullptr, quiet, &out.repeated));
     const int theirs = WidthOf(other.m_sets);
     // Refused before anything is copied into this project's folder.
     if (theirs == 2 || (own >= 0 && theirs >= 0 && own != theirs)) {
@@ -1085,12 +1060,11 @@ bool KQuarvisProject::Merge(const std::string& otherPath, platform::FileErrorRep
         report.Refusal("It is not possible to merge projects with 16-bit and 32-bit data files.");
         return false;
     }
-    MergeLeftOut ignored;
     std::vector<std::unique_ptr<KRadarProfileSet>> added;
     // Every copy goes into this folder at once, when all are made; until Keep, every
     // file there can be put back as it was.
     KProfileCopies copies(destination, GetNameExtOfPath(m_strBasePath) + kExtension);
-    if (!MergeSets(other, destination, mayReplace, leftOut ? *leftOut : ignored, added, copies, report)) {
+    if (!MergeSets(other, destination, mayReplace, out, added, copies, report)) {
         // Stopped by the user, or the copies could not take their places: the project
         // and its folder stay as they were.
         m_pSettings->m_bData32 = savedData32;
@@ -1141,9 +1115,6 @@ bool KQuarvisProject::MergeSets(KQuarvisProject& other, const std::string& desti
     // markers of one would be lost to the other's at every save. So does one whose
     // files of its name in this folder the user keeps.
     KProjectFiles held(*this);
-    for (const auto& set : other.m_sets)
-        for (const KRepeatedEntry& entry : set->m_repeatedEntries)
-            leftOut.held.push_back(entry.name);
     std::vector<std::vector<int>> taken(other.m_sets.size());
     for (std::size_t s = 0; s < other.m_sets.size(); ++s) {
         const KProfileMatrix& matrix = other.m_sets[s]->m_matrix;

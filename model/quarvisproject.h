@@ -40,7 +40,10 @@ public:
 
     // Replaces the content by the file's and loads every profile, then the filter list
     // beside the file. False, with GetError() saying why (the file, the line and what
-    // is wrong), in every case that fails. Without a message to `report` when the file
+    // is wrong), in every case that fails. An entry that names a profile an entry before
+    // it named (the same files on disk) is left out, and `report` is told once, as a
+    // warning, which lines repeat which; a Write writes the file without them. Without a
+    // message to `report` when the file
     // cannot be opened (the sets stay as they were), is too large, or is no project
     // file: no version from 1 to 4, text where a number belongs, counts the rest of the
     // file cannot hold, an end before the last entry. After an error to `report` for a
@@ -55,9 +58,9 @@ public:
     // all; false when any could not be written (GetError says which). When any of these
     // files is marked read-only, nothing is written (GetReadOnlyFiles names them). A
     // file that is a symbolic link is written through to the file it names. The files
-    // named in `keep` (as GetChangedFiles names them) are left as they are, and so are
-    // the marker files of the other channels of a line whose marker file is kept
-    // (WithChannelPartners): the channels of a line stay alike.
+    // named in `keep` (as GetChangedFiles names them) are left as they are; a caller that
+    // keeps a marker file names those of its line's other channels too
+    // (WithChannelPartners), so that the channels of a line stay alike.
     [[nodiscard]] bool Write(int currentSet = -1, const std::vector<std::string>& keep = {});
     // Write as if the base path were `basePath`: only the project file and the filter
     // list go there; a list the user left as it was read goes there as the file it was
@@ -91,10 +94,12 @@ public:
     // remove while it holds entries this program could not read (LoadFilters named
     // them); empty when there is none.
     std::string GetUnreadFilterList(const std::string& basePath) const;
-    // The filter list of another project in `basePath`'s folder (not this project's
-    // own) that a Write as if the base path were `basePath` would replace with other
-    // bytes or remove; empty when there is none.
-    std::string GetOtherFilterList(const std::string& basePath) const;
+    // The filter list a Write as if the base path were `basePath` would replace with
+    // other bytes or remove that this project has neither read nor written (another
+    // project's, in the folder of a new project or of a Save As); empty when there is
+    // none. One another program made after this project saw none there is a change
+    // GetChangedFiles names.
+    std::string GetUnknownFilterList(const std::string& basePath) const;
     // Only the project file, as basePath + ".qvx": no marker file, no filter list.
     // False (GetError says why) when it could not be written; a file there stays whole.
     [[nodiscard]] bool WriteProjectFile(const std::string& basePath) const;
@@ -115,12 +120,13 @@ public:
     using ReplaceQuestion = std::function<bool(const std::string& name, const std::vector<std::string>& files)>;
     // The profiles of the other project that a merge left out, by name.
     struct MergeLeftOut {
-        // This project holds them already (the same name but for case, or the same files),
-        // or the other project named them before.
+        // This project holds them already (the same name but for case, or the same files).
         std::vector<std::string> held;
         // The files of their names in this project's folder were kept.
         std::vector<std::string> kept;
-        bool IsEmpty() const { return held.empty() && kept.empty(); }
+        // Entries of the other project that name a profile it named before.
+        std::vector<std::string> repeated;
+        bool IsEmpty() const { return held.empty() && kept.empty() && repeated.empty(); }
     };
     // Appends the sets of another project of the same version (1 or 3), its profiles'
     // files brought into this project's folder first; a version 3 merge that adds a set
@@ -174,12 +180,13 @@ public:
 
 private:
     // Read without the filter list; profiles load from `profileFolder` when given,
-    // else from the file's folder. Entries that repeat a profile are told to `report`
-    // when `tellRepeats` is set; a merge, which adds none of them, names them itself.
+    // else from the file's folder. Entries that repeat a profile are told to `report`,
+    // or with `repeats` named there instead (a merge lists them with the others it
+    // leaves out).
     bool ReadProjectFile(const std::string& path, const std::string* profileFolder,
-                         platform::FileErrorReporter& report, bool tellRepeats = true);
+                         platform::FileErrorReporter& report, std::vector<std::string>* repeats = nullptr);
     bool ReadProjectText(const std::string& path, const std::string* profileFolder,
-                         platform::FileErrorReporter& report, bool tellRepeats);
+                         platform::FileErrorReporter& report, std::vector<std::string>* repeats);
     // A refusal of the file being read: GetError() says what, on which line (0 none);
     // false. RefuseAt names the line of byte `pos` of the file.
     bool Refuse(const std::string& what, int line);
@@ -191,8 +198,8 @@ private:
     bool ReadNumber(std::istream& in, std::string_view key, std::int32_t& value);
     bool ReadCount(std::istream& in, std::string_view key, std::int32_t& count, std::uint64_t size,
                    std::uint64_t bytesEach);
-    // An entry that names a profile named before (the same files) is not loaded again:
-    // the set keeps it as a KRepeatedEntry, and the user is told once, after the read.
+    // An entry that names a profile named before (the same files) is left out: loaded
+    // again, it would write the profile's marker file a second time, over the first.
     struct NamedProfiles;
     bool ReadBaselineSets(std::istream& in, std::uint64_t size, const std::string& folder, NamedProfiles& named,
                           platform::FileErrorReporter& report);

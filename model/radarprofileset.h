@@ -10,17 +10,6 @@
 class AppSettings;
 class KGPSProfile;
 
-// A profile entry of a project file that names a profile the file named before it (the
-// same files on disk): it is not loaded a second time. Kept so that a save writes the
-// entry back as it was read, for as long as the project holds the profile it repeats.
-struct KRepeatedEntry {
-    std::string name;     // the name line
-    std::string repeats;  // the name of the entry that named the profile first
-    double xLength = 0.0;
-    double xAngle = 0.0;
-    double xDist2Base = 0.0;
-};
-
 // One profile set of a project: a baseline with its profiles, or the list of GPS
 // profiles, in one or more channels (channel k of a line lies in base path + "_k").
 // Baseline sets stay sorted by X_DIST2BASE; GPS sets keep the order of adding.
@@ -76,8 +65,6 @@ public:
 
     KProfileMatrix m_matrix;
     bool m_bDescending = false;
-    // The entries of this set's block that the project file repeats, in file order.
-    std::vector<KRepeatedEntry> m_repeatedEntries;
 
 private:
     // The data file of the first profile of the current row decides the width of the

@@ -41,6 +41,7 @@ const char kReplaceThem[] = "Replace them with the files of the added project?";
 const char kLeftOut[] = "These profiles of %s were not added:";
 const char kLeftOutHeld[] = " (the project already holds this profile)";
 const char kLeftOutKept[] = " (its files in the project folder were kept)";
+const char kLeftOutRepeated[] = " (named twice in that project)";
 const char kUnreadMarkers[] = " holds markers this program cannot read. Replace it with the markers of this profile?";
 const char kUnreadFilters[] = " holds filters this program cannot read. Replace it?";
 const char kNotSavedElsewhere[] =
@@ -62,6 +63,15 @@ int AppBox(const std::string& text, unsigned flags)
     return platform::MessageBox(text, platform::Settings::kApplication, flags);
 }
 
+// Asks whether a file that another program wrote, or that this one could not read, may be
+// replaced: its path, then `question` (" ... Replace it?"). Enter keeps the file; true for
+// Yes.
+bool MayReplace(const std::string& path, const char* question)
+{
+    return AppBox(path + question, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
+}
+
 // Before Add Project replaces files in the project folder that belong to no profile of
 // the project: Yes replaces them with the added profile's.
 bool MayReplaceProfileFiles(const std::string& name, const std::vector<std::string>& files)
@@ -81,6 +91,8 @@ std::string DescribeLeftOut(const std::string& file, const KQuarvisProject::Merg
         text += "\n" + name + kLeftOutHeld;
     for (const std::string& name : leftOut.kept)
         text += "\n" + name + kLeftOutKept;
+    for (const std::string& name : leftOut.repeated)
+        text += "\n" + name + kLeftOutRepeated;
     return text;
 }
 
@@ -161,11 +173,6 @@ void CQuarvisDoc::ClampNavigation()
         m_pCurMarker = nullptr;
 }
 
-int CQuarvisDoc::CurrentSetForWrite() const
-{
-    return GetCurrentSet() ? m_nCurSet : -1;
-}
-
 bool CQuarvisDoc::MayCopyMarkersToOtherChannel(bool allSets)
 {
     if (m_nReplaceOwnMarkers == platform::IDNO)
@@ -181,25 +188,24 @@ bool CQuarvisDoc::MayCopyMarkersToOtherChannel(bool allSets)
     }
     if (!own || m_nReplaceOwnMarkers == platform::IDYES)
         return true;
-    const int answer = AppBox(kReplaceOwnMarkers, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    // Only another program writes a channel's own markers: Enter keeps them.
+    const int answer =
+        AppBox(kReplaceOwnMarkers, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
     m_nReplaceOwnMarkers = answer == platform::IDYES ? platform::IDYES : platform::IDNO;
     return answer == platform::IDYES;
 }
 
-int CQuarvisDoc::SetToMirrorOnWrite()
+void CQuarvisDoc::MirrorChannelsForWrite()
 {
-    const int set = CurrentSetForWrite();
-    if (set < 0 || !MayCopyMarkersToOtherChannel(false))
-        return -1;
-    // Mirrored before the save asks about the files: it asks about what it writes.
-    m_pProject->m_sets[static_cast<std::size_t>(set)]->m_matrix.CopyMarkersToOtherChannel();
-    return set;
+    // Mirrored before the save asks about the files: it asks about what it writes, and
+    // the write then finds the channels alike.
+    if (KRadarProfileSet* set = GetCurrentSet(); set && MayCopyMarkersToOtherChannel(false))
+        set->m_matrix.CopyMarkersToOtherChannel();
 }
 
 bool CQuarvisDoc::MayReplaceChangedFile(const std::string& path)
 {
-    return AppBox(path + kChangedElsewhere, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
-           platform::IDYES;
+    return MayReplace(path, kChangedElsewhere);
 }
 
 bool CQuarvisDoc::MayReplaceUnknownProjectFile(const std::string& basePath) const
@@ -208,59 +214,48 @@ bool CQuarvisDoc::MayReplaceUnknownProjectFile(const std::string& basePath) cons
     // lies), or a file that appeared since: the other project's file is not replaced
     // unasked.
     const std::string file = m_pProject->GetUnknownProjectFile(basePath);
-    return file.empty() || AppBox(file + kAlreadyExists, platform::MB_YESNO | platform::MB_ICONWARNING |
-                                                             platform::MB_DEFBUTTON2) == platform::IDYES;
+    return file.empty() || MayReplace(file, kAlreadyExists);
 }
 
-bool CQuarvisDoc::MayReplaceUnreadMarkers(const std::string& path)
-{
-    return AppBox(path + kUnreadMarkers, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
-           platform::IDYES;
-}
-
-bool CQuarvisDoc::MayReplaceUnreadFilters(const std::string& path)
-{
-    return AppBox(path + kUnreadFilters, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
-           platform::IDYES;
-}
-
-std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& basePath) const
+std::vector<std::string> CQuarvisDoc::ChangedFilesToKeep(const std::string& basePath, bool saveAs) const
 {
     // Two programs that do not share a lock (two users, two machines, two sessions)
     // may have the project open at once: what the other one saved is not replaced
-    // unasked. Nor are markers this program could not read. A file kept keeps the
-    // marker files of its line's other channels (the save leaves them too): they are
-    // not asked about any more. Each file is asked about once.
+    // unasked. Nor are markers this program could not read, nor another project's
+    // filter list in this folder. A file kept keeps the marker files of its line's other
+    // channels (the save leaves them too): they are not asked about any more. Each file
+    // is asked about once.
     std::vector<std::string> keep;
     std::vector<std::string> asked;
-    auto ask = [&](const std::string& path, bool (*mayReplace)(const std::string&)) {
-        if (std::find(asked.begin(), asked.end(), path) != asked.end() ||
+    auto ask = [&](const std::string& path, const char* question) {
+        if (path.empty() || std::find(asked.begin(), asked.end(), path) != asked.end() ||
             std::find(keep.begin(), keep.end(), path) != keep.end())
             return;
         asked.push_back(path);
-        if (!mayReplace(path)) {
-            keep.push_back(path);
-            keep = m_pProject->WithChannelPartners(std::move(keep));
-        }
+        if (!MayReplace(path, question))
+            for (const std::string& kept : m_pProject->WithChannelPartners({path}))
+                if (std::find(keep.begin(), keep.end(), kept) == keep.end())
+                    keep.push_back(kept);
     };
     for (const std::string& path : m_pProject->GetChangedFiles(basePath))
-        ask(path, MayReplaceChangedFile);
+        ask(path, kChangedElsewhere);
     for (const std::string& path : m_pProject->GetUnreadMarkerFiles())
-        ask(path, MayReplaceUnreadMarkers);
-    const std::string unread = m_pProject->GetUnreadFilterList(basePath);
-    if (!unread.empty())
-        ask(unread, MayReplaceUnreadFilters);
+        ask(path, kUnreadMarkers);
+    ask(m_pProject->GetUnreadFilterList(basePath), kUnreadFilters);
+    // Save As has asked about it with the profiles it copies there.
+    if (!saveAs)
+        ask(m_pProject->GetUnknownFilterList(basePath), kAlreadyExists);
     return keep;
 }
 
 bool CQuarvisDoc::WriteProject(const std::string* saveAsBase, bool* keptChanged)
 {
-    const int mirrored = SetToMirrorOnWrite();
-    const std::vector<std::string> keep = ChangedFilesToKeep(saveAsBase ? *saveAsBase : m_pProject->GetPathName());
+    MirrorChannelsForWrite();
+    const std::vector<std::string> keep =
+        ChangedFilesToKeep(saveAsBase ? *saveAsBase : m_pProject->GetPathName(), saveAsBase != nullptr);
     if (keptChanged)
         *keptChanged = !keep.empty();
-    const bool ok =
-        saveAsBase ? m_pProject->SaveAs(*saveAsBase, mirrored, keep) : m_pProject->Write(mirrored, keep);
+    const bool ok = saveAsBase ? m_pProject->SaveAs(*saveAsBase, -1, keep) : m_pProject->Write(-1, keep);
     if (!ok && !m_pProject->GetReadOnlyFiles().empty()) {
         // Refused as the exports refuse a read-only file; nothing was written.
         platform::MessageBoxBatch oneBox;
@@ -386,7 +381,7 @@ void CQuarvisDoc::OnFileSaveAs()
         return;
     std::vector<MovedProfile> moved;
     KProfileCopies copies(GetFolderOfPath(base), GetNameExtOfPath(base) + ".qvx");
-    if (!MoveProfilesToFolder(GetFolderOfPath(base), m_pProject->GetOtherFilterList(base), moved, copies))
+    if (!MoveProfilesToFolder(GetFolderOfPath(base), m_pProject->GetUnknownFilterList(base), moved, copies))
         return;
     if (!WriteProject(&base)) {
         // The document stays as it was, with its profiles where they were, and every
@@ -594,7 +589,7 @@ void CQuarvisDoc::OnAddProject()
     if (versionWrites && !MayReplaceUnknownProjectFile(base))
         return;
     platform::MessageBoxBatch oneBox;
-    const int mirrored = SetToMirrorOnWrite();
+    MirrorChannelsForWrite();
     // A merge of channel pairs writes the project as Save does, and asks as Save asks.
     const std::vector<std::string> keep = versionWrites ? ChangedFilesToKeep(base) : std::vector<std::string>();
     bool merged = false;
@@ -602,8 +597,7 @@ void CQuarvisDoc::OnAddProject()
     {
         // Cancel takes back what was copied; the project stays as it was.
         platform::CopyProgressDlg progress(kCopyingProfiles);
-        merged = m_pProject->Merge(file, platform::MessageBoxReporter(), mirrored, keep, MayReplaceProfileFiles,
-                                   &leftOut);
+        merged = m_pProject->Merge(file, platform::MessageBoxReporter(), -1, keep, MayReplaceProfileFiles, &leftOut);
     }
     if (merged && !leftOut.IsEmpty())
         AppBox(DescribeLeftOut(file, leftOut), platform::MB_OK | platform::MB_ICONWARNING);

@@ -139,12 +139,6 @@ public:
     // open project (KQuarvisProject::IsProjectFile), which the text tells; empty when it
     // may. Every export and printout asks this before it writes.
     std::string WhyNotOutputFile(const std::string& path) const;
-    // Asks whether a marker file that holds markers this program could not read is to
-    // be replaced with the profile's markers; true for Yes.
-    static bool MayReplaceUnreadMarkers(const std::string& path);
-    // Asks whether a filter list that holds entries this program could not read is to
-    // be replaced (or removed) by the project's filters; true for Yes.
-    static bool MayReplaceUnreadFilters(const std::string& path);
     // Trackfold files hold GPS positions: GPS projects (version 2 or 4) only.
     bool CanExportTrackfold() const;
     // Tools > Convert project BL to GPS: copies every profile under a new numbered name,
@@ -295,27 +289,27 @@ private:
     // A new site-map frame for this document, shown.
     void CreateMapFrame();
     // Writes the project; false, after a box, when any of its files could not be written.
-    // A file that another program changed since this one read or wrote it, or a marker
-    // file this one could not read, is replaced only when the user says so;
-    // `keptChanged` tells whether one was kept.
+    // A file that another program changed since this one read or wrote it, a marker
+    // file this one could not read, or another project's filter list, is replaced only
+    // when the user says so; `keptChanged` tells whether one was kept.
     bool WriteProject(const std::string* saveAsBase, bool* keptChanged = nullptr);
     // Asks before a write as if the base path were `basePath` replaces a project file
     // this project has neither read nor written; true when there is none, or for Yes.
     bool MayReplaceUnknownProjectFile(const std::string& basePath) const;
     // Asks, for each file a write as if the base path were `basePath` would replace
     // that another program changed, for each marker file it would replace that holds
-    // markers this program could not read, and for a filter list with entries this
-    // program could not read, whether to replace it; those answered No (with their
-    // lines' other channels), for the write to keep.
-    std::vector<std::string> ChangedFilesToKeep(const std::string& basePath) const;
+    // markers this program could not read, for a filter list with entries this program
+    // could not read, and (unless `saveAs`: Save As asks with the profiles it copies)
+    // for a filter list this project has neither read nor written, whether to replace
+    // it; those answered No (with their lines' other channels), for the write to keep.
+    std::vector<std::string> ChangedFilesToKeep(const std::string& basePath, bool saveAs = false) const;
     // Navigation back to the first profile of the first set, no current marker.
     void ResetNavigation();
     // The current indexes made valid again for the project as it is now.
     void ClampNavigation();
-    int CurrentSetForWrite() const;
-    // The set whose channels a save mirrors (after the question), mirrored now; -1 for
-    // none.
-    int SetToMirrorOnWrite();
+    // The current set's channels mirrored for a write, after the question about the
+    // other channel's own markers.
+    void MirrorChannelsForWrite();
     bool IsMarkerSelected(int index) const;
     // The marker list's selection by global marker index; `selected` gets the count.
     std::vector<bool> CollectSelection(int* selected = nullptr) const;

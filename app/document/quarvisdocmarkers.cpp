@@ -106,7 +106,6 @@ void CQuarvisDoc::EditMarker()
             if (IsMarkerSelected(index)) {
                 KMarker& m = profile.m_markerList.m_markers[i];
                 m.m_strComment = dialog.m_strComment;
-                profile.m_markerList.MarkChanged();
                 current = &m;
                 editedRows.push_back(index);
             }
@@ -118,7 +117,6 @@ void CQuarvisDoc::EditMarker()
         current->m_nSample = dialog.m_nSample;
         current->m_nType = static_cast<std::int16_t>(dialog.m_nType);
         current->m_strComment = dialog.m_strComment;
-        curProfile->m_markerList.MarkChanged();
         editedRows.push_back(m_nCurMarker);
     }
     m_pCurMarker = current;
@@ -157,7 +155,7 @@ void CQuarvisDoc::DeleteMarkers()
     SetModifiedFlag(true);
 }
 
-void CQuarvisDoc::MoveMarker(KRadarProfile& profile, KMarker& marker, int trace, int sample)
+void CQuarvisDoc::MoveMarker(KRadarProfile& /*profile*/, KMarker& marker, int trace, int sample)
 {
     m_pCurMarker = &marker;
     m_nCurMarker = GetMarkerIndex(&marker);
@@ -165,7 +163,6 @@ void CQuarvisDoc::MoveMarker(KRadarProfile& profile, KMarker& marker, int trace,
         return;
     marker.m_nTrace = trace;
     marker.m_nSample = sample;
-    profile.m_markerList.MarkChanged();
     platform::SendMessage(m_pMarkerList, UM_FILL_MARKER_LIST, static_cast<platform::WPARAM>(m_nCurMarker + 1),
                           reinterpret_cast<platform::LPARAM>(this));
     SetModifiedFlag(true);

@@ -24,15 +24,6 @@ public:
     }
 };
 
-class QuietWarningsReporter : public FileErrorReporter {
-public:
-    void Report(const FileError& error, Kind kind) override
-    {
-        if (kind != Kind::Warning)
-            MessageBoxReporter().Report(error, kind);
-    }
-};
-
 ReportScope* g_innermostScope = nullptr;
 
 }  // namespace
@@ -53,6 +44,12 @@ FileErrorReporter* ReportScope::Current()
 }
 
 FileErrorReporter::~FileErrorReporter() = default;
+
+void QuietWarningsReporter::Report(const FileError& error, Kind kind)
+{
+    if (kind != Kind::Warning)
+        m_inner->Report(error, kind);
+}
 
 void FileErrorReporter::Error(const std::string& message, const std::string& file, int line)
 {
@@ -77,7 +74,7 @@ FileErrorReporter& MessageBoxReporter()
 
 FileErrorReporter& RereadReporter()
 {
-    static QuietWarningsReporter reporter;
+    static QuietWarningsReporter reporter(MessageBoxReporter());
     return reporter;
 }
 

@@ -54,6 +54,17 @@ private:
     ReportScope* m_outer;
 };
 
+// Errors and refusals go on to another reporter; warnings are not told: for files read
+// again, or read only to be copied, whose warnings are told elsewhere.
+class PLATFORM_API QuietWarningsReporter : public FileErrorReporter {
+public:
+    explicit QuietWarningsReporter(FileErrorReporter& inner) : m_inner(&inner) {}
+    void Report(const FileError& error, Kind kind) override;
+
+private:
+    FileErrorReporter* m_inner;
+};
+
 // The program's reporter: a message box with the error's message.
 PLATFORM_API FileErrorReporter& MessageBoxReporter();
 // The program's reporter for files it reads again (a profile moved to its copy, a

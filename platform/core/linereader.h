@@ -16,9 +16,9 @@ enum class LineStatus {
 };
 
 // Reads one line of a text file written on Windows or Unix: LF or CR LF ends it, and
-// neither is kept. Files are read through TextFileStream (textfilestream.h), which
-// passes over a byte-order mark and gives a CR that ends a line alone as LF. Never reads past the line end, and a long line costs no memory
-// beyond maxChars.
+// neither is kept. Never reads past the line end, and a long line costs no memory beyond
+// maxChars. Files are read through TextFileStream (textfilestream.h), which passes over
+// a byte-order mark and gives a CR that ends a line alone as LF.
 PLATFORM_API LineStatus ReadLine(std::istream& in, std::string& line, std::size_t maxChars);
 
 }  // namespace platform

@@ -169,21 +169,25 @@ bool MappedFile::Open(const std::string& path, std::string* error)
 {
     Close();
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    // The errors say only why: the caller names the file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return Fail(error, "cannot open " + path, errno);
+    if (fd < 0) {
+        if (error)
+            *error = std::strerror(errno);
+        return false;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return Fail(error, "cannot read the size of " + path, err);
+        return Fail(error, "cannot read its size", err);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         // Named as what it is ("it is a folder, not a file"), as the other readers name it.
         const std::string what = WhyNotReadableFile(path);
         if (error)
-            *error = "cannot open " + path + ": " + (what.empty() ? std::string("it is not a file") : what);
+            *error = what.empty() ? std::string("it is not a file") : what;
         return false;
     }
     m_fd = fd;

@@ -25,7 +25,8 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
 
-    // Opens an existing regular file for reading (a FIFO, device or folder is refused).
+    // Opens an existing regular file for reading (a FIFO, device or folder is refused);
+    // `error` says why not, without naming the file.
     bool Open(const std::string& path, std::string* error = nullptr);
     bool IsOpen() const { return m_fd >= 0; }
     // Size of the open file in bytes (at Open, Map or the last ReadableSize).

@@ -13,6 +13,7 @@ constexpr std::streamoff kMarkBytes = sizeof kByteOrderMark - 1;
 }  // namespace
 
 TextStreamBuffer::TextStreamBuffer(std::streambuf* source)
+    : m_chunk(std::make_unique_for_overwrite<char[]>(kChunkBytes))
 {
     Attach(source);
 }
@@ -40,28 +41,28 @@ TextStreamBuffer::int_type TextStreamBuffer::underflow()
     // A read error of the source throws from here, as it would from the source itself.
     for (;;) {
         m_chunkStart += egptr() - eback();
-        setg(m_chunk, m_chunk, m_chunk);
-        const std::streamsize n = m_source->sgetn(m_chunk, static_cast<std::streamsize>(kChunkBytes));
+        char* const chunk = m_chunk.get();
+        setg(chunk, chunk, chunk);
+        const std::streamsize n = m_source->sgetn(chunk, static_cast<std::streamsize>(kChunkBytes));
         const bool first = !m_markChecked;
         m_markChecked = true;
         if (n <= 0)
             return traits_type::eof();
-        char* begin = m_chunk;
-        if (first && n >= kMarkBytes && std::memcmp(m_chunk, kByteOrderMark, kMarkBytes) == 0) {
+        char* begin = chunk;
+        if (first && n >= kMarkBytes && std::memcmp(chunk, kByteOrderMark, kMarkBytes) == 0) {
             m_markBytes = kMarkBytes;
             begin += kMarkBytes;
         }
-        const auto count = static_cast<std::size_t>(n);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (m_chunk[i] != '\r')
-                continue;
+        char* const end = chunk + n;
+        for (char* cr = static_cast<char*>(std::memchr(chunk, '\r', static_cast<std::size_t>(n))); cr;
+             cr = static_cast<char*>(std::memchr(cr + 1, '\r', static_cast<std::size_t>(end - cr - 1)))) {
             // The byte after a CR at the chunk's end is the source's next one.
-            const bool lf = i + 1 < count ? m_chunk[i + 1] == '\n'
-                                          : traits_type::eq_int_type(m_source->sgetc(), traits_type::to_int_type('\n'));
+            const bool lf = cr + 1 < end ? cr[1] == '\n'
+                                         : traits_type::eq_int_type(m_source->sgetc(), traits_type::to_int_type('\n'));
             if (!lf)
-                m_chunk[i] = '\n';
+                *cr = '\n';
         }
-        setg(m_chunk, begin, m_chunk + n);
+        setg(chunk, begin, end);
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
         // A chunk that held only the mark: the text starts in the next one.
@@ -100,6 +101,10 @@ TextStreamBuffer::pos_type TextStreamBuffer::seekoff(off_type off, std::ios_base
         const pos_type end = m_source->pubseekoff(0, std::ios_base::end, std::ios_base::in);
         if (end == failed)
             return failed;
+        // Back to where the chunk at hand ends: a target within it reads on from there.
+        const off_type chunkEnd = m_chunkStart + (egptr() - eback());
+        if (m_source->pubseekpos(pos_type(chunkEnd), std::ios_base::in) == failed)
+            return failed;
         base = off_type(end) - m_markBytes;
     }
     return seekpos(pos_type(base + off), which);
@@ -119,7 +124,7 @@ TextStreamBuffer::pos_type TextStreamBuffer::seekpos(pos_type pos, std::ios_base
     if (m_source->pubseekpos(pos_type(target), std::ios_base::in) == failed)
         return failed;
     m_chunkStart = target;
-    setg(m_chunk, m_chunk, m_chunk);
+    setg(m_chunk.get(), m_chunk.get(), m_chunk.get());
     return pos;
 }
 

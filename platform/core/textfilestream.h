@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -23,8 +24,9 @@ namespace platform {
 // the file's byte offset less the mark's length.
 class PLATFORM_API TextStreamBuffer : public std::streambuf {
 public:
-    // Bytes read from the source at a time.
-    static constexpr std::size_t kChunkBytes = 4096;
+    // Bytes read from the source at a time: more than a file stream buffers, so the
+    // file stream reads them straight into the chunk.
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
 
     // Reads `source` (not owned; may be null for no text) from its current position,
     // which is taken as the start of the file.
@@ -48,7 +50,7 @@ private:
     std::streamoff SourcePosition() const;
 
     std::streambuf* m_source = nullptr;
-    char m_chunk[kChunkBytes] = {};
+    std::unique_ptr<char[]> m_chunk;  // kChunkBytes
     std::streamoff m_chunkStart = 0;  // the source's position of m_chunk[0]
     std::streamoff m_markBytes = 0;
     bool m_markChecked = false;

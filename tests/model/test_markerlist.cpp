@@ -145,7 +145,6 @@ TEST(MarkerList, AcceptsVersions100And101Only)
     ASSERT_TRUE(list.Save());
     EXPECT_EQ("HEADER VERSION:101\r\n5\t6\t7\tc\r\n", testsupport::ReadFile(list.GetPathName()));
     list.m_markers[0].m_strComment = "d";
-    list.MarkChanged();
     ASSERT_TRUE(list.Save());
     EXPECT_EQ("HEADER VERSION:100\r\n5\t6\t7\td\r\n", testsupport::ReadFile(list.GetPathName()));
 
@@ -282,7 +281,7 @@ TEST(MarkerList, FilesBeyondTheLimitsAreRefusedAndKept)
 }
 
 // A marker file this program cannot read is not replaced by an empty list when the
-// project is saved, only once the user has changed that profile's markers.
+// project is saved, only once the user has given that profile markers.
 TEST(MarkerList, RefusedFileIsKeptUntilTheMarkersChange)
 {
     const std::string dir = testsupport::ScratchDir();
@@ -320,7 +319,7 @@ TEST(MarkerList, RefusedFileIsKeptUntilTheMarkersChange)
     EXPECT_TRUE(unchanged.Save());
     EXPECT_EQ(newer, testsupport::ReadFile(copied));
     KMarkerList edited = list;
-    edited.MarkChanged();
+    edited.Add(KMarker());
     KMarkerList relocated;
     EXPECT_FALSE(relocated.Load(BasePath(elsewhere)));
     relocated.TakeEditsFrom(edited);
@@ -338,18 +337,22 @@ TEST(MarkerList, RefusedFileIsKeptUntilTheMarkersChange)
     EXPECT_FALSE(list.WouldReplaceUnreadFile());
     // Deleted again: the file holds what the user last saved, and is written again.
     list.m_markers.clear();
-    list.MarkChanged();
     EXPECT_FALSE(list.WouldReplaceUnreadFile());
     ASSERT_TRUE(list.Save());
     EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(path));
 
-    // The user deleted every marker on purpose.
+    // A marker added to the refused file's list and removed again leaves the list as the
+    // file left it: the file stays, and nothing is asked.
     testsupport::WriteFile(path, newer);
-    KMarkerList cleared;
-    EXPECT_FALSE(cleared.Load(BasePath(dir)));
-    cleared.MarkChanged();
-    ASSERT_TRUE(cleared.Save());
-    EXPECT_EQ("HEADER VERSION:100\r\n", testsupport::ReadFile(path));
+    KMarkerList undone;
+    EXPECT_FALSE(undone.Load(BasePath(dir)));
+    undone.Add(added);
+    EXPECT_TRUE(undone.WouldReplaceUnreadFile());
+    undone.m_markers.clear();
+    EXPECT_TRUE(undone.IsRefusedFileKept());
+    EXPECT_FALSE(undone.WouldReplaceUnreadFile());
+    ASSERT_TRUE(undone.Save());
+    EXPECT_EQ(newer, testsupport::ReadFile(path));
 
     // A file that exists but cannot be read is refused the same way.
     if (geteuid() != 0) {
@@ -384,7 +387,6 @@ TEST(MarkerList, FileStaysAsItIsWhileItsMarkersDo)
     // hidden markers change nothing on disk.
     list.m_markers = {list.m_markers[0]};
     list.m_markers[0].m_bVisible = 0;
-    list.MarkChanged();
     EXPECT_TRUE(list.Save());
     EXPECT_EQ(file, testsupport::ReadFile(path));
 
@@ -398,7 +400,6 @@ TEST(MarkerList, FileStaysAsItIsWhileItsMarkersDo)
     // The user moves the marker: written, and asked about first, since the other
     // program's marker would go.
     list.m_markers[0].m_nTrace = 8;
-    list.MarkChanged();
     EXPECT_FALSE(list.IsFileKept());
     EXPECT_TRUE(list.IsChangedOnDisk());
     ASSERT_TRUE(list.Save());

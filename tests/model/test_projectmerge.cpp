@@ -361,9 +361,10 @@ std::vector<std::string> LineNames(const KQuarvisProject& project, std::size_t s
 
 // A profile this project holds is never added a second time, however the other project
 // names it: from this folder (a copy of this project), from another folder under the same
-// name or one that differs only in case (as from Windows), through links to its files,
-// or twice in the other project. It is left out and named; its files stay as they were,
-// with the markers of the first day; the other profiles are added.
+// name or one that differs only in case (as from Windows), or through links to its files.
+// It is left out and named; its files stay as they were, with the markers of the first
+// day; the other profiles are added. An entry of the other project that repeats one of
+// its own profiles is left out and named as such, without the other project's warning.
 TEST(ProjectMerge, ProfilesThisProjectHoldsAreNeverAddedAgain)
 {
     struct Case {
@@ -374,6 +375,7 @@ TEST(ProjectMerge, ProfilesThisProjectHoldsAreNeverAddedAgain)
         std::vector<std::string> written;  // lines written into the other project's folder
         std::vector<std::string> held;
         std::vector<std::string> added;
+        std::vector<std::string> repeated = {};
     };
     const Case cases[] = {
         {"a copy of this project in its folder", true, {"LINE01", "LINE02"}, {}, {}, {"LINE01", "LINE02"}, {}},
@@ -383,7 +385,7 @@ TEST(ProjectMerge, ProfilesThisProjectHoldsAreNeverAddedAgain)
         {"links in this folder", true, {"ALIAS", "NEW"}, {"ALIAS"}, {"NEW"}, {"ALIAS"}, {"NEW"}},
         {"links in this folder, from another folder", false, {"ALIAS", "NEW"}, {"ALIAS"}, {"ALIAS", "NEW"},
          {"ALIAS"}, {"NEW"}},
-        {"named twice by the other project", false, {"NEW", "new"}, {}, {"NEW"}, {"new"}, {"NEW"}},
+        {"named twice by the other project", false, {"NEW", "new"}, {}, {"NEW"}, {}, {"NEW"}, {"new"}},
     };
     for (const int version : {1, 3}) {
         for (const Case& c : cases) {
@@ -430,6 +432,7 @@ TEST(ProjectMerge, ProfilesThisProjectHoldsAreNeverAddedAgain)
             EXPECT_EQ(0, questions);
             EXPECT_EQ(c.held, leftOut.held);
             EXPECT_TRUE(leftOut.kept.empty());
+            EXPECT_EQ(c.repeated, leftOut.repeated);
             ASSERT_EQ(c.added.empty() ? 1u : 2u, p.project.m_sets.size());
             EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), LineNames(p.project, 0));
             if (!c.added.empty())

@@ -173,10 +173,9 @@ TEST(QuarvisProject, PairProjectStoresTheLineOnceAndReadsBothChannels)
 }
 
 // A project file that names one profile twice loads it once and tells it once, as a
-// warning naming the repeated line and the one it repeats. A write puts the repeated
-// entries back after the set's profiles, for as long as the project holds the profile
-// they repeat; once that profile is removed, they go with it.
-TEST(QuarvisProject, RepeatedEntriesLoadOnceAndAreWrittenBackWithTheirProfile)
+// warning naming the repeated line and the one it repeats. The repeated entries are left
+// out: a write names each profile once, and once that profile is removed, not at all.
+TEST(QuarvisProject, RepeatedEntriesAreLeftOutAtOpenAndByTheWrite)
 {
     ProfileFiles gps;
     gps.coordinates = Fix(1, 52.1, 13.1, 30.0) + Fix(3, 52.2, 13.2, 30.0);
@@ -198,7 +197,7 @@ TEST(QuarvisProject, RepeatedEntriesLoadOnceAndAreWrittenBackWithTheirProfile)
          {"GPS01", "GPS02"},
          gps,
          "VERSION:2\r\nNUMBER_OF_PROFILES:4\r\nGPS01\r\ngps01\r\nGPS02\r\nGPS01\r\n",
-         "VERSION:2\r\nNUMBER_OF_PROFILES:4\r\nGPS01\r\nGPS02\r\ngps01\r\nGPS01\r\n",
+         "VERSION:2\r\nNUMBER_OF_PROFILES:2\r\nGPS01\r\nGPS02\r\n",
          "VERSION:2\r\nNUMBER_OF_PROFILES:1\r\nGPS02\r\n",
          "line 4: gps01 (as line 3)\nline 6: GPS01 (as line 3)"},
         {"version 3",
@@ -206,8 +205,7 @@ TEST(QuarvisProject, RepeatedEntriesLoadOnceAndAreWrittenBackWithTheirProfile)
          {},
          "VERSION:3\r\nCHANNELS:2\r\n" + pairBlock + "NUMBER_OF_PROFILES:3\r\n" + entry("P", 1) + entry("Q", 2) +
              entry("p", 3),
-         "VERSION:3\r\nCHANNELS:2\r\n" + pairBlock + "NUMBER_OF_PROFILES:3\r\n" + entry("P", 1) + entry("Q", 2) +
-             entry("p", 3),
+         "VERSION:3\r\nCHANNELS:2\r\n" + pairBlock + "NUMBER_OF_PROFILES:2\r\n" + entry("P", 1) + entry("Q", 2),
          "VERSION:3\r\nCHANNELS:2\r\n" + pairBlock + "NUMBER_OF_PROFILES:1\r\n" + entry("Q", 2),
          "line 18: p (as line 10)"},
     };
@@ -223,7 +221,8 @@ TEST(QuarvisProject, RepeatedEntriesLoadOnceAndAreWrittenBackWithTheirProfile)
         ASSERT_EQ(1u, report.entries.size());
         EXPECT_EQ(platform::FileErrorReporter::Kind::Warning, report.entries[0].kind);
         EXPECT_EQ("The project file\n" + path + "\nnames a profile it names already:\n" + c.told +
-                      "\nEach profile is shown once, as first named; a save keeps these lines as they are.",
+                      "\nEach profile is shown once, as first named; a save writes the project without the lines "
+                      "that repeat it.",
                   report.entries[0].error.message);
         EXPECT_EQ(path, report.entries[0].error.file);
         KProfileMatrix& m = p.project.m_sets[0]->m_matrix;
@@ -1197,7 +1196,6 @@ TEST(QuarvisProject, WriteFailuresAreReportedAndKeepTheOldFile)
     fs::create_directory(dir + "/LINE02.mrk");
     KRadarProfile* second = p.project.m_sets[0]->m_matrix.GetProfile(1);
     second->m_markerList.Add(KMarker());
-    second->m_markerList.MarkChanged();
     EXPECT_FALSE(p.project.Write());
     EXPECT_TRUE(StartsWith(p.project.GetError().message, dir + "/LINE02.mrk: ")) << p.project.GetError().message;
     EXPECT_TRUE(fs::is_directory(dir + "/LINE02.mrk"));
@@ -1267,7 +1265,6 @@ TEST(QuarvisProject, ReadOnlyFilesAreKeptAndLinksWrittenThrough)
             KMarker marker;
             marker.m_strComment = "new";
             profile->m_markerList.Add(marker);
-            profile->m_markerList.MarkChanged();
             profile->m_header.m_site = "New site";
             FilterListScope::Set(kTwoFilters);
 
@@ -1629,6 +1626,62 @@ TEST(QuarvisProject, AProjectFileItNeverReadNorWroteIsUnknownToIt)
     // under that name (as the Project Manager's rename gives) asks before replacing it.
     testsupport::WriteFile(dir + "/SITE.QVX", "VERSION:2\r\nNUMBER_OF_PROFILES:0\r\n");
     EXPECT_EQ(dir + "/SITE.QVX", opened.project.GetUnknownProjectFile(dir + "/SITE"));
+}
+
+// A filter list the project has neither read nor written (another project's, where a
+// new project or a Save As goes) is named before a write replaces or removes it. One the
+// project read, wrote or found missing is its own; one another program made after the
+// project found none is a change that GetChangedFiles names instead.
+TEST(QuarvisProject, AFilterListItNeverReadNorWroteIsUnknownToIt)
+{
+    const std::string dir = testsupport::ScratchDir();
+    const std::string there = testsupport::ScratchDir();
+    WriteProfile(dir, "LINE01");
+    const std::string site = testsupport::WriteFile(
+        dir + "/Site.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0.000\r\nSTART_Y: 0.000\r\n"
+                           "STOP_X:10.000\r\nSTOP_Y:0.000\r\nNUMBER_OF_PROFILES:1\r\n"
+                           "LINE01\r\nX_LENGTH:0.000\r\nX_ANGLE:90.000\r\nX_DIST2BASE:1.000\r\n");
+    const std::string theirs = "FILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n";
+    const std::string list = dir + "/filters.dat";
+    testsupport::WriteFile(there + "/filters.dat", theirs);
+    FilterListScope filters;
+
+    // As File > New makes it, beside the project Site with its list.
+    testsupport::WriteFile(list, theirs);
+    Project made;
+    made.project.m_strBasePath = dir + "/Fresh";
+    made.project.m_sets.push_back(std::make_unique<KRadarProfileSet>(made.settings, 1));
+    ASSERT_TRUE(made.project.m_sets[0]->AddBaseLineProfile(dir + "/LINE01", {0, 0, 0}, {10, 0, 0}, 0, 90, 1,
+                                                           platform::MessageBoxReporter()));
+    EXPECT_EQ(list, made.project.GetUnknownFilterList(dir + "/Fresh"));
+    EXPECT_TRUE(made.project.GetChangedFiles(dir + "/Fresh").empty());
+    ASSERT_TRUE(made.project.Write(-1, {list}));
+    EXPECT_EQ(theirs, testsupport::ReadFile(list));
+    EXPECT_EQ(list, made.project.GetUnknownFilterList(dir + "/Fresh"));
+    ASSERT_TRUE(made.project.Write());
+    EXPECT_FALSE(fs::exists(list));
+    // Written (here: removed) by the project, it is its own: one made since is left as it is.
+    testsupport::WriteFile(list, theirs);
+    EXPECT_EQ("", made.project.GetUnknownFilterList(dir + "/Fresh"));
+    EXPECT_TRUE(made.project.GetChangedFiles(dir + "/Fresh").empty());
+
+    // Read with the project, or found missing when it was read.
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "read" : "none at open");
+        if (!present)
+            fs::remove(list);
+        Project opened;
+        ASSERT_TRUE(opened.project.Read(site, platform::MessageBoxReporter()));
+        if (!present)
+            testsupport::WriteFile(list, theirs);
+        FilterListScope::Set(kTwoFilters);
+        EXPECT_EQ("", opened.project.GetUnknownFilterList(dir + "/Site"));
+        EXPECT_EQ(present ? std::vector<std::string>{} : std::vector<std::string>{list},
+                  opened.project.GetChangedFiles(dir + "/Site"));
+        // Saved into another project's folder.
+        EXPECT_EQ(there + "/filters.dat", opened.project.GetUnknownFilterList(there + "/Moved"));
+        FilterListScope::Set("");
+    }
 }
 
 TEST(QuarvisProject, RemoveSetAndNearestProfile)

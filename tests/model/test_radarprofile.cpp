@@ -460,7 +460,7 @@ TEST(RadarProfileLoad, RefusedFilesShowWhyAndHoldNoSamples)
          }},
         {"no sample file", "SAMPLES:4\r\n", -1,
          [](const std::string&, const std::string& data) {
-             return "Cannot open data file:\n" + data + "\ncannot open " + data + ": No such file or directory";
+             return "Cannot open data file:\n" + data + "\nNo such file or directory";
          }},
     };
     for (const RefusedCase& c : cases) {

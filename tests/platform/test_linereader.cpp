@@ -1,5 +1,7 @@
 #include "platform/core/linereader.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -59,33 +61,9 @@ TEST(LineReader, EmptyInputAndCrAtTheEnd)
     EXPECT_EQ("abc", lines[0].second);
 }
 
-}  // namespace
-
-namespace {
-
-// A buffer whose device fails after some bytes, as a pulled stick or a dropped share does.
-class FailingBuffer : public std::streambuf {
-public:
-    explicit FailingBuffer(std::string text) : m_text(std::move(text)) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (m_given)
-            throw std::ios_base::failure("read error");
-        m_given = true;
-        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
-        return traits_type::to_int_type(m_text[0]);
-    }
-
-private:
-    std::string m_text;
-    bool m_given = false;
-};
-
 TEST(LineReader, ReadErrorEndsTheReadWithoutThrowing)
 {
-    FailingBuffer buffer("first\r\nsecond");
+    testsupport::FailingBuffer buffer("first\r\nsecond");
     std::istream in(&buffer);
     std::string line;
     EXPECT_EQ(LineStatus::Ok, ReadLine(in, line, 80));

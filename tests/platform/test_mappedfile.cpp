@@ -95,7 +95,8 @@ TEST(MappedFile, RefusesWhatCannotBeMapped)
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
 
     // Opening: missing, a folder, a FIFO (must not wait for a writer).
-    // Each is named as what it is, in the words the other readers use.
+    // Each is named as what it is, in the words the other readers use; the caller names
+    // the file.
     for (const auto& [bad, why] : {std::pair{dir + "/missing.rd3", std::string("No such file or directory")},
                                    std::pair{dir, std::string("it is a folder, not a file")},
                                    std::pair{fifo, std::string("it is a named pipe, not a file")}}) {
@@ -103,7 +104,7 @@ TEST(MappedFile, RefusesWhatCannotBeMapped)
         platform::MappedFile file;
         std::string error;
         EXPECT_FALSE(file.Open(bad, &error));
-        EXPECT_EQ("cannot open " + bad + ": " + why, error);
+        EXPECT_EQ(why, error);
         EXPECT_FALSE(file.IsOpen());
     }
 

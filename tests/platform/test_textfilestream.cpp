@@ -132,7 +132,7 @@ TEST(TextFileLines, PositionsCountTheTextAfterTheMark)
     // A line number found by counting from position 0 must be the file's, and a reader
     // that looks ahead and seeks back to 0 must not land in the mark.
     std::string body;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 20000; ++i)
         body += "LINE" + std::to_string(i) + "\r";
     const std::string bytes = kMark + body;
     ASSERT_GT(bytes.size(), 2 * kChunk);
@@ -145,11 +145,12 @@ TEST(TextFileLines, PositionsCountTheTextAfterTheMark)
     EXPECT_EQ("LINE0", line);
     EXPECT_EQ(6, in.tellg());
     // Far into the text, beyond the first chunk, and back.
-    const std::streamoff far = static_cast<std::streamoff>(body.find("LINE1500\r"));
+    const std::streamoff far = static_cast<std::streamoff>(body.find("LINE15000\r"));
+    ASSERT_GT(far, static_cast<std::streamoff>(kChunk));
     in.seekg(far);
     ASSERT_EQ(LineStatus::Ok, ReadLine(in, line, 79));
-    EXPECT_EQ("LINE1500", line);
-    EXPECT_EQ(far + 9, in.tellg());
+    EXPECT_EQ("LINE15000", line);
+    EXPECT_EQ(far + 10, in.tellg());
     in.seekg(0);
     ASSERT_EQ(LineStatus::Ok, ReadLine(in, line, 79));
     EXPECT_EQ("LINE0", line);
@@ -168,29 +169,47 @@ TEST(TextFileLines, PositionsCountTheTextAfterTheMark)
     EXPECT_EQ('0', in2.peek());
 }
 
-// A buffer whose device fails after some bytes, as a pulled stick or a dropped share does.
-class FailingBuffer : public std::streambuf {
-public:
-    explicit FailingBuffer(std::string text) : m_text(std::move(text)) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (m_given)
-            throw std::ios_base::failure("read error");
-        m_given = true;
-        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
-        return traits_type::to_int_type(m_text[0]);
+// A seek from the end reads on from where it lands, whichever chunk that is in: the one
+// at hand (measuring the end must not leave the source there), an earlier or a later one.
+TEST(TextFileLines, SeekFromTheEndReadsOnFromWhereItLands)
+{
+    // The text as read: a CR alone reads as LF.
+    std::string body, text;
+    for (int i = 0; body.size() < 4 * kChunk; ++i) {
+        body += std::to_string(i) + (i % 3 == 0 ? "\r" : "\r\n");
+        text += std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
     }
-
-private:
-    std::string m_text;
-    bool m_given = false;
-};
+    const auto size = static_cast<std::streamoff>(body.size());
+    struct Case {
+        const char* name;
+        std::streamoff readFirst;  // bytes read before the seek
+        std::streamoff target;
+    };
+    const Case cases[] = {
+        {"within the chunk at hand", 1, 10},
+        {"at the start of the chunk at hand", 1, 0},
+        {"in an earlier chunk", 3 * static_cast<std::streamoff>(kChunk), 10},
+        {"in a later chunk", 1, 2 * static_cast<std::streamoff>(kChunk) + 5},
+        {"the last byte", 1, size - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream source(kMark + body);
+        TextStreamBuffer buffer(source.rdbuf());
+        std::istream in(&buffer);
+        in.ignore(c.readFirst);
+        ASSERT_EQ(c.readFirst, in.tellg());
+        in.seekg(c.target - size, std::ios::end);
+        ASSERT_EQ(c.target, in.tellg());
+        const std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.size() - static_cast<std::size_t>(c.target), rest.size());
+        EXPECT_TRUE(rest == text.substr(static_cast<std::size_t>(c.target)));
+    }
+}
 
 TEST(TextFileLines, ReadErrorEndsTheReadWithoutThrowing)
 {
-    FailingBuffer failing(std::string(kMark) + "first\rsecond");
+    testsupport::FailingBuffer failing(std::string(kMark) + "first\rsecond");
     TextStreamBuffer text(&failing);
     std::istream in(&text);
     std::string line;

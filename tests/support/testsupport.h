@@ -3,10 +3,13 @@
 #include "platform/core/fileerror.h"
 
 #include <functional>
+#include <ios>
 #include <locale>
 #include <map>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Shared by every test program: the message boxes shown so far, and scratch folders.
@@ -38,6 +41,27 @@ public:
     };
     void Report(const platform::FileError& error, Kind kind) override { entries.push_back({error, kind}); }
     std::vector<Entry> entries;
+};
+
+// A buffer whose device fails after it gave `text`, as a pulled stick or a dropped share
+// does: the next read throws.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string text) : m_text(std::move(text)) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (m_given)
+            throw std::ios_base::failure("read error");
+        m_given = true;
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+        return traits_type::to_int_type(m_text[0]);
+    }
+
+private:
+    std::string m_text;
+    bool m_given = false;
 };
 
 // A new empty folder for one test; all of them go when the test program ends.

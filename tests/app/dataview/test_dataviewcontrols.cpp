@@ -418,7 +418,7 @@ TEST_F(ControlsTest, OtherChannelsOwnMarkersAreReplacedOnlyWhenTheUserSaysSo)
         ASSERT_EQ(c.answer != 0 ? 1u : 0u, boxes.size());
         if (c.answer != 0) {
             EXPECT_EQ(kOwnMarkersQuestion, boxes[0].text);
-            EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONQUESTION, boxes[0].flags);
+            EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2, boxes[0].flags);
         }
         EXPECT_EQ(c.kept, Comments(*matrix.GetProfileAt(1, 0)));
         EXPECT_EQ(std::vector<std::string>{"Pipe"}, Comments(*matrix.GetProfileAt(0, 0)));

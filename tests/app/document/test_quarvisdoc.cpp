@@ -320,7 +320,7 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
         {"a pipe", other + "/Pipe.qvx", "", "\n" + other + "/Pipe.qvx\nit is a named pipe, not a file"},
         {"not a project", other + "/Junk.qvx", "", "\n" + other + "/Junk.qvx\nline 1: no number that fits for \"VERSION:\""},
         {"fails half way", other + "/Half.qvx",
-         "Cannot open data file:\n" + other + "/X.rd7\ncannot open " + other + "/X.rd7: No such file or directory\n\n",
+         "Cannot open data file:\n" + other + "/X.rd7\nNo such file or directory\n\n",
          "\n" + other + "/Half.qvx\nline 13: the profile X cannot be loaded"},
         {"too large", other + "/Huge.qvx", "",
          "\n" + other + "/Huge.qvx\nthe file is too large for a project file (4194305 bytes, at most 4194304)"},
@@ -328,8 +328,7 @@ TEST_F(QuarvisDocTest, FailedOpenLeavesTheOpenProjectAsItWas)
          "Cannot read header file:\n" + other + "/H.rad\nline 8: stack count -3 out of range\n\n",
          "\n" + other + "/Header.qvx\nline 9: the profile H cannot be loaded"},
         {"samples in a folder", other + "/FolderData.qvx",
-         "Cannot open data file:\n" + other + "/F2.rd3\ncannot open " + other +
-             "/F2.rd3: it is a folder, not a file\n\n",
+         "Cannot open data file:\n" + other + "/F2.rd3\nit is a folder, not a file\n\n",
          "\n" + other + "/FolderData.qvx\nline 13: the profile F2 cannot be loaded"},
         {"samples not a number alone", other + "/Samples.qvx",
          "Cannot read header file:\n" + other + "/S.rad\nline 8: \"SAMPLES:\" is followed by \"5x2\", which is not a "
@@ -364,7 +363,6 @@ TEST_F(QuarvisDocTest, SaveWritesTheProjectAndClearsTheModifiedFlag)
                                                   Files(3, "1\t2\t3\tfirst\r\n"));
     ASSERT_EQ(1, doc.OnOpenDocument(path));
     doc.GetMarkerAt(0)->m_strComment = "edited";
-    doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_markerList.MarkChanged();
     doc.SetModifiedFlag();
     testsupport::QueueAnswer(platform::IDYES);
     EXPECT_EQ(1, doc.SaveModified());
@@ -604,10 +602,10 @@ TEST_F(QuarvisDocTest, SaveAsIntoAnotherFolderCopiesTheProfilesOrRefuses)
 // A project file naming one profile twice (the same name, the same name in other
 // letters as from Windows, or a link to the same files) opens with the profile once, the
 // others beside it, and says once which line repeats which. The user's markers go to the
-// profile's one marker file and survive Save and reopen; the Save keeps every line of
-// the project file, the repeated entry's place on the baseline and its baseline's
-// points included.
-TEST_F(QuarvisDocTest, AProfileNamedTwiceOpensOnceAndSaveKeepsEveryLine)
+// profile's one marker file and survive Save and reopen; the Save writes the project
+// file without the repeated entries (a baseline left without profiles keeps its points),
+// and it opens again without a word.
+TEST_F(QuarvisDocTest, AProfileNamedTwiceOpensOnceAndSaveWritesItOnce)
 {
     struct Block {
         double stopX;
@@ -634,14 +632,13 @@ TEST_F(QuarvisDocTest, AProfileNamedTwiceOpensOnceAndSaveKeepsEveryLine)
     };
     const Line first{"LINE01", 0.0}, other{"LINE02", 2.0};
     const Case cases[] = {
-        {"the same name", {{10, {first, {"LINE01", 1.0}, other}}}, {{10, {first, other, {"LINE01", 1.0}}}},
+        {"the same name", {{10, {first, {"LINE01", 1.0}, other}}}, {{10, {first, other}}},
          "line 13: LINE01 (as line 9)"},
-        {"another case", {{10, {first, {"line01", 1.0}, other}}}, {{10, {first, other, {"line01", 1.0}}}},
+        {"another case", {{10, {first, {"line01", 1.0}, other}}}, {{10, {first, other}}},
          "line 13: line01 (as line 9)"},
-        {"a link", {{10, {first, other, {"LINK01", 1.0}}}}, {{10, {first, other, {"LINK01", 1.0}}}},
-         "line 17: LINK01 (as line 9)"},
-        {"alone on another baseline", {{10, {first, other}}, {20, {{"LINE01", 5.0}}}},
-         {{10, {first, other}}, {20, {{"LINE01", 5.0}}}}, "line 23: LINE01 (as line 9)", {}},
+        {"a link", {{10, {first, other, {"LINK01", 1.0}}}}, {{10, {first, other}}}, "line 17: LINK01 (as line 9)"},
+        {"alone on another baseline", {{10, {first, other}}, {20, {{"LINE01", 5.0}}}}, {{10, {first, other}}, {20, {}}},
+         "line 23: LINE01 (as line 9)", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -655,7 +652,8 @@ TEST_F(QuarvisDocTest, AProfileNamedTwiceOpensOnceAndSaveKeepsEveryLine)
         ASSERT_EQ(1, doc.OnOpenDocument(path));
         ASSERT_EQ(1u, testsupport::Boxes().size());
         EXPECT_EQ("The project file\n" + path + "\nnames a profile it names already:\n" + c.told +
-                      "\nEach profile is shown once, as first named; a save keeps these lines as they are.",
+                      "\nEach profile is shown once, as first named; a save writes the project without the lines "
+                      "that repeat it.",
                   BoxTexts()[0]);
         EXPECT_EQ("Warning", testsupport::Boxes()[0].caption);
         EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Names(0));
@@ -671,13 +669,47 @@ TEST_F(QuarvisDocTest, AProfileNamedTwiceOpensOnceAndSaveKeepsEveryLine)
 
         testsupport::ResetBoxes();
         ASSERT_EQ(1, doc.OnOpenDocument(path));
-        EXPECT_EQ(1u, testsupport::Boxes().size());
+        EXPECT_TRUE(testsupport::Boxes().empty()) << BoxTexts().at(0);
         EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Names(0));
         const auto& markers = doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_markerList.m_markers;
         ASSERT_EQ(2u, markers.size());
         EXPECT_EQ("there", markers[0].m_strComment);
         EXPECT_EQ(4, markers[1].m_nType);
     }
+}
+
+// A project that names a profile a second time through links to its files, saved into
+// another folder with its profiles copied along: the copy names only the profiles it
+// took along, and opens whole, without a word.
+TEST_F(QuarvisDocTest, SaveAsElsewhereOfAProfileNamedTwiceThroughALinkOpensWhole)
+{
+    WriteProfile(dir, "LINE01", Files(3, "1\t1\t1\tthere\r\n"));
+    WriteProfile(dir, "LINE02");
+    for (const char* ext : {".RAD", ".RD3", ".MRK"})
+        fs::create_symlink(dir + "/LINE01" + ext, dir + "/LINK01" + ext);
+    const std::string path =
+        testsupport::WriteFile(dir + "/Site.qvx", BaselineProject({{"LINE01", 0.0}, {"LINE02", 2.0}, {"LINK01", 1.0}}));
+    ASSERT_EQ(1, doc.OnOpenDocument(path));
+    ASSERT_EQ(1u, testsupport::Boxes().size());
+
+    const std::string target = testsupport::ScratchDir();
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);  // copy the profiles along
+    dialogAnswers = {target + "/Moved.qvx"};
+    doc.OnFileSaveAs();
+    ASSERT_EQ(target + "/Moved.qvx", doc.GetPathName());
+    const std::string moved = testsupport::ReadFile(target + "/Moved.qvx");
+    EXPECT_NE(std::string::npos, moved.find("NUMBER_OF_PROFILES:2\r\nLINE01\r\n")) << moved;
+    EXPECT_EQ(std::string::npos, moved.find("LINK01")) << moved;
+    EXPECT_FALSE(fs::exists(target + "/LINK01.RAD"));
+
+    testsupport::ResetBoxes();
+    ASSERT_EQ(1, doc.OnOpenDocument(target + "/Moved.qvx"));
+    EXPECT_TRUE(testsupport::Boxes().empty()) << BoxTexts().at(0);
+    EXPECT_EQ((std::vector<std::string>{"LINE01", "LINE02"}), Names(0));
+    const auto& markers = doc.m_pProject->m_sets[0]->m_matrix.GetProfile(0)->m_markerList.m_markers;
+    ASSERT_EQ(1u, markers.size());
+    EXPECT_EQ("there", markers[0].m_strComment);
 }
 
 // Markers from a newer program version that this one cannot read (told at open).
@@ -787,6 +819,37 @@ TEST_F(QuarvisDocTest, CopiedProfilesKeepMarkersItCannotRead)
         EXPECT_EQ(placed, doc.IsModified());
         doc.SetModifiedFlag(false);
     }
+}
+
+// Add Project reads the other project without telling its warnings: a marker file there
+// that this program cannot read is named once, as the copy in this project's folder, and
+// a line the other project names twice is not told as its warning at open but listed
+// among the profiles not added, with its own reason.
+TEST_F(QuarvisDocTest, AddProjectTellsTheOtherProjectsFilesThroughTheirCopiesAndListsRepeats)
+{
+    const std::string site = WriteBaselineProject(dir, "Site", {{"A", 1.0}});
+    const std::string otherDir = testsupport::ScratchDir();
+    WriteProfile(otherDir, "D");
+    const std::string other =
+        WriteBaselineProject(otherDir, "Other", {{"C", 2.0}, {"D", 3.0}, {"C", 4.0}});
+    testsupport::WriteFile(otherDir + "/C.MRK", kNewerMarkers);
+    ASSERT_EQ(1, doc.OnOpenDocument(site));
+
+    testsupport::ResetBoxes();
+    testsupport::QueueAnswer(platform::IDYES);  // the overwrite warning
+    dialogAnswers = {other};
+    doc.OnAddProject();
+    ASSERT_EQ(2u, doc.m_pProject->m_sets.size());
+    EXPECT_EQ((std::vector<std::string>{"C", "D"}), Names(1));
+    const std::string copied = platform::FindPathNoCase(dir + "/C.mrk");
+    ASSERT_NE("", copied);
+    EXPECT_EQ(kNewerMarkers, testsupport::ReadFile(copied));
+    EXPECT_EQ((std::vector<std::string>{
+                  CFileWarnDlg::kText,
+                  "The markers of this profile are not loaded:\n" + copied +
+                      " is a marker file of version 102; this program reads versions 100 and 101\n\n"
+                      "These profiles of " + other + " were not added:\nC (named twice in that project)"}),
+              BoxTexts());
 }
 
 // Closing asks first: Cancel keeps the project open and modified, untouched on disk.
@@ -1332,6 +1395,8 @@ TEST_F(QuarvisDocTest, AKeptMarkerFileKeepsItsOtherChannelToo)
         {"second channel's file changed", ours, ours, false, true, 2, false},
         {"both changed", ours, ours, true, true, 1, false},
         {"first channel's file unreadable", kNewerMarkers, "", false, false, 1, true},
+        // The marker placed on the first channel goes to the second only after the question.
+        {"second channel's file unreadable", ours, kNewerMarkers, false, false, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

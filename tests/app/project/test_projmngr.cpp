@@ -513,7 +513,6 @@ TEST_F(ProjMngrTest, CancelOnTheOpenProjectLeavesFilesAndMemoryAsBefore)
     marker.m_nSample = 3;
     marker.m_strComment = "unsaved";
     Set(0).m_matrix.GetProfile(1)->m_markerList.Add(marker);
-    Set(0).m_matrix.GetProfile(1)->m_markerList.MarkChanged();
     doc.SetModifiedFlag(true);
     doc.m_nFirstVisibleProfile = 1;
     ASSERT_TRUE(g_filterList.Load(testsupport::WriteFile(src + "/list.fdf", "FILTER:1\r\nSTART:3\r\nEND:9\r\n").c_str()));

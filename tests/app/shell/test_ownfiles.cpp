@@ -14,6 +14,7 @@
 #include "app/shell/commandids.h"
 #include "app/sitemap/mapframe.h"
 #include "app/sitemap/mapview.h"
+#include "model/filterlist.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/settings.h"
 #include "platform/gui/printableview.h"
@@ -156,6 +157,59 @@ TEST_F(OwnFilesTest, ANewProjectNamedLikeOneBesideItAsksBeforeItsFirstSave)
             EXPECT_TRUE(TakeBoxes().empty());
             EXPECT_FALSE(doc->IsModified());
         }
+        CloseProject();
+    }
+}
+
+// File > New beside another project that has a filter list (one serves a folder): the new
+// project's save asks before its own list replaces that file, or removes it when the new
+// project has no filters. No keeps the file byte for byte and the project modified, and
+// the next save asks again; Yes replaces it, and from then on the list is the project's
+// own.
+TEST_F(OwnFilesTest, ANewProjectBesideAnotherProjectsFilterListAsksBeforeItsSaveReplacesIt)
+{
+    const std::string theirs = "FILTER:8\r\nFIRST:0\r\nLAST:0\r\nFILE:1\r\n";
+    const std::string ours = "FILTER:1\r\nSTART:3\r\nEND:9\r\n";
+    for (const bool withFilters : {false, true}) {
+        SCOPED_TRACE(withFilters ? "with a filter" : "without filters");
+        const std::string dir = testsupport::ScratchDir();
+        appfixtures::WriteProject(dir, "Site", {"LINE01"});
+        const std::string list = testsupport::WriteFile(dir + "/filters.dat", theirs);
+        projectfixtures::WriteProfile(dir, "LINE02");
+
+        CQuarvisDoc* doc = NewProject(dir + "/Fresh", dir + "/LINE02.RD3");
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(g_filterList.GetSize(), 0);
+        if (withFilters)
+            ASSERT_TRUE(g_filterList.Load(testsupport::WriteFile(testsupport::ScratchDir() + "/list.fdf", ours).c_str()));
+        for (const int answer : {int{platform::IDNO}, 0, int{platform::IDYES}}) {
+            SCOPED_TRACE(answer);
+            testsupport::ResetBoxes();
+            if (answer != 0)
+                testsupport::QueueAnswer(answer);
+            Save();
+            const std::vector<testsupport::RecordedBox> boxes = TakeBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, AlreadyExists(list));
+            EXPECT_EQ(boxes[0].caption, platform::Settings::kApplication);
+            EXPECT_EQ(boxes[0].flags, kQuestionFlags);
+            EXPECT_TRUE(fs::exists(dir + "/Fresh.qvx"));
+            if (answer != platform::IDYES) {
+                EXPECT_EQ(testsupport::ReadFile(list), theirs);
+                EXPECT_TRUE(doc->IsModified());
+            }
+        }
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(fs::exists(list), withFilters);
+        if (withFilters)
+            EXPECT_EQ(testsupport::ReadFile(list), ours);
+        // The project's own list now: the next save asks nothing.
+        doc->SetModifiedFlag(true);
+        Save();
+        EXPECT_TRUE(TakeBoxes().empty());
+        EXPECT_FALSE(doc->IsModified());
+        for (int i = g_filterList.GetSize() - 1; i >= 0; --i)
+            g_filterList.RemoveFilter(i);
         CloseProject();
     }
 }

@@ -1469,9 +1469,7 @@ TEST(QuarvisProject, SaveAsWritesOnlyTheProjectFileElsewhere)
     FilterListScope filters(kTwoFilters);
     const std::string dir = testsupport::ScratchDir();
     WriteProfile(dir, "LINE01");
-    testsupport::WriteFile(dir + "/P.qvx", "VERSION:1\r\nNUMBER_OF_BASELINES:1\r\nBASELINE:1\r\nSTART_X:0\r\n"
-                                           "START_Y: 0\r\nSTOP_X:10\r\nSTOP_Y:0\r\nNUMBER_OF_PROFILES:1\r\nLINE01\r\n"
-                                           "X_LENGTH:0\r\nX_ANGLE:90\r\nX_DIST2BASE:1\r\n");
+    testsupport::WriteFile(dir + "/P.qvx", projectfixtures::OneBaselineProject({"LINE01"}));
     Project p;
     ASSERT_TRUE(p.project.Read(dir + "/P.qvx", platform::MessageBoxReporter()));
     FilterListScope::Set(kTwoFilters);

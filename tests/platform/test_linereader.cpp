@@ -14,17 +14,7 @@ namespace {
 std::vector<std::pair<LineStatus, std::string>> ReadAll(const std::string& text, std::size_t maxChars)
 {
     std::istringstream in(text);
-    std::vector<std::pair<LineStatus, std::string>> lines;
-    std::string line;
-    for (;;) {
-        const LineStatus status = ReadLine(in, line, maxChars);
-        if (status == LineStatus::End)
-            break;
-        lines.emplace_back(status, line);
-        if (lines.size() > 100)
-            break;  // a reader that never ends fails here instead of hanging
-    }
-    return lines;
+    return testsupport::ReadAllLines(in, maxChars);
 }
 
 TEST(LineReader, AcceptsLfAndCrLfAndKeepsOtherBytes)

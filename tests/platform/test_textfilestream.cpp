@@ -27,17 +27,7 @@ using Lines = std::vector<std::pair<LineStatus, std::string>>;
 
 Lines ReadAll(std::istream& in, std::size_t maxChars)
 {
-    Lines lines;
-    std::string line;
-    for (;;) {
-        const LineStatus status = ReadLine(in, line, maxChars);
-        if (status == LineStatus::End)
-            break;
-        lines.emplace_back(status, line);
-        if (lines.size() > 100)
-            break;  // a reader that never ends fails here instead of hanging
-    }
-    return lines;
+    return testsupport::ReadAllLines(in, maxChars);
 }
 
 Lines ReadText(const std::string& bytes, std::size_t maxChars)

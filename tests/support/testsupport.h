@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/core/fileerror.h"
+#include "platform/core/linereader.h"
 
 #include <functional>
+#include <istream>
 #include <ios>
 #include <locale>
 #include <map>
@@ -42,6 +44,23 @@ public:
     void Report(const platform::FileError& error, Kind kind) override { entries.push_back({error, kind}); }
     std::vector<Entry> entries;
 };
+
+// Every line platform::ReadLine gives of `in`, with its status; at most 101, so that a
+// reader that never ends fails the test instead of hanging it.
+inline std::vector<std::pair<platform::LineStatus, std::string>> ReadAllLines(std::istream& in, std::size_t maxChars)
+{
+    std::vector<std::pair<platform::LineStatus, std::string>> lines;
+    std::string line;
+    for (;;) {
+        const platform::LineStatus status = platform::ReadLine(in, line, maxChars);
+        if (status == platform::LineStatus::End)
+            break;
+        lines.emplace_back(status, line);
+        if (lines.size() > 100)
+            break;
+    }
+    return lines;
+}
 
 // A buffer whose device fails after it gave `text`, as a pulled stick or a dropped share
 // does: the next read throws.

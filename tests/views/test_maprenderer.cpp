@@ -524,6 +524,16 @@ double UtmOf(double lat, double lng, bool northing)
     return northing ? lat : lng;
 }
 
+// The "Latitude" title: the leftmost box drawn left of the area; null when there is none.
+QRect TitleBox(const CScaleAxis& axis)
+{
+    QRect title;
+    for (const QRect& box : axis.DrawnBoxes())
+        if (box.right() < axis.m_rcAxis.left && (title.isNull() || box.left() < title.left()))
+            title = box;
+    return title;
+}
+
 // Every grid label stands within a pixel of the place it names, as the track is drawn:
 // on screen and on paper, in latitude/longitude and in UTM, at 47.4 and at 70 degrees
 // north, in a window of the usual shape and a wide one. A label can say no more than its
@@ -577,10 +587,7 @@ TEST(MapRendererGps, GridLabelsStandWhereTheMapDrawsWhatTheyName)
         // leftmost box and keeps a blank's width (5 screen pixels) from the labels.
         const AxisRect& a = axis.m_rcAxis;
         const int q = static_cast<int>(axis.m_dScale);
-        QRect title;
-        for (const QRect& box : axis.DrawnBoxes())
-            if (box.right() < a.left && (title.isNull() || box.left() < title.left()))
-                title = box;
+        const QRect title = TitleBox(axis);
         ASSERT_FALSE(title.isNull());
         int left = 0, right = 0, top = 0, bottom = 0;
         for (const QRect& box : axis.DrawnBoxes()) {
@@ -662,10 +669,7 @@ int ExpectLabelsCentredOnTheirTicks(const QImage& image, const CScaleAxis& axis)
 {
     const AxisRect& a = axis.m_rcAxis;
     const int q = static_cast<int>(axis.m_dScale);
-    QRect title;
-    for (const QRect& box : axis.DrawnBoxes())
-        if (box.right() < a.left && (title.isNull() || box.left() < title.left()))
-            title = box;
+    const QRect title = TitleBox(axis);
     int checked = 0;
     for (const QRect& box : axis.DrawnBoxes()) {
         const bool beside = (box.right() < a.left || box.left() > a.right) && box != title;

@@ -81,14 +81,13 @@ void Settings::WriteInt(std::string_view key, int value)
 
 void Settings::WriteString(std::string_view key, const std::string& value)
 {
-    const QVariant old = m_settings->value(Key(key));
-    if ((old.typeId() == QMetaType::QString || old.typeId() == QMetaType::QByteArray) &&
-        GetString(key, std::string()) == value)
+    // Compared as stored, not as read back: a stored text that does not read back as
+    // itself (a lone UTF-16 surrogate from a hand-edited file) is replaced by the value.
+    const QVariant stored = IsUtf8(value) ? QVariant(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())))
+                                          : QVariant(QByteArray(value.data(), static_cast<qsizetype>(value.size())));
+    if (m_settings->value(Key(key)) == stored)
         return;
-    if (IsUtf8(value))
-        m_settings->setValue(Key(key), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
-    else
-        m_settings->setValue(Key(key), QByteArray(value.data(), static_cast<qsizetype>(value.size())));
+    m_settings->setValue(Key(key), stored);
 }
 
 void Settings::WriteBinary(std::string_view key, std::string_view bytes)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -191,6 +192,37 @@ TEST(AppSettings, SavingWhatTheStoreHoldsLeavesItsFileAlone)
     EXPECT_EQ(40, read.m_nMapOpacity);
     EXPECT_EQ(1, read.m_nUnits);
     EXPECT_EQ(settings.m_strTitleText, read.m_strTitleText);
+}
+
+// A text the store holds in a form that does not read back as itself (a lone UTF-16
+// surrogate, as a hand-edited file can give) is written as the program read it when the
+// file is written again, so it reads back the same at the next start.
+TEST(AppSettings, ATextThatDoesNotReadBackAsItselfIsWrittenAsRead)
+{
+    std::string file;
+    {
+        platform::Settings store("odd-text-test");
+        store.WriteString("Text", "placeholder");
+        ASSERT_TRUE(store.Flush());
+        file = store.FileName();
+    }
+    std::string text = testsupport::ReadFile(file);
+    const std::size_t at = text.find("placeholder");
+    ASSERT_NE(std::string::npos, at);
+    testsupport::WriteFile(file, text.replace(at, 11, R"(F\x7f\0\x7DDDDfe1=/home)"));
+    std::string read;
+    {
+        platform::Settings store("odd-text-test");
+        read = store.GetString("Text", "");
+        ASSERT_FALSE(read.empty());
+        store.WriteString("Text", read);
+        store.WriteString("Other", "changed");
+        ASSERT_TRUE(store.Flush());
+    }
+    // As at the next start: a file with another time is read anew, not from the cache.
+    const timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, file.c_str(), later, 0));
+    EXPECT_EQ(read, platform::Settings("odd-text-test").GetString("Text", ""));
 }
 
 TEST(AppSettings, ProfSizeDecidesTheDataWidth)
